@@ -1,0 +1,57 @@
+# cmake -DSRC=data -DDEST=build/kestrel -DROOT=repo -P AssembleInstall.cmake
+file(MAKE_DIRECTORY ${DEST})
+file(WRITE ${DEST}/kestrel.install "Kestrel installation tree\n")
+
+function(link_entry from to)
+  if(IS_SYMLINK ${to} OR EXISTS ${to})
+    if(IS_SYMLINK ${to})
+      file(READ_SYMLINK ${to} _old)
+      if(_old STREQUAL ${from})
+        return()
+      endif()
+    endif()
+    file(REMOVE_RECURSE ${to})
+  endif()
+  file(CREATE_LINK ${from} ${to} SYMBOLIC)
+endfunction()
+
+# Folders that get extra content of the build are real folders of links.
+set(_mixed node tarn)
+file(GLOB _entries RELATIVE ${SRC} ${SRC}/*)
+foreach(e ${_entries})
+  if(e STREQUAL "CMakeLists.txt")
+    continue()
+  endif()
+  list(FIND _mixed ${e} _i)
+  if(_i GREATER -1 AND IS_DIRECTORY ${SRC}/${e})
+    if(IS_SYMLINK ${DEST}/${e})
+      file(REMOVE ${DEST}/${e})
+    endif()
+    file(MAKE_DIRECTORY ${DEST}/${e})
+    file(GLOB _sub RELATIVE ${SRC}/${e} ${SRC}/${e}/*)
+    foreach(s ${_sub})
+      link_entry(${SRC}/${e}/${s} ${DEST}/${e}/${s})
+    endforeach()
+  else()
+    link_entry(${SRC}/${e} ${DEST}/${e})
+  endif()
+endforeach()
+
+# The installation's Node.js is the machine's.
+find_program(_node node REQUIRED)
+file(MAKE_DIRECTORY ${DEST}/node)
+if(NOT IS_DIRECTORY ${DEST}/node/bin OR IS_SYMLINK ${DEST}/node/bin)
+  file(REMOVE ${DEST}/node/bin)
+  file(MAKE_DIRECTORY ${DEST}/node/bin)
+endif()
+link_entry(${_node} ${DEST}/node/bin/node)
+
+# The certificate bundle the HTTP client trusts.
+if(EXISTS /etc/ssl/certs/ca-certificates.crt)
+  link_entry(/etc/ssl/certs/ca-certificates.crt ${DEST}/cacert.pem)
+endif()
+
+# Framework libraries copied from the pinned npm packages, when installed.
+if(EXISTS ${ROOT}/third_party/web/AssembleLibrary.cmake)
+  include(${ROOT}/third_party/web/AssembleLibrary.cmake)
+endif()

@@ -1,0 +1,68 @@
+# Helpers that keep each source folder's CMakeLists.txt to a line or two.
+
+# kestrel_module(<target> [WX] [DEPS <targets...>])
+# A static library of every .cpp below the calling folder. WX marks a library
+# that may include wxWidgets; it gets the precompiled wx header.
+function(kestrel_module target)
+  cmake_parse_arguments(M "WX" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(_src)
+    add_library(${target} STATIC ${_src})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${M_DEPS})
+    set(_scope PUBLIC)
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} INTERFACE ${M_DEPS})
+    set(_scope INTERFACE)
+  endif()
+  if(M_WX)
+    target_link_libraries(${target} ${_scope} kestrel_wx)
+    if(_src)
+      target_precompile_headers(${target} REUSE_FROM kestrel_wx_pch)
+    endif()
+  endif()
+endfunction()
+
+# kestrel_test(<name> [WX] [XVFB] [DEPS <targets...>] [SOURCES <files...>])
+# A GoogleTest executable of every .cpp in the calling folder (or SOURCES).
+# XVFB runs it under its own virtual display.
+function(kestrel_test name)
+  cmake_parse_arguments(T "WX;XVFB" "TIMEOUT" "DEPS;SOURCES" ${ARGN})
+  if(T_SOURCES)
+    set(_src ${T_SOURCES})
+  else()
+    file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_executable(${name} ${_src})
+  target_link_libraries(${name} PRIVATE ${T_DEPS} kestrel_testsupport GTest::gtest GTest::gmock)
+  if(T_WX)
+    target_link_libraries(${name} PRIVATE kestrel_wx kestrel_testsupport_wx)
+    target_precompile_headers(${name} REUSE_FROM kestrel_wx_pch)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  if(T_XVFB)
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-gui-test.sh $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "KESTREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};KESTREL_INSTALL_TREE=${KESTREL_INSTALL_TREE}")
+endfunction()
+
+# kestrel_node_test(<name> <script or folder>): runs `node --test` on it.
+function(kestrel_node_test name path)
+  cmake_parse_arguments(N "" "TIMEOUT" "" ${ARGN})
+  if(NOT N_TIMEOUT)
+    set(N_TIMEOUT 600)
+  endif()
+  add_test(NAME ${name} COMMAND node --test --test-reporter=spec ${path}
+           WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${N_TIMEOUT}
+    ENVIRONMENT "KESTREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};KESTREL_INSTALL_TREE=${KESTREL_INSTALL_TREE};KESTREL_BUILD_DIR=${CMAKE_BINARY_DIR}")
+endfunction()

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs everything Kestrel needs to build, run and test. Idempotent, no input.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+APT_PACKAGES=(
+  g++ cmake ninja-build pkg-config git
+  libwxgtk3.2-dev libwxgtk-webview3.2-dev
+  nlohmann-json3-dev libyaml-cpp-dev libcurl4-openssl-dev libssl-dev zlib1g-dev libsqlite3-dev
+  libsecret-1-dev gnome-keyring dbus dbus-x11
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  nodejs npm
+  xvfb xauth chromium ca-certificates sqlite3
+)
+# nodejs and npm come with the machine; only ask apt for what is missing.
+want=()
+for p in "${APT_PACKAGES[@]}"; do
+  case "$p" in nodejs) command -v node >/dev/null && continue ;; npm) command -v npm >/dev/null && continue ;; esac
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || want+=("$p")
+done
+if [ ${#want[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${want[@]}" </dev/null
+fi
+
+# npm packages, pinned by their lockfiles.
+for dir in data/node third_party/web tests/browser; do
+  if [ -f "$dir/package-lock.json" ]; then
+    if [ ! -d "$dir/node_modules" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+      (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error </dev/null)
+    fi
+  fi
+done

@@ -1,0 +1,230 @@
+#include "core/base/ChildProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace kestrel {
+
+namespace {
+void CloseFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+int DecodeStatus(int st) {
+  if (WIFEXITED(st)) return WEXITSTATUS(st);
+  if (WIFSIGNALED(st)) return 128 + WTERMSIG(st);
+  return -1;
+}
+}  // namespace
+
+std::unique_ptr<ChildProcess> ChildProcess::Spawn(const ChildOptions& o) {
+  if (o.argv.empty()) throw ChildProcessError("no program to start");
+  int outp[2] = {-1, -1}, errp[2] = {-1, -1}, inp[2] = {-1, -1};
+  auto fail = [&](const std::string& what) {
+    for (int* p : {outp, errp, inp}) {
+      CloseFd(p[0]);
+      CloseFd(p[1]);
+    }
+    throw ChildProcessError(what);
+  };
+  if (o.pipeStdout && ::pipe2(outp, O_CLOEXEC) != 0) fail("pipe failed");
+  if (o.pipeStderr && ::pipe2(errp, O_CLOEXEC) != 0) fail("pipe failed");
+  if (o.pipeStdin && ::pipe2(inp, O_CLOEXEC) != 0) fail("pipe failed");
+
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  if (o.pipeStdout) posix_spawn_file_actions_adddup2(&fa, outp[1], 1);
+  if (o.pipeStderr) posix_spawn_file_actions_adddup2(&fa, errp[1], 2);
+  if (o.pipeStdin) posix_spawn_file_actions_adddup2(&fa, inp[0], 0);
+  if (!o.cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, o.cwd.c_str());
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (o.newProcessGroup) {
+    flags |= POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setpgroup(&attr, 0);
+  }
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setflags(&attr, flags);
+
+  std::vector<std::string> envStore;
+  for (char** e = environ; e && *e; ++e) {
+    std::string kv = *e;
+    bool replaced = false;
+    for (const auto& [k, v] : o.env)
+      if (kv.compare(0, k.size() + 1, k + "=") == 0) replaced = true;
+    if (!replaced) envStore.push_back(kv);
+  }
+  for (const auto& [k, v] : o.env) envStore.push_back(k + "=" + v);
+  std::vector<char*> envp, argv;
+  for (auto& s : envStore) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args = o.argv;
+  for (auto& s : args) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = -1;
+  int rc = posix_spawnp(&pid, argv[0], &fa, &attr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) fail("cannot start " + o.argv[0] + ": " + std::strerror(rc));
+
+  std::unique_ptr<ChildProcess> c(new ChildProcess());
+  c->pid_ = pid;
+  c->group_ = o.newProcessGroup;
+  CloseFd(outp[1]);
+  CloseFd(errp[1]);
+  CloseFd(inp[0]);
+  c->out_ = outp[0];
+  c->err_ = errp[0];
+  c->in_ = inp[1];
+  return c;
+}
+
+ChildProcess::~ChildProcess() {
+  if (!status_ && pid_ > 0) Kill();
+  if (drain_.joinable()) drain_.join();
+  CloseFd(out_);
+  CloseFd(err_);
+  CloseFd(in_);
+}
+
+std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    auto nl = buffer_.find('\n');
+    if (nl != std::string::npos) {
+      std::string line = buffer_.substr(0, nl);
+      buffer_.erase(0, nl + 1);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return line;
+    }
+    if (out_ < 0) return std::nullopt;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    pollfd p{out_, POLLIN, 0};
+    int r = ::poll(&p, 1, static_cast<int>(left.count()));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return std::nullopt;
+    char buf[4096];
+    ssize_t n = ::read(out_, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      CloseFd(out_);
+      return std::nullopt;  // end of output before a whole line
+    }
+    buffer_.append(buf, static_cast<size_t>(n));
+  }
+}
+
+std::string ChildProcess::ReadAll() {
+  std::string all = std::move(buffer_);
+  buffer_.clear();
+  char buf[8192];
+  while (out_ >= 0) {
+    ssize_t n = ::read(out_, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    all.append(buf, static_cast<size_t>(n));
+  }
+  CloseFd(out_);
+  return all;
+}
+
+std::string ChildProcess::ReadAllStderr() {
+  std::string all;
+  char buf[8192];
+  while (err_ >= 0) {
+    ssize_t n = ::read(err_, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    all.append(buf, static_cast<size_t>(n));
+  }
+  CloseFd(err_);
+  return all;
+}
+
+void ChildProcess::DrainInBackground() {
+  if (out_ < 0 || drain_.joinable()) return;
+  int fd = out_;
+  out_ = -1;
+  drain_ = std::thread([fd] {
+    char buf[4096];
+    for (;;) {
+      ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+    }
+    ::close(fd);
+  });
+}
+
+void ChildProcess::WriteStdin(const std::string& data) {
+  size_t off = 0;
+  while (in_ >= 0 && off < data.size()) {
+    ssize_t n = ::write(in_, data.data() + off, data.size() - off);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    off += static_cast<size_t>(n);
+  }
+}
+
+void ChildProcess::CloseStdin() { CloseFd(in_); }
+
+bool ChildProcess::Running() {
+  if (status_) return false;
+  int st = 0;
+  pid_t r = ::waitpid(pid_, &st, WNOHANG);
+  if (r == pid_) {
+    status_ = DecodeStatus(st);
+    return false;
+  }
+  return r == 0;
+}
+
+int ChildProcess::Wait() {
+  if (status_) return *status_;
+  int st = 0;
+  pid_t r;
+  do r = ::waitpid(pid_, &st, 0);
+  while (r < 0 && errno == EINTR);
+  status_ = r == pid_ ? DecodeStatus(st) : -1;
+  return *status_;
+}
+
+std::optional<int> ChildProcess::WaitFor(std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (Running()) {
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return status_;
+}
+
+void ChildProcess::Terminate(std::chrono::milliseconds grace) {
+  if (!Running()) return;
+  ::kill(group_ ? -pid_ : pid_, SIGTERM);
+  if (!WaitFor(grace)) Kill();
+}
+
+void ChildProcess::Kill() {
+  if (!Running()) return;
+  ::kill(group_ ? -pid_ : pid_, SIGKILL);
+  Wait();
+}
+
+}  // namespace kestrel

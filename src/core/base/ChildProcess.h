@@ -1,0 +1,69 @@
+// A child process with pipes: spawn, read its first output line with a time
+// limit, drain the rest, end it by pid. Shared by the tool service, the
+// static server, Electron and npm.
+#pragma once
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace kestrel {
+
+class ChildProcessError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct ChildOptions {
+  std::vector<std::string> argv;  // argv[0] is the program; no shell is involved
+  std::string cwd;                // empty: the parent's
+  bool pipeStdout = true;         // else inherited
+  bool pipeStderr = false;        // else inherited
+  bool pipeStdin = false;         // else inherited
+  bool newProcessGroup = false;   // the child leads a new group (ended as a group)
+  std::vector<std::pair<std::string, std::string>> env;  // added to the parent's
+};
+
+class ChildProcess {
+ public:
+  // Throws ChildProcessError when the program cannot be started.
+  static std::unique_ptr<ChildProcess> Spawn(const ChildOptions& options);
+  ~ChildProcess();  // ends a child still running, quietly
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  int pid() const { return pid_; }
+  // One line of standard output without its line end; nothing on end of
+  // output or when the time limit passes first.
+  std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
+  // Everything left on standard output (and standard error when piped), until both close.
+  std::string ReadAll();
+  std::string ReadAllStderr();
+  // A thread reads and discards the rest of standard output so the child never blocks.
+  void DrainInBackground();
+  void WriteStdin(const std::string& data);
+  void CloseStdin();
+
+  bool Running();
+  // Waits for the end; the exit status, or 128 + signal.
+  int Wait();
+  std::optional<int> WaitFor(std::chrono::milliseconds timeout);
+  // SIGTERM, then SIGKILL when it has not ended within grace; reaps it.
+  void Terminate(std::chrono::milliseconds grace = std::chrono::milliseconds(2000));
+  void Kill();  // SIGKILL at once, reaps
+
+ private:
+  ChildProcess() = default;
+  int pid_ = -1;
+  bool group_ = false;
+  int out_ = -1, err_ = -1, in_ = -1;
+  std::string buffer_;
+  std::optional<int> status_;
+  std::thread drain_;
+};
+
+}  // namespace kestrel

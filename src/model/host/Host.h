@@ -1,0 +1,37 @@
+// How the wx-free model reaches the user: message boxes through an injected
+// host. The GUI implements it with real dialogs; tests give a fake that
+// answers and records.
+#pragma once
+#include <string>
+
+namespace kestrel {
+
+// Button sets and icons of a message box (combinable flags).
+enum MessageStyle : int {
+  MB_OK = 0x0004,
+  MB_YES_NO = 0x000A,
+  MB_CANCEL = 0x0010,
+  MB_YES_NO_CANCEL = MB_YES_NO | MB_CANCEL,
+  MB_ICON_ERROR = 0x0200,
+  MB_ICON_WARNING = 0x0100,
+  MB_ICON_QUESTION = 0x0400,
+  MB_ICON_INFORMATION = 0x0800,
+};
+
+// Answers of a message box.
+enum MessageAnswer : int { ANSWER_OK = 1, ANSWER_YES = 2, ANSWER_NO = 3, ANSWER_CANCEL = 4 };
+
+class IHost {
+ public:
+  virtual ~IHost() = default;
+  // A modal message box; answers the button pressed.
+  virtual int MessageBox(const std::string& text, const std::string& caption, int style) = 0;
+};
+
+// Translation of user-facing texts (the message catalogue "kestrel"); the GUI
+// installs the real catalogue, without one the text stays as written.
+std::string Translate(const std::string& text);
+using TranslateFn = std::string (*)(const std::string&);
+void SetTranslator(TranslateFn fn);
+
+}  // namespace kestrel

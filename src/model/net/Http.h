@@ -1,0 +1,38 @@
+// The HTTP client (libcurl behind this one file). Blocking calls; the caller
+// chooses the time limit.
+#pragma once
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+// The request never got an answer (no connection, time limit, TLS failure).
+class HttpError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  long timeoutSeconds = 0;         // 0: no limit
+  long connectTimeoutSeconds = 10;
+};
+
+struct HttpResponse {
+  long status = 0;
+  std::string body;
+  std::map<std::string, std::string> headers;  // names in lower case
+};
+
+// Throws HttpError when no answer arrived; any status is an answer.
+HttpResponse HttpSend(const HttpRequest& request);
+
+// Percent-encoding of one URL component (RFC 3986 unreserved kept).
+std::string UrlEncode(const std::string& text);
+
+}  // namespace kestrel

@@ -1,0 +1,62 @@
+#include "TestSupport.h"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace kestrel::test {
+
+TempDir::TempDir() {
+  std::random_device rd;
+  for (int i = 0; i < 100; ++i) {
+    auto p = fs::temp_directory_path() / ("kestrel-test-" + std::to_string(rd()));
+    std::error_code ec;
+    if (fs::create_directory(p, ec)) {
+      path_ = p;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a temporary folder");
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+fs::path TempDir::Write(const std::string& relative, const std::string& content) const {
+  auto p = path_ / relative;
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary);
+  out << content;
+  return p;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+fs::path SourceDir() { return fs::path(KESTREL_SOURCE_DIR); }
+fs::path DataDir() { return SourceDir() / "data"; }
+fs::path InstallTree() { return fs::path(KESTREL_INSTALL_TREE); }
+
+int FakeHost::MessageBox(const std::string& text, const std::string& caption, int style) {
+  boxes.push_back({text, caption, style});
+  if (answers.empty()) return defaultAnswer;
+  int a = answers.front();
+  answers.pop_front();
+  return a;
+}
+
+LogCapture::LogCapture(log::Level level) : handler_(std::make_shared<log::CaptureHandler>(level)) {
+  log::AddHandler(handler_);
+}
+
+LogCapture::~LogCapture() { log::RemoveHandler(handler_); }
+
+}  // namespace kestrel::test
