@@ -1,0 +1,3 @@
+#include "model/object/PaletteLoader.h"
+
+int kestrel_palette_loader_placeholder = 0;

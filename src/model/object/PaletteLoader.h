@@ -1,0 +1,34 @@
+// Turns the toolbox definition files into the palette (type name -> class)
+// and the meta map (the content of "Toolbox.json": "categories", "libraries").
+#pragma once
+#include <string>
+
+#include "model/host/Host.h"
+#include "model/object/PaletteClass.h"
+
+namespace kestrel::TarnLoader {
+
+struct ToolboxLocations {
+  std::string installDir;    // INSTALL_DIR
+  std::string userToolbox;   // the setting `userToolbox`; empty: "Kestrel Toolbox" in documentsDir
+  std::string documentsDir;  // DOCUMENTS_DIR
+};
+
+struct LoadedPalette {
+  Palette palette;               // the built-ins, then the entries in reading order
+  Json meta = Json::object();    // empty map without a "Toolbox.json"
+};
+
+// Reads every "*.json" below installDir/folder, then below the user toolbox
+// folder when it exists; each folder's files in sorted order before its
+// subfolders (sorted). A later entry of the same "_type" replaces an earlier
+// one, a later "Toolbox.json" the meta map. An unreadable or malformed file
+// costs one message box through `host` and is skipped; so is an entry that
+// cannot become a class (no "_type", an unknown base, bases in a circle or
+// without a consistent order). Null content and "{}" are skipped silently.
+LoadedPalette loadpalette(const std::string& folder, const ToolboxLocations& where, IHost* host);
+
+// The files loadpalette reads, in reading order.
+std::vector<std::string> ToolboxFiles(const std::string& folder, const ToolboxLocations& where);
+
+}  // namespace kestrel::TarnLoader

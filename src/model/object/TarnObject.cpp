@@ -1,0 +1,442 @@
+#include "model/object/TarnObject.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <locale>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+
+#include "core/base/Digest.h"
+#include "core/base/StrFormat.h"
+#include "core/base/TarnLog.h"
+#include "model/exception/Errors.h"
+
+namespace kestrel {
+
+namespace {
+
+const log::Logger& Log() { return log::GetLogger("TarnObject"); }
+
+struct TranslatorSlot {
+  std::mutex m;
+  TarnObject::TranslatorFactory factory;
+  std::shared_ptr<Translator> translator;
+};
+TranslatorSlot& Slot() {
+  static TranslatorSlot slot;
+  return slot;
+}
+
+// Code points of a UTF-8 text, each with its bytes; a bad byte stands alone.
+struct Char {
+  char32_t cp;
+  std::string_view bytes;
+};
+std::vector<Char> Decode(std::string_view s) {
+  std::vector<Char> out;
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    char32_t cp = 0;
+    bool ok = n > 0 && i + n <= s.size();
+    if (ok) {
+      cp = n == 1 ? c : (c & (0x7F >> n));
+      for (std::size_t k = 1; k < n && ok; ++k) {
+        unsigned char cc = static_cast<unsigned char>(s[i + k]);
+        ok = (cc & 0xC0) == 0x80;
+        cp = (cp << 6) | (cc & 0x3F);
+      }
+    }
+    if (!ok) {
+      out.push_back({0xFFFD, s.substr(i, 1)});
+      ++i;
+      continue;
+    }
+    out.push_back({cp, s.substr(i, n)});
+    i += n;
+  }
+  return out;
+}
+
+const std::locale* Utf8Locale() {
+  static const std::locale* loc = []() -> const std::locale* {
+    try {
+      return new std::locale("C.UTF-8");
+    } catch (const std::exception&) {
+      return nullptr;
+    }
+  }();
+  return loc;
+}
+
+// Letters and digits in the Unicode sense (ids may be written in any script).
+bool IsLetter(char32_t cp) {
+  if (cp < 0x80) return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z');
+  if (cp == 0xFFFD) return false;
+  const std::locale* loc = Utf8Locale();
+  return loc ? std::isalpha(static_cast<wchar_t>(cp), *loc) : true;
+}
+bool IsDigit(char32_t cp) { return cp >= '0' && cp <= '9'; }
+bool IsAlnum(char32_t cp) {
+  if (cp < 0x80) return IsLetter(cp) || IsDigit(cp);
+  if (cp == 0xFFFD) return false;
+  const std::locale* loc = Utf8Locale();
+  return loc ? std::isalnum(static_cast<wchar_t>(cp), *loc) : true;
+}
+
+std::string ReplaceAll(std::string s, std::string_view what) {
+  for (std::size_t p; (p = s.find(what)) != std::string::npos;) s.erase(p, what.size());
+  return s;
+}
+
+// The id an object shows for LastId/UniqueId, when it has a stored id.
+std::optional<std::string> IdForMatching(const TarnObject& o) {
+  if (!o.HasStoredValue("id")) return std::nullopt;
+  return o.Id();
+}
+
+void Subtree(const TarnObject& o, const std::function<void(const TarnObject&)>& fn) {
+  fn(o);
+  for (const auto& c : o.Children()) Subtree(*c, fn);
+}
+
+std::ptrdiff_t IndexOf(const std::vector<TarnObjectPtr>& list, const TarnObject& child) {
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == &child) return static_cast<std::ptrdiff_t>(i);
+  return -1;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- construction
+
+TarnObject::TarnObject(PaletteClassPtr cls) : class_(std::move(cls)) {
+  if (!class_) throw std::invalid_argument("TarnObject needs a class");
+}
+
+TarnObjectPtr TarnObject::Create(PaletteClassPtr cls) {
+  if (!cls) throw std::invalid_argument("TarnObject needs a class");
+  TarnObjectPtr o;
+  switch (cls->Kind()) {
+    case BuiltinKind::Project: o = std::make_shared<TarnProject>(cls); break;
+    case BuiltinKind::Page: o = std::make_shared<TarnPage>(cls); break;
+    case BuiltinKind::Form: o = std::make_shared<TarnForm>(cls); break;
+    case BuiltinKind::Code: o = std::make_shared<TarnCode>(cls); break;
+    case BuiltinKind::Widget: o = std::make_shared<TarnWidget>(cls); break;
+    case BuiltinKind::Object: o = std::shared_ptr<TarnObject>(new TarnObject(cls)); break;
+  }
+  o->InitValues();
+  return o;
+}
+
+TarnObjectPtr TarnObject::Create(PaletteClassPtr cls, const Json& record, const Palette& palette,
+                                 IHost* host) {
+  TarnObjectPtr o = Create(std::move(cls));
+  o->Load(record, palette, host);
+  return o;
+}
+
+void TarnObject::InitValues() {
+  std::string uuid = NewUuid4();
+  std::erase(uuid, '-');
+  values_ = Json::object();
+  values_["_uuid"] = uuid;
+  {
+    auto& slot = Slot();
+    std::lock_guard lock(slot.m);
+    if (!slot.translator && slot.factory) slot.translator = slot.factory();
+  }
+  for (const auto& name : class_->PropertyNames()) {
+    if (name == "id" && Kind() == BuiltinKind::Page) continue;
+    values_[name] = *class_->FindAttribute(name);  // a deep copy
+  }
+}
+
+void TarnObject::SetTranslatorFactory(TranslatorFactory factory) {
+  auto& slot = Slot();
+  std::lock_guard lock(slot.m);
+  slot.factory = std::move(factory);
+}
+
+std::shared_ptr<Translator> TarnObject::SharedTranslator() {
+  auto& slot = Slot();
+  std::lock_guard lock(slot.m);
+  return slot.translator;
+}
+
+void TarnObject::ResetTranslatorForTest() {
+  auto& slot = Slot();
+  std::lock_guard lock(slot.m);
+  slot.translator.reset();
+  slot.factory = nullptr;
+}
+
+// ---------------------------------------------------------------- identity
+
+std::string TarnObject::Type() const {
+  std::string t = class_->GetText("_type");
+  return t.empty() ? class_->Name() : t;
+}
+
+std::string TarnObject::Uuid() const {
+  const Json* u = StoredValue("_uuid");
+  return u && u->is_string() ? u->get<std::string>() : std::string();
+}
+
+std::string TarnObject::DebugText() const {
+  char addr[32];
+  std::snprintf(addr, sizeof addr, "%p", static_cast<const void*>(this));
+  return Fmt("<{} {} {} at {}>", Type(), Id(), Uuid(), addr);
+}
+
+// ---------------------------------------------------------------- values
+
+const Json* TarnObject::StoredValue(std::string_view name) const {
+  auto it = values_.find(name);
+  return it == values_.end() ? nullptr : &*it;
+}
+
+void TarnObject::RemoveValue(std::string_view name) {
+  auto it = values_.find(name);
+  if (it != values_.end()) values_.erase(it);
+}
+
+Json TarnObject::GetProperty(std::string_view name) const {
+  if (const Json* v = StoredValue(name)) return *v;
+  return class_->GetAttribute(name);
+}
+
+void TarnObject::SetProperty(const std::string& name, Json value) { values_[name] = std::move(value); }
+
+bool TarnObject::HasProperty(std::string_view name) const {
+  return HasStoredValue(name) || class_->HasAttribute(name);
+}
+
+std::string TarnObject::GetText(std::string_view name) const {
+  Json v = GetProperty(name);
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_null()) return {};
+  return v.dump();
+}
+
+// ---------------------------------------------------------------- tree
+
+bool TarnObject::is_child(const TarnObject& object) const {
+  for (const auto& c : children_)
+    if (c.get() == &object || c->is_child(object)) return true;
+  return false;
+}
+
+void TarnObject::set_form(const TarnObjectPtr& form) {
+  form_ = form;
+  for (const auto& c : children_) c->set_form(form);
+}
+
+void TarnObject::append_child(const TarnObjectPtr& child) {
+  if (!child) throw std::invalid_argument("append_child: no child");
+  child->parent_ = weak_from_this();
+  for (TarnObjectPtr o = shared_from_this(); o; o = o->Parent()) {
+    if (o->Kind() == BuiltinKind::Form) {
+      child->set_form(o);
+      break;
+    }
+  }
+  children_.push_back(child);
+}
+
+void TarnObject::delete_child(const TarnObject& child) {
+  auto i = IndexOf(children_, child);
+  if (i < 0) throw std::invalid_argument(Fmt("delete_child: {} is not a child of {}", child.DebugText(), DebugText()));
+  children_.erase(children_.begin() + i);
+}
+
+void TarnObject::reorder_child(const TarnObject& child, long offset, bool to_limit) {
+  auto i = IndexOf(children_, child);
+  if (i < 0) throw std::invalid_argument(Fmt("reorder_child: {} is not a child of {}", child.DebugText(), DebugText()));
+  TarnObjectPtr keep = children_[i];
+  children_.erase(children_.begin() + i);
+  const auto size = static_cast<long>(children_.size());
+  long pos;
+  if (to_limit && offset != 0) {
+    pos = offset < 0 ? 0 : size;
+  } else {
+    pos = static_cast<long>(i) + offset;
+    if (pos < 0) pos = std::max(0L, pos + size);
+    if (pos > size) pos = size;
+  }
+  children_.insert(children_.begin() + pos, keep);
+}
+
+// ---------------------------------------------------------------- ids
+
+long long TarnObject::LastId(std::string_view prefix) const {
+  long long best = 0;
+  Subtree(*this, [&](const TarnObject& o) {
+    auto id = IdForMatching(o);
+    if (!id || id->size() <= prefix.size() || id->compare(0, prefix.size(), prefix) != 0) return;
+    std::string_view rest = std::string_view(*id).substr(prefix.size());
+    if (!std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; })) return;
+    long long n = 0;
+    for (char c : rest) {
+      if (n > (std::numeric_limits<long long>::max() - (c - '0')) / 10) return;  // too long
+      n = n * 10 + (c - '0');
+    }
+    best = std::max(best, n);
+  });
+  return best;
+}
+
+std::string TarnObject::CleanId(std::string_view wanted) {
+  if (wanted.empty()) throw std::invalid_argument("UniqueId: the wanted id is empty");
+  auto chars = Decode(wanted);
+  std::string out;
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    const Char& c = chars[i];
+    if (i == 0) {
+      if (!(IsLetter(c.cp) || c.cp == '_')) out += '_';
+      out += c.bytes;
+    } else {
+      out += (IsAlnum(c.cp) || c.cp == '_') ? std::string(c.bytes) : std::string("_");
+    }
+  }
+  return out;
+}
+
+std::string TarnObject::UniqueId(std::string_view wanted, bool increment) const {
+  std::string clean = CleanId(wanted);
+  if (increment) return clean + std::to_string(LastId(clean) + 1);
+  bool taken = false;
+  Subtree(*this, [&](const TarnObject& o) {
+    auto id = IdForMatching(o);
+    if (id && *id == clean) taken = true;
+  });
+  return taken ? std::string() : clean;
+}
+
+// ---------------------------------------------------------------- loading
+
+void TarnObject::Load(const Json& record, const Palette& palette, IHost* host) {
+  if (!record.is_object()) throw ProjectFormatError(Fmt("The record of {} is not a map", DebugText()));
+  const Json* children = nullptr;
+  for (auto it = record.begin(); it != record.end(); ++it) {
+    if (it.key() == "!type") continue;
+    if (it.key() == "children") {
+      children = &it.value();
+      if (!values_.contains("children")) values_["children"] = Json::array();
+      continue;
+    }
+    values_[it.key()] = it.value();
+  }
+  if (!children || children->is_null()) return;
+  if (!children->is_array())
+    throw ProjectFormatError(Fmt("The children of {} are not a list", DebugText()));
+  for (const Json& rec : *children) {
+    if (TarnObjectPtr child = TarnLoader::loadobject(rec, palette, host)) {
+      append_child(child);
+      continue;
+    }
+    std::string type;
+    if (rec.is_object() && rec.contains("!type"))
+      type = rec["!type"].is_string() ? rec["!type"].get<std::string>() : rec["!type"].dump();
+    Log().Warning(Fmt("Removing \"{}\" object from project - no definition.", type));
+  }
+}
+
+void TarnObject::InvalidateCache() {
+  values_["cached_js_script_hash"] = NULL_MD5;
+  for (const auto& c : children_) c->InvalidateCache();
+}
+
+// ---------------------------------------------------------------- subclasses
+
+TarnObjectPtr TarnProject::AddPage(const TarnObjectPtr& page) {
+  append_child(page);
+  return page;
+}
+
+Json TarnPage::GetProperty(std::string_view name) const {
+  if (name == "id") return ComputedId();
+  return TarnObject::GetProperty(name);
+}
+
+void TarnPage::SetProperty(const std::string& name, Json value) {
+  if (name == "id") return;  // the page's id follows the project file's name
+  TarnObject::SetProperty(name, std::move(value));
+}
+
+std::string TarnPage::ComputedId() const {
+  TarnObjectPtr parent = Parent();
+  if (!parent) return {};
+  return ComputeId(parent->GetText("filename"));
+}
+
+std::string TarnPage::ComputeId(std::string_view filename) {
+  if (filename.empty()) return {};
+  std::string base = std::filesystem::path(std::string(filename)).filename().string();
+  base = ReplaceAll(ReplaceAll(base, ".project"), ".tlx");
+  auto chars = Decode(base);
+  std::string out;
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    bool keep = i == 0 ? IsLetter(chars[i].cp) : IsAlnum(chars[i].cp);
+    out += keep ? std::string(chars[i].bytes) : std::string("_");
+  }
+  return out;
+}
+
+TarnObjectPtr TarnPage::AddForm(const TarnObjectPtr& formOrCode) {
+  append_child(formOrCode);
+  return formOrCode;
+}
+
+TarnObjectPtr TarnForm::AddWidget(const TarnObjectPtr& widget) {
+  append_child(widget);
+  return widget;
+}
+
+// ---------------------------------------------------------------- free operations
+
+namespace TarnLoader {
+
+TarnObjectPtr loadobject(const Json& record, const Palette& palette, IHost* host) {
+  const auto& logger = log::GetLogger("TarnLoader");
+  auto box = [&](const std::string& text, int style) {
+    if (host) host->MessageBox(text, Translate("Kestrel"), style);
+    else logger.Warning(text);
+  };
+  if (!record.is_object() || !record.contains("!type")) {
+    box(Translate("Invalid persist dictionary: no !type member"), MB_OK | MB_ICON_ERROR);
+    return nullptr;
+  }
+  const Json& t = record["!type"];
+  std::string type = t.is_string() ? t.get<std::string>() : t.dump();
+  PaletteClassPtr cls = t.is_string() ? palette.Find(type) : nullptr;
+  if (!cls) {
+    std::string text = Translate(
+        "This project uses a deprecated control ({control}). Please replace it in the previous "
+        "version of Kestrel, then try again.");
+    auto p = text.find("{control}");
+    if (p != std::string::npos) text.replace(p, 9, type);
+    box(text, MB_OK | MB_ICON_WARNING);
+    logger.Warning(Fmt("Object type \"{}\" not included in palette", type));
+    return nullptr;
+  }
+  return TarnObject::Create(cls, record, palette, host);
+}
+
+std::vector<TarnObjectPtr> walk_project(const TarnObjectPtr& object) {
+  std::vector<TarnObjectPtr> out;
+  if (!object) return out;
+  std::function<void(const TarnObjectPtr&)> go = [&](const TarnObjectPtr& o) {
+    out.push_back(o);
+    for (const auto& c : o->Children()) go(c);
+  };
+  go(object);
+  return out;
+}
+
+}  // namespace TarnLoader
+
+}  // namespace kestrel

@@ -1,0 +1,218 @@
+// The project object model: every object of a project is a TarnObject made
+// from a palette class (PaletteClass.h). The built-in classes TarnProject,
+// TarnPage, TarnForm, TarnCode and TarnWidget are the C++ classes objects are
+// made as; which one follows from the palette class (its first built-in base
+// in C3 order).
+//
+// Reading an attribute (GetProperty):
+//   1. the page's "id" is its computed id (TarnPage::ComputedId);
+//   2. else the object's value map, when it holds the name;
+//   3. else the class attribute, looked up along the class's C3 order
+//      (the entry itself, then its bases, ending with TarnObject);
+//   4. else null.
+// The value map is an ordered JSON map: "_uuid" first, then a deep copy of
+// every property default of the class in code-point order, then names only
+// the object's record had, in the record's order. Its "children" entry keeps
+// its place in that order but stays an empty list: the children themselves are
+// objects, held by Children().
+//
+// Ownership: a parent holds its children by shared_ptr; the parent and form
+// links are weak, so an object taken out of the tree lives on while anyone
+// (a view, the clipboard, an event) still holds it.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/host/Host.h"
+#include "model/object/PaletteClass.h"
+
+namespace kestrel {
+
+class Translator;  // the tool service client (model/translator)
+class TarnObject;
+using TarnObjectPtr = std::shared_ptr<TarnObject>;
+
+// What generation needs of the controller; set on the project and page by the
+// generator and handed down to children. The controller outlives every link.
+class IObjectController {
+ public:
+  virtual ~IObjectController() = default;
+  // Posts a status-bar text and lets the event loop run once.
+  virtual void PostStatusText(const std::string& text) = 0;
+  // The controller's open project (the translator scans it for names).
+  virtual TarnObjectPtr CurrentProject() const = 0;
+};
+
+class TarnObject : public std::enable_shared_from_this<TarnObject> {
+ public:
+  virtual ~TarnObject() = default;
+  TarnObject(const TarnObject&) = delete;
+  TarnObject& operator=(const TarnObject&) = delete;
+
+  // Construction: makes `_uuid`, the shared translator on first use, and the
+  // value map from the class's property defaults (deep copies; the page skips
+  // "id"). Made as the built-in C++ class of `cls`.
+  static TarnObjectPtr Create(PaletteClassPtr cls);
+  // ... then runs Load(record, palette, host).
+  static TarnObjectPtr Create(PaletteClassPtr cls, const Json& record, const Palette& palette,
+                              IHost* host);
+
+  const PaletteClassPtr& Class() const { return class_; }
+  BuiltinKind Kind() const { return class_->Kind(); }
+  // The palette type name (`_type`), the "!type" of the object's record.
+  std::string Type() const;
+  // "<Type id uuid at 0x...>": for log lines and ProjectError texts.
+  std::string DebugText() const;
+  std::string Uuid() const;
+
+  // ---- values
+  const Json& Values() const { return values_; }
+  // Direct access to the value map (loading, migrations).
+  Json& MutableValues() { return values_; }
+  // The value map's entry, or null pointer; never the class default.
+  const Json* StoredValue(std::string_view name) const;
+  bool HasStoredValue(std::string_view name) const { return StoredValue(name) != nullptr; }
+  void StoreValue(const std::string& name, Json value) { values_[name] = std::move(value); }
+  // After this a read gives the class default again.
+  void RemoveValue(std::string_view name);
+
+  // Attribute read as described at the top of this file.
+  virtual Json GetProperty(std::string_view name) const;
+  // Stores in the value map; the page ignores "id".
+  virtual void SetProperty(const std::string& name, Json value);
+  // In the value map or on the class.
+  bool HasProperty(std::string_view name) const;
+  // A read as text: a text as it is, absent or null as empty, others as JSON.
+  std::string GetText(std::string_view name) const;
+  // The class attribute alone (value map ignored), null when absent.
+  Json GetClassAttribute(std::string_view name) const { return class_->GetAttribute(name); }
+  // The shadow map `_name` of a property, or null pointer.
+  const Json* Shadow(std::string_view property) const { return class_->Shadow(property); }
+  // GetProperty("id") as text (the page's computed id).
+  std::string Id() const { return GetText("id"); }
+
+  // ---- tree
+  const std::vector<TarnObjectPtr>& Children() const { return children_; }
+  TarnObjectPtr Parent() const { return parent_.lock(); }
+  TarnObjectPtr Form() const { return form_.lock(); }
+  // True for a child of this object or of any descendant; not for itself.
+  bool is_child(const TarnObject& object) const;
+  // Sets the form link of this object and its whole subtree.
+  void set_form(const TarnObjectPtr& form);
+  // Parent link, the nearest form of this object and its ancestors (this one
+  // first) for the child's subtree, then appended last. The child is not taken
+  // out of a previous parent.
+  void append_child(const TarnObjectPtr& child);
+  // Throws std::invalid_argument when the child is not there.
+  void delete_child(const TarnObject& child);
+  // Moves the child by `offset` (list-insert rules: past the end is the end,
+  // negative counts from the end); with to_limit and offset != 0 to the start
+  // or end. Throws std::invalid_argument when the child is not there.
+  void reorder_child(const TarnObject& child, long offset, bool to_limit = false);
+
+  // ---- ids
+  // Largest N over the subtree for stored ids of the form prefix + digits;
+  // 0 when none. Digits too long for a 64-bit number are passed over.
+  long long LastId(std::string_view prefix) const;
+  // The cleaned wanted text (increment: followed by LastId + 1), or the empty
+  // text when taken. Throws std::invalid_argument for an empty wanted text.
+  std::string UniqueId(std::string_view wanted, bool increment = false) const;
+  static std::string CleanId(std::string_view wanted);
+
+  // ---- loading
+  // Stores the record's values (except "!type") and replaces its "children"
+  // by objects made with loadobject; children without a definition are
+  // dropped with a logged warning. A "children" that is no list throws
+  // ProjectFormatError. Messages go to `host` (null: logged only).
+  void Load(const Json& record, const Palette& palette, IHost* host);
+
+  // Resets cached_js_script_hash to NULL_MD5 on the whole subtree.
+  void InvalidateCache();
+
+  // ---- run-time links, never written to a file
+  IObjectController* Controller() const { return controller_; }
+  void SetController(IObjectController* controller) { controller_ = controller; }
+  // Function declarations attached by the toolbox panel (`_functions`).
+  const std::vector<TarnObjectPtr>& Functions() const { return functions_; }
+  void SetFunctions(std::vector<TarnObjectPtr> functions) { functions_ = std::move(functions); }
+
+  // ---- the one shared translator
+  // Made by the factory at the first construction of any object; the
+  // application installs a factory that builds it on the tool service port.
+  using TranslatorFactory = std::function<std::shared_ptr<Translator>()>;
+  static void SetTranslatorFactory(TranslatorFactory factory);
+  static std::shared_ptr<Translator> SharedTranslator();
+  // Tests: forget the translator and the factory.
+  static void ResetTranslatorForTest();
+
+ protected:
+  explicit TarnObject(PaletteClassPtr cls);
+
+ private:
+  void InitValues();
+
+  PaletteClassPtr class_;
+  Json values_ = Json::object();
+  std::vector<TarnObjectPtr> children_;
+  std::weak_ptr<TarnObject> parent_;
+  std::weak_ptr<TarnObject> form_;
+  IObjectController* controller_ = nullptr;
+  std::vector<TarnObjectPtr> functions_;
+};
+
+class TarnProject : public TarnObject {
+ public:
+  explicit TarnProject(PaletteClassPtr cls) : TarnObject(std::move(cls)) {}
+  // Appends the page and gives it back.
+  TarnObjectPtr AddPage(const TarnObjectPtr& page);
+};
+
+class TarnPage : public TarnObject {
+ public:
+  explicit TarnPage(PaletteClassPtr cls) : TarnObject(std::move(cls)) {}
+  // "id" reads the computed id; writing "id" has no effect. The stored id
+  // stays in the value map (StoredValue("id")).
+  Json GetProperty(std::string_view name) const override;
+  void SetProperty(const std::string& name, Json value) override;
+  // From the base name of the parent project's `filename`: ".project" and
+  // ".tlx" removed, the first character kept when a letter else "_", every
+  // further one kept when a letter or digit else "_". Empty without a
+  // parent, with an empty filename, or when nothing is left.
+  std::string ComputedId() const;
+  static std::string ComputeId(std::string_view filename);
+  // Appends a form or code module and gives it back.
+  TarnObjectPtr AddForm(const TarnObjectPtr& formOrCode);
+};
+
+class TarnForm : public TarnObject {
+ public:
+  explicit TarnForm(PaletteClassPtr cls) : TarnObject(std::move(cls)) {}
+  TarnObjectPtr AddWidget(const TarnObjectPtr& widget);
+};
+
+class TarnCode : public TarnObject {
+ public:
+  explicit TarnCode(PaletteClassPtr cls) : TarnObject(std::move(cls)) {}
+};
+
+class TarnWidget : public TarnObject {
+ public:
+  explicit TarnWidget(PaletteClassPtr cls) : TarnObject(std::move(cls)) {}
+};
+
+namespace TarnLoader {
+
+// An object from a record: null (after a message box) when the record has no
+// "!type" or names a type the palette lacks.
+TarnObjectPtr loadobject(const Json& record, const Palette& palette, IHost* host);
+
+// The object, then the walk of each child in order (depth first, pre-order).
+// A snapshot: objects replaced while going through it do not change it.
+std::vector<TarnObjectPtr> walk_project(const TarnObjectPtr& object);
+
+}  // namespace TarnLoader
+
+}  // namespace kestrel
