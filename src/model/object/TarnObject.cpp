@@ -345,6 +345,51 @@ void TarnObject::Load(const Json& record, const Palette& palette, IHost* host) {
   }
 }
 
+// ---------------------------------------------------------------- templates
+
+TemplateVars TarnObject::all_vars() const {
+  TemplateVars vars;
+  vars.AddObject(shared_from_this());
+  return vars;
+}
+
+std::optional<TemplateValue> TarnObject::TemplateMember(std::string_view name) const {
+  if (name == "children") {
+    TemplateValue::List list;
+    for (const auto& c : children_) list.emplace_back(TemplateObjectPtr(c));
+    return TemplateValue(std::move(list));
+  }
+  if (name == "_parent" || name == "_form") {
+    TarnObjectPtr link = name == "_parent" ? Parent() : Form();
+    return link ? TemplateValue(TemplateObjectPtr(link)) : TemplateValue();
+  }
+  if (const Json* v = StoredValue(name)) return TemplateValue(*v);
+  if (name.substr(0, 2) == "__") return std::nullopt;
+  if (const Json* v = class_->FindAttribute(name)) return TemplateValue(*v);
+  return std::nullopt;
+}
+
+std::vector<std::string> TarnObject::AllVarNames() const {
+  std::vector<std::string> names;
+  for (auto it = values_.begin(); it != values_.end(); ++it) names.push_back(it.key());
+  if (!values_.contains("children")) names.push_back("children");
+  names.push_back("_parent");
+  names.push_back("_form");
+  for (const auto& n : class_->AttributeNames())
+    if (!values_.contains(n) && n.rfind("__", 0) != 0 && n != "children") names.push_back(n);
+  return names;
+}
+
+const JFormatter& TarnObject::jf() const {
+  static const JFormatter shared;
+  return shared;
+}
+
+const JFormatter& TarnPage::jf() const {
+  static const JFormatter own;
+  return own;
+}
+
 void TarnObject::InvalidateCache() {
   values_["cached_js_script_hash"] = NULL_MD5;
   for (const auto& c : children_) c->InvalidateCache();

@@ -16,6 +16,11 @@
 // its place in that order but stays an empty list: the children themselves are
 // objects, held by Children().
 //
+// Templates read an object through TemplateObject: its members are its
+// template variables (all_vars): the value map (with "children" as the child
+// objects and the page's stored "id"), the links "_parent" and "_form", then
+// every class attribute not in the value map, except names beginning "__".
+//
 // Ownership: a parent holds its children by shared_ptr; the parent and form
 // links are weak, so an object taken out of the tree lives on while anyone
 // (a view, the clipboard, an event) still holds it.
@@ -28,6 +33,7 @@
 
 #include "model/host/Host.h"
 #include "model/object/PaletteClass.h"
+#include "model/template/JFormat.h"
 
 namespace kestrel {
 
@@ -46,7 +52,7 @@ class IObjectController {
   virtual TarnObjectPtr CurrentProject() const = 0;
 };
 
-class TarnObject : public std::enable_shared_from_this<TarnObject> {
+class TarnObject : public std::enable_shared_from_this<TarnObject>, public TemplateObject {
  public:
   virtual ~TarnObject() = default;
   TarnObject(const TarnObject&) = delete;
@@ -129,6 +135,18 @@ class TarnObject : public std::enable_shared_from_this<TarnObject> {
   // ProjectFormatError. Messages go to `host` (null: logged only).
   void Load(const Json& record, const Palette& palette, IHost* host);
 
+  // ---- templates
+  // The variable table of the object's own templates: one layer, the object.
+  // Callers Set() preset variables before and AddObject() lays these over them.
+  TemplateVars all_vars() const;
+  // The names all_vars() answers, in order (value map, links, class attributes).
+  std::vector<std::string> AllVarNames() const;
+  std::optional<TemplateValue> TemplateMember(std::string_view name) const override;
+  std::string TemplateText() const override { return DebugText(); }
+  // The formatter of the object's class (`_jf`): one shared by all classes,
+  // and one of the page's own.
+  virtual const JFormatter& jf() const;
+
   // Resets cached_js_script_hash to NULL_MD5 on the whole subtree.
   void InvalidateCache();
 
@@ -182,6 +200,7 @@ class TarnPage : public TarnObject {
   // further one kept when a letter or digit else "_". Empty without a
   // parent, with an empty filename, or when nothing is left.
   std::string ComputedId() const;
+  const JFormatter& jf() const override;
   static std::string ComputeId(std::string_view filename);
   // Appends a form or code module and gives it back.
   TarnObjectPtr AddForm(const TarnObjectPtr& formOrCode);
