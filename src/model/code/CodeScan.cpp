@@ -308,20 +308,20 @@ std::vector<DeclarationPtr> build_code_declarations(std::string_view code) {
       for (std::size_t i = 1; i < symbols.size(); ++i) {
         bool isArray = i + 1 < pieces.size() && StartsWith(Trim(pieces[i + 1]), "(") &&
                        !StartsWith(Trim(pieces[i]), "=");
-        found.push_back(std::make_shared<VariableDeclaration>(symbols[i], isArray));
+        found.push_back(VariableDeclaration::Make(symbols[i], isArray));
       }
     } else if ((first == "sub" || first == "function") && symbols.size() > 1) {
-      found.push_back(std::make_shared<FunctionDeclaration>(
+      found.push_back(FunctionDeclaration::Make(
           symbols[1], std::string(Trim(std::string_view(line).substr(0, line.find('\''))))));
     } else if (symbols[0] == "async" && symbols.size() > 2 && symbols[1] == "function") {
-      found.push_back(std::make_shared<FunctionDeclaration>(symbols[2], symbols[2] + "() {"));
+      found.push_back(FunctionDeclaration::Make(symbols[2], symbols[2] + "() {"));
     } else if (std::any_of(symbols.begin(), symbols.end(),
                            [](const std::string& s) { return s == "Array" || s == "Split"; }) &&
                std::any_of(pieces.begin(), pieces.end(),
                            [](const std::string& p) { return p == " = " || p == "="; })) {
-      found.push_back(std::make_shared<VariableDeclaration>(symbols[0], true));
+      found.push_back(VariableDeclaration::Make(symbols[0], true));
     } else if (auto fn = FunctionExpression(split)) {
-      found.push_back(std::make_shared<FunctionDeclaration>(fn->name, fn->signature));
+      found.push_back(FunctionDeclaration::Make(fn->name, fn->signature));
     }
   }
   Log().Info("build_code_declarations");
