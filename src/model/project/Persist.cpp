@@ -1,0 +1,281 @@
+#include "model/project/Persist.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "core/base/SafeSave.h"
+#include "core/base/StrFormat.h"
+#include "core/base/TarnLog.h"
+#include "model/exception/Errors.h"
+#include "model/project/ProjectPaths.h"
+#include "model/template/JFormat.h"
+
+namespace fs = std::filesystem;
+
+namespace kestrel {
+
+namespace {
+
+const log::Logger& Log() { return log::GetLogger("Persist"); }
+
+// An object's template variables: its value map (children as objects), its
+// parent and form links, then its class attributes.
+class ObjectVars : public TemplateObject {
+ public:
+  explicit ObjectVars(std::shared_ptr<const TarnObject> obj) : obj_(std::move(obj)) {}
+
+  std::optional<TemplateValue> TemplateMember(std::string_view name) const override {
+    if (name == "children") {
+      TemplateValue::List kids;
+      for (const auto& c : obj_->Children()) kids.emplace_back(Wrap(c));
+      return TemplateValue(std::move(kids));
+    }
+    if (const Json* v = obj_->StoredValue(name)) return TemplateValue(*v);
+    if (name == "_parent") return Link(obj_->Parent());
+    if (name == "_form") return Link(obj_->Form());
+    if (name.substr(0, 2) == "__") return std::nullopt;
+    if (const Json* a = obj_->Class()->FindAttribute(name)) return TemplateValue(*a);
+    return std::nullopt;
+  }
+  std::string TemplateText() const override { return obj_->DebugText(); }
+
+  static TemplateObjectPtr Wrap(const std::shared_ptr<const TarnObject>& o) {
+    return std::make_shared<ObjectVars>(o);
+  }
+
+ private:
+  static TemplateValue Link(const TarnObjectPtr& o) {
+    if (!o) return TemplateValue();
+    return TemplateValue(Wrap(o));
+  }
+  std::shared_ptr<const TarnObject> obj_;
+};
+
+bool IsBlank(const std::string& s) {
+  return s.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
+}
+
+bool IsEmptyData(const Json& v) {
+  return v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty()) ||
+         ((v.is_array() || v.is_object()) && v.empty());
+}
+
+bool NamesNonEmptyParts(const Json& ext) {
+  if (ext.is_string()) return !ext.get_ref<const std::string&>().empty();
+  if (ext.is_array()) return !ext.empty();
+  return false;
+}
+
+bool IsUnread(const TarnObject& object, const std::string& key) {
+  const Json* unread = object.StoredValue(UNREAD_EXTERNALS);
+  if (!unread || !unread->is_array()) return false;
+  for (const auto& k : *unread)
+    if (k.is_string() && k.get_ref<const std::string&>() == key) return true;
+  return false;
+}
+
+struct PendingFile {
+  std::string path;
+  std::string text;  // line feeds; empty with remove
+  bool remove = false;
+};
+
+}  // namespace
+
+std::vector<std::string> ExpandParts(const TarnObject& object, const Json& parts) {
+  TemplateVars vars;
+  vars.AddObject(ObjectVars::Wrap(object.shared_from_this()));
+  JFormatter jf;
+  std::vector<std::string> out;
+  auto one = [&](const Json& p) {
+    out.push_back(jf.format(p.is_string() ? p.get<std::string>() : ToText(TemplateValue(p)), vars));
+  };
+  if (parts.is_array()) {
+    for (const auto& p : parts) one(p);
+  } else if (!parts.is_null()) {
+    one(parts);
+  }
+  return out;
+}
+
+Persisted _persist(const TarnObject& object) {
+  Persisted out;
+  Json rec = Json::object();
+  rec["!type"] = object.Type();
+  for (auto it = object.Values().begin(); it != object.Values().end(); ++it) {
+    const std::string& key = it.key();
+    if (key.empty() || key[0] == '_' || key == "hiddenheaders" || key == "children") continue;
+    rec[key] = it.value();
+  }
+  Json kids = Json::array();
+  for (const auto& child : object.Children()) {
+    Persisted p = _persist(*child);
+    kids.push_back(std::move(p.record));
+    for (auto& e : p.externals) out.externals.push_back(std::move(e));
+  }
+  rec["children"] = std::move(kids);
+
+  for (auto it = rec.begin(); it != rec.end(); ++it) {
+    const Json* shadow = object.Shadow(it.key());
+    if (!shadow || !shadow->is_object() || !shadow->contains("external")) continue;
+    auto parts = ExpandParts(object, (*shadow)["external"]);
+    if (parts.empty() || IsBlank(parts.back())) continue;
+    Json value = std::move(it.value());
+    it.value() = nullptr;
+    // A file that could not be read at opening gave an empty value: keep the file.
+    if (IsEmptyData(value) && IsUnread(object, it.key())) continue;
+    out.externals.push_back({std::move(parts), std::move(value)});
+  }
+
+  Json ext = object.GetClassAttribute("_external");
+  if (object.Kind() != BuiltinKind::Project && NamesNonEmptyParts(ext)) {
+    auto parts = ExpandParts(object, ext);
+    Json ref = Json::object();
+    ref["!type"] = "External";
+    ref["file"] = parts;
+    std::vector<ExternalFile> all;
+    all.push_back({std::move(parts), std::move(rec)});
+    for (auto& e : out.externals) all.push_back(std::move(e));
+    out.record = std::move(ref);
+    out.externals = std::move(all);
+  } else {
+    out.record = std::move(rec);
+  }
+  return out;
+}
+
+void Save(TarnObject& project, const std::string& fileName) {
+  const std::string folder = ProjectFolder(fileName);
+
+  // Linked scripts live in their own files; the guard puts them back however the save ends.
+  struct Blanked {
+    TarnObjectPtr object;
+    Json script;
+  };
+  std::vector<Blanked> blanked;
+  std::optional<Json> filename;
+  if (const Json* f = project.StoredValue("filename")) filename = *f;
+  struct Restore {
+    std::vector<Blanked>& blanked;
+    TarnObject& project;
+    std::optional<Json>& filename;
+    ~Restore() {
+      for (auto& b : blanked) b.object->StoreValue("script", std::move(b.script));
+      if (filename)
+        project.StoreValue("filename", std::move(*filename));
+      else
+        project.RemoveValue("filename");
+    }
+  } restore{blanked, project, filename};
+
+  for (const auto& obj : TarnLoader::walk_project(project.shared_from_this())) {
+    std::string src = obj->GetText("src");
+    if (src.empty()) continue;
+    Json script = obj->GetProperty("script");
+    if (script.is_null() || (script.is_string() && script.get_ref<const std::string&>().empty())) continue;
+    auto path = ConfinedProjectPath(folder, src);
+    std::error_code ec;
+    if (!path || !fs::exists(*path, ec)) continue;
+    blanked.push_back({obj, script});
+    obj->StoreValue("script", "");
+  }
+  project.StoreValue("filename", "");
+
+  Persisted persisted = _persist(project);
+  const std::string projectText = DumpJson(persisted.record, KeyOrder::Sorted, PlatformLineEnd());
+
+  // Everything is formed and checked before the first write.
+  std::vector<PendingFile> pending;
+  for (const auto& e : persisted.externals) {
+    std::string relative = JoinParts(e.parts);
+    auto path = ConfinedProjectPath(folder, relative);
+    if (!path) throw ProjectError(OutsideFolderMessage(relative));
+    PendingFile f;
+    f.path = *path;
+    if (IsEmptyData(e.data))
+      f.remove = true;
+    else if (e.data.is_string())
+      f.text = ToLineFeeds(e.data.get_ref<const std::string&>());
+    else
+      f.text = DumpJson(e.data, KeyOrder::Sorted, "\n");
+    pending.push_back(std::move(f));
+  }
+
+  SafeSave(fileName, projectText);
+
+  for (const auto& f : pending) {
+    std::error_code ec;
+    auto st = fs::symlink_status(f.path, ec);
+    bool present = !ec && fs::exists(st);
+    if (f.remove) {
+      if (present && !fs::is_directory(st)) {
+        fs::remove(f.path, ec);
+        if (ec) throw SaveError(Fmt("Cannot delete {}: {}", f.path, ec.message()));
+      }
+      continue;
+    }
+    if (present && fs::is_regular_file(f.path, ec)) {
+      try {
+        std::string old = ReadWholeFile(f.path);
+        if (IsUtf8(old) && ToLineFeeds(old) == f.text) continue;
+      } catch (const SaveError&) {
+      }
+    }
+    fs::create_directories(fs::path(f.path).parent_path(), ec);
+    WriteProjectText(f.path, f.text);
+    Log().Debug(Fmt("Wrote {}", f.path));
+  }
+}
+
+void Save(const TarnObject& object, const std::string& fileName, const std::string& key) {
+  WriteProjectText(fileName, object.GetText(key));
+}
+
+Json _persistdict(const TarnObject& object) {
+  Json rec = Json::object();
+  rec["!type"] = object.Type();
+  bool placed = false;
+  auto kids = [&] {
+    Json list = Json::array();
+    for (const auto& c : object.Children()) list.push_back(_persistdict(*c));
+    return list;
+  };
+  for (auto it = object.Values().begin(); it != object.Values().end(); ++it) {
+    if (it.key() == UNREAD_EXTERNALS) continue;
+    if (it.key() == "children") {
+      rec["children"] = kids();
+      placed = true;
+    } else {
+      rec[it.key()] = it.value();
+    }
+  }
+  if (!placed) rec["children"] = kids();
+  return rec;
+}
+
+std::optional<std::string> ExportFileName(const TarnObject& object) {
+  auto ext = [&](const char* fallback) {
+    std::string e = object.Class()->GetText("_file_ext");
+    return e.empty() ? std::string(fallback) : e;
+  };
+  if (object.Kind() == BuiltinKind::Code) {
+    std::string lang = object.GetText("language");
+    if (lang == "BASIC") return object.Id() + ".bas";
+    if (lang == "JavaScript") return object.Id() + ".js";
+    if (lang == "PHP") return object.Id() + ".php";
+    return object.Id() + ext(".cod");
+  }
+  if (object.Kind() == BuiltinKind::Form) return object.Id() + ext(".frm");
+  return std::nullopt;
+}
+
+void ExportObject(const TarnObject& object, const std::string& fileName) {
+  if (object.Kind() == BuiltinKind::Code)
+    WriteProjectText(fileName, object.GetText("script"));
+  else if (object.Kind() == BuiltinKind::Form)
+    WriteProjectText(fileName, DumpJson(_persistdict(object), KeyOrder::AsStored, "\n"));
+  else
+    throw std::invalid_argument("Only forms and code modules are exported: " + object.DebugText());
+}
+
+}  // namespace kestrel

@@ -1,0 +1,229 @@
+#include "model/project/ProjectLoader.h"
+
+#include <filesystem>
+#include <algorithm>
+
+#include "core/base/Paths.h"
+#include "core/base/SafeSave.h"
+#include "core/base/StrFormat.h"
+#include "core/base/TarnBuild.h"
+#include "core/base/TarnLog.h"
+#include "model/project/Migrations.h"
+#include "model/project/Persist.h"
+#include "model/project/ProjectJson.h"
+#include "model/project/ProjectPaths.h"
+
+namespace fs = std::filesystem;
+
+namespace kestrel {
+
+namespace {
+
+const log::Logger& Log() { return log::GetLogger("TarnLoader"); }
+
+void Tell(IHost* host, const std::string& text) {
+  Log().Warning(text);
+  if (host) host->MessageBox(text, Translate("Kestrel"), MB_OK | MB_ICON_WARNING);
+}
+
+std::string CouldNotOpen(const std::string& path) {
+  return Substitute(Translate("Could not open {path} - skipping."), "{path}", path);
+}
+
+// Puts the records of External references in their place, from `record` down.
+// `chain` holds the files being resolved, so a file that names itself, directly
+// or through others, is skipped instead of recursing without end.
+void ResolveExternals(Json& record, const std::string& folder, IHost* host, std::vector<std::string>& chain) {
+  if (!record.is_object()) return;
+  auto it = record.find("children");
+  if (it == record.end() || !it->is_array()) return;
+  Json resolved = Json::array();
+  for (Json& child : *it) {
+    bool external = child.is_object() && child.contains("!type") && child["!type"] == "External";
+    if (!external) {
+      ResolveExternals(child, folder, host, chain);
+      resolved.push_back(std::move(child));
+      continue;
+    }
+    std::vector<std::string> parts;
+    const Json file = child.contains("file") ? child["file"] : Json();
+    if (file.is_string()) parts.push_back(file.get<std::string>());
+    if (file.is_array())
+      for (const auto& p : file) parts.push_back(p.is_string() ? p.get<std::string>() : p.dump());
+    std::string relative = JoinParts(parts);
+    auto path = ConfinedProjectPath(folder, relative);
+    if (!path) {
+      Tell(host, OutsideFolderMessage(relative));
+      continue;
+    }
+    std::error_code ec;
+    std::string key = fs::weakly_canonical(*path, ec).string();
+    if (std::find(chain.begin(), chain.end(), key) != chain.end()) {
+      Tell(host, CouldNotOpen(*path));
+      continue;
+    }
+    Json sub;
+    try {
+      sub = ParseJson(ReadProjectText(*path));
+    } catch (const std::exception& e) {
+      Log().Info(e.what());
+      Tell(host, CouldNotOpen(*path));
+      continue;
+    }
+    chain.push_back(key);
+    ResolveExternals(sub, folder, host, chain);
+    chain.pop_back();
+    resolved.push_back(std::move(sub));
+  }
+  *it = std::move(resolved);
+}
+
+void LoadExternalProperties(const TarnObjectPtr& root, const std::string& folder, IHost* host) {
+  for (const auto& obj : TarnLoader::walk_project(root)) {
+    std::vector<std::string> keys;
+    for (auto it = obj->Values().begin(); it != obj->Values().end(); ++it)
+      if (it.value().is_null()) keys.push_back(it.key());
+    Json unread = Json::array();
+    for (const auto& key : keys) {
+      const Json* shadow = obj->Shadow(key);
+      if (!shadow || !shadow->is_object() || !shadow->contains("external")) continue;
+      Json value = "";
+      try {
+        std::string relative = JoinParts(ExpandParts(*obj, (*shadow)["external"]));
+        auto path = ConfinedProjectPath(folder, relative);
+        std::error_code ec;
+        if (!path) {
+          if (!relative.empty()) {
+            Tell(host, OutsideFolderMessage(relative));
+            unread.push_back(key);
+          }
+        } else if (fs::exists(*path, ec)) {
+          try {
+            std::string text = ReadProjectText(*path);
+            bool json = shadow->contains("type") && (*shadow)["type"] == "json";
+            value = json ? ParseJson(text) : Json(std::move(text));
+          } catch (const std::exception& e) {
+            Log().Warning(Fmt("Cannot read the external value {} of {}: {}", key, obj->DebugText(), e.what()));
+            unread.push_back(key);
+            value = "";
+          }
+        }
+      } catch (const std::exception& e) {
+        Log().Warning(Fmt("No file name for the external value {} of {}: {}", key, obj->DebugText(), e.what()));
+      }
+      obj->StoreValue(key, std::move(value));
+    }
+    if (!unread.empty()) obj->StoreValue(UNREAD_EXTERNALS, std::move(unread));
+  }
+}
+
+int ProjectVersion(const TarnObject& project, const std::string& fileName) {
+  Json v = project.GetProperty("version");
+  if (v.is_null()) return 0;  // files from before the version was recorded
+  if (v.is_number_integer()) {
+    auto n = v.get<long long>();
+    if (n < 0) throw FormatError(fileName);
+    return n > 1000 ? 1000 : static_cast<int>(n);
+  }
+  if (v.is_number_float()) {
+    double d = v.get<double>();
+    if (d < 0 || d != static_cast<double>(static_cast<long long>(d))) throw FormatError(fileName);
+    return d > 1000 ? 1000 : static_cast<int>(d);
+  }
+  throw FormatError(fileName);
+}
+
+bool EditableExtension(const std::string& src) {
+  auto dot = src.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string ext = src.substr(dot);
+  for (const auto& t : TarnBuild::EDITABLE_FILE_TYPES())
+    if (ext == t) return true;
+  return false;
+}
+
+void ReadLinkedFiles(const TarnObjectPtr& root, const std::string& folder, IHost* host) {
+  for (const auto& obj : TarnLoader::walk_project(root)) {
+    if (obj->Kind() != BuiltinKind::Code) continue;
+    std::string src = obj->GetText("src");
+    if (src.empty()) continue;
+    auto path = ConfinedProjectPath(folder, src);
+    if (!path) {
+      Tell(host, OutsideFolderMessage(src));
+      continue;
+    }
+    std::error_code ec;
+    if (!fs::exists(*path, ec)) continue;
+    if (EditableExtension(src))
+      obj->StoreValue("script", ReadProjectText(*path));
+    else
+      obj->StoreValue("script", Translate("Binary content.  Do not edit."));
+  }
+}
+
+}  // namespace
+
+ProjectFormatError FormatError(const std::string& fileName) {
+  return ProjectFormatError(Translate("The project is not formatted correctly") + " - " + fileName);
+}
+
+namespace TarnLoader {
+
+TarnObjectPtr OpenProject(const std::string& fileName, const Palette& palette, IHost* host, bool file_import) {
+  std::string raw;
+  try {
+    std::error_code ec;
+    if (fs::is_directory(fileName, ec)) throw SaveError("Cannot read " + fileName + ": it is a folder");
+    raw = ReadWholeFile(fileName);
+  } catch (const SaveError& e) {
+    Log().Info(e.what());
+    throw ProjectReadError(std::string(e.what()) + " - " + fileName);
+  }
+  const std::string folder = ProjectFolder(fileName);
+  try {
+    if (!IsUtf8(raw)) throw FormatError(fileName);
+    Json root;
+    try {
+      root = ParseJson(raw);
+    } catch (const Json::exception& e) {
+      Log().Info(Fmt("{}: {}", fileName, e.what()));
+      throw FormatError(fileName);
+    }
+    std::vector<std::string> chain;
+    std::error_code ec;
+    chain.push_back(fs::weakly_canonical(fs::absolute(fileName, ec), ec).string());
+    ResolveExternals(root, folder, host, chain);
+
+    TarnObjectPtr project = loadobject(root, palette, host);
+    if (!project) throw FormatError(fileName);
+
+    for (const auto& obj : walk_project(project))
+      if (obj->Kind() == BuiltinKind::Form) obj->set_form(obj);
+
+    LoadExternalProperties(project, folder, host);
+
+    if (!file_import) {
+      project->StoreValue("filename", fileName);
+      int version = ProjectVersion(*project, fileName);
+      if (version < TarnBuild::PROJECT_VERSION) {
+        Log().Info(Fmt("Upgrading {} from project version {}", fileName, version));
+        UpgradeProject(project, version, palette, host);
+      }
+      ReadLinkedFiles(project, folder, host);
+    }
+    return project;
+  } catch (const ProjectError&) {
+    throw;
+  } catch (const ProjectFormatError&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& e) {
+    // A migration or a malformed value: the project counts as corrupt.
+    Log().Warning(Fmt("Opening {} failed: {}", fileName, e.what()));
+    throw FormatError(fileName);
+  }
+}
+
+}  // namespace TarnLoader
+}  // namespace kestrel

@@ -1,0 +1,37 @@
+// Files beside a project file: every name formed from project data (External
+// "file" parts, external property names, linked `src` files) is confined to
+// the project's folder.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrel {
+
+// The folder of a project file ("." for a bare file name).
+std::string ProjectFolder(const std::string& projectFile);
+
+// Path parts joined with "/"; a part holding a NUL character makes the
+// result empty, which every confined look-up refuses.
+std::string JoinParts(const std::vector<std::string>& parts);
+
+// The absolute path below `folder`, or nothing when the name is empty, absolute,
+// climbs out with "..", or leads out through a link.
+std::optional<std::string> ConfinedProjectPath(const std::string& folder, std::string_view relative);
+// The same; throws PathEscapeError with a message naming the path.
+std::string RequireProjectPath(const std::string& folder, std::string_view relative);
+
+// The user text shown when a project names a file outside its folder.
+std::string OutsideFolderMessage(std::string_view relative);
+
+// A text file of the project: UTF-8 with any line end read as a line feed.
+// Throws SaveError when it cannot be read, ProjectFormatError when it is not UTF-8.
+std::string ReadProjectText(const std::string& path);
+// Written with SafeSave, every line feed as the platform's line end.
+void WriteProjectText(const std::string& path, std::string_view text);
+
+// "{name}" in a translated text replaced by the value.
+std::string Substitute(std::string text, std::string_view name, std::string_view value);
+
+}  // namespace kestrel
