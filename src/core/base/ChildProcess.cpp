@@ -131,6 +131,12 @@ std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds time
   }
 }
 
+std::string ChildProcess::RequireLine(std::chrono::milliseconds timeout, const std::string& what) {
+  if (auto line = ReadLine(timeout)) return *line;
+  if (out_ < 0) throw ChildProcessError(what + " ended its output before writing a line");
+  throw ChildProcessError(what + " wrote no line within " + std::to_string(timeout.count()) + " ms");
+}
+
 std::string ChildProcess::ReadAll() {
   std::string all = std::move(buffer_);
   buffer_.clear();

@@ -40,6 +40,11 @@ class ChildProcess {
   // One line of standard output without its line end; nothing on end of
   // output or when the time limit passes first.
   std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
+  // As ReadLine, but a missing line is an error: ChildProcessError saying
+  // whether `what` ended its output or stayed silent past the time limit.
+  std::string RequireLine(std::chrono::milliseconds timeout, const std::string& what);
+  // Standard output has ended (or was never piped); a partial last line may stay buffered.
+  bool StdoutEnded() const { return out_ < 0; }
   // Everything left on standard output (and standard error when piped), until both close.
   std::string ReadAll();
   std::string ReadAllStderr();

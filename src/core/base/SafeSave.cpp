@@ -86,6 +86,8 @@ bool SafeSaveIfChanged(const std::string& path, std::string_view content) {
 }
 
 std::string ReadWholeFile(const std::string& path) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) throw SaveError("Cannot read " + path + ": " + std::strerror(EISDIR));
   std::ifstream in(path, std::ios::binary);
   if (!in) throw SaveError("Cannot read " + path + ": " + std::strerror(errno));
   std::ostringstream s;

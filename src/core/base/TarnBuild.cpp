@@ -49,6 +49,11 @@ namespace TarnBuild {
 
 std::string BUILD() { return std::string("Tarn/Kestrel ") + VERSION; }
 
+const NormalizedVersion& NORMAL_VERSION() {
+  static const NormalizedVersion v = *NormalizedVersion::Parse(VERSION);
+  return v;
+}
+
 const std::vector<std::string>& EDITABLE_FILE_TYPES() {
   static const std::vector<std::string> types = {".bas", ".js",  ".php",   ".css", ".cod", ".htm",
                                                  ".html", ".json", ".jsonp", ".md", ".txt", ".xhtml"};

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/Version.h"
+
 namespace kestrel {
 
 // What depends on the environment and the machine, computed once per process.
@@ -50,6 +52,8 @@ inline constexpr bool MAC = false;
 #endif
 
 std::string BUILD();  // "Tarn/Kestrel 9.5.3"
+// VERSION as a comparable version: the update check's threshold.
+const NormalizedVersion& NORMAL_VERSION();
 const std::vector<std::string>& EDITABLE_FILE_TYPES();
 // Exact, case-sensitive test on the extension of the file's base name.
 bool IsEditableFile(std::string_view fileName);

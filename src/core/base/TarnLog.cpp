@@ -178,6 +178,7 @@ const Logger& GetLogger(std::string_view name) {
 }
 
 void Setup(const SetupOptions& o) {
+  if (IsSetUp()) return;  // once per process: the handlers never change afterwards
   std::vector<std::shared_ptr<Handler>> hs;
   if (o.level < TarnBuild::TEST) {
     hs.push_back(std::make_shared<StreamHandler>(Level::Debug));

@@ -3,6 +3,8 @@
 // and the hook that reports uncaught errors.
 #pragma once
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -130,7 +132,7 @@ struct SetupOptions {
   std::string appDataDir;  // "Logs" is made below it
 };
 
-// Chooses the handlers once. Before it runs, WARNING and up go to stderr.
+// Chooses the handlers; later calls do nothing. Before it runs, WARNING and up go to stderr.
 void Setup(const SetupOptions& options);
 bool IsSetUp();
 // Tests: drop every handler and return to the state before set-up.

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+
+#include "WxTestSupport.h"
+#include "core/dialogs/ClipboardMessageDialog.h"
+
+namespace kestrel::test {
+
+__attribute__((weak)) wxApp* CreateTestApp() { return new wxApp; }
+
+ModalAnswers& ModalAnswers::Get() {
+  static ModalAnswers answers;
+  return answers;
+}
+
+bool ModalAnswers::Pop(ModalAnswer& out) {
+  if (answers_.empty()) return false;
+  out = answers_.front();
+  answers_.pop_front();
+  return true;
+}
+
+void PumpEvents(int rounds) {
+  for (int i = 0; i < rounds; ++i) {
+    if (wxTheApp) wxTheApp->ProcessPendingEvents();
+    wxYield();
+  }
+}
+
+namespace {
+
+class AnsweringHook : public wxModalDialogHook {
+ protected:
+  int Enter(wxDialog* dialog) override {
+    ShownDialog shown;
+    shown.caption = dialog->GetTitle().utf8_string();
+    int fallback = wxID_CANCEL;
+    wxFileDialog* file = dynamic_cast<wxFileDialog*>(dialog);
+    wxDirDialog* dir = dynamic_cast<wxDirDialog*>(dialog);
+    if (auto* m = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+      shown.kind = "message";
+      shown.caption = m->GetCaption().utf8_string();
+      shown.text = m->GetMessage().utf8_string();
+      if (!m->GetExtendedMessage().empty()) shown.text += "\n" + m->GetExtendedMessage().utf8_string();
+      long st = m->GetMessageDialogStyle();
+      if (!(st & (wxYES_NO | wxCANCEL))) fallback = wxID_OK;
+    } else if (file) {
+      shown.kind = "file";
+      shown.text = file->GetMessage().utf8_string();
+    } else if (dir) {
+      shown.kind = "dir";
+      shown.text = dir->GetMessage().utf8_string();
+    } else {
+      shown.kind = "dialog";
+      if (auto* c = dynamic_cast<ClipboardMessageDialog*>(dialog)) shown.text = c->text->GetValue().utf8_string();
+    }
+    ModalAnswer answer{fallback, {}};
+    shown.answered = ModalAnswers::Get().Pop(answer);
+    if (file && !answer.path.empty()) file->SetPath(wxString::FromUTF8(answer.path));
+    if (dir && !answer.path.empty()) dir->SetPath(wxString::FromUTF8(answer.path));
+    ModalAnswers::Get().shown.push_back(shown);
+    return answer.id;
+  }
+  void Exit(wxDialog*) override {}
+};
+
+// Each test starts with an empty queue and record.
+class ResetAnswers : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { ModalAnswers::Get().Clear(); }
+};
+
+}  // namespace
+}  // namespace kestrel::test
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  wxApp::SetInstance(kestrel::test::CreateTestApp());
+  wxInitializer init(argc, argv);
+  if (!init.IsOk()) {
+    std::fprintf(stderr, "cannot initialise the toolkit (is there a display?)\n");
+    return 1;
+  }
+  delete wxLog::SetActiveTarget(new wxLogStderr);
+  kestrel::test::AnsweringHook hook;
+  hook.Register();
+  ::testing::UnitTest::GetInstance()->listeners().Append(new kestrel::test::ResetAnswers);
+  int rc = RUN_ALL_TESTS();
+  hook.Unregister();
+  return rc;
+}

@@ -1,0 +1,48 @@
+// Helpers of the GUI tests. The wx test main creates the application (see
+// CreateTestApp), sends toolkit log messages to stderr and answers every modal
+// dialog from a queue, recording what was shown.
+#pragma once
+#include <deque>
+#include <string>
+#include <vector>
+
+class wxApp;
+
+namespace kestrel::test {
+
+// The application object of the test run; a test executable may define its
+// own to replace the default plain wxApp.
+wxApp* CreateTestApp();
+
+struct ShownDialog {
+  std::string kind;     // "message", "file", "dir" or "dialog"
+  std::string caption;
+  std::string text;     // the message (a ClipboardMessageDialog's text box)
+  bool answered = false;  // false: the queue was empty and the default answer given
+};
+
+struct ModalAnswer {
+  int id;            // wxID_OK, wxID_YES, wxID_NO, wxID_CANCEL ...
+  std::string path;  // for file and folder dialogs: the chosen path
+};
+
+// The queue of answers and the record of dialogs shown; reset by each test.
+class ModalAnswers {
+ public:
+  static ModalAnswers& Get();
+  void Push(int id, std::string path = {}) { answers_.push_back({id, std::move(path)}); }
+  void Clear() {
+    answers_.clear();
+    shown.clear();
+  }
+  bool Pop(ModalAnswer& out);
+  std::vector<ShownDialog> shown;
+
+ private:
+  std::deque<ModalAnswer> answers_;
+};
+
+// Lets the event loop handle what is pending (events, idle, paint).
+void PumpEvents(int rounds = 3);
+
+}  // namespace kestrel::test
