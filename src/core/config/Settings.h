@@ -110,6 +110,9 @@ class Settings {
  private:
   Settings() = default;
   std::string schemaPath_;
+  // Credentials the load could not read from the credential store, with the
+  // value used instead; the save leaves them alone while that value stands.
+  std::map<std::string, std::string> unreadCredentials_;
 };
 
 }  // namespace kestrel
