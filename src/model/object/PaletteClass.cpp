@@ -71,6 +71,7 @@ PaletteClassPtr PaletteClass::Build(std::string name, bool builtin, BuiltinKind 
   cls->builtin_ = builtin;
   cls->bases_ = std::move(bases);
   if (attributes.is_object()) cls->own_ = std::move(attributes);
+  cls->own_["_type"] = cls->name_;
   cls->mro_ = Linearise(cls.get(), cls->bases_);
   if (builtin) {
     cls->kind_ = kind;

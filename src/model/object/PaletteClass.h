@@ -45,7 +45,7 @@ using PaletteClassPtr = std::shared_ptr<PaletteClass>;
 class PaletteClass {
  public:
   // A class named `name` with the bases in the listed order and its own
-  // attributes (a JSON map). Throws ProjectFormatError when the bases admit
+  // attributes (a JSON map); `_type` is set to the name. Throws ProjectFormatError when the bases admit
   // no C3 order or name the same class twice. A derived class is made as the
   // first built-in class of its order; MakeBuiltin names the kind itself.
   static PaletteClassPtr Make(std::string name, std::vector<PaletteClassPtr> bases, Json attributes);
