@@ -1,0 +1,154 @@
+// The tool service's operations: each takes the decoded request fields and
+// answers the value sent back as JSON. A tool that throws answers an error in
+// the operation's own answer shape.
+"use strict";
+
+const { translate } = require("./basic/translator");
+
+let jshint, eslint, prettier, jsmin, obfuscator, browserGlobals;
+// Loaded on first use, so the port is announced without waiting for them.
+const lazy = {
+  jshint: () => (jshint = jshint || require("jshint").JSHINT),
+  eslint: () => (eslint = eslint || require("eslint")),
+  prettier: () => (prettier = prettier || require("prettier")),
+  jsmin: () => (jsmin = jsmin || require("jsmin").jsmin),
+  obfuscator: () => (obfuscator = obfuscator || require("javascript-obfuscator")),
+  globals: () => (browserGlobals = browserGlobals || require("globals").browser),
+};
+
+function parseJson(text, fallback) {
+  if (text === undefined || text === null || text === "") return fallback;
+  return JSON.parse(text);
+}
+function nameList(text) {
+  const v = parseJson(text, []);
+  return Array.isArray(v) ? v.filter((n) => typeof n === "string") : [];
+}
+function message(e) {
+  return String(e && e.message ? e.message : e);
+}
+
+function runTranslate(input) {
+  try {
+    return translate(input.code || "", {
+      functions: nameList(input.functions),
+      arrays: nameList(input.arrays),
+      fragment: input.fragment === "true" || input.fragment === "1",
+    });
+  } catch (e) {
+    return { error: [`Internal translator error: ${message(e)}`], output: "" };
+  }
+}
+
+function runLint(input) {
+  try {
+    const config = parseJson(input.config, {});
+    const globals = {};
+    for (const g of nameList(input.globals)) globals[g] = false;
+    const JSHINT = lazy.jshint();
+    JSHINT(input.code || "", config && typeof config === "object" ? config : {}, globals);
+    const errors = JSHINT.errors.map((e) => e && { code: e.code, reason: e.reason, line: e.line, character: e.character, evidence: e.evidence });
+    return { errors };
+  } catch (e) {
+    return { errors: [{ code: "E000", reason: `Lint failed: ${message(e)}` }] };
+  }
+}
+
+// ESLint with its built-in rules and the rules of the request only: the
+// Linter class never looks for configuration files or plugins.
+function runEslint(input) {
+  const filename = typeof input.filename === "string" && input.filename ? input.filename : "<text>";
+  try {
+    const override = input.config && typeof input.config === "object" ? input.config.overrideConfig : null;
+    const rules = override && typeof override.rules === "object" && override.rules ? override.rules : {};
+    const { Linter } = lazy.eslint();
+    const linter = new Linter({ configType: "flat" });
+    const messages = linter.verify(String(input.code || ""), [{
+      files: ["**/*.js"],
+      languageOptions: { ecmaVersion: "latest", sourceType: "script", globals: lazy.globals() },
+      rules,
+    }], "code.js");
+    return formatReport(filename, messages);
+  } catch (e) {
+    return `${filename}\n  ESLint: ${message(e)}\n`;
+  }
+}
+
+function formatReport(filename, messages) {
+  if (!messages.length) return "";
+  let errors = 0, warnings = 0;
+  const lines = messages.map((m) => {
+    const kind = m.severity === 2 ? "error" : "warning";
+    if (m.severity === 2) errors++; else warnings++;
+    return `  ${m.line}:${m.column}  ${kind}  ${m.message}${m.ruleId ? "  " + m.ruleId : ""}`;
+  });
+  const n = errors + warnings;
+  return `${filename}\n${lines.join("\n")}\n\n\u2716 ${n} problem${n === 1 ? "" : "s"} (${errors} error${errors === 1 ? "" : "s"}, ${warnings} warning${warnings === 1 ? "" : "s"})\n`;
+}
+
+// Plain formatting options only: no plugins, no parser but the built-in ones.
+const PRETTIER_OPTIONS = new Set(["printWidth", "tabWidth", "useTabs", "semi", "singleQuote", "jsxSingleQuote",
+  "quoteProps", "trailingComma", "bracketSpacing", "objectWrap", "bracketSameLine", "arrowParens", "proseWrap",
+  "htmlWhitespaceSensitivity", "endOfLine", "embeddedLanguageFormatting", "singleAttributePerLine",
+  "experimentalTernaries", "experimentalOperatorPosition"]);
+const PRETTIER_PARSERS = new Set(["babel", "espree", "acorn", "meriyah", "babel-flow", "typescript", "babel-ts",
+  "flow", "json", "json5", "jsonc", "css", "scss", "less", "html", "markdown", "yaml"]);
+
+function prettierOptions(raw) {
+  const options = { parser: "babel" };
+  if (raw && typeof raw === "object" && !Array.isArray(raw)) {
+    for (const [k, v] of Object.entries(raw)) {
+      if (PRETTIER_OPTIONS.has(k) && ["string", "number", "boolean"].includes(typeof v)) options[k] = v;
+      else if (k === "parser" && PRETTIER_PARSERS.has(v)) options.parser = v;
+    }
+  }
+  return options;
+}
+
+async function runPrettier(input) {
+  try {
+    const options = prettierOptions(parseJson(input.options, null));
+    const code = await lazy.prettier().format(String(input.code || ""), options);
+    return { code, error: false };
+  } catch (e) {
+    return { error: { name: (e && e.name) || "Error", message: message(e) } };
+  }
+}
+
+function runJsmin(input) {
+  return lazy.jsmin()(String(input.code || ""));
+}
+
+// Options the pinned obfuscator spells differently from older settings texts.
+function obfuscatorOptions(raw) {
+  const o = { ...(raw && typeof raw === "object" && !Array.isArray(raw) ? raw : {}) };
+  const rename = { rotateStringArray: "stringArrayRotate", shuffleStringArray: "stringArrayShuffle" };
+  for (const [old, now] of Object.entries(rename)) {
+    if (old in o) {
+      if (!(now in o)) o[now] = o[old];
+      delete o[old];
+    }
+  }
+  if ("mangle" in o) {
+    if (o.mangle === true && !("identifierNamesGenerator" in o)) o.identifierNamesGenerator = "mangled";
+    delete o.mangle;
+  }
+  if (typeof o.stringArrayEncoding === "string") o.stringArrayEncoding = [o.stringArrayEncoding];
+  return o;
+}
+
+function runObfuscator(input) {
+  const options = obfuscatorOptions(parseJson(input.obfuscatorSettings, {}));
+  return lazy.obfuscator().obfuscate(String(input.code || ""), options).getObfuscatedCode();
+}
+
+const OPERATIONS = {
+  translate: { run: runTranslate },
+  lint: { run: runLint },
+  eslint: { json: true, run: runEslint },
+  prettier: { run: runPrettier },
+  jsmin: { run: runJsmin },
+  "javascript-obfuscator": { run: runObfuscator },
+};
+
+module.exports = { OPERATIONS, obfuscatorOptions, prettierOptions };
