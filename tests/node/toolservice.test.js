@@ -1,0 +1,145 @@
+// The tool service as the environment runs it: a child process that prints
+// its port, then answers HTTP on 127.0.0.1.
+"use strict";
+
+const test = require("node:test");
+const assert = require("node:assert");
+const http = require("http");
+const path = require("path");
+const vm = require("vm");
+const { spawn } = require("child_process");
+const { NODE_DIR } = require("./support");
+
+let child, port, stdout = "";
+
+test.before(async () => {
+  child = spawn(process.execPath, [path.join(NODE_DIR, "tarnserve.js")], { stdio: ["ignore", "pipe", "pipe"] });
+  child.stderr.resume();
+  port = await new Promise((resolve, reject) => {
+    child.stdout.on("data", (d) => {
+      stdout += d;
+      if (stdout.includes("\n")) resolve(Number(stdout.split("\n")[0]));
+    });
+    child.on("exit", (code) => reject(new Error(`service ended with ${code}`)));
+  });
+});
+
+test.after(() => child.kill());
+
+function request(op, body, { json = false, headers = {}, method = "POST" } = {}) {
+  const data = json ? JSON.stringify(body) : new URLSearchParams(body).toString();
+  return new Promise((resolve, reject) => {
+    const req = http.request({ host: "127.0.0.1", port, path: "/" + op, method, headers: {
+      "Content-Type": json ? "application/json" : "application/x-www-form-urlencoded", ...headers } }, (res) => {
+      let text = "";
+      res.setEncoding("utf8");
+      res.on("data", (c) => (text += c));
+      res.on("end", () => resolve({ status: res.statusCode, body: JSON.parse(text) }));
+    });
+    req.on("error", reject);
+    req.end(data);
+  });
+}
+
+const HIGH = { compact: true, controlFlowFlattening: true, controlFlowFlatteningThreshold: 1, deadCodeInjection: true,
+  deadCodeInjectionThreshold: 1, debugProtection: true, debugProtectionInterval: 0, disableConsoleOutput: true,
+  mangle: false, rotateStringArray: true, selfDefending: true, stringArray: true, stringArrayEncoding: ["rc4"],
+  stringArrayThreshold: 1, unicodeEscapeSequence: false };
+const LOW = { compact: true, controlFlowFlattening: false, deadCodeInjection: false, debugProtection: false,
+  debugProtectionInterval: 0, disableConsoleOutput: true, mangle: true, rotateStringArray: true, selfDefending: true,
+  stringArray: true, stringArrayEncoding: [], stringArrayThreshold: 0.75, unicodeEscapeSequence: false };
+
+test("the port is the first line, alone, and it listens on the loopback address", () => {
+  assert.match(stdout, /^\d+\n$/);
+  assert.ok(port > 0 && port < 65536);
+});
+
+test("translate answers output, or an error list", async () => {
+  const ok = await request("translate", { code: "Dim a(2)\nx = a(1) & q(2)", functions: "[]", arrays: '["q"]' });
+  assert.strictEqual(ok.body.error, false);
+  assert.match(ok.body.output, /q\[2\]/);
+  const bad = await request("translate", { code: "x = 1\nFor i = 1", functions: "[]", arrays: "[]" });
+  assert.ok(Array.isArray(bad.body.error) && /^Line 2: /.test(bad.body.error[0]), JSON.stringify(bad.body));
+  // Broken name lists do not bring the service down: they answer an error.
+  const broken = await request("translate", { code: "x = 1", functions: "[", arrays: "[]" });
+  assert.ok(Array.isArray(broken.body.error));
+  assert.strictEqual((await request("translate", { code: "x = 1" })).body.error, false);
+});
+
+test("lint answers JSHint's codes and reasons", async () => {
+  const config = JSON.stringify({ asi: true, esversion: 9 });
+  const r = await request("lint", { code: "var a = 1 x", config, globals: '["MsgBox"]' });
+  assert.ok(r.body.errors.some((e) => e && e.code === "W030" && e.reason));
+  const clean = await request("lint", { code: "MsgBox(1);", config, globals: '["MsgBox"]' });
+  assert.deepStrictEqual(clean.body.errors, []);
+  const failed = await request("lint", { code: "x", config: "{", globals: "[]" });
+  assert.ok(failed.body.errors.length && failed.body.errors[0].reason);
+});
+
+test("eslint runs the rules it is given and nothing from disk", async () => {
+  const rules = { overrideConfig: { rules: { "no-undef": "error", semi: ["warn", "always"] } } };
+  const r = await request("eslint", { code: "var a = 1\nfoo(window);\n", filename: "Code1.js", config: rules }, { json: true });
+  assert.match(r.body, /^Code1\.js\n/);
+  assert.match(r.body, /'foo' is not defined/);
+  assert.doesNotMatch(r.body, /'window' is not defined/);
+  assert.match(r.body, /semi/);
+  assert.strictEqual((await request("eslint", { code: "var a = 1;\n" }, { json: true })).body, "");
+  // A rule of a plugin is not loaded but reported.
+  const plugin = await request("eslint", { code: "x;", config: { overrideConfig: { rules: { "evil/run": "error" } } } }, { json: true });
+  assert.match(plugin.body, /plugin/i);
+});
+
+test("prettier formats with plain options only and reports errors", async () => {
+  const r = await request("prettier", { code: "function f(){return 1}", options: JSON.stringify({ tabWidth: 4, plugins: ["/tmp/x.js"], parser: "/tmp/y.js" }) });
+  assert.strictEqual(r.body.code, "function f() {\n    return 1;\n}\n");
+  assert.ok(!r.body.error);
+  assert.strictEqual((await request("prettier", { code: "a=1", options: "null" })).body.code, "a = 1;\n");
+  const bad = await request("prettier", { code: "var a = (", options: "null" });
+  assert.strictEqual(bad.body.error.name, "SyntaxError");
+  assert.ok(bad.body.error.message);
+});
+
+test("jsmin answers the minified text", async () => {
+  const r = await request("jsmin", { code: "var  a = 1; // note\n\nvar b = 2;\n" });
+  assert.strictEqual(r.body, "var a=1;var b=2;");
+});
+
+test("the obfuscator takes older option names and keeps behaviour", async () => {
+  const code = "function add(a, b) { return a + b; } var result = add(2, 3) + '!';";
+  for (const preset of [LOW, { ...HIGH, debugProtection: false }]) {
+    const r = await request("javascript-obfuscator", { code, obfuscatorSettings: JSON.stringify(preset) });
+    assert.strictEqual(r.status, 200);
+    assert.strictEqual(typeof r.body, "string");
+    assert.notStrictEqual(r.body, code);
+    const ctx = vm.createContext({});
+    vm.runInContext(r.body, ctx, { timeout: 5000 });
+    assert.strictEqual(ctx.result, "5!");
+  }
+  assert.strictEqual((await request("javascript-obfuscator", { code, obfuscatorSettings: JSON.stringify(HIGH) })).status, 200);
+  const bad = await request("javascript-obfuscator", { code: "var a = (", obfuscatorSettings: "{}" });
+  assert.notStrictEqual(bad.status, 200);
+});
+
+test("requests from web pages or for other hosts are refused", async () => {
+  const CASES = [
+    [{ Origin: "http://example.test" }, 403],
+    [{ Origin: "null" }, 403],
+    [{ Host: "evil.test" }, 403],
+    [{ Host: `127.0.0.1.evil.test:${port}` }, 403],
+    [{ Host: `localhost:${port + 1 > 65535 ? 1 : port + 1}` }, 403],
+    [{ Host: `localhost:${port}` }, 200],
+  ];
+  for (const [headers, status] of CASES) {
+    const r = await request("jsmin", { code: "var a;" }, { headers });
+    assert.strictEqual(r.status, status, JSON.stringify(headers));
+  }
+  assert.strictEqual((await request("jsmin", {}, { method: "GET" })).status, 405);
+  assert.strictEqual((await request("__proto__", {})).status, 404);
+  assert.strictEqual((await request("nothing", {})).status, 404);
+});
+
+test("nothing but the port ever reaches standard output", async () => {
+  await request("translate", { code: "JavaScript\nconsole.log('x')\nEnd JavaScript" });
+  await request("eslint", { code: "console.log(1)" }, { json: true });
+  assert.match(stdout, /^\d+\n$/);
+});
