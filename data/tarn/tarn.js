@@ -251,6 +251,8 @@
     if (m) {
       var a = +m[1], b = +m[3];
       if (m[1].length === 4) return withTime(a, b - 1, +(m[4] || NaN), m[5]);
+      // Without a year, "1.5" is a number, not the fifth of January.
+      if (m[4] === undefined && m[2] === '.') return null;
       var y = m[4] !== undefined ? fullYear(+m[4], m[4]) : new Date().getFullYear();
       var first = dayFirst() ? withTime(y, b - 1, a, m[5]) : withTime(y, a - 1, b, m[5]);
       return first || (dayFirst() ? withTime(y, a - 1, b, m[5]) : withTime(y, b - 1, a, m[5]));
@@ -971,27 +973,38 @@
   }
 
   function formatTextPattern(s, fmt) {
-    var t = s;
-    if (fmt.indexOf('<') >= 0) t = t.toLowerCase();
-    if (fmt.indexOf('>') >= 0) t = t.toUpperCase();
-    var body = fmt.replace(/[<>!]/g, '');
-    var holders = (body.match(/[@&]/g) || []).length;
-    if (!holders) return t + body.replace(/"/g, '');
-    var leftToRight = fmt.indexOf('!') >= 0;
-    var chars = t.split(''), out = [];
-    var list = body.split('');
+    var toks = [], lower = false, upper = false, leftToRight = false;
+    for (var i = 0; i < fmt.length; i++) {
+      var c = fmt[i];
+      if (c === '"') {
+        var e = fmt.indexOf('"', i + 1);
+        if (e < 0) e = fmt.length;
+        toks.push({ lit: fmt.slice(i + 1, e) });
+        i = e;
+      } else if (c === '\\') toks.push({ lit: fmt.charAt(++i) });
+      else if (c === '<') lower = true;
+      else if (c === '>') upper = true;
+      else if (c === '!') leftToRight = true;
+      else if (c === '@' || c === '&') toks.push({ holder: c });
+      else toks.push({ lit: c });
+    }
+    var t = lower ? s.toLowerCase() : upper ? s.toUpperCase() : s;
+    var holders = toks.filter(function (x) { return x.holder; }).length;
+    var lits = function (x) { return x.lit !== undefined ? x.lit : ''; };
+    if (!holders) return t + toks.map(lits).join('');
+    var chars = Array.from(t), out = [];
+    // Placeholders fill from the right unless "!" asks for the left; the
+    // characters that find no placeholder stand before (or after) them all.
     if (!leftToRight) {
       var extra = chars.length > holders ? chars.splice(0, chars.length - holders).join('') : '';
-      for (var i = list.length - 1; i >= 0; i--) {
-        var c = list[i];
-        if (c === '@' || c === '&') out.unshift(chars.length ? chars.pop() : (c === '@' ? ' ' : ''));
-        else out.unshift(c);
+      for (var k = toks.length - 1; k >= 0; k--) {
+        var tk = toks[k];
+        out.unshift(tk.holder ? (chars.length ? chars.pop() : tk.holder === '@' ? ' ' : '') : tk.lit);
       }
       return extra + out.join('');
     }
-    list.forEach(function (c) {
-      if (c === '@' || c === '&') out.push(chars.length ? chars.shift() : (c === '@' ? ' ' : ''));
-      else out.push(c);
+    toks.forEach(function (tk) {
+      out.push(tk.holder ? (chars.length ? chars.shift() : tk.holder === '@' ? ' ' : '') : tk.lit);
     });
     return out.join('') + chars.join('');
   }
@@ -1028,6 +1041,7 @@
     if (named) return named(value);
     if (value instanceof Date) return formatDatePattern(toDate(value), f, fdow, fweek);
     if (typeof value === 'string') {
+      if (/[@&<>]/.test(f.replace(/"[^"]*"|\\./g, ''))) return formatTextPattern(value, f);
       if (parseNumText(value) !== null && !looksLikeDatePattern(f)) return formatNumberPattern(toNum(value), f);
       var d = parseDateText(value);
       if (d && looksLikeDatePattern(f)) return formatDatePattern(d, f, fdow, fweek);
