@@ -24,8 +24,10 @@ struct LoadedPalette {
 // subfolders (sorted). A later entry of the same "_type" replaces an earlier
 // one, a later "Toolbox.json" the meta map. An unreadable or malformed file
 // costs one message box through `host` and is skipped; so is an entry that
-// cannot become a class (no "_type", an unknown base, bases in a circle or
-// without a consistent order). Null content and "{}" are skipped silently.
+// cannot become a class (no "_type", the name of a built-in class, no
+// "_base", an unknown base, bases in a circle or without a consistent C3
+// order; an entry on such a base fails with it). Content that is not a map
+// is a format error; null and empty content are skipped silently.
 LoadedPalette loadpalette(const std::string& folder, const ToolboxLocations& where, IHost* host);
 
 // The files loadpalette reads, in reading order.
