@@ -18,39 +18,6 @@ namespace {
 
 const log::Logger& Log() { return log::GetLogger("Persist"); }
 
-// An object's template variables: its value map (children as objects), its
-// parent and form links, then its class attributes.
-class ObjectVars : public TemplateObject {
- public:
-  explicit ObjectVars(std::shared_ptr<const TarnObject> obj) : obj_(std::move(obj)) {}
-
-  std::optional<TemplateValue> TemplateMember(std::string_view name) const override {
-    if (name == "children") {
-      TemplateValue::List kids;
-      for (const auto& c : obj_->Children()) kids.emplace_back(Wrap(c));
-      return TemplateValue(std::move(kids));
-    }
-    if (const Json* v = obj_->StoredValue(name)) return TemplateValue(*v);
-    if (name == "_parent") return Link(obj_->Parent());
-    if (name == "_form") return Link(obj_->Form());
-    if (name.substr(0, 2) == "__") return std::nullopt;
-    if (const Json* a = obj_->Class()->FindAttribute(name)) return TemplateValue(*a);
-    return std::nullopt;
-  }
-  std::string TemplateText() const override { return obj_->DebugText(); }
-
-  static TemplateObjectPtr Wrap(const std::shared_ptr<const TarnObject>& o) {
-    return std::make_shared<ObjectVars>(o);
-  }
-
- private:
-  static TemplateValue Link(const TarnObjectPtr& o) {
-    if (!o) return TemplateValue();
-    return TemplateValue(Wrap(o));
-  }
-  std::shared_ptr<const TarnObject> obj_;
-};
-
 bool IsBlank(const std::string& s) {
   return s.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
 }
@@ -83,9 +50,8 @@ struct PendingFile {
 }  // namespace
 
 std::vector<std::string> ExpandParts(const TarnObject& object, const Json& parts) {
-  TemplateVars vars;
-  vars.AddObject(ObjectVars::Wrap(object.shared_from_this()));
-  JFormatter jf;
+  TemplateVars vars = object.all_vars();
+  const JFormatter& jf = object.jf();
   std::vector<std::string> out;
   auto one = [&](const Json& p) {
     out.push_back(jf.format(p.is_string() ? p.get<std::string>() : ToText(TemplateValue(p)), vars));

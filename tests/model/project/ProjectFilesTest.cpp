@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ProjectFixture.h"
+#include "core/base/SafeSave.h"
+#include "model/project/Persist.h"
+#include "model/project/ProjectJson.h"
+#include "model/project/ProjectLoader.h"
+
+using namespace kestrel;
+using namespace kestrel::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Golden(const std::string& name) {
+  return ReadFile(SourceDir() / "tests/model/project/golden" / name);
+}
+
+class ProjectFiles : public ::testing::Test {
+ protected:
+  Palette palette = MakeTestPalette();
+  TempDir dir;
+  FakeHost host;
+  std::string file = (dir.path() / "Shop.project").string();
+
+  TarnObjectPtr Open(const std::string& f) { return TarnLoader::OpenProject(f, palette, &host); }
+  TarnObjectPtr Open() { return Open(file); }
+  std::string Read(const std::string& rel) { return ReadFile(dir.path() / rel); }
+};
+
+}  // namespace
+
+TEST_F(ProjectFiles, SavesTheGoldenLayoutAndReadsItBack) {
+  auto project = MakeSmallProject(palette);
+  project->StoreValue("filename", file);
+  Save(*project, file);
+  EXPECT_EQ(Read("Shop.project"), Golden("Shop.project"));
+  EXPECT_EQ(Read("Code1.code"), Golden("Code1.code"));
+  EXPECT_EQ(Read("Shop.manifest"), "lib/a.js\nlib/b.js");
+  EXPECT_EQ(Read("notes/Code1.txt"), "todo");
+  // The file name is stored empty but stays on the object.
+  EXPECT_EQ(project->GetText("filename"), file);
+
+  auto back = Open();
+  EXPECT_EQ(back->GetText("filename"), file);
+  auto label = FindById(back, "Label1");
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->GetText("text"), "caf\xc3\xa9");
+  EXPECT_EQ(label->Form(), FindById(back, "Form1"));
+  auto code = FindById(back, "Code1");
+  ASSERT_TRUE(code);
+  EXPECT_EQ(code->GetText("script"), "Sub Main()\nEnd Sub\n");
+  EXPECT_EQ(code->GetText("notes"), "todo");
+  EXPECT_EQ(back->Children()[0]->GetText("manifest"), "lib/a.js\nlib/b.js");
+  EXPECT_TRUE(host.boxes.empty());
+}
+
+TEST_F(ProjectFiles, SavingUnchangedKeepsExternalFilesUntouched) {
+  auto project = MakeSmallProject(palette);
+  Save(*project, file);
+  auto again = Open();
+  auto before = MTime(dir.path() / "Code1.code");
+  auto notes = MTime(dir.path() / "notes/Code1.txt");
+  // File times are coarse on some file systems; make a rewrite visible.
+  fs::last_write_time(dir.path() / "Code1.code", before - std::chrono::hours(1));
+  fs::last_write_time(dir.path() / "notes/Code1.txt", notes - std::chrono::hours(1));
+  before = MTime(dir.path() / "Code1.code");
+  notes = MTime(dir.path() / "notes/Code1.txt");
+  std::string text = Read("Shop.project");
+  Save(*again, file);
+  EXPECT_EQ(Read("Shop.project"), text);
+  EXPECT_EQ(MTime(dir.path() / "Code1.code"), before);
+  EXPECT_EQ(MTime(dir.path() / "notes/Code1.txt"), notes);
+
+  // A change rewrites only the file it lives in.
+  FindById(again, "Code1")->StoreValue("notes", "done");
+  Save(*again, file);
+  EXPECT_EQ(Read("notes/Code1.txt"), "done");
+  EXPECT_EQ(MTime(dir.path() / "Code1.code"), before);
+}
+
+TEST_F(ProjectFiles, ExternalPropertyFiles) {
+  auto project = MakeSmallProject(palette);
+  Save(*project, file);
+  // Emptying deletes the file; the record holds null; reopening gives the empty text.
+  auto p = Open();
+  FindById(p, "Code1")->StoreValue("notes", "");
+  Save(*p, file);
+  EXPECT_FALSE(fs::exists(dir.path() / "notes/Code1.txt"));
+  EXPECT_NE(Read("Code1.code").find("\"notes\": null"), std::string::npos);
+  EXPECT_EQ(FindById(Open(), "Code1")->GetText("notes"), "");
+
+  // A blank last part keeps the value in the record.
+  auto page = p->Children()[0];
+  page->StoreValue("nothere", "inline");
+  Save(*page->Parent(), file);
+  EXPECT_NE(Read("Shop.project").find("\"nothere\": \"inline\""), std::string::npos);
+
+  // A json-typed property is stored as JSON in the files' layout and parsed back.
+  page->StoreValue("settings", Json{{"b", 1}, {"a", "\xc3\xa9"}});
+  Save(*p, file);
+  EXPECT_EQ(Read("Shop.settings.json"), "{\n  \"a\": \"\\u00e9\",\n  \"b\": 1\n}");
+  EXPECT_EQ(Open()->Children()[0]->GetProperty("settings"), (Json{{"a", "\xc3\xa9"}, {"b", 1}}));
+}
+
+TEST_F(ProjectFiles, AnUnreadableExternalFileIsNotDeletedBySaving) {
+  Save(*MakeSmallProject(palette), file);
+  dir.Write("notes/Code1.txt", "bad \xff bytes");
+  auto p = Open();
+  EXPECT_EQ(FindById(p, "Code1")->GetText("notes"), "");
+  Save(*p, file);
+  EXPECT_EQ(Read("notes/Code1.txt"), "bad \xff bytes");
+  EXPECT_EQ(Read("Code1.code").find("_unread"), std::string::npos);
+  // Once the user gives it a value, it is written as usual.
+  FindById(p, "Code1")->StoreValue("notes", "new");
+  Save(*p, file);
+  EXPECT_EQ(Read("notes/Code1.txt"), "new");
+}
+
+TEST_F(ProjectFiles, LinkedCodeFiles) {
+  dir.Write("lib/util.js", "function f() {}\r\n");
+  dir.Write("data/app.db", "\x01\x02");
+  auto project = MakeSmallProject(palette);
+  auto page = project->Children()[0];
+  struct Case {
+    const char* id;
+    const char* src;
+    const char* scriptAfterOpen;
+    bool keptInRecord;
+  } cases[] = {
+      {"Util", "lib/util.js", "function f() {}\n", false},
+      {"Db", "data/app.db", "Binary content.  Do not edit.", false},
+      {"Gone", "lib/missing.js", "kept script", true},
+  };
+  for (const auto& c : cases)
+    page->append_child(Make(palette, "Code", {{"id", c.id}, {"src", c.src}, {"script", "kept script"}}));
+  Save(*project, file);
+  for (const auto& c : cases) {
+    std::string rec = Read(std::string(c.id) + ".code");
+    EXPECT_EQ(rec.find("\"script\": \"kept script\"") != std::string::npos, c.keptInRecord) << c.id;
+    // The scripts are back on the objects after the save.
+    EXPECT_EQ(FindById(project, c.id)->GetText("script"), "kept script");
+  }
+  auto back = Open();
+  for (const auto& c : cases) EXPECT_EQ(FindById(back, c.id)->GetText("script"), c.scriptAfterOpen) << c.id;
+  // The save never writes the linked files themselves.
+  EXPECT_EQ(Read("lib/util.js"), "function f() {}\r\n");
+
+  // A linked file that is not UTF-8 makes the project unreadable.
+  dir.Write("lib/util.js", "\xff\xfe");
+  EXPECT_THROW(Open(), ProjectFormatError);
+}
+
+TEST_F(ProjectFiles, AMissingExternalChildIsSkippedWithOneMessage) {
+  Save(*MakeSmallProject(palette), file);
+  fs::remove(dir.path() / "Code1.code");
+  auto p = Open();
+  EXPECT_EQ(FindById(p, "Code1"), nullptr);
+  ASSERT_TRUE(FindById(p, "Form1"));
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "Could not open " + (dir.path() / "Code1.code").string() + " - skipping.");
+}
+
+TEST_F(ProjectFiles, AnExternalChildNamingItselfIsSkipped) {
+  dir.Write("Loop.project",
+            R"({"!type": "Project", "version": 10, "children": [{"!type": "External", "file": ["Loop.project"]}]})");
+  dir.Write("a.json", R"({"!type": "Label", "id": "A", "children": [{"!type": "External", "file": ["a.json"]}]})");
+  dir.Write("Two.project",
+            R"({"!type": "Project", "version": 10, "children": [{"!type": "External", "file": ["a.json"]}]})");
+  auto loop = Open((dir.path() / "Loop.project").string());
+  EXPECT_TRUE(loop->Children().empty());
+  auto two = Open((dir.path() / "Two.project").string());
+  ASSERT_EQ(two->Children().size(), 1u);
+  EXPECT_TRUE(two->Children()[0]->Children().empty());
+  EXPECT_EQ(host.boxes.size(), 2u);
+}
+
+// Names formed from project data never lead out of the project folder.
+TEST_F(ProjectFiles, PathsOutsideTheProjectFolderAreRefused) {
+  TempDir outside;
+  outside.Write("outside.txt", R"({"!type": "Label", "id": "Stolen"})");
+  fs::create_directory_symlink(outside.path(), dir.path() / "link");
+  const std::string names[] = {"../outside.txt", outside.str() + "/outside.txt", "link/outside.txt",
+                               "sub/../../outside.txt"};
+  for (const auto& name : names) {
+    host.boxes.clear();
+    Json rec = {{"!type", "Project"},
+                {"version", 10},
+                {"children", Json::array({Json{{"!type", "External"}, {"file", Json::array({name})}},
+                                          Json{{"!type", "Label"}, {"id", "Kept"}}})}};
+    dir.Write("Shop.project", DumpJson(rec));
+    auto p = Open();
+    EXPECT_EQ(FindById(p, "Stolen"), nullptr) << name;
+    EXPECT_TRUE(FindById(p, "Kept")) << name;
+    ASSERT_EQ(host.boxes.size(), 1u) << name;
+    EXPECT_NE(host.boxes[0].text.find("outside the project folder"), std::string::npos) << name;
+    EXPECT_NE(host.boxes[0].text.find(name), std::string::npos);
+  }
+
+  // A linked source outside the folder is neither read nor blanked in the record.
+  dir.Write("Shop.project", DumpJson(Json{
+      {"!type", "Project"}, {"version", 10},
+      {"children", Json::array({Json{{"!type", "Code"}, {"id", "C"}, {"src", "../outside.txt"},
+                                     {"script", "mine"}}})}}));
+  host.boxes.clear();
+  TarnObjectPtr p = Open();
+  EXPECT_EQ(FindById(p, "C")->GetText("script"), "mine");
+  EXPECT_EQ(host.boxes.size(), 1u);
+  Save(*p, file);
+  EXPECT_NE(Read("C.code").find("\"script\": \"mine\""), std::string::npos);
+  EXPECT_EQ(ReadFile(outside.path() / "outside.txt"), R"({"!type": "Label", "id": "Stolen"})");
+}
+
+TEST_F(ProjectFiles, ASaveWhoseFileNamesLeaveTheFolderWritesNothing) {
+  auto project = MakeSmallProject(palette);
+  Save(*project, file);
+  std::string before = Read("Shop.project");
+  auto code = FindById(project, "Code1");
+  code->StoreValue("id", "../../escaped");
+  code->StoreValue("script", "changed");
+  EXPECT_THROW(Save(*project, file), ProjectError);
+  EXPECT_EQ(Read("Shop.project"), before);
+  EXPECT_FALSE(fs::exists(dir.path().parent_path().parent_path() / "escaped.code"));
+}
+
+TEST_F(ProjectFiles, AnInterruptedSaveLeavesTheOldProjectReadable) {
+  dir.Write("lib/util.js", "text");
+  auto project = MakeSmallProject(palette);
+  auto linked = Make(palette, "Code", {{"id", "Util"}, {"src", "lib/util.js"}, {"script", "text"}});
+  project->Children()[0]->append_child(linked);
+  Save(*project, file);
+  std::string before = Read("Shop.project");
+
+  FindById(project, "Label1")->StoreValue("text", "changed");
+  FailNextSaveBeforeRenameForTest();
+  EXPECT_THROW(Save(*project, file), SaveError);
+  EXPECT_EQ(Read("Shop.project"), before);
+  EXPECT_EQ(linked->GetText("script"), "text");  // put back despite the failure
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  EXPECT_EQ(FindById(Open(), "Label1")->GetText("text"), "caf\xc3\xa9");
+}
+
+TEST_F(ProjectFiles, FilesThatAreNoProject) {
+  EXPECT_THROW(Open((dir.path() / "missing.project").string()), ProjectReadError);
+  EXPECT_THROW(Open(dir.str()), ProjectReadError);
+  const char* bad[] = {"not json", "\xff{}", "[1, 2]", R"({"id": "x"})", R"({"!type": "Nope"})",
+                       R"({"!type": "Project", "children": 3})", R"({"!type": "Project", "version": "ten"})",
+                       R"({"!type": "Project", "version": -1})"};
+  for (const char* text : bad) {
+    dir.Write("Bad.project", text);
+    EXPECT_THROW(Open((dir.path() / "Bad.project").string()), ProjectFormatError) << text;
+  }
+}
+
+TEST_F(ProjectFiles, OlderExtensionAndLineEnds) {
+  dir.Write("Old.tlx", "{\r\n  \"!type\": \"Project\",\r\n  \"version\": 10,\r\n  \"children\": []\r\n}");
+  auto p = Open((dir.path() / "Old.tlx").string());
+  EXPECT_EQ(p->Type(), "Project");
+}
+
+TEST_F(ProjectFiles, ExportAndImportForms) {
+  auto project = MakeSmallProject(palette);
+  auto form = FindById(project, "Form1");
+  auto out = (dir.path() / "Form1.frm").string();
+  ExportObject(*form, out);
+  std::string text = Read("Form1.frm");
+  EXPECT_EQ(text.rfind("{\n  \"!type\": \"Form\",\n  \"_uuid\": \"" + form->Uuid() + "\",\n", 0), 0u) << text;
+  EXPECT_NE(text.find("\"text\": \"caf\\u00e9\""), std::string::npos);
+  // Map order, not sorted: defaults first, names only the record had after
+  // them, "children" at its place among the defaults.
+  EXPECT_LT(text.find("\"cached_js_script_hash\""), text.find("\"children\""));
+  EXPECT_LT(text.find("\"children\""), text.find("\"designHeight\""));
+  EXPECT_LT(text.find("\"text\""), text.find("\"Zcustom\""));
+
+  auto imported = TarnLoader::ImportForm(out, palette, &host);
+  EXPECT_EQ(imported->Type(), "Form");
+  ASSERT_EQ(imported->Children().size(), 1u);
+  EXPECT_EQ(imported->Children()[0]->GetText("text"), "caf\xc3\xa9");
+  EXPECT_EQ(imported->Children()[0]->Form(), imported);
+  EXPECT_FALSE(imported->HasStoredValue("filename"));
+}
+
+TEST_F(ProjectFiles, ExportFileNames) {
+  const std::pair<const char*, const char*> langs[] = {
+      {"BASIC", "Utils.bas"}, {"JavaScript", "Utils.js"}, {"PHP", "Utils.php"}, {"Other", "Utils.cod"}};
+  for (const auto& [lang, name] : langs)
+    EXPECT_EQ(ExportFileName(*Make(palette, "Code", {{"id", "Utils"}, {"language", lang}})), name);
+  EXPECT_EQ(ExportFileName(*Make(palette, "Form", {{"id", "Form1"}})), "Form1.frm");
+  EXPECT_EQ(ExportFileName(*Make(palette, "Label", {{"id", "L"}})), std::nullopt);
+
+  auto code = Make(palette, "Code", {{"id", "Utils"}, {"script", "a\nb\n"}});
+  ExportObject(*code, (dir.path() / "Utils.bas").string());
+  EXPECT_EQ(Read("Utils.bas"), "a\nb\n");
+}
