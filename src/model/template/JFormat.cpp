@@ -14,6 +14,11 @@ namespace kestrel {
 
 TemplateValue::TemplateValue(TemplateObjectPtr object) : value_(std::move(object)) {}
 
+const TemplateValue::Json& TemplateValue::NullJson() {
+  static const Json null;
+  return null;
+}
+
 TemplateVars& TemplateVars::Set(std::string name, TemplateValue value) {
   if (layers_.empty() || layers_.back().object) layers_.emplace_back();
   layers_.back().values.insert_or_assign(std::move(name), std::move(value));

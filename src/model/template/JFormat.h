@@ -43,7 +43,7 @@ class TemplateValue {
   using List = std::vector<TemplateValue>;
 
   TemplateValue() = default;  // null
-  TemplateValue(Json json) : value_(std::move(json)) {}
+  TemplateValue(Json json) : value_(std::make_shared<const Json>(std::move(json))) {}
   TemplateValue(TemplateObjectPtr object);
   template <typename T>
     requires std::is_base_of_v<TemplateObject, T>
@@ -55,14 +55,17 @@ class TemplateValue {
              !std::is_same_v<std::remove_cvref_t<T>, Json> &&
              !std::is_same_v<std::remove_cvref_t<T>, List> &&
              std::is_constructible_v<Json, T>)
-  TemplateValue(T&& value) : value_(Json(std::forward<T>(value))) {}
+  TemplateValue(T&& value) : value_(std::make_shared<const Json>(std::forward<T>(value))) {}
 
   bool IsObject() const { return std::holds_alternative<TemplateObjectPtr>(value_); }
   bool IsValueList() const { return std::holds_alternative<List>(value_); }
-  bool IsJson() const { return std::holds_alternative<Json>(value_); }
+  bool IsJson() const { return std::holds_alternative<JsonPtr>(value_); }
 
   // The plain value; throws std::bad_variant_access for the other forms.
-  const Json& json() const { return std::get<Json>(value_); }
+  const Json& json() const {
+    const auto& p = std::get<JsonPtr>(value_);
+    return p ? *p : NullJson();
+  }
   const TemplateObjectPtr& object() const { return std::get<TemplateObjectPtr>(value_); }
   const List& items() const { return std::get<List>(value_); }
 
@@ -73,7 +76,10 @@ class TemplateValue {
   bool IsMap() const { return IsJson() && json().is_object(); }
 
  private:
-  std::variant<Json, TemplateObjectPtr, List> value_;
+  // Shared, so that looking a variable up copies no tree.
+  using JsonPtr = std::shared_ptr<const Json>;
+  static const Json& NullJson();
+  std::variant<JsonPtr, TemplateObjectPtr, List> value_;
 };
 
 // A project object as a template value: its members are its template
