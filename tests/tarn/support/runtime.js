@@ -7,3 +7,15 @@ const Tarn = require(runtimePath);
 Tarn.locale = 'en-US';
 
 module.exports = { Tarn, runtimePath };
+
+// Test-only npm packages live in tests/tarn/node_modules (npm ci there).
+// A test that needs one is skipped, with the reason, when it is missing.
+function missingPackage(name) {
+  try {
+    require.resolve(name, { paths: [path.join(__dirname, '..')] });
+    return false;
+  } catch (e) {
+    return `npm package ${name} is not installed (run npm ci in tests/tarn)`;
+  }
+}
+module.exports.missingPackage = missingPackage;
