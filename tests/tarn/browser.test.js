@@ -1,0 +1,162 @@
+// The words that need a page, in headless Chromium against a local server.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const { runtimePath, missingPackage } = require('./support/runtime');
+
+const CHROMIUM = '/usr/bin/chromium';
+const skip = missingPackage('playwright-core') || (!fs.existsSync(CHROMIUM) && `${CHROMIUM} is not installed`);
+
+const PAGE = `<!DOCTYPE html><html><head><meta charset="utf-8"><title>app</title>
+<script src="tarn/tarn.js"></script></head><body>
+<div id="Form1" style="display:none">one</div><div id="Form2" style="display:none">two</div>
+<script>
+  window.events = [];
+  Form2.onshow = function () { events.push('show Form2'); };
+  Form1.onhide = function () { events.push('hide Form1'); };
+  function Main() { events.push('main ' + TarnCurrentForm.id); }
+  Tarn.preMainFunctions.push(function () { events.push('pre'); });
+</script></body></html>`;
+
+let server, base, context, page, userDir;
+const received = [];
+
+test.before(async () => {
+  if (skip) return;
+  server = http.createServer((req, res) => {
+    let body = '';
+    req.on('data', (c) => { body += c; });
+    req.on('end', () => {
+      received.push(`${req.method} ${req.url} ${body}`);
+      const url = new URL(req.url, 'http://x');
+      if (url.pathname === '/index.html') { res.setHeader('Content-Type', 'text/html'); res.end(PAGE); return; }
+      if (url.pathname === '/tarn/tarn.js') { res.setHeader('Content-Type', 'text/javascript'); res.end(fs.readFileSync(runtimePath)); return; }
+      if (url.pathname === '/notes.txt') { res.end(Buffer.from('caf\u00e9\nline 2', 'utf8')); return; }
+      if (url.pathname === '/echo') { res.setHeader('Content-Type', 'application/json'); res.end(JSON.stringify({ method: req.method, query: url.search, body })); return; }
+      res.writeHead(404);
+      res.end('not here');
+    });
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  base = `http://127.0.0.1:${server.address().port}`;
+  const { chromium } = require('playwright-core');
+  userDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tarn-chromium-'));
+  context = await chromium.launchPersistentContext(userDir, {
+    executablePath: CHROMIUM,
+    headless: true,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--no-first-run'],
+  });
+  page = await context.newPage();
+  await page.goto(`${base}/index.html?name=A%20B&empty=`);
+});
+
+test.after(async () => {
+  if (context) await context.close();
+  if (server) server.close();
+  if (userDir) fs.rmSync(userDir, { recursive: true, force: true });
+});
+
+// Answers the page's next dialogs in order and records what they showed.
+function answerDialogs(actions) {
+  const shown = [];
+  const handler = async (dialog) => {
+    shown.push([dialog.type(), dialog.message(), dialog.defaultValue()]);
+    const act = actions.shift();
+    if (act === undefined || act === false) await dialog.dismiss();
+    else await dialog.accept(act === true ? undefined : act);
+  };
+  page.on('dialog', handler);
+  return { shown, done: () => page.off('dialog', handler) };
+}
+
+test('MsgBox maps the browser dialogs to the buttons of its style', { skip }, async () => {
+  const d = answerDialogs([true, true, false, false, true]);
+  const answers = await page.evaluate(() => [
+    MsgBox('Saved', vbInformation, 'Title'),
+    MsgBox('Quit?', vbYesNo),
+    MsgBox('Quit?', vbYesNo),
+    MsgBox('Save changes?', vbYesNoCancel),
+    MsgBox(12.5, vbOKCancel),
+  ]);
+  d.done();
+  assert.deepEqual(answers, [1, 6, 7, 2, 1]);
+  assert.deepEqual(d.shown.map((s) => s.slice(0, 2)), [
+    ['alert', 'Saved'], ['confirm', 'Quit?'], ['confirm', 'Quit?'], ['confirm', 'Save changes?'], ['confirm', '12.5'],
+  ]);
+});
+
+test('InputBox gives the typed text, or the empty text on Cancel', { skip }, async () => {
+  const d = answerDialogs(['Ann', false]);
+  const answers = await page.evaluate(() => [InputBox('Name?', 'Title', 'Bob'), InputBox('Name?', 'Title', 'Bob')]);
+  d.done();
+  assert.deepEqual(answers, ['Ann', '']);
+  assert.deepEqual(d.shown[0], ['prompt', 'Name?', 'Bob']);
+});
+
+test('startApp and ChangeForm switch the visible form', { skip }, async () => {
+  const state = await page.evaluate(() => {
+    Tarn.startApp('Form1');
+    const first = [Form1.style.display, Form2.style.display, TarnCurrentForm.id];
+    ChangeForm(Form2);
+    return { first, second: [Form1.style.display, Form2.style.display, TarnCurrentForm.id], events };
+  });
+  assert.deepEqual(state.first, ['block', 'none', 'Form1']);
+  assert.deepEqual(state.second, ['none', 'block', 'Form2']);
+  assert.deepEqual(state.events, ['pre', 'main Form1', 'hide Form1', 'show Form2']);
+});
+
+test('ReadFile, Ajax and GetJSON against the server', { skip }, async () => {
+  const r = await page.evaluate(async (closedPort) => {
+    const file = ReadFile('notes.txt');
+    const missing = ReadFile('nothing.txt');
+    const sync = Ajax('echo', 'GET', { q: 'a b' });
+    const unreachable = Ajax(`http://127.0.0.1:${closedPort}/`);
+    const posted = await new Promise((resolve) => Ajax('echo', 'POST', { name: 'A&B' }, (text) => resolve(JSON.parse(text))));
+    const failed = await new Promise((resolve) => Ajax('nothing', 'GET', null, () => resolve('ok'), (req) => resolve(req.status)));
+    const json = await new Promise((resolve) => GetJSON('echo', { id: 7 }, resolve));
+    return {
+      file: [file.status, file.responseText], missing: missing.status, sync: [sync.status, JSON.parse(sync.responseText).query],
+      unreachable: unreachable.status, posted, failed, json,
+    };
+  }, await closedPort());
+  assert.deepEqual(r.file, [200, 'caf\u00e9\nline 2']);
+  assert.equal(r.missing, 404);
+  assert.deepEqual(r.sync, [200, '?q=a%20b']);
+  assert.equal(r.unreachable, 0);
+  assert.deepEqual(r.posted, { method: 'POST', query: '', body: 'name=A%26B' });
+  assert.equal(r.failed, 404);
+  assert.deepEqual(r.json, { method: 'GET', query: '?id=7', body: '' });
+});
+
+test('URL parameters, locale and system information', { skip }, async () => {
+  const r = await page.evaluate(() => [GetURLParameter('name'), GetURLParameter('empty'), GetURLParameter('none'),
+    typeof GetLocale(), SysInfo(0) > 0, SysInfo(5) === navigator.userAgent]);
+  assert.deepEqual(r, ['A B', '', '', 'string', true, true]);
+});
+
+test('without WebSQL the database words fail cleanly and the page runs on', { skip }, async () => {
+  const r = await page.evaluate(async () => {
+    if (typeof openDatabase === 'function') return 'has WebSQL';
+    let thrown = '';
+    try { SqlOpenDatabase('x'); } catch (e) { thrown = e.message; }
+    const reported = await new Promise((resolve) =>
+      SQLImport({ dbname: 'x.db', dbver: '1', ddl: {}, dml: [], version: 2 }, () => resolve('imported'), false, (e) => resolve(e.message)));
+    return [thrown, reported, Mid('still running', 7)];
+  });
+  if (r === 'has WebSQL') return;
+  assert.match(r[0], /no SQLite database/);
+  assert.match(r[1], /no SQLite database/);
+  assert.equal(r[2], 'running');
+});
+
+async function closedPort() {
+  const s = http.createServer();
+  await new Promise((r) => s.listen(0, '127.0.0.1', r));
+  const port = s.address().port;
+  await new Promise((r) => s.close(r));
+  return port;
+}
