@@ -37,8 +37,7 @@ std::vector<CsvRow> ParseCsv(std::string_view text) {
       quoted = true;
       inField = true;
     } else if (c == ',') {
-      endField();
-      inField = true;  // a field follows the comma, even an empty last one
+      endField();  // the row is no longer empty, so a last empty field still counts
     } else if (c == '\n' || c == '\r') {
       if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
       endRow();
