@@ -11,6 +11,7 @@ APT_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   nodejs npm
   xvfb xauth chromium ca-certificates sqlite3
+  libicu-dev
 )
 # nodejs and npm come with the machine; only ask apt for what is missing.
 want=()
