@@ -1068,7 +1068,8 @@
   function build(bounds, level, fill) {
     var b = bounds[level];
     var a = new Array(Math.max(b[1] + 1, 0));
-    for (var i = Math.max(b[0], 0); i <= b[1]; i++) a[i] = level + 1 < bounds.length ? build(bounds, level + 1, fill) : fill;
+    // A negative lower bound puts its slots on named properties (a[-1]).
+    for (var i = b[0]; i <= b[1]; i++) a[i] = level + 1 < bounds.length ? build(bounds, level + 1, fill) : fill;
     Object.defineProperty(a, BOUNDS, { value: bounds.slice(level), enumerable: false, writable: true });
     return a;
   }
@@ -1091,7 +1092,7 @@
     (function copy(dst, src, level) {
       var b = bounds[level];
       var hi = Math.min(b[1], src.length - 1);
-      for (var i = Math.max(b[0], 0); i <= hi; i++) {
+      for (var i = b[0]; i <= hi; i++) {
         if (!(i in src)) continue;
         if (level + 1 < bounds.length) { if (Array.isArray(src[i])) copy(dst[i], src[i], level + 1); } else dst[i] = src[i];
       }
@@ -1598,10 +1599,12 @@
   Object.keys(CONSTANTS).forEach(function (k) { root[k] = CONSTANTS[k]; });
   Object.keys(FUNCTIONS).forEach(function (k) { root[k] = FUNCTIONS[k]; });
   // A page may set these before the runtime loads; keep what it set.
+  // (An element with such an id is not an own property of the window.)
+  var own = function (k) { return Object.prototype.hasOwnProperty.call(root, k); };
   ['AppTitle', 'AppVersion', 'AppLegalCopyright', 'AppBuildStamp', 'TarnVersion'].forEach(function (k) {
-    if (root[k] === undefined) root[k] = '';
+    if (!own(k)) root[k] = '';
   });
-  if (root.BuildCounter === undefined) root.BuildCounter = 0;
+  if (!own('BuildCounter')) root.BuildCounter = 0;
   if (!Object.getOwnPropertyDescriptor(root, 'TarnCurrentForm')) {
     Object.defineProperty(root, 'TarnCurrentForm', {
       get: function () { return Tarn.currentForm; },

@@ -16,6 +16,12 @@ test('makeArray gives nested arrays with their bounds', () => {
   assert.deepEqual([LBound(b), UBound(b), b[1], b[5]], [1, 5, 0, 0]);
   assert.equal(JSON.stringify(Tarn.makeArray([1])), '[null,null]', 'bounds are not data');
 
+  const negative = Tarn.makeArray([[-2, 1]], 0);
+  negative[-1] = 'x';
+  assert.deepEqual([LBound(negative), UBound(negative), negative[-2]], [-2, 1, 0]);
+  assert.deepEqual(Tarn.items(negative), [0, 'x', 0, 0]);
+  assert.deepEqual(Tarn.items(Tarn.redim(negative, [[-1, 2]], true)), ['x', 0, 0, undefined]);
+
   const empty = Tarn.makeArray([-1]);
   assert.deepEqual([empty.length, UBound(empty)], [0, -1]);
   assert.deepEqual(Tarn.items(empty), []);

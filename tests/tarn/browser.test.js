@@ -12,7 +12,7 @@ const skip = missingPackage('playwright-core') || (!fs.existsSync(CHROMIUM) && `
 
 const PAGE = `<!DOCTYPE html><html><head><meta charset="utf-8"><title>app</title>
 <script src="tarn/tarn.js"></script></head><body>
-<div id="Form1" style="display:none">one</div><div id="Form2" style="display:none">two</div>
+<div id="Form1" style="display:none">one</div><span id="AppTitle"></span><div id="Form2" style="display:none">two</div>
 <script>
   window.events = [];
   Form2.onshow = function () { events.push('show Form2'); };
@@ -132,10 +132,10 @@ test('ReadFile, Ajax and GetJSON against the server', { skip }, async () => {
   assert.deepEqual(r.json, { method: 'GET', query: '?id=7', body: '' });
 });
 
-test('URL parameters, locale and system information', { skip }, async () => {
+test('URL parameters, locale, system information and application values', { skip }, async () => {
   const r = await page.evaluate(() => [GetURLParameter('name'), GetURLParameter('empty'), GetURLParameter('none'),
-    typeof GetLocale(), SysInfo(0) > 0, SysInfo(5) === navigator.userAgent]);
-  assert.deepEqual(r, ['A B', '', '', 'string', true, true]);
+    typeof GetLocale(), SysInfo(0) > 0, SysInfo(5) === navigator.userAgent, AppTitle]);
+  assert.deepEqual(r, ['A B', '', '', 'string', true, true, ''], 'an element with the id AppTitle does not hide the value');
 });
 
 test('without WebSQL the database words fail cleanly and the page runs on', { skip }, async () => {
