@@ -262,7 +262,9 @@ std::string ListPass(std::string_view text, const Call& call) {
 
 bool IfValue(const std::string& expr, const Call& call) {
   try {
-    return tmpl::Truthy(tmpl::Evaluate(ReplaceAll(expr, "<>", "!="), call.vars));
+    // The reader takes "<>" as not-equal itself, so a "<>" inside a quoted
+    // text stays text instead of being rewritten.
+    return tmpl::Truthy(tmpl::Evaluate(expr, call.vars));
   } catch (const std::exception& e) {
     const auto& log = Log();
     log.Error("TOOLBOX/PROJECT BUG! FIX ME!");

@@ -126,6 +126,7 @@ TEST_F(JFormatTable, BracesAndBlocks) {
       {"{if 0}a{if 1}b{/if}c{/if}d", "", "d", ""},
       {"{if a <> 'x'}ne{/if}{if a == 'x'}eq{/if}", R"({"a": "y"})", "ne", ""},
       {"{if t == 'a:b'}yes{/if}", R"({"t": "a:b"})", "yes", ""},
+      {"{if t == '<>'}text{/if}{if t <> '<>'}ne{/if}", R"({"t": "<>"})", "text", ""},
       {"{if form.width >= 320 and btn._parent.id == 'Form1'}ok{/if}", "", "ok", ""},
       // An eval writes braces of its value as they are.
       {"{eval s}", R"({"s": "{x}}"})", "{x}}", ""},
