@@ -399,7 +399,15 @@ std::string TarnConfig::JsonText(const Json& value) {
 // ---- lists and records ------------------------------------------------
 
 void TarnConfig::WriteStrList(const std::string& key, const std::vector<std::string>& value, bool encrypt) {
-  config_->DeleteGroup(W(key));
+  // Empties the group but keeps its place in the file, so that saving the
+  // same settings twice gives the same file.
+  if (config_->HasGroup(W(key))) {
+    wxString old = config_->GetPath();
+    config_->SetPath(W(key));
+    for (const auto& name : EntryNames()) config_->DeleteEntry(W(name), false);
+    for (const auto& name : GroupNames()) config_->DeleteGroup(W(name));
+    config_->SetPath(old);
+  }
   char name[32];
   for (size_t i = 0; i < value.size(); ++i) {
     std::snprintf(name, sizeof name, "/Item %09zu", i + 1);
