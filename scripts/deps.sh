@@ -26,7 +26,7 @@ if [ ${#want[@]} -gt 0 ]; then
 fi
 
 # npm packages, pinned by their lockfiles.
-for dir in data/node third_party/web tests/browser; do
+for dir in data/node third_party/web tests/browser tests/tarn; do
   if [ -f "$dir/package-lock.json" ]; then
     if [ ! -d "$dir/node_modules" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
       (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error </dev/null)
