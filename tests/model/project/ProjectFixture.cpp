@@ -45,7 +45,7 @@ Palette MakeTestPalette() {
         {{"_palette", 4}, {"height", ""}, {"width", ""}, {"fontSize", ""}, {"theme", "b"}});
   for (const char* name : {"Button", "Text", "Textarea", "TitleBar", "Button_jqm", "TextBox_jqm",
                            "Textarea_jqm", "FlipToggle_jqm", "Slider_jqm", "Select_jqm",
-                           "RadioButton_jqm", "Checkbox_jqm"})
+                           "RadioButton_jqm", "Checkbox_jqm", "Panel_jqm"})
     Add(p, name, "TarnWidget", {{"_palette", 8}, {"theme", "c"}, {"height", "40px"}});
   for (const char* name : {"Button_jqm14", "TextBox_jqm14", "Textarea_jqm14", "HeaderBar_jqm14",
                            "FlipToggle_jqm14", "Slider_jqm14", "Select_jqm14", "Checkbox_jqm14"})
