@@ -1,4 +1,4 @@
-// The format-specification mini-language of template fields:
+// The format mini-language of template fields (fill, align, sign, width...):
 // [[fill]align][sign][#][0][width][grouping][.precision][type].
 #pragma once
 #include <string>
