@@ -119,8 +119,9 @@ class TemplateVars {
 // "True"/"False", null "None", lists and maps in their quoted source form,
 // objects by TemplateText().
 std::string ToText(const TemplateValue& value);
-// The quoted source form ('it''s' style quoting with backslash escapes);
-// `ascii` escapes every character above code 127 as well.
+// The quoted source form: texts in single quotes (double quotes when the text
+// holds an apostrophe and no double quote) with backslash escapes; `ascii`
+// escapes every character above code 127 as well.
 std::string ToSource(const TemplateValue& value, bool ascii = false);
 
 // Keeps nothing between calls: one formatter may be shared by every object of
