@@ -53,7 +53,9 @@ struct CodeDefs {
 };
 
 // Functions, scalar and array variables of `code`, for the function list and
-// the editor's "Array" completion associations.
+// the editor's "Array" completion associations. A Dim name is a scalar when a
+// comma follows it or nothing but blanks or a remark ends the line after it;
+// anything else after it (a bound) makes it an array.
 CodeDefs get_code_defs(std::string_view code);
 
 // Function and variable declarations of `code` in the order found (BASIC

@@ -70,7 +70,7 @@ TEST(SymbolizeString, JoiningThePiecesGivesTheLineBack) {
 TEST(AcParse, GivesThePartsOfTheDottedExpressionBeforeTheCaret) {
   const std::vector<std::pair<std::string, Strings>> cases{
       {"x = List1.item(3).te", {"List1", "item()", "te"}},
-      {"  foo().", {"foo()", ""}},
+      {"  foo(a, b).", {"foo()", ""}},
       {"a.b", {"a", "b"}},
       {"MsgBox ", {""}},
       {"", {""}},

@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 #include "model/code/LanguageTables.h"
+#include "core/base/TarnBuild.h"
 #include "model/host/Host.h"
 
 namespace kestrel {
@@ -140,6 +141,18 @@ TEST(ShippedCallTips, CoverEveryFunctionAndReadCleanly) {
   EXPECT_GT(functions, 100u);
   for (const char* statement : {"dim", "redim", "sub", "function", "for", "select", "sleep", "parseint"})
     EXPECT_TRUE(tips.count(statement)) << statement;
+}
+
+TEST(ShippedCallTips, AreTheProcessTableReadFromTheInstallation) {
+  const BuildConstants saved = TarnBuild::Current();
+  BuildConstants constants = saved;
+  constants.INSTALL_DIR = test::DataDir().string();
+  TarnBuild::OverrideForTest(constants);
+  InitLanguageTables();
+  TarnBuild::OverrideForTest(saved);
+  ASSERT_TRUE(CALLTIPS().count("abs"));
+  EXPECT_EQ(CALLTIPS().at("abs"), "Abs(number) 'Returns the absolute value of a number");
+  EXPECT_FALSE(CALLTIPS().count("Abs"));
 }
 
 }  // namespace
