@@ -45,7 +45,8 @@ class Emitter {
 
   program(node) {
     const text = this.block(node.body);
-    return text ? text + "\n" : "";
+    // A lone line keeps its exact end: the line check matches on it.
+    return text && !this.fragment ? text + "\n" : text;
   }
 
   // Statements, one or more lines each; a trailing comment joins the line before it.

@@ -241,7 +241,11 @@ class Parser {
   // ---- control flow ----
   stmt_if(t) {
     const cond = this.parseExpr();
-    this.expectWord("then", "Then");
+    if (!this.acceptWord("then")) {
+      // Read the block all the same, so its End If is not reported too.
+      if (!this.atEnd()) this.fail(`Expected 'Then'${this.found()}`);
+      this.errors.push(new SyntaxErr(t.line, "Expected 'Then' after the condition of 'If'"));
+    }
     if (!this.atEnd()) return this.parseOneLineIf(t, cond);
     const node = { type: "If", line: t.line, branches: [], elseBody: null, oneLine: false };
     let r = this.blockBody(["elseif", "else", "end if"], t, "If", "End If");

@@ -1,0 +1,378 @@
+#include "model/translator/Translator.h"
+
+#include <algorithm>
+
+#include "core/base/StrFormat.h"
+#include "core/base/TarnLog.h"
+#include "model/code/CodeScan.h"
+#include "model/code/Declaration.h"
+#include "model/net/Http.h"
+#include "model/object/TarnObject.h"
+
+namespace kestrel {
+
+namespace {
+
+const log::Logger& Log() { return log::GetLogger("Translator"); }
+
+using Json = Translator::Json;
+
+bool StartsWith(const std::string& s, std::string_view p) { return s.compare(0, p.size(), p) == 0; }
+bool EndsWith(const std::string& s, std::string_view p) {
+  return s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0;
+}
+
+// false, null, an empty list, text or object: no error.
+bool IsSet(const Json& v) {
+  if (v.is_null()) return false;
+  if (v.is_boolean()) return v.get<bool>();
+  if (v.is_array() || v.is_object() || v.is_string()) return !v.empty() && !(v.is_string() && v.get<std::string>().empty());
+  return true;
+}
+
+std::string ErrorText(const Json& error) {
+  if (error.is_string()) return error.get<std::string>();
+  if (!error.is_array()) return error.dump();
+  std::string out;
+  for (const auto& e : error) {
+    if (!out.empty()) out += ": ";
+    out += e.is_string() ? e.get<std::string>() : e.dump();
+  }
+  return out;
+}
+
+Json ParseOrdered(const std::string& text) { return Json::parse(text); }
+
+void Warn(IHost* host, const std::string& text) {
+  Log().Warning(text);
+  if (host) host->MessageBox(Translate(text), Translate("Warning"), MB_OK | MB_ICON_WARNING);
+}
+
+}  // namespace
+
+TranslatorError::TranslatorError(std::string description, std::string jsException)
+    : Error(description + " (" + jsException + ")"),
+      description_(std::move(description)),
+      jsException_(std::move(jsException)) {}
+
+Translator::Translator(int port) : base_(Fmt("http://127.0.0.1:{}", port)) {}
+
+const std::string& Translator::jshint_config() {
+  static const std::string text = Json{{"bitwise", true}, {"asi", true}, {"boss", true}, {"esversion", 9},
+                                       {"evil", true},    {"sub", true}, {"devel", true}, {"nonstandard", true},
+                                       {"browser", true}, {"jquery", true}}
+                                      .dump();
+  return text;
+}
+
+const std::vector<std::string>& Translator::jshint_ignore() {
+  static const std::vector<std::string> codes = {"W008", "W009", "W010", "W018", "W020", "W030",
+                                                 "W041", "W052", "W079", "W087", "W088", "W097"};
+  return codes;
+}
+
+namespace {
+std::string Preset(bool flattening, double flatThreshold, bool dead, double deadThreshold, bool debug,
+                   bool mangle, const char* encoding, double stringThreshold) {
+  Json o;
+  o["compact"] = true;
+  o["controlFlowFlattening"] = flattening;
+  if (flattening) o["controlFlowFlatteningThreshold"] = flatThreshold;
+  o["deadCodeInjection"] = dead;
+  if (dead) o["deadCodeInjectionThreshold"] = deadThreshold;
+  o["debugProtection"] = debug;
+  o["debugProtectionInterval"] = 0;
+  o["disableConsoleOutput"] = true;
+  o["mangle"] = mangle;
+  o["rotateStringArray"] = true;
+  o["selfDefending"] = true;
+  o["stringArray"] = true;
+  o["stringArrayEncoding"] = Json::array();
+  if (encoding) o["stringArrayEncoding"].push_back(encoding);
+  o["stringArrayThreshold"] = stringThreshold;
+  o["unicodeEscapeSequence"] = false;
+  return o.dump();
+}
+// Whole thresholds as JSON integers, as the settings texts write them.
+Json Number(double v) { return v == static_cast<int>(v) ? Json(static_cast<int>(v)) : Json(v); }
+std::string Normalise(const std::string& text) {
+  Json o = Json::parse(text);
+  for (auto& [k, v] : o.items())
+    if (v.is_number_float()) v = Number(v.get<double>());
+  return o.dump();
+}
+}  // namespace
+
+const std::string& Translator::javascript_obfuscator_high() {
+  static const std::string t = Normalise(Preset(true, 1, true, 1, true, false, "rc4", 1));
+  return t;
+}
+const std::string& Translator::javascript_obfuscator_medium() {
+  static const std::string t = Normalise(Preset(true, 0.75, true, 0.4, false, false, "base64", 0.75));
+  return t;
+}
+const std::string& Translator::javascript_obfuscator_low() {
+  static const std::string t = Normalise(Preset(false, 0, false, 0, false, true, nullptr, 0.75));
+  return t;
+}
+
+std::string Translator::Form(const std::vector<std::pair<std::string, std::string>>& fields) {
+  std::string body;
+  for (const auto& [k, v] : fields) {
+    if (!body.empty()) body += '&';
+    body += UrlEncode(k) + "=" + UrlEncode(v);
+  }
+  return body;
+}
+
+Json Translator::Post(const std::string& operation, const std::string& body, bool json, long* status) const {
+  HttpRequest request;
+  request.method = "POST";
+  request.url = base_ + "/" + operation;
+  request.headers.emplace_back("Content-Type", json ? "application/json; charset=utf-8"
+                                                    : "application/x-www-form-urlencoded; charset=utf-8");
+  request.body = body;
+  HttpResponse response = HttpSend(request);
+  if (status) *status = response.status;
+  try {
+    return ParseOrdered(response.body);
+  } catch (const Json::exception&) {
+    throw Error(Fmt("The tool service's answer to {} is not JSON (status {})", operation, response.status));
+  }
+}
+
+// ---- names of the project
+
+void Translator::DropFunctionArrays(TranslateNames& names) {
+  auto& a = names.arrays;
+  a.erase(std::remove_if(a.begin(), a.end(),
+                         [&](const std::string& n) {
+                           return std::find(names.functions.begin(), names.functions.end(), n) !=
+                                  names.functions.end();
+                         }),
+          a.end());
+}
+
+TranslateNames Translator::ScanScripts(const std::vector<std::string>& scripts) {
+  TranslateNames names;
+  for (const auto& script : scripts) {
+    for (const auto& decl : build_code_declarations(script)) {
+      if (decl->AsFunction()) names.functions.push_back(decl->Id());
+      else if (const auto* v = decl->AsVariable(); v && v->is_array()) names.arrays.push_back(decl->Id());
+    }
+  }
+  DropFunctionArrays(names);
+  return names;
+}
+
+TranslateNames Translator::ScanProject(const TarnObjectPtr& project) {
+  std::vector<std::string> scripts;
+  for (const auto& object : TarnLoader::walk_project(project)) {
+    if (object->GetText("language") == "BASIC") scripts.push_back(object->GetText("script"));
+  }
+  return ScanScripts(scripts);
+}
+
+// ---- translation
+
+std::string Translator::TranslateRaw(const std::string& code, const TranslateNames& names, bool fragment) const {
+  std::string text = code;
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  std::vector<std::pair<std::string, std::string>> fields = {
+      {"code", text}, {"functions", Json(names.functions).dump()}, {"arrays", Json(names.arrays).dump()}};
+  if (fragment) fields.emplace_back("fragment", "true");
+  Json answer = Post("translate", Form(fields), false);
+  const Json error = answer.is_object() && answer.contains("error") ? answer["error"] : Json();
+  if (IsSet(error)) {
+    TranslatorError e("An unexpected error occurred while translating.  Your code may contain a syntax error.",
+                      ErrorText(error));
+    Log().Error(e.what());
+    throw e;
+  }
+  if (!answer.is_object() || !answer.contains("output") || !answer["output"].is_string()) {
+    throw Error("The tool service's translation has no output");
+  }
+  return answer["output"].get<std::string>();
+}
+
+std::string Translator::Finish(const std::string& output, const Json& options) const {
+  if (output.find("<script>") != std::string::npos) return output;
+  if (auto formatted = PrettierAnswer(output, options)) {
+    if (formatted->contains("code") && (*formatted)["code"].is_string() && !IsSet(formatted->value("error", Json())))
+      return (*formatted)["code"].get<std::string>();
+  }
+  Log().Debug("Translate.prettier failed");
+  return output;
+}
+
+std::string Translator::translate(const std::string& code, const Names& functions, const Names& arrays,
+                                  const TarnObjectPtr& project, bool scan, const Json& options) const {
+  TranslateNames names;
+  if (project && scan) {
+    names = ScanProject(project);
+  } else {
+    if (functions) names.functions = *functions;
+    if (arrays) names.arrays = *arrays;
+    DropFunctionArrays(names);
+  }
+  return Finish(TranslateRaw(code, names, false), options);
+}
+
+// ---- the check of one line
+
+std::string Translator::_prep_for_check(std::string text) {
+  // A line comment outside double quotes goes, also at the very start.
+  if (text.size() > 1) {
+    bool quoted = false;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+      if (text[i] == '"') quoted = !quoted;
+      else if (!quoted && text[i] == '/' && text[i + 1] == '/') {
+        text.erase(i);
+        break;
+      }
+    }
+  }
+  // Balance the braces of a block's head or tail.
+  int open = 0, missing = 0;
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') quoted = !quoted;
+    else if (quoted) continue;
+    else if (c == '{') ++open;
+    else if (c == '}') {
+      if (open > 0) --open;
+      else ++missing;
+    }
+  }
+  text = std::string(missing, '{') + text + std::string(open, '}');
+
+  if (StartsWith(text, "{ } else ") || StartsWith(text, "{}else if ") || StartsWith(text, "{} else if ") ||
+      StartsWith(text, "{ }else if "))
+    text = "if(true)" + text;
+  if (StartsWith(text, "{return ")) text = "function a()" + text;
+  if (EndsWith(text, "{ return returnValue; }")) text = "function a(){" + text + "}";
+  if (EndsWith(text, "{ return; }")) text = "function a(){" + text + "}";
+  if (StartsWith(text, "break ") || StartsWith(text, " break;") || StartsWith(text, "break;") ||
+      EndsWith(text, "{ break  }") || EndsWith(text, " { break; }"))
+    text = "do {" + text + "} while (true)";
+  if (StartsWith(text, "case ") || StartsWith(text, "default:")) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    const auto last = text.find_last_not_of(" \t\r\n");
+    std::string trimmed = first == std::string::npos ? "" : text.substr(first, last - first + 1);
+    if (!trimmed.empty()) trimmed.pop_back();
+    text = "switch (true) {" + trimmed + ": {}}";
+  }
+  if (StartsWith(text, "do {}")) text = "do {} while (false)";
+  if (EndsWith(text, " break; } while(true);")) text = "do " + text;
+  if (StartsWith(text, "do { ") && EndsWith(text, "break;}")) text += "while(false)";
+  if (StartsWith(text, "try {}")) text = "//" + text;
+  if (StartsWith(text, "{} catch") && EndsWith(text, "{}")) text = "// " + text;
+  if (StartsWith(text, "{} finally ") && EndsWith(text, "{}")) text = "// " + text;
+  if (text.find(" await ") != std::string::npos) text = "async function foo(){" + text + "}";
+  return text;
+}
+
+std::string Translator::check_syntax(const std::string& code, int line, const Names& globals,
+                                     const TarnObjectPtr& /*project*/) const {
+  // Without the project's names: a lone line only needs to parse.
+  const std::string translated = Finish(TranslateRaw(code, {}, true), Json::object());
+  const std::string prepared = _prep_for_check(translated);
+  Json answer = Post("lint",
+                     Form({{"code", prepared},
+                           {"config", jshint_config()},
+                           {"globals", Json(globals ? *globals : std::vector<std::string>{}).dump()}}),
+                     false);
+  std::string reasons;
+  if (answer.is_object() && answer.contains("errors") && answer["errors"].is_array()) {
+    const auto& ignore = jshint_ignore();
+    for (const auto& entry : answer["errors"]) {
+      if (!entry.is_object()) continue;
+      const std::string code = entry.value("code", "");
+      const std::string reason = entry.contains("reason") && entry["reason"].is_string()
+                                     ? entry["reason"].get<std::string>()
+                                     : std::string();
+      if (std::find(ignore.begin(), ignore.end(), code) != ignore.end()) {
+        Log().Debug(Fmt("Ignoring error: {} (matched {})", reason, code));
+        continue;
+      }
+      Log().Debug(Fmt("Syntax error on line {}: >{}< {}", line + 1, reason, entry.dump()));
+      if (!reasons.empty()) reasons += ' ';
+      reasons += reason;
+    }
+  }
+  return reasons;
+}
+
+// ---- ESLint, formatter, transform
+
+std::string Translator::eslint(const std::string& code, const Json& config, const std::string& filename) const {
+  Json body = {{"code", code}};
+  if (!filename.empty()) body["filename"] = filename;
+  if (!config.is_null() && !config.empty()) body["config"] = config;
+  Json answer = Post("eslint", body.dump(), true);
+  return answer.is_string() ? answer.get<std::string>() : answer.dump();
+}
+
+std::optional<Json> Translator::PrettierAnswer(const std::string& code, const Json& options) const {
+  try {
+    Json answer = Post("prettier", Form({{"code", code}, {"options", options.is_null() ? "null" : options.dump()}}),
+                       false);
+    if (answer.is_object()) return answer;
+  } catch (const std::exception& e) {
+    Log().Debug(Fmt("prettier failed: {}", e.what()));
+  }
+  return std::nullopt;
+}
+
+Json Translator::prettier(const std::string& code, const Json& options) const {
+  if (auto answer = PrettierAnswer(code, options)) return *answer;
+  return Json{{"code", code}, {"error", Json::object()}};
+}
+
+std::string Translator::transform(const std::string& code, const std::string& method,
+                                  const std::string& obfuscatorSettings, IHost* host) const {
+  // A tool's answer is the new code when it is a JSON text with status 200.
+  auto run = [&](const std::string& op, const std::string& body) -> std::optional<std::string> {
+    try {
+      long status = 0;
+      Json answer = Post(op, body, false, &status);
+      if (status == 200 && answer.is_string()) return answer.get<std::string>();
+      Log().Debug(Fmt("{} failed: {}", op, answer.dump()));
+    } catch (const std::exception& e) {
+      Log().Debug(Fmt("{} failed: {}", op, e.what()));
+    }
+    return std::nullopt;
+  };
+
+  if (method == "jsmin.js") {
+    if (auto out = run("jsmin", Form({{"code", code}}))) return *out;
+    Warn(host, "Warning: jsmin obfuscation failed, most likely due to a syntax error in your code.");
+    return code;
+  }
+  if (method.find("javascript-obfuscator") != std::string::npos && !StartsWith(code, "<script>")) {
+    std::string settings = obfuscatorSettings;
+    if (method == "javascript-obfuscator-high") settings = javascript_obfuscator_high();
+    else if (method == "javascript-obfuscator-medium") settings = javascript_obfuscator_medium();
+    else if (method == "javascript-obfuscator-low") settings = javascript_obfuscator_low();
+    Json parsed;
+    try {
+      parsed = Json::parse(settings);
+    } catch (const Json::exception& e) {
+      throw Error(Fmt("The obfuscator settings are not JSON: {}", e.what()));
+    }
+    if (parsed.is_object() && parsed.contains("stringArrayEncoding") && parsed["stringArrayEncoding"].is_boolean()) {
+      Warn(host, "Warning: Obfuscation.stringArrayEncoding must be an array.");
+      return code;
+    }
+    Log().Debug("javascript-obfuscator: " + settings);
+    if (auto out = run("javascript-obfuscator", Form({{"code", code}, {"obfuscatorSettings", settings}}))) {
+      Log().Debug("javascript-obfuscator: success");
+      return *out;
+    }
+    Warn(host, "Warning: Obfuscation failed, most likely due to a syntax error in your code.");
+    return code;
+  }
+  return code;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,108 @@
+// The client of the Node.js tool service (data/node/tarnserve.js): BASIC
+// translation, the syntax check of one line, ESLint, the formatter and the
+// minify/obfuscate transform of generated code. Every call is one blocking
+// HTTP POST to 127.0.0.1 without a time limit.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "model/exception/Errors.h"
+#include "model/host/Host.h"
+
+namespace kestrel {
+
+class TarnObject;
+using TarnObjectPtr = std::shared_ptr<TarnObject>;
+
+// A failed translation: a description for the user and the service's text.
+// Its text (what()) is "description (service text)".
+class TranslatorError : public Error {
+ public:
+  TranslatorError(std::string description, std::string jsException);
+  const std::string& description() const { return description_; }
+  const std::string& js_exception() const { return jsException_; }
+  std::string Text() const { return what(); }
+
+ private:
+  std::string description_;
+  std::string jsException_;
+};
+
+// Function and array names the translator is told about.
+struct TranslateNames {
+  std::vector<std::string> functions;
+  std::vector<std::string> arrays;
+};
+
+class Translator {
+ public:
+  using Json = nlohmann::ordered_json;
+  using Names = std::optional<std::vector<std::string>>;
+
+  explicit Translator(int port);
+  const std::string& base_url() const { return base_; }
+
+  // JSHint options of every lint request, as JSON text.
+  static const std::string& jshint_config();
+  // JSHint codes that never reach the user.
+  static const std::vector<std::string>& jshint_ignore();
+  // The obfuscator presets, as JSON text.
+  static const std::string& javascript_obfuscator_high();
+  static const std::string& javascript_obfuscator_medium();
+  static const std::string& javascript_obfuscator_low();
+
+  // JavaScript for BASIC `code`. With a project and scan, the name lists are
+  // replaced by a scan of its BASIC objects. Throws TranslatorError when the
+  // service reports errors; HttpError or Error when it cannot be asked.
+  std::string translate(const std::string& code, const Names& functions = std::nullopt,
+                        const Names& arrays = std::nullopt, const TarnObjectPtr& project = nullptr,
+                        bool scan = true, const Json& options = Json::object()) const;
+
+  // The lint messages of one BASIC line (`line` from 0, for the log), joined
+  // by blanks; empty when clean.
+  std::string check_syntax(const std::string& code, int line, const Names& globals = std::nullopt,
+                           const TarnObjectPtr& project = nullptr) const;
+
+  // The ESLint report, empty when clean. `config` is sent when not null or empty.
+  std::string eslint(const std::string& code, const Json& config = nullptr,
+                     const std::string& filename = "") const;
+
+  // {code, error}; a failed request gives {code: the given code, error: {}}.
+  Json prettier(const std::string& code, const Json& options = nullptr) const;
+
+  // The generated code minified ("jsmin.js") or obfuscated (a method naming
+  // "javascript-obfuscator"); warnings go to `host` (null: the log only).
+  std::string transform(const std::string& code, const std::string& method,
+                        const std::string& obfuscatorSettings, IHost* host = nullptr) const;
+
+  // The translated line made lintable alone: comment cut, braces balanced,
+  // then the patch rules for block parts.
+  static std::string _prep_for_check(std::string text);
+
+  // Names declared in the BASIC objects of the project, walk order, an
+  // array name that is also a function name left out.
+  static TranslateNames ScanProject(const TarnObjectPtr& project);
+  // The same over scripts given directly.
+  static TranslateNames ScanScripts(const std::vector<std::string>& scripts);
+  // Drops from `names.arrays` every name that is also a function name.
+  static void DropFunctionArrays(TranslateNames& names);
+
+ private:
+  std::string TranslateRaw(const std::string& code, const TranslateNames& names, bool fragment) const;
+  std::string Finish(const std::string& output, const Json& options) const;
+  // The formatter's answer object, or nothing when the call or its answer failed.
+  std::optional<Json> PrettierAnswer(const std::string& code, const Json& options) const;
+  // POSTs and answers the parsed JSON; throws HttpError, or Error when the
+  // answer is not JSON. `status` receives the HTTP status when given.
+  Json Post(const std::string& operation, const std::string& body, bool json,
+            long* status = nullptr) const;
+  static std::string Form(const std::vector<std::pair<std::string, std::string>>& fields);
+
+  std::string base_;
+};
+
+}  // namespace kestrel
