@@ -16,7 +16,7 @@ function(link_entry from to)
 endfunction()
 
 # Folders that get extra content of the build are real folders of links.
-set(_mixed node tarn)
+set(_mixed node tarn toolbox)
 file(GLOB _entries RELATIVE ${SRC} ${SRC}/*)
 foreach(e ${_entries})
   if(e STREQUAL "CMakeLists.txt")
@@ -54,4 +54,9 @@ endif()
 # Framework libraries copied from the pinned npm packages, when installed.
 if(EXISTS ${ROOT}/third_party/web/AssembleLibrary.cmake)
   include(${ROOT}/third_party/web/AssembleLibrary.cmake)
+endif()
+
+# Toolbox icons rendered from the pinned icon set, when installed.
+if(EXISTS ${ROOT}/third_party/icons/RenderIcons.cmake)
+  include(${ROOT}/third_party/icons/RenderIcons.cmake)
 endif()
