@@ -106,6 +106,20 @@ TEST_F(SettingsTest, Version0StoreIsCarriedOverAndItsOldEntriesGo) {
   EXPECT_EQ(Load()->deploy_servers, s->deploy_servers);
 }
 
+TEST_F(SettingsTest, AMoveWhoseNewEntryCannotBeWrittenKeepsTheOldOne) {
+  Given(std::string("[deploy]\nserver=ftp.example.test\npassword=") + FTP_PASS_ENCODED +
+        "\nPhoneGapPassword=" + S3CRET_ENCODED + "\n");
+  secrets->SetReachable(false);
+  auto s = Load();
+  EXPECT_EQ(s->deploy_servers.at(0).at("password"), "ftp-pass");
+  EXPECT_EQ(s->build_PhoneGapPassword, "s3cret");
+  EXPECT_EQ(StoredText("deploy/password"), FTP_PASS_ENCODED);
+  EXPECT_EQ(StoredText("deploy/server"), "ftp.example.test");
+  EXPECT_EQ(StoredText("deploy/PhoneGapPassword"), S3CRET_ENCODED);
+  EXPECT_EQ(StoreText().find("ftp-pass"), std::string::npos);
+  EXPECT_EQ(StoreText().find("s3cret"), std::string::npos);
+}
+
 TEST_F(SettingsTest, Versions1To3GetWhatTheirStepsAdd) {
   struct Case {
     const char* store;
