@@ -1,0 +1,88 @@
+// Translates a generated 10,000-line BASIC module through the tool service
+// and reports lines per second, beside the time the formatter takes on the
+// output. Usage: node bench/translate/bench.js [lines]
+"use strict";
+
+const http = require("http");
+const path = require("path");
+const { spawn } = require("child_process");
+
+const LINES = Number(process.argv[2]) || 10000;
+
+function module_(lines) {
+  const out = ["Dim table(100), total", "Const LIMIT = 50"];
+  let n = 0;
+  for (;;) {
+    n++;
+    const block = [
+      `Function Calc${n}(a, b)`,
+      `  Dim i, s`,
+      `  s = ""`,
+      `  For i = 1 To a Step 2`,
+      `    If i Mod 3 = 0 Then`,
+      `      s = s & i & ","`,
+      `    ElseIf i > LIMIT Then`,
+      `      Exit For`,
+      `    Else`,
+      `      table(i Mod 100) = table(i Mod 100) + b ^ 2 \\ 3`,
+      `    End If`,
+      `  Next`,
+      `  Do While Len(s) < 10`,
+      `    s = s & "x" ' pad`,
+      `  Loop`,
+      `  Select Case a`,
+      `    Case 1, 2: Calc${n} = "low"`,
+      `    Case 3 To 9: Calc${n} = Mid(s, 1, 3)`,
+      `    Case Is > 100: Calc${n} = UCase(s)`,
+      `    Case Else: Calc${n} = s`,
+      `  End Select`,
+      `End Function`,
+      `Sub Show${n}()`,
+      `  MsgBox "Result: " & Calc${n}(${n % 20}, 2), 0, "Bench"`,
+      `End Sub`,
+    ];
+    if (out.length + block.length > lines) break;
+    out.push(...block);
+  }
+  while (out.length < lines) out.push("' filler");
+  return out.join("\n");
+}
+
+function post(port, op, fields) {
+  const body = new URLSearchParams(fields).toString();
+  return new Promise((resolve, reject) => {
+    const req = http.request({ host: "127.0.0.1", port, path: "/" + op, method: "POST",
+      headers: { "Content-Type": "application/x-www-form-urlencoded" } }, (res) => {
+      let text = "";
+      res.setEncoding("utf8");
+      res.on("data", (c) => (text += c));
+      res.on("end", () => resolve(JSON.parse(text)));
+    });
+    req.on("error", reject);
+    req.end(body);
+  });
+}
+
+async function main() {
+  const child = spawn(process.execPath, [path.join(__dirname, "..", "..", "data", "node", "tarnserve.js")],
+    { stdio: ["ignore", "pipe", "inherit"] });
+  const port = await new Promise((resolve) => child.stdout.once("data", (d) => resolve(Number(String(d).trim()))));
+  try {
+    const code = module_(LINES);
+    await post(port, "translate", { code: "x = 1", functions: "[]", arrays: "[]" });  // warm-up
+    let t0 = process.hrtime.bigint();
+    const r = await post(port, "translate", { code, functions: "[]", arrays: "[]" });
+    const translateMs = Number(process.hrtime.bigint() - t0) / 1e6;
+    if (r.error) throw new Error(r.error.slice(0, 3).join(" | "));
+    t0 = process.hrtime.bigint();
+    const p = await post(port, "prettier", { code: r.output, options: "null" });
+    const prettierMs = Number(process.hrtime.bigint() - t0) / 1e6;
+    if (p.error) throw new Error(p.error.message);
+    console.log(`translate: ${LINES} lines in ${translateMs.toFixed(0)} ms = ${(LINES / translateMs * 1000).toFixed(0)} lines/s`);
+    console.log(`prettier on the output (${r.output.split("\n").length} lines): ${prettierMs.toFixed(0)} ms`);
+  } finally {
+    child.kill();
+  }
+}
+
+main().catch((e) => { console.error(e); process.exitCode = 1; });
