@@ -1,6 +1,7 @@
 #include "core/base/Digest.h"
 
 #include <openssl/evp.h>
+#include <openssl/crypto.h>
 #include <openssl/rand.h>
 
 #include <stdexcept>
@@ -20,6 +21,15 @@ std::string Md5Hex(std::string_view data) {
   }
   return out;
 }
+
+std::string Sha1(std::string_view data) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_Digest(data.data(), data.size(), md, &len, EVP_sha1(), nullptr);
+  return std::string(reinterpret_cast<char*>(md), len);
+}
+
+std::string TlsLibraryVersion() { return OpenSSL_version(OPENSSL_VERSION); }
 
 std::string NewUuid4() {
   unsigned char b[16];

@@ -1,0 +1,85 @@
+'use strict';
+// The local static server of runs in the desktop browser.
+// node local-server.js FOLDER PORT: serves FOLDER on 127.0.0.1:PORT (0: any free
+// port). The first line written is the port served on, or "X" when PORT cannot
+// be had; nothing else goes to standard output.
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8', '.htm': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8', '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml', '.png': 'image/png', '.jpg': 'image/jpeg',
+  '.jpeg': 'image/jpeg', '.gif': 'image/gif', '.ico': 'image/x-icon', '.webp': 'image/webp', '.woff': 'font/woff',
+  '.woff2': 'font/woff2', '.ttf': 'font/ttf', '.txt': 'text/plain; charset=utf-8', '.xml': 'application/xml',
+  '.mp3': 'audio/mpeg', '.mp4': 'video/mp4', '.wasm': 'application/wasm',
+};
+
+const [folder, portText] = process.argv.slice(2);
+const port = /^\d{1,5}$/.test(portText || '') ? Number(portText) : NaN;
+if (!folder || !(port >= 0 && port <= 65535)) {
+  console.log('X');
+  process.exit(2);
+}
+const root = fs.realpathSync(path.resolve(folder));
+
+function inside(file) {
+  return file === root || file.startsWith(root + path.sep);
+}
+
+function fail(res, status) {
+  res.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8' });
+  res.end(`${status} ${http.STATUS_CODES[status]}\n`);
+}
+
+const server = http.createServer((req, res) => {
+  if (req.method !== 'GET' && req.method !== 'HEAD') return fail(res, 405);
+  let name;
+  try {
+    name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
+  } catch {
+    return fail(res, 400);
+  }
+  if (name.includes('\0')) return fail(res, 400);
+  let file = path.resolve(root, '.' + name);
+  if (!inside(file)) return fail(res, 403);
+  fs.realpath(file, (err, real) => {
+    if (err) return fail(res, 404);
+    if (!inside(real)) return fail(res, 403);  // a link out of the folder
+    fs.stat(real, (err2, st) => {
+      if (err2) return fail(res, 404);
+      if (st.isDirectory()) {
+        if (!name.endsWith('/')) {
+          res.writeHead(301, { Location: encodeURI(name + '/') });
+          return res.end();
+        }
+        real = path.join(real, 'index.html');
+      }
+      fs.stat(real, (err3, st2) => {
+        if (err3 || !st2.isFile()) return fail(res, 404);
+        res.writeHead(200, {
+          'Content-Type': TYPES[path.extname(real).toLowerCase()] || 'application/octet-stream',
+          'Content-Length': st2.size,
+          'Cache-Control': 'no-store',
+        });
+        if (req.method === 'HEAD') return res.end();
+        fs.createReadStream(real).on('error', () => res.destroy()).pipe(res);
+      });
+    });
+  });
+});
+
+let listening = false;
+server.on('error', (err) => {
+  if (!listening) {
+    console.log('X');
+    process.exit(1);
+  }
+  console.error(err.message);
+});
+server.listen(port, '127.0.0.1', () => {
+  listening = true;
+  console.log(String(server.address().port));
+});
+process.on('SIGTERM', () => process.exit(0));

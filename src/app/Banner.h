@@ -1,0 +1,10 @@
+// The start banner's lines: build, level, folders, component versions.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+std::vector<std::string> StartBanner();
+
+}  // namespace kestrel

@@ -1,0 +1,282 @@
+#include "app/Kestrel.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <wx/cmdline.h>
+#include <wx/image.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/msgout.h>
+#include <wx/splash.h>
+#include <wx/stdpaths.h>
+#include <wx/translation.h>
+
+#include "app/Banner.h"
+#include "app/Language.h"
+#include "app/ToolService.h"
+#include "core/base/AppContext.h"
+#include "core/base/ChildProcess.h"
+#include "core/base/StrFormat.h"
+#include "core/base/TarnBuild.h"
+#include "core/base/TarnLog.h"
+#include "core/config/Settings.h"
+#include "core/controller/IDEController.h"
+#include "core/dialogs/ClipboardMessageDialog.h"
+#include "core/dialogs/WxHost.h"
+#include "deploy/HotReloadServer.h"
+#include "deploy/LocalServer.h"
+#include "dialogs/UpdateCheck.h"
+#include "dialogs/UpdateDialog.h"
+#include "frame/MainFrame.h"
+
+namespace fs = std::filesystem;
+
+namespace kestrel {
+
+namespace {
+const log::Logger& Log() { return log::GetLogger("Kestrel"); }
+std::string InstallPath(std::initializer_list<const char*> parts) {
+  fs::path p(TarnBuild::INSTALL_DIR());
+  for (const char* part : parts) p /= part;
+  return p.string();
+}
+// Start-up ends here: the step's failure was already reported.
+struct StartupAbort {
+  int exitCode;
+};
+}  // namespace
+
+Kestrel* GetKestrel() { return dynamic_cast<Kestrel*>(wxTheApp); }
+
+Kestrel::Kestrel() = default;
+
+Kestrel::~Kestrel() {
+  if (!shutDown_) StopChildren();
+}
+
+bool Kestrel::OnInit() {
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) args.push_back(argv[i].utf8_string());
+  return Start(args);
+}
+
+bool Kestrel::Start(const std::vector<std::string>& args) {
+  try {
+    // 1. The toolkit's own messages go to standard error.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    wxMessageOutput::Set(new wxMessageOutputStderr);
+    wxInitAllImageHandlers();
+
+    // 2. Interface language, before the settings exist.
+    I18nResult lang = i18n(ReadStoredLanguage(), InstallPath({"locale"}), TarnBuild::GetEnv);
+
+    // 3. Names that place the configuration store and the data folder.
+    SetAppName("Kestrel");
+    SetAppDisplayName("Kestrel");
+    SetVendorName("Tarnsoft");
+    SetVendorDisplayName("Tarn");
+
+    // 4. Folders.
+    DOCUMENTS_DIR = wxStandardPaths::Get().GetDocumentsDir().utf8_string();
+    APPDATA_DIR = wxStandardPaths::Get().GetUserDataDir().utf8_string();
+    App().DOCUMENTS_DIR = DOCUMENTS_DIR;
+    App().APPDATA_DIR = APPDATA_DIR;
+
+    // 5. The HTTP client trusts the installation's certificate bundle.
+    std::string bundle = InstallPath({"cacert.pem"});
+    if (fs::exists(bundle)) {
+      ::setenv("CURL_CA_BUNDLE", bundle.c_str(), 1);
+      ::setenv("SSL_CERT_FILE", bundle.c_str(), 1);
+    }
+
+    // 6. Splash window.
+    ShowSplash();
+
+    // 7. Logging, and the hook for uncaught errors.
+    log::Setup({TarnBuild::LEVEL(), TarnBuild::ANNOYING(), APPDATA_DIR});
+    log::SetUncaughtReporter([this](const std::string& details) { ReportUncaught(details); });
+    Log().Debug(lang.catalogue ? Fmt("Start-up: catalogue language {}", *lang.catalogue)
+                               : std::string("Start-up: no catalogue, texts in English"));
+
+    // 8. Start banner.
+    for (const auto& line : StartBanner()) Log().Info(line);
+
+    // 9. The widget-inspection tool has no counterpart in this toolkit build.
+
+    // 10. Settings.
+    Log().Debug("Start-up: loading the settings");
+    try {
+      WxHost host;
+      settings = Settings::getInstance(InstallPath({"settings.js"}), &host);
+    } catch (const SettingsError& e) {
+      CloseSplash();
+      WxHost().MessageBox(e.what(), Translate("Kestrel"), MB_OK | MB_ICON_ERROR);
+      throw StartupAbort{1};
+    }
+    App().settings = settings;
+
+    // 11. Locale.
+    SetLocale(lang.language);
+
+    // 12.
+    CloseSplash();
+
+    // 13. Controller.
+    Log().Debug("Start-up: making the controller");
+    controller = std::make_unique<IDEController>(settings);
+    App().controller = controller.get();
+
+    // 14. Command line, before any server starts.
+    if (!ParseCommandLine(args)) throw StartupAbort{exitCode_};
+
+    // 15. Hot-reload server.
+    Log().Debug("Start-up: starting the hot-reload server");
+    hotreload_server = std::make_unique<HotReloadServer>();
+    hotreload_server->start(2.0);
+    App().hotreload_server = hotreload_server.get();
+
+    // 16. Local static server.
+    Log().Debug("Start-up: starting the local server");
+    local_server = std::make_unique<LocalServer>();
+    local_server->firstLineLimit = staticServerLimit;
+    auto [port, folder] = local_server->start(settings->staticPort);
+    if (port != settings->staticPort) settings->staticPort = 0;
+    App().local_server = local_server.get();
+
+    // 17. Tool service.
+    ToolService service = StartToolService(InstallPath({"node", "bin", TarnBuild::WIN ? "node.exe" : "node"}),
+                                           InstallPath({"node", "tarnserve.js"}), toolServiceLimit);
+    node = std::move(service.child);
+    node_port = service.port;
+    App().node_port = node_port;
+
+    // 18. Update check; silent when it fails.
+    Log().Debug("Start-up: update check");
+    if (settings->updateServer.empty()) {
+      Log().Debug("No update server configured; no update check");
+    } else {
+      try {
+        if (new_version_available(settings->updateServer).newer) {
+          UpdateDialog dialog(nullptr, settings->updateServer);
+          dialog.ShowModal();
+        }
+      } catch (const VersionError&) {
+      }
+    }
+
+    // 19. Main window.
+    Log().Debug("Start-up: opening the main window");
+    frame_ = new MainFrame(nullptr, *controller, settings, projectFile);
+    SetTopWindow(frame_);
+    frame_->Show();
+    return true;
+  } catch (const StartupAbort& abort) {
+    exitCode_ = abort.exitCode;
+  } catch (...) {
+    CloseSplash();
+    log::ExceptionLogger(std::current_exception());
+    exitCode_ = 1;
+  }
+  StopChildren();
+  return false;
+}
+
+void Kestrel::ShowSplash() {
+  wxString path = wxString::FromUTF8(InstallPath({"images", "splash.png"}));
+  wxBitmap bitmap;
+  if (!fs::exists(path.utf8_string()) || !bitmap.LoadFile(path, wxBITMAP_TYPE_PNG)) {
+    Log().Warning("No splash image at " + path.utf8_string());
+    return;
+  }
+  splash_ = new wxSplashScreen(bitmap, wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_NO_TIMEOUT, 0, nullptr, wxID_ANY,
+                               wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE | wxSTAY_ON_TOP);
+  splash_->Update();
+  ProcessPendingEvents();
+  wxYield();
+}
+
+void Kestrel::CloseSplash() {
+  if (!splash_) return;
+  splash_->Destroy();
+  splash_ = nullptr;
+}
+
+void Kestrel::SetLocale(int fromI18n) {
+  int lang = ChooseLocaleLanguage(fromI18n, settings->language, wxLocale::GetSystemLanguage());
+  Log().Debug(Fmt("Start-up: locale language {}", wxLocale::GetLanguageCanonicalName(lang).utf8_string()));
+  locale_ = std::make_unique<wxLocale>();
+  {
+    wxLogNull quiet;  // a locale the system lacks is no reason to stop
+    locale_->Init(lang, wxLOCALE_DONT_LOAD_DEFAULT);
+  }
+  wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxString::FromUTF8((fs::current_path() / "localewx").string()));
+  if (auto* t = wxTranslations::Get()) t->AddStdCatalog();
+}
+
+bool Kestrel::ParseCommandLine(const std::vector<std::string>& args) {
+  Log().Debug("Start-up: reading the command line");
+  std::vector<wxString> store;
+  for (const auto& a : args) store.push_back(wxString::FromUTF8(a));
+  std::vector<wxChar*> raw;
+  for (auto& s : store) raw.push_back(const_cast<wxChar*>(s.wc_str()));
+  wxCmdLineParser parser(static_cast<int>(raw.size()), raw.data());
+  parser.AddSwitch("", "ftp-active", _("use active FTP as opposed to passive"));
+  parser.AddParam("projfile.project", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
+  parser.SetSwitchChars("-");
+  switch (parser.Parse(true)) {
+    case 0: break;
+    case -1: exitCode_ = 0; return false;  // help: the usage was printed
+    default: exitCode_ = 2; return false;  // the usage and the error went to stderr
+  }
+  controller->ftp_active = parser.Found("ftp-active");
+  if (parser.GetParamCount() > 0) projectFile = parser.GetParam(0).utf8_string();
+  return true;
+}
+
+void Kestrel::StopChildren() {
+  if (local_server) {
+    local_server->stop();
+    Log().Debug("Shut-down: local server stopped");
+  }
+  if (node) {
+    node->Kill();
+    node.reset();
+    Log().Debug("Shut-down: tool service ended");
+  }
+}
+
+void Kestrel::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  StopChildren();
+  if (settings) {
+    if (!settings->SaveSettings()) Log().Error("The settings could not be saved completely");
+    Log().Debug("Shut-down: settings saved");
+  }
+}
+
+void Kestrel::ReportUncaught(const std::string& details) {
+  if (TarnBuild::LEVEL() >= TarnBuild::REL) return;
+  wxString message = wxString::FromUTF8(
+      Translate("An unexpected error has occurred.  You may want to save your work and restart Kestrel.  If this "
+                "error persists, you may want to contact support with the details.") +
+      "\n\n" + details);
+  ClipboardMessageDialog dialog(nullptr, message, wxString::FromUTF8(Translate("An unexpected error has occurred.")));
+  dialog.ShowModal();
+}
+
+bool Kestrel::OnExceptionInMainLoop() {
+  log::ExceptionLogger(std::current_exception());
+  return true;  // the event loop goes on
+}
+
+void Kestrel::OnUnhandledException() { log::ExceptionLogger(std::current_exception()); }
+
+void Kestrel::MacOpenFile(const wxString&) {}  // only the command line's project opens at start
+
+void Kestrel::MacReopenApp() {
+  if (auto* top = GetTopWindow()) top->Raise();
+}
+
+}  // namespace kestrel

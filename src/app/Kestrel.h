@@ -1,0 +1,76 @@
+// The application object: brings the environment up in a fixed order, owns
+// the settings, the controller and the child processes, and shuts them down
+// after the event loop.
+#pragma once
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+
+class wxLocale;
+class wxSplashScreen;
+
+namespace kestrel {
+
+class ChildProcess;
+class HotReloadServer;
+class IDEController;
+class LocalServer;
+class MainFrame;
+class Settings;
+
+class Kestrel : public wxApp {
+ public:
+  Kestrel();
+  ~Kestrel() override;
+
+  bool OnInit() override;
+  // The start-up steps on the given command line (args[0] is the program).
+  bool Start(const std::vector<std::string>& args);
+  // After the event loop: static server, tool service, settings.
+  void Shutdown();
+
+  bool OnExceptionInMainLoop() override;
+  void OnUnhandledException() override;
+  // The two macOS application events (called there by the toolkit).
+  void MacOpenFile(const wxString& fileName);
+  void MacReopenApp();
+
+  // What start-up asks the process to exit with when OnInit fails.
+  int exitCode() const { return exitCode_; }
+
+  std::shared_ptr<Settings> settings;
+  std::unique_ptr<IDEController> controller;
+  std::string DOCUMENTS_DIR;
+  std::string APPDATA_DIR;
+  std::unique_ptr<HotReloadServer> hotreload_server;
+  std::unique_ptr<LocalServer> local_server;
+  std::unique_ptr<ChildProcess> node;
+  int node_port = -1;
+  std::string projectFile;  // from the command line, "" when none
+
+  // Time limits of the children's first lines.
+  std::chrono::milliseconds toolServiceLimit{30000};
+  std::chrono::milliseconds staticServerLimit{10000};
+
+ private:
+  void ShowSplash();
+  void CloseSplash();
+  void SetLocale(int fromI18n);
+  bool ParseCommandLine(const std::vector<std::string>& args);
+  void StopChildren();
+  void ReportUncaught(const std::string& details);
+
+  std::unique_ptr<wxLocale> locale_;
+  wxSplashScreen* splash_ = nullptr;
+  MainFrame* frame_ = nullptr;
+  int exitCode_ = 1;
+  bool shutDown_ = false;
+};
+
+// The running application object (nullptr before it exists).
+Kestrel* GetKestrel();
+
+}  // namespace kestrel

@@ -1,0 +1,41 @@
+#include "app/ToolService.h"
+
+#include <stdexcept>
+
+#include "core/base/ChildProcess.h"
+#include "core/base/StrFormat.h"
+#include "core/base/TarnLog.h"
+
+namespace kestrel {
+
+std::optional<int> ParsePortLine(const std::string& line) {
+  auto a = line.find_first_not_of(" \t\r\n\v\f");
+  if (a == std::string::npos) return std::nullopt;
+  auto b = line.find_last_not_of(" \t\r\n\v\f");
+  std::string t = line.substr(a, b - a + 1);
+  if (t.empty() || t.size() > 5) return std::nullopt;
+  for (char c : t)
+    if (c < '0' || c > '9') return std::nullopt;
+  int port = std::stoi(t);
+  if (port < 1 || port > 65535) return std::nullopt;
+  return port;
+}
+
+ToolService StartToolService(const std::string& node, const std::string& script, std::chrono::milliseconds limit) {
+  const auto& log = log::GetLogger("Kestrel");
+  log.Debug("Starting node...");
+  ChildOptions o;
+  o.argv = {node, script};
+  o.pipeStdout = true;
+  ToolService s;
+  s.child = ChildProcess::Spawn(o);
+  std::string line = s.child->RequireLine(limit, "The tool service");
+  auto port = ParsePortLine(line);
+  if (!port) throw std::runtime_error(Fmt("The tool service answered \"{}\" instead of its port", line));
+  s.port = *port;
+  s.child->DrainInBackground();  // a stray later line must never block the service
+  log.Debug(Fmt("Node started on port: {}", s.port));
+  return s;
+}
+
+}  // namespace kestrel
