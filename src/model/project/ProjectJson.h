@@ -5,6 +5,7 @@
 #pragma once
 #include <nlohmann/json.hpp>
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -29,7 +30,17 @@ std::string DumpJson(const Json& value, KeyOrder order = KeyOrder::Sorted,
 // d.ddde+XX.
 std::string FloatText(double value);
 
-// Parses one JSON value; throws nlohmann::json::exception on bad input.
+// Nesting deeper than this is refused: every reader and writer of the
+// tree recurses, and a crafted file must not exhaust the stack.
+inline constexpr int MAX_JSON_DEPTH = 512;
+
+class JsonDepthError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Parses one JSON value; throws nlohmann::json::exception on bad input and
+// JsonDepthError past MAX_JSON_DEPTH.
 Json ParseJson(std::string_view text);
 
 bool IsUtf8(std::string_view text);

@@ -21,6 +21,8 @@ namespace {
 
 const log::Logger& Log() { return log::GetLogger("TarnLoader"); }
 
+constexpr size_t MAX_EXTERNAL_DEPTH = 16;
+
 void Tell(IHost* host, const std::string& text) {
   Log().Warning(text);
   if (host) host->MessageBox(text, Translate("Kestrel"), MB_OK | MB_ICON_WARNING);
@@ -58,7 +60,8 @@ void ResolveExternals(Json& record, const std::string& folder, IHost* host, std:
     }
     std::error_code ec;
     std::string key = fs::weakly_canonical(*path, ec).string();
-    if (std::find(chain.begin(), chain.end(), key) != chain.end()) {
+    // A file already being read (a loop) or a chain deeper than any real project.
+    if (std::find(chain.begin(), chain.end(), key) != chain.end() || chain.size() > MAX_EXTERNAL_DEPTH) {
       Tell(host, CouldNotOpen(*path));
       continue;
     }
@@ -185,7 +188,7 @@ TarnObjectPtr OpenProject(const std::string& fileName, const Palette& palette, I
     Json root;
     try {
       root = ParseJson(raw);
-    } catch (const Json::exception& e) {
+    } catch (const std::exception& e) {
       Log().Info(Fmt("{}: {}", fileName, e.what()));
       throw FormatError(fileName);
     }

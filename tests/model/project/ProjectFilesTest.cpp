@@ -253,6 +253,10 @@ TEST_F(ProjectFiles, FilesThatAreNoProject) {
     dir.Write("Bad.project", text);
     EXPECT_THROW(Open((dir.path() / "Bad.project").string()), ProjectFormatError) << text;
   }
+  // Nesting deep enough to exhaust the stack of a recursive reader is refused.
+  std::string deep = R"({"!type": "Project", "x": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  dir.Write("Deep.project", deep);
+  EXPECT_THROW(Open((dir.path() / "Deep.project").string()), ProjectFormatError);
 }
 
 TEST_F(ProjectFiles, OlderExtensionAndLineEnds) {
