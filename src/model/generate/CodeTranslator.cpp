@@ -1,0 +1,30 @@
+#include "model/generate/CodeTranslator.h"
+
+#include <stdexcept>
+
+#include "model/object/TarnObject.h"
+#include "model/translator/Translator.h"
+
+namespace kestrel {
+
+ServiceTranslator::ServiceTranslator(std::shared_ptr<Translator> translator)
+    : translator_(std::move(translator)) {
+  if (!translator_) throw std::invalid_argument("ServiceTranslator needs a translator");
+}
+
+std::shared_ptr<ServiceTranslator> ServiceTranslator::Shared() {
+  auto t = TarnObject::SharedTranslator();
+  if (!t) throw std::logic_error("The shared translator has not been made yet");
+  return std::make_shared<ServiceTranslator>(std::move(t));
+}
+
+std::string ServiceTranslator::translate(const std::string& code, const TarnObjectPtr& project) {
+  return translator_->translate(code, std::nullopt, std::nullopt, project);
+}
+
+std::string ServiceTranslator::transform(const std::string& code, const std::string& method,
+                                         const std::string& settings, IHost* host) {
+  return translator_->transform(code, method, settings, host);
+}
+
+}  // namespace kestrel

@@ -1,0 +1,351 @@
+#include "model/generate/ObjectGenerator.h"
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+
+#include "core/base/Digest.h"
+#include "core/base/StrFormat.h"
+#include "core/base/TarnBuild.h"
+#include "core/base/TarnLog.h"
+#include "model/generate/FileWalk.h"
+#include "model/project/ProjectPaths.h"
+
+namespace fs = std::filesystem;
+
+namespace kestrel {
+
+namespace {
+
+const log::Logger& Log() { return log::GetLogger("Generate"); }
+
+std::string EscapeScriptEnd(const std::string& script) { return ReplaceAll(script, "</script>", "<\\/script>"); }
+
+bool HasSrc(const TarnObject& o) { return !o.GetText("src").empty(); }
+
+TemplateValue Link(const TarnObjectPtr& link) {
+  return link ? TemplateValue(TemplateObjectPtr(link)) : TemplateValue();
+}
+
+TarnObjectPtr Root(TarnObject& o) {
+  TarnObjectPtr r = o.shared_from_this();
+  while (TarnObjectPtr p = r->Parent()) r = p;
+  return r;
+}
+
+}  // namespace
+
+ObjectGenerator::ObjectGenerator(std::shared_ptr<ICodeTranslator> translator, IHost* host, std::string projectDir)
+    : translator_(std::move(translator)), host_(host), projectDir_(std::move(projectDir)) {}
+
+const std::string& ObjectGenerator::MapsLoaderUrl() {
+  static const std::string url = "https://maps.tarnsoft.example/maps/api/js?v=3.exp&sensor=false";
+  return url;
+}
+
+std::string ObjectGenerator::LocalTimestamp() {
+  auto now = std::chrono::system_clock::now();
+  std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000;
+  char buf[64];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+  std::string out = buf;
+  if (micros != 0) {
+    char us[16];
+    std::snprintf(us, sizeof us, ".%06lld", static_cast<long long>(micros));
+    out += us;
+  }
+  return out;
+}
+
+std::string ObjectGenerator::Trim(std::string_view text) {
+  const char* ws = " \t\n\r\f\v";
+  auto b = text.find_first_not_of(ws);
+  if (b == std::string_view::npos) return {};
+  auto e = text.find_last_not_of(ws);
+  return std::string(text.substr(b, e - b + 1));
+}
+
+void ObjectGenerator::Status(TarnObject& o, const std::string& text) const {
+  IObjectController* c = o.Controller();
+  if (!c) return;
+  try {
+    c->PostStatusText(text);
+  } catch (const std::exception& e) {
+    Log().Debug(Fmt("Status text not shown: {}", e.what()));
+  }
+}
+
+std::string ObjectGenerator::Expand(TarnObject& o, const char* templ, TemplateVars vars) const {
+  return o.jf().format(o.GetText(templ), vars);
+}
+
+std::string ObjectGenerator::JoinChildren(TarnObject& o,
+                                          std::string (ObjectGenerator::*op)(TarnObject&) const) const {
+  std::string out;
+  for (const auto& child : o.Children()) {
+    child->SetController(o.Controller());
+    std::string part = (this->*op)(*child);
+    if (part.empty()) continue;
+    if (!out.empty()) out += '\n';
+    out += part;
+  }
+  return out;
+}
+
+std::string ObjectGenerator::ChildHtml(TarnObject& o) const { return JoinChildren(o, &ObjectGenerator::Html); }
+std::string ObjectGenerator::ChildCss(TarnObject& o) const { return JoinChildren(o, &ObjectGenerator::Css); }
+std::string ObjectGenerator::ChildHeadJs(TarnObject& o) const { return JoinChildren(o, &ObjectGenerator::HeadJs); }
+std::string ObjectGenerator::ChildCodeJs(TarnObject& o) const { return JoinChildren(o, &ObjectGenerator::CodeJs); }
+std::string ObjectGenerator::ChildJs(TarnObject& o) const { return JoinChildren(o, &ObjectGenerator::Js); }
+std::string ObjectGenerator::ChildDesignJs(TarnObject& o) const {
+  return JoinChildren(o, &ObjectGenerator::DesignJs);
+}
+std::string ObjectGenerator::ChildRawJs(TarnObject& o) const { return JoinChildren(o, &ObjectGenerator::RawJs); }
+
+// ---------------------------------------------------------------- objects
+
+std::string ObjectGenerator::Html(TarnObject& o) const {
+  return o.Kind() == BuiltinKind::Page ? PageHtml(o) : ObjectHtml(o);
+}
+
+std::string ObjectGenerator::ObjectHtml(TarnObject& o) const {
+  TemplateVars v;
+  v.Set("_childhtml", ChildHtml(o)).Set("_tarndir", "").AddObject(o.shared_from_this());
+  return Expand(o, "_htmltemplate", std::move(v));
+}
+
+std::string ObjectGenerator::Css(TarnObject& o) const {
+  TemplateVars v;
+  v.Set("_childcss", ChildCss(o)).Set("_tarndir", "").Set("css", "").AddObject(o.shared_from_this());
+  std::string src = o.GetText("src");
+  if (o.GetText("language") == "Other" && src.find(".css") != std::string::npos)
+    v.Set("css", "</style><link href=\"" + BaseName(src) + "\" rel=\"stylesheet\"><style>");
+  return Expand(o, "_csstemplate", std::move(v));
+}
+
+std::string ObjectGenerator::HeadJs(TarnObject& o) const {
+  TemplateVars v;
+  v.Set("_childheadjs", ChildHeadJs(o)).Set("_tarndir", "").Set("headjs", "").AddObject(o.shared_from_this());
+  std::string src = o.GetText("src"), language = o.GetText("language"), load = o.GetText("loadType");
+  std::string headjs;
+  if (!src.empty() && language == "JavaScript" && load != "noload") {
+    std::string attr = load == "async" ? "async " : load == "defer" ? "defer " :
+                       load == "webworker" ? "type='javascript/worker' " : "";
+    headjs = "<script " + attr + "src=\"" + BaseName(src) + "\"></script>\n";
+  } else if (!src.empty() && language == "BASIC") {
+    headjs = "<script src=\"" + o.Id() + ".js\"></script>\n";
+  } else if (language == "PHP" || language == "Other") {
+    if (src.find(".wav") != std::string::npos || src.find(".mp3") != std::string::npos)
+      headjs = "<script src=\"" + o.Id() + ".js\"></script>\n";
+    std::string root = projectDir_.empty() ? std::string(".") : projectDir_;
+    auto folder = ConfinedProjectPath(root, src);
+    std::error_code ec;
+    if (folder && fs::is_directory(*folder, ec)) {
+      fs::path parent = fs::path(*folder).parent_path();
+      for (const auto& file : WalkFiles(*folder)) {
+        if (file.extension() != ".js") continue;
+        headjs += "<script src=\"" + file.lexically_relative(parent).generic_string() + "\"></script>\n";
+      }
+    } else if (!folder && !src.empty()) {
+      Log().Warning(Fmt("Linked folder {} of {} lies outside the project folder; not loaded", src, o.Id()));
+    }
+  }
+  v.Set("headjs", headjs);
+  return Expand(o, "_headjstemplate", std::move(v));
+}
+
+std::string ObjectGenerator::Js(TarnObject& o) const {
+  TemplateVars v;
+  v.Set("_childjs", ChildJs(o)).Set("_tarndir", "").Set("javascript", "").AddObject(o.shared_from_this());
+  return Expand(o, "_jstemplate", std::move(v));
+}
+
+std::string ObjectGenerator::DesignJs(TarnObject& o) const {
+  TemplateVars v;
+  v.Set("_childdesignjs", ChildDesignJs(o)).Set("_tarndir", "").AddObject(o.shared_from_this());
+  return Expand(o, "_design_jstemplate", std::move(v));
+}
+
+std::string ObjectGenerator::RawJs(TarnObject& o) const {
+  TemplateVars v;
+  v.Set("_childjs", ChildRawJs(o)).Set("_tarndir", "").AddObject(o.shared_from_this());
+  v.Set("javascript", o.GetText("script"));
+  return Expand(o, "_jstemplate", std::move(v));
+}
+
+std::string ObjectGenerator::CodeJs(TarnObject& o) const {
+  return o.Kind() == BuiltinKind::Page ? PageCodeJs(o) : ObjectCodeJs(o);
+}
+
+std::string ObjectGenerator::ObjectCodeJs(TarnObject& o) const {
+  const std::string script = o.GetText("script");
+  const std::string hash = Md5Hex(script);
+  std::string code;
+  if (o.HasProperty("language") && !HasSrc(o)) {
+    if (hash != o.GetText("cached_js_script_hash")) {
+      Status(o, Substitute(Translate("Converting {object_id}'s code to JavaScript"), "{object_id}", o.Id()));
+      const std::string language = o.GetText("language");
+      if (language == "BASIC") {
+        IObjectController* c = o.Controller();
+        TarnObjectPtr project = c ? c->CurrentProject() : Root(o);
+        code = translator_->translate(EscapeScriptEnd(script), project);
+      } else if (language == "JavaScript") {
+        code = EscapeScriptEnd(script);
+      }
+      o.StoreValue("cached_js", code);
+      o.StoreValue("cached_js_script_hash", hash);
+    } else {
+      Status(o, Substitute(Translate("Using cached code for {object_id}'s JavaScript"), "{object_id}", o.Id()));
+      code = o.GetText("cached_js");
+    }
+  } else {
+    o.StoreValue("cached_js", "");
+    o.StoreValue("cached_js_script_hash", NULL_MD5);
+  }
+  return Trim(ChildCodeJs(o) + "\n" + code);
+}
+
+std::vector<std::string> ObjectGenerator::ReqFiles(TarnObject& o) const {
+  TemplateVars v;
+  v.SetAll(o.Values());
+  v.Set("children", TemplateValue(Json::array()));
+  v.Set("_parent", Link(o.Parent())).Set("_form", Link(o.Form())).Set("_tarndir", "");
+  std::string rtl;
+  for (TarnObjectPtr p = o.shared_from_this(); p; p = p->Parent())
+    if (p->HasProperty("rtl")) {
+      rtl = p->GetText("rtl");
+      break;
+    }
+  v.Set("rtl", rtl);
+  if (o.Kind() == BuiltinKind::Page) v.Set("_jqmInUse", JqmInUse(o)).Set("_basicInUse", BasicInUse(o));
+  TarnObjectPtr page;
+  for (TarnObjectPtr p = o.shared_from_this(); p && !page; p = p->Parent())
+    if (p->Kind() == BuiltinKind::Page) page = p;
+  for (const char* name : {"pathTo_jqWidgets", "pathTo_bootstrap", "BootstrapTheme"})
+    v.Set(name, page ? page->GetText(name) : std::string());
+
+  std::vector<std::string> out;
+  Json templates = o.GetProperty("_requiredfiles");
+  if (templates.is_array())
+    for (const auto& t : templates)
+      out.push_back(o.jf().format(t.is_string() ? t.get<std::string>() : t.dump(), v));
+  for (auto& name : ChildReqFiles(o))
+    if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(std::move(name));
+  return out;
+}
+
+std::vector<std::string> ObjectGenerator::ChildReqFiles(TarnObject& o) const {
+  std::vector<std::string> out;
+  for (const auto& child : o.Children()) {
+    child->SetController(o.Controller());
+    for (auto& name : ReqFiles(*child))
+      if (!name.empty() && std::find(out.begin(), out.end(), name) == out.end()) out.push_back(std::move(name));
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- the page
+
+std::string ObjectGenerator::PageCodeJs(TarnObject& page) const {
+  std::string code = ObjectCodeJs(page);
+  code = translator_->transform(code, page.GetText("obfuscation"), page.GetText("obfuscatorSettings"), host_);
+  return page.GetText("useStrict") + code;
+}
+
+std::string ObjectGenerator::DbHeaders(const TarnObject& page) const {
+  std::string out;
+  Json files = page.GetProperty("_dbfiles");
+  if (files.is_array())
+    for (const auto& f : files)
+      if (f.is_string()) out += "<script defer src=\"" + f.get<std::string>() + "\"></script>\n";
+  return out;
+}
+
+std::string ObjectGenerator::ReqHeaders(TarnObject& page) const {
+  std::string out;
+  for (const auto& name : ReqFiles(page)) {
+    if (name == "code.js") continue;
+    if (EndsWith(name, ".js") || name == MapsLoaderUrl())
+      out += "<script src=\"" + name + "\"></script>\n";
+    else if (EndsWith(name, ".css"))
+      out += "<link href=\"" + name + "\" rel=\"stylesheet\">\n";
+  }
+  return out;
+}
+
+bool ObjectGenerator::JqmInUse(const TarnObject& page) const {
+  for (const auto& o : TarnLoader::walk_project(std::const_pointer_cast<TarnObject>(page.shared_from_this())))
+    if (o->Type().find("jqm14") != std::string::npos) return true;
+  return false;
+}
+
+bool ObjectGenerator::BasicInUse(const TarnObject& page) const {
+  for (const auto& o : TarnLoader::walk_project(std::const_pointer_cast<TarnObject>(page.shared_from_this())))
+    if ((o->Kind() == BuiltinKind::Page || o->Kind() == BuiltinKind::Form) && o->GetText("language") == "BASIC")
+      return true;
+  return false;
+}
+
+struct ObjectGenerator::PageParts {
+  std::string childhtml, css, headjs, js, build;
+};
+
+std::string ObjectGenerator::PageText(TarnObject& page, const PageParts& parts) const {
+  std::string counterText = page.GetText("phoneGapBuildCounter");
+  long long counter = 0;
+  {
+    std::string t = Trim(counterText);
+    std::size_t used = 0;
+    bool ok = !t.empty();
+    try {
+      if (ok) counter = std::stoll(t, &used);
+    } catch (const std::exception&) {
+      ok = false;
+    }
+    if (!ok || used != t.size())
+      throw GenerateError(Substitute(Translate("The page's build counter \"{counter}\" is not a whole number."),
+                                     "{counter}", counterText));
+  }
+  TemplateVars v;
+  v.Set("_childhtml", parts.childhtml)
+      .Set("_css", parts.css)
+      .Set("_headjs", parts.headjs)
+      .Set("_js", parts.js)
+      .Set("_reqheaders", ReqHeaders(page))
+      .Set("_dbheaders", DbHeaders(page))
+      .Set("_jqmInUse", JqmInUse(page))
+      .Set("_basicInUse", BasicInUse(page))
+      .Set("_tarndir", "")
+      .AddObject(page.shared_from_this());
+  v.Set("tarnx_build", parts.build)
+      .Set("tarnx_buildcounter", counter + 1)
+      .Set("tarnx_timestamp", LocalTimestamp())
+      .Set("tarnx_version", TarnBuild::VERSION);
+  return Expand(page, "_htmltemplate", std::move(v));
+}
+
+std::string ObjectGenerator::PageHtml(TarnObject& page) const {
+  return PageText(page, {ChildHtml(page), Css(page), HeadJs(page), Js(page), TarnBuild::BUILD()});
+}
+
+std::string ObjectGenerator::PageDesign(TarnObject& page) const {
+  std::string html =
+      PageText(page, {ChildHtml(page), Css(page), "", DesignJs(page), TarnBuild::BUILD() + DESIGN_MARK});
+  return ReplaceAll(html, CODE_JS_TAG, "");
+}
+
+std::string ObjectGenerator::PageDesignForm(TarnObject& page, TarnObject& form) const {
+  form.SetController(page.Controller());
+  std::string css = "<style type=\"text/css\">" + Css(form);
+  for (const auto& child : page.Children())
+    if (EndsWith(child->GetText("src"), ".css")) css += child->GetText("script");
+  css += "</style>";
+  std::string html =
+      PageText(page, {Html(form), css, "", DesignJs(form), TarnBuild::BUILD() + DESIGN_MARK});
+  return ReplaceAll(html, CODE_JS_TAG, "");
+}
+
+}  // namespace kestrel

@@ -1,0 +1,90 @@
+// The share of the application each project object makes from the templates
+// of its class, and the page's assembly of "index.html", "code.js" and the
+// design pages. These are the objects' generation operations (_html, _css,
+// _codejs, _reqfiles, ...), kept here beside the generator; every result is
+// computed afresh at each call, children included.
+//
+// Only _codejs changes an object: it keeps the translation cache
+// (cached_js, cached_js_script_hash, the MD5 of the script) and posts status
+// texts through the object's controller link.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/generate/CodeTranslator.h"
+#include "model/host/Host.h"
+#include "model/object/TarnObject.h"
+
+namespace kestrel {
+
+// A page that cannot be generated (its build counter is no whole number).
+class GenerateError : public Error {
+ public:
+  using Error::Error;
+};
+
+// The exact tag the page template loads the code with; design pages drop it.
+inline constexpr const char* CODE_JS_TAG = "<script src='code.js'></script>";
+// What design generations append to the build title.
+inline constexpr const char* DESIGN_MARK = "$dgnr";
+
+class ObjectGenerator {
+ public:
+  // `host` receives the transform's warnings; `projectDir` is the folder
+  // linked code folders are read from (empty: the current folder).
+  ObjectGenerator(std::shared_ptr<ICodeTranslator> translator, IHost* host, std::string projectDir = {});
+
+  // ---- every object (the page and the project answer their own forms)
+  std::string Html(TarnObject& o) const;
+  std::string Css(TarnObject& o) const;
+  std::string HeadJs(TarnObject& o) const;
+  std::string Js(TarnObject& o) const;
+  std::string DesignJs(TarnObject& o) const;
+  std::string RawJs(TarnObject& o) const;
+  // Throws TranslatorError (the cache stays as it was for this object).
+  std::string CodeJs(TarnObject& o) const;
+  std::vector<std::string> ReqFiles(TarnObject& o) const;
+
+  std::string ChildHtml(TarnObject& o) const;
+  std::string ChildCss(TarnObject& o) const;
+  std::string ChildHeadJs(TarnObject& o) const;
+  std::string ChildCodeJs(TarnObject& o) const;
+  std::string ChildJs(TarnObject& o) const;
+  std::string ChildDesignJs(TarnObject& o) const;
+  std::string ChildRawJs(TarnObject& o) const;
+  std::vector<std::string> ChildReqFiles(TarnObject& o) const;
+
+  // ---- the page
+  std::string PageCodeJs(TarnObject& page) const;
+  std::string PageHtml(TarnObject& page) const;
+  std::string PageDesign(TarnObject& page) const;
+  std::string PageDesignForm(TarnObject& page, TarnObject& form) const;
+  std::string DbHeaders(const TarnObject& page) const;
+  std::string ReqHeaders(TarnObject& page) const;
+  bool JqmInUse(const TarnObject& page) const;
+  bool BasicInUse(const TarnObject& page) const;
+
+  // The script loader of the map service: its "/maps/api/js" address gets a
+  // script tag like a ".js" file.
+  static const std::string& MapsLoaderUrl();
+  // "YYYY-MM-DD HH:MM:SS" and ".ffffff" unless the microseconds are zero.
+  static std::string LocalTimestamp();
+  // Python-style strip of blanks, tabs, line ends.
+  static std::string Trim(std::string_view text);
+
+ private:
+  std::string ObjectCodeJs(TarnObject& o) const;
+  std::string ObjectHtml(TarnObject& o) const;
+  std::string Expand(TarnObject& o, const char* templ, TemplateVars vars) const;
+  struct PageParts;
+  std::string PageText(TarnObject& page, const PageParts& parts) const;
+  std::string JoinChildren(TarnObject& o, std::string (ObjectGenerator::*op)(TarnObject&) const) const;
+  void Status(TarnObject& o, const std::string& text) const;
+
+  std::shared_ptr<ICodeTranslator> translator_;
+  IHost* host_;
+  std::string projectDir_;
+};
+
+}  // namespace kestrel
