@@ -18,6 +18,26 @@ function runtime(out) {
     Len: (s) => String(s).length,
     UCase: (s) => String(s).toUpperCase(),
     UBound: (a) => a.length - 1,
+    Now: () => "now",
+    ANDb: (a, b) => a & b, ORb: (a, b) => a | b, XORb: (a, b) => a ^ b, NOTb: (a) => ~a,
+    Imp: (a, b) => !a || b,
+    Tarn: {
+      Array: (...a) => a,
+      Date: () => "today",
+      String: (n, ch) => ch.repeat(n),
+      // Bounds lists as the runtime takes them: an upper bound or [lower, upper].
+      makeArray(dims, fill) {
+        const [d, ...rest] = dims;
+        const hi = Array.isArray(d) ? d[1] : d;
+        return Array.from({ length: hi + 1 }, () => (rest.length ? this.makeArray(rest, fill) : fill));
+      },
+      redim(arr, dims, preserve) {
+        const fresh = this.makeArray(dims);
+        if (preserve && arr) arr.forEach((v, i) => { if (i < fresh.length) fresh[i] = v; });
+        return fresh;
+      },
+      items: (arr) => arr.flat(Infinity),
+    },
   };
 }
 

@@ -36,6 +36,10 @@ class Emitter {
     this.fn = null;          // the Sub or Function being written
     this.breakables = [];    // enclosing loops and switches, innermost last
     this.selects = [];       // selector code of enclosing Select Case
+    this.withs = [];         // the variables holding With objects
+    this.cls = null;         // the Class being written: its member names
+    this.locals = null;      // names local to the method being written
+    this.resumeNext = false; // On Error Resume Next in force
     this.counter = 0;
   }
 
@@ -44,7 +48,10 @@ class Emitter {
   }
 
   program(node) {
-    const text = this.block(node.body);
+    const first = node.body.find((s) => s.type !== "Comment");
+    let text = this.block(node.body);
+    // Option Explicit first: undeclared names become errors, as in strict mode.
+    if (first && first.type === "Option" && first.explicit) text = `"use strict";\n${text}`;
     // A lone line keeps its exact end: the line check matches on it.
     return text && !this.fragment ? text + "\n" : text;
   }
@@ -57,8 +64,9 @@ class Emitter {
         parts[parts.length - 1] += " //" + s.text;
         continue;
       }
-      const code = this.statement(s);
-      if (code !== null && code !== undefined) parts.push(code);
+      let code = this.statement(s);
+      if (this.resumeNext && RESUMABLE.has(s.type) && code) code = `try { ${code} } catch (err) {}`;
+      if (code !== null && code !== undefined && code !== "") parts.push(code);
     }
     return parts.join("\n");
   }
@@ -91,48 +99,146 @@ class Emitter {
     return node.vars.map((v) => {
       const name = this.names.spell(v.lower) || v.name;
       if (!v.dims) { this.error(v.line, `ReDim needs the bounds of '${v.name}'`); return `${name} = [];`; }
-      if (node.kind === "redim preserve" && v.dims.length === 1) return `${name}.length = ${this.size(v.dims[0])};`;
-      return `${name} = ${this.newArray(v.dims)};`;
+      return `${name} = Tarn.redim(${name}, ${this.bounds(v.dims)}${node.kind === "redim preserve" ? ", true" : ""});`;
     }).join(" ");
   }
 
-  // Dim a(10) holds 11 elements, 0 to 10.
-  size(dim) {
-    const n = literalNumber(dim.hi);
-    return n !== null ? String(n + 1) : `${wrap(this.expr(dim.hi), P.add + 1)} + 1`;
+  // The runtime's bounds list: an upper bound, or [lower, upper].
+  bounds(dims) {
+    return "[" + dims.map((d) => {
+      const hi = wrap(this.expr(d.hi), 3);
+      return d.lo ? `[${wrap(this.expr(d.lo), 3)}, ${hi}]` : hi;
+    }).join(", ") + "]";
   }
 
   newArray(dims) {
-    if (!dims.length) return "[]";
-    const [first, ...rest] = dims;
-    if (!rest.length) return `new Array(${this.size(first)})`;
-    return `Array.from({ length: ${this.size(first)} }, () => ${this.newArray(rest)})`;
+    return dims.length ? `Tarn.makeArray(${this.bounds(dims)})` : "[]";
   }
 
-  emitProcedure(node) {
-    const params = node.params.map((p) => {
-      const name = this.names.spell(p.lower) || p.name;
-      if (p.rest) return "..." + name;
-      return p.init ? `${name} = ${wrap(this.expr(p.init), 3)}` : name;
-    });
-    const outer = { fn: this.fn, breakables: this.breakables, selects: this.selects };
-    this.fn = { kind: node.kind, lower: node.lower };
-    this.breakables = [];
-    this.selects = [];
+  emitErase(node) {
+    return node.names.map((n) => {
+      const name = this.names.spell(n.lower) || n.name;
+      const dims = this.names.dimsOf(n.lower);
+      return `${name} = ${dims ? this.newArray(dims) : "[]"};`;
+    }).join(" ");
+  }
+
+  emitPrint(node) {
+    const items = node.items.length ? node.items : [{ t: "str", v: "" }];
+    const text = items.length === 1 ? wrap(this.expr(items[0]), 3) : this.binary({ t: "bin", op: "&", l: items[0], r: items.slice(1).reduce((l, r) => ({ t: "bin", op: "&", l, r })) })[0];
+    return `console.log(${text});`;
+  }
+
+  // Await and Sleep need an Async Sub or Function; a lone line starts with a
+  // blank so the check wraps it in one.
+  awaitText(code, line) {
+    if (!this.fn || !this.fn.async) this.error(line, "'Await' and 'Sleep' need an Async Sub or Function");
+    return (this.fragment && !this.fn ? " " : "") + `await ${code};`;
+  }
+  emitAwait(node) { return this.awaitText(wrap(this.expr(node.expr), P.unary), node.line); }
+  emitSleep(node) { return this.awaitText(`new Promise((resolve) => setTimeout(resolve, ${wrap(this.expr(node.expr), 3)}))`, node.line); }
+
+  emitOnError(node) {
+    this.resumeNext = node.resume;
+    return null;
+  }
+
+  emitWith(node) {
+    const v = `_with${++this.counter}`;
+    this.withs.push(v);
     let body;
     try {
       body = this.block(node.body);
     } finally {
+      this.withs.pop();
+    }
+    return [`var ${v} = ${wrap(this.expr(node.expr), 3)};`, body].filter((x) => x).join("\n");
+  }
+
+  emitTry(node) {
+    const lines = ["try {"];
+    const add = (body) => { const b = this.block(body); if (b) lines.push(indent(b)); };
+    add(node.body);
+    if (node.catchBody || !node.finallyBody) {
+      lines.push(`} catch (${node.catchName || "err"}) {`);
+      if (node.catchBody) add(node.catchBody);
+    }
+    if (node.finallyBody) {
+      lines.push("} finally {");
+      add(node.finallyBody);
+    }
+    if (!node.open) lines.push("}");
+    return lines.join("\n");
+  }
+
+  // A Class: variables become fields set in the constructor, Subs and
+  // Functions methods, Property Get/Let/Set accessors; members are reached
+  // through "this" inside.
+  emitClass(node) {
+    const members = new Set();
+    for (const m of node.body) {
+      if (m.type === "Dim") m.vars.forEach((v) => members.add(v.lower));
+      if (m.type === "Procedure") members.add(m.lower);
+    }
+    const outer = this.cls;
+    this.cls = { members };
+    const lines = [`class ${this.names.spell(node.lower) || node.name} {`];
+    try {
+      const fields = node.body.filter((m) => m.type === "Dim").flatMap((m) => m.vars.map((v) => {
+        const init = v.dims ? this.newArray(v.dims) : v.init ? wrap(this.expr(v.init), 3) : v.isNew ? `new ${v.type}()` : TYPE_DEFAULTS[v.type] || "undefined";
+        return `this.${v.name} = ${init};`;
+      }));
+      const init = node.body.find((m) => m.type === "Procedure" && m.lower === "class_initialize");
+      const ctor = [...fields];
+      if (init) ctor.push(this.procedureBody(init));
+      lines.push(indent(["constructor() {", ...ctor.filter((x) => x).map(indent), "}"].join("\n")));
+      for (const m of node.body) {
+        if (m.type === "Comment") lines.push(indent("//" + m.text));
+        if (m.type !== "Procedure" || m === init || m.lower === "class_terminate") continue;
+        const prefix = m.access === "get" ? "get " : m.access ? "set " : m.async ? "async " : "";
+        lines.push(indent(`${prefix}${m.name}(${this.params(m)}) {\n${indent(this.procedureBody(m))}\n}`));
+      }
+    } finally {
+      this.cls = outer;
+    }
+    if (!node.open) lines.push("}");
+    return lines.join("\n");
+  }
+
+  params(node) {
+    return node.params.map((p) => {
+      const name = this.names.spell(p.lower) || p.name;
+      if (p.rest) return "..." + name;
+      return p.init ? `${name} = ${wrap(this.expr(p.init), 3)}` : name;
+    }).join(", ");
+  }
+
+  // The statements of a Sub or Function with its own state around them.
+  procedureBody(node) {
+    const outer = { fn: this.fn, breakables: this.breakables, selects: this.selects, locals: this.locals, resumeNext: this.resumeNext };
+    this.fn = { kind: node.kind, lower: node.lower, async: !!node.async };
+    this.breakables = [];
+    this.selects = [];
+    this.resumeNext = false;
+    this.locals = new Set(node.params.map((p) => p.lower));
+    collectLocals(node.body, this.locals);
+    try {
+      const body = this.block(node.body);
+      if (node.kind !== "function") return body;
+      return ["var returnValue;", body, node.open ? "" : "return returnValue;"].filter((x) => x).join("\n");
+    } finally {
       Object.assign(this, outer);
     }
+  }
+
+  emitProcedure(node) {
     const name = this.names.spell(node.lower) || node.name;
-    const lines = [`function ${name}(${params.join(", ")}) {`];
-    if (node.kind === "function") lines.push("  var returnValue;");
+    const lines = [`${node.async ? "async " : ""}function ${name}(${this.params(node)}) {`];
+    const body = this.procedureBody(node);
     if (body) lines.push(indent(body));
-    if (!node.open) {
-      if (node.kind === "function") lines.push("  return returnValue;");
-      lines.push("}");
-    }
+    if (!node.open) lines.push("}");
+    const wiring = !this.fn && !this.cls && node.kind === "sub" ? eventWiring(name) : null;
+    if (wiring && !node.open) lines.push(wiring);
     return lines.join("\n");
   }
 
@@ -204,8 +310,16 @@ class Emitter {
     return this.loop(node, "for", `for (${v} = ${from}; ${test}; ${update}) {`, "}");
   }
 
+  // Arrays go through the runtime's items (every dimension, inside the bounds).
   emitForEach(node) {
-    return this.loop(node, "for", `for (${this.lvalue(node.target)} of ${wrap(this.expr(node.coll), 3)}) {`, "}");
+    let coll = wrap(this.expr(node.coll), P.call);
+    let pre = "";
+    if (!["name", "member"].includes(node.coll.t)) {
+      const v = `_each${++this.counter}`;
+      pre = `var ${v} = ${wrap(this.expr(node.coll), 3)};\n`;
+      coll = v;
+    }
+    return pre + this.loop(node, "for", `for (${this.lvalue(node.target)} of Array.isArray(${coll}) ? Tarn.items(${coll}) : ${coll}) {`, "}");
   }
 
   // Do loops are "do { ... } while(true);" with a break at the tested end.
@@ -294,8 +408,20 @@ class Emitter {
 
   // A statement-level name is a call, also the running Function's own name.
   callee(e) {
-    if (e.t === "name") return [this.names.spell(e.lower) || e.name, P.atom];
+    if (e.t === "name") {
+      const member = this.member(e);
+      if (member) return [member, P.call];
+      if (!this.names.isDeclared(e.lower) && TARN_CALLEES[e.lower]) return [TARN_CALLEES[e.lower], P.call];
+      return [this.names.spell(e.lower) || e.name, P.atom];
+    }
     return this.expr(e);
+  }
+
+  // A member of the Class being written, reached through "this".
+  member(e) {
+    if (!this.cls || !this.cls.members.has(e.lower) || (this.locals && this.locals.has(e.lower))) return null;
+    if (this.fn && this.fn.lower === e.lower) return null;
+    return `this.${e.name}`;
   }
 
   // A closing or middle part alone (the check of one line).
@@ -306,6 +432,9 @@ class Emitter {
       case "elseif": return `} else if (${this.cond(node.cond)}) {`;
       case "case": return this.caseHead(node.tests, this.selects[this.selects.length - 1] || "_select");
       case "loop": return node.post ? `${this.loopTest(node.post)} } while(true);` : "}";
+      case "catch": return `} catch (${node.catchName || "err"}) {`;
+      case "finally": return "} finally {";
+      case "end with": return null;
       default: return "}";
     }
   }
@@ -328,11 +457,11 @@ class Emitter {
   }
 
   index(e) {
-    const base = this.names.spell(e.target.lower) || e.target.name;
+    const base = this.member(e.target) || this.names.spell(e.target.lower) || e.target.name;
     return base + e.args.map((a) => `[${this.expr(a)[0]}]`).join("");
   }
 
-  name(e) {
+  name(e, asTarget = false) {
     switch (e.lower) {
       case "true": return "true";
       case "false": return "false";
@@ -342,6 +471,12 @@ class Emitter {
       default: break;
     }
     if (this.fn && this.fn.kind === "function" && e.lower === this.fn.lower) return "returnValue";
+    const member = this.member(e);
+    if (member) return member;
+    // Built-in functions are always called: BASIC's Now is Now().
+    if (!asTarget && !this.names.isDeclared(e.lower) && (this.names.isBuiltinFunction(e.lower) || TARN_CALLEES[e.lower])) {
+      return `${this.callee(e)[0]}()`;
+    }
     return this.names.spell(e.lower) || e.name;
   }
 
@@ -353,7 +488,10 @@ class Emitter {
       case "missing": return ["undefined", P.atom];
       case "name": return [this.name(e), P.atom];
       case "paren": return this.expr(e.e);
-      case "member": return [`${wrap(this.expr(e.obj), P.call)}.${e.name}`, P.call];
+      case "member": return [`${e.obj.t === "with" ? this.withVar() : wrap(this.expr(e.obj), P.call)}.${e.name}`, P.call];
+      case "await":
+        if (!this.fn || !this.fn.async) this.error(e.line, "'Await' and 'Sleep' need an Async Sub or Function");
+        return [`await ${wrap(this.expr(e.e), P.unary)}`, P.unary];
       case "new": {
         const inner = e.e.t === "apply" ? `${wrap(this.callee(e.e.target), P.call)}(${this.args(e.e.args)})` : `${wrap(this.callee(e.e), P.call)}()`;
         return [`new ${inner}`, P.call];
@@ -363,11 +501,16 @@ class Emitter {
         return [`${wrap(this.callee(e.target), P.call)}(${this.args(e.args)})`, P.call];
       }
       case "un":
+        if (e.op === "notb") return [`NOTb(${wrap(this.expr(e.e), 3)})`, P.call];
         if (e.op === "-") return [`-${wrap(this.expr(e.e), P.unary)}`, P.unary];
         return [`!${wrap(this.expr(e.e), P.unary)}`, P.unary];
       case "bin": return this.binary(e);
       default: throw new Error(`No emitter for expression ${e.t}`);
     }
+  }
+
+  withVar() {
+    return this.withs[this.withs.length - 1] || "_with";
   }
 
   args(list) {
@@ -388,9 +531,48 @@ class Emitter {
     if (e.op === "xor" || e.op === "eqv") {
       return [`!${wrap(this.expr(e.l), P.unary)} ${e.op === "xor" ? "!=" : "=="} !${wrap(this.expr(e.r), P.unary)}`, P.eq];
     }
-    if (e.op === "imp") return [`!${wrap(this.expr(e.l), P.unary)} || ${wrap(this.expr(e.r), P.or + 1)}`, P.or];
+    if (RUNTIME_OPERATORS[e.op]) return [`${RUNTIME_OPERATORS[e.op]}(${wrap(this.expr(e.l), 3)}, ${wrap(this.expr(e.r), 3)})`, P.call];
     if (!op) throw new Error(`No emitter for operator ${e.op}`);
     return [`${wrap(this.expr(e.l), op[1])} ${op[0]} ${wrap(this.expr(e.r), op[1] + 1)}`, op[1]];
+  }
+}
+
+// Statements that On Error Resume Next guards one by one.
+const RESUMABLE = new Set(["Assign", "Call", "Dim", "Print", "Erase", "Await", "Sleep"]);
+
+// Operators the runtime provides as functions (bitwise and implication).
+const RUNTIME_OPERATORS = { andb: "ANDb", orb: "ORb", xorb: "XORb", imp: "Imp" };
+
+// Built-ins whose name is a JavaScript constructor: the runtime has them on Tarn.
+const TARN_CALLEES = { date: "Tarn.Date", string: "Tarn.String", array: "Tarn.Array" };
+
+// Classic event names of a Sub named {id}_{event}.
+const CLASSIC_EVENTS = { click: "click", dblclick: "dblclick", change: "change", gotfocus: "focus", lostfocus: "blur" };
+
+// A Sub named window_on{event} handles the window's event; one named
+// {id}_Click (and the other classic names) handles the element's, attached
+// once the page has loaded. {id}_on{event} is wired by the element's
+// property, so nothing is added for it.
+function eventWiring(name) {
+  let m = /^window_on([a-z]+)$/i.exec(name);
+  if (m) return `window.addEventListener(${JSON.stringify(m[1].toLowerCase())}, ${name});`;
+  m = /^([A-Za-z_$][\w$]*)_([A-Za-z]+)$/.exec(name);
+  if (m && CLASSIC_EVENTS[m[2].toLowerCase()] && m[1].toLowerCase() !== "window") {
+    return `window.addEventListener("load", function () { var e = document.getElementById(${JSON.stringify(m[1])}); if (e) e.addEventListener(${JSON.stringify(CLASSIC_EVENTS[m[2].toLowerCase()])}, ${name}); });`;
+  }
+  return null;
+}
+
+// Names declared inside a procedure (its own Dim lines, also in blocks).
+function collectLocals(nodes, into) {
+  for (const n of nodes || []) {
+    if (n.type === "Dim") n.vars.forEach((v) => into.add(v.lower));
+    collectLocals(n.body, into);
+    collectLocals(n.elseBody, into);
+    collectLocals(n.catchBody, into);
+    collectLocals(n.finallyBody, into);
+    for (const b of n.branches || []) collectLocals(b.body, into);
+    for (const c of n.cases || []) collectLocals(c.body, into);
   }
 }
 

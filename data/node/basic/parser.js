@@ -13,7 +13,7 @@ const { SyntaxErr } = require("./errors");
 // Statement words that end or split an enclosing block.
 const CLOSERS = new Set([
   "end if", "end sub", "end function", "end select", "next", "loop", "wend",
-  "else", "elseif", "case",
+  "else", "elseif", "case", "end class", "end property", "end with", "end try", "catch", "finally",
 ]);
 
 // Words that may stand before Dim, Sub, Function and Const.
@@ -149,7 +149,7 @@ class Parser {
       let word = t.lower;
       if (MODIFIERS.has(word) && this.peek(1).kind === L.ID) {
         const after = this.peek(1).lower;
-        if (["sub", "function", "dim", "const"].includes(after)) { this.next(); word = after; }
+        if (["sub", "function", "dim", "const", "property", "class", "async"].includes(after)) { this.next(); word = after; }
         else if (this.peek(1).kind === L.ID) { this.next(); return this.parseDim("dim", t); }  // Public x
       }
       const method = STATEMENTS[word];
@@ -193,8 +193,9 @@ class Parser {
   stmt_const(t) { return this.parseDim("const", t); }
 
   stmt_option(t) {
+    const explicit = this.isWord("explicit");
     this.skipStatement();
-    return { type: "Option", line: t.line };
+    return { type: "Option", line: t.line, explicit };
   }
 
   parseParams() {
@@ -222,11 +223,11 @@ class Parser {
     return params;
   }
 
-  parseProcedure(kind, t) {
+  parseProcedure(kind, t, isAsync = false) {
     const name = this.identifier(`the ${kind}'s name`);
     const params = this.parseParams();
     if (kind === "function" && this.acceptWord("as")) this.identifier("a type name");
-    const node = { type: "Procedure", kind, line: t.line, name: name.value, lower: name.lower, params, body: [] };
+    const node = { type: "Procedure", kind, line: t.line, name: name.value, lower: name.lower, params, body: [], async: isAsync };
     const end = "end " + kind;
     const r = this.blockBody([end], t, kind === "sub" ? "Sub" : "Function", kind === "sub" ? "End Sub" : "End Function");
     node.body = r.body;
@@ -237,6 +238,108 @@ class Parser {
 
   stmt_sub(t) { return this.parseProcedure("sub", t); }
   stmt_function(t) { return this.parseProcedure("function", t); }
+
+  stmt_async(t) {
+    const kind = this.identifier("Sub or Function after 'Async'");
+    if (kind.lower !== "sub" && kind.lower !== "function") this.fail("Expected Sub or Function after 'Async'", kind);
+    return this.parseProcedure(kind.lower, t, true);
+  }
+
+  // Property Get/Let/Set Name(...) ... End Property, inside a Class.
+  stmt_property(t) {
+    const access = this.identifier("Get, Let or Set");
+    if (!["get", "let", "set"].includes(access.lower)) this.fail("Expected Get, Let or Set after 'Property'", access);
+    const name = this.identifier("the property's name");
+    const params = this.parseParams();
+    if (this.acceptWord("as")) this.identifier("a type name");
+    const r = this.blockBody(["end property"], t, "Property", "End Property");
+    if (r.stop) { this.next(); this.next(); }
+    return { type: "Procedure", kind: access.lower === "get" ? "function" : "sub", access: access.lower, line: t.line,
+      name: name.value, lower: name.lower, params, body: r.body, open: !!r.open };
+  }
+
+  stmt_class(t) {
+    const name = this.identifier("the class's name");
+    const r = this.blockBody(["end class"], t, "Class", "End Class");
+    if (r.stop) { this.next(); this.next(); }
+    for (const m of r.body) {
+      if (!["Dim", "Procedure", "Comment"].includes(m.type)) this.errors.push(new SyntaxErr(m.line, "A Class holds only variables, Subs, Functions and Properties"));
+    }
+    return { type: "Class", line: t.line, name: name.value, lower: name.lower, body: r.body, open: !!r.open };
+  }
+
+  stmt_with(t) {
+    const node = { type: "With", line: t.line, expr: this.parseExpr() };
+    const r = this.blockBody(["end with"], t, "With", "End With");
+    node.body = r.body;
+    node.open = !!r.open;
+    if (r.stop) { this.next(); this.next(); }
+    return node;
+  }
+
+  stmt_try(t) {
+    const node = { type: "Try", line: t.line, catchName: null, catchBody: null, finallyBody: null };
+    let r = this.blockBody(["catch", "finally", "end try"], t, "Try", "End Try");
+    node.body = r.body;
+    if (r.stop === "catch") {
+      this.next();
+      if (!this.atEnd()) {
+        const n = this.identifier("the error's name");
+        node.catchName = n.value;
+        if (this.acceptWord("as")) this.identifier("a type name");
+      }
+      r = this.blockBody(["finally", "end try"], t, "Try", "End Try");
+      node.catchBody = r.body;
+    }
+    if (r.stop === "finally") {
+      this.next();
+      r = this.blockBody(["end try"], t, "Try", "End Try");
+      node.finallyBody = r.body;
+    }
+    if (r.stop === "end try") { this.next(); this.next(); }
+    node.open = !!r.open;
+    return node;
+  }
+
+  // On Error Resume Next / On Error GoTo 0.
+  stmt_on(t) {
+    this.expectWord("error", "Error");
+    if (this.acceptWord("resume")) {
+      this.expectWord("next", "Next");
+      return { type: "OnError", line: t.line, resume: true };
+    }
+    if (this.acceptWord("goto")) {
+      const target = this.tok;
+      if (target.kind === L.NUM && Number(target.value) === 0) { this.next(); return { type: "OnError", line: t.line, resume: false }; }
+      this.fail("Only 'On Error GoTo 0' is supported, not a jump to a label");
+    }
+    this.fail(`Expected 'Resume Next' or 'GoTo 0'${this.found()}`);
+  }
+
+  stmt_await(t) {
+    return { type: "Await", line: t.line, expr: this.parseExpr() };
+  }
+
+  stmt_sleep(t) {
+    return { type: "Sleep", line: t.line, expr: this.parseExpr() };
+  }
+
+  // Print a; b, c: ";" joins, "," puts a tab between.
+  stmt_print(t) {
+    const items = [];
+    while (!this.atEnd()) {
+      if (this.acceptOp(";")) continue;
+      if (this.acceptOp(",")) { items.push({ t: "str", v: "\t" }); continue; }
+      items.push(this.parseExpr());
+    }
+    return { type: "Print", line: t.line, items };
+  }
+
+  stmt_erase(t) {
+    const names = [];
+    do { names.push(this.identifier("an array's name")); } while (this.acceptOp(","));
+    return { type: "Erase", line: t.line, names: names.map((n) => ({ name: n.value, lower: n.lower })) };
+  }
 
   // ---- control flow ----
   stmt_if(t) {
@@ -415,13 +518,14 @@ class Parser {
     else if (sig === "case") node.tests = this.parseCaseTests();
     else if (sig === "loop") node.post = this.parseLoopCondition();
     else if (sig === "next" && !this.atEnd()) { this.parsePostfix(); while (this.acceptOp(",")) this.parsePostfix(); }
+    else if (sig === "catch" && !this.atEnd()) { node.catchName = this.identifier("the error's name").value; if (this.acceptWord("as")) this.identifier("a type name"); }
     return node;
   }
 
   // Assignment, or a call with or without parentheses.
   parseSimple() {
     const t = this.tok;
-    if (t.kind !== L.ID) this.fail(`Expected a statement${this.found()}`);
+    if (t.kind !== L.ID && !(t.kind === L.OP && t.value === "." && this.peek(1).kind === L.ID)) this.fail(`Expected a statement${this.found()}`);
     const start = this.pos;
     const target = this.parsePostfix();
     if (this.acceptOp("=")) return { type: "Assign", line: t.line, target, value: this.parseExpr(), set: false };
@@ -458,6 +562,7 @@ class Parser {
     if (level >= BINARY.length) return this.parseUnary();
     if (BINARY[level] === "not") {
       if (this.acceptWord("not")) return { t: "un", op: "not", e: this.parseBinary(level) };
+      if (this.acceptWord("notb")) return { t: "un", op: "notb", e: this.parseBinary(level) };
       return this.parseBinary(level + 1);
     }
     let l = this.parseBinary(level + 1);
@@ -483,6 +588,7 @@ class Parser {
 
   parseUnary() {
     if (this.acceptOp("-")) return { t: "un", op: "-", e: this.parseUnary() };
+    if (this.isWord("await")) { const line = this.next().line; return { t: "await", e: this.parseUnary(), line }; }
     if (this.acceptOp("+")) return this.parseUnary();
     return this.parsePower();
   }
@@ -545,6 +651,12 @@ class Parser {
           return { t: "paren", e };
         }
         if (t.value === "#date") { this.next(); return { t: "date", v: t.date }; }
+        if (t.value === "." && this.peek(1).kind === L.ID) {
+          // .Member inside With
+          this.next();
+          const m = this.next();
+          return { t: "member", obj: { t: "with", line: t.line }, name: m.value, lower: m.lower };
+        }
         break;
       default:
         break;
@@ -554,11 +666,11 @@ class Parser {
 }
 
 // Binary operator levels from lowest to highest; "not" is the unary level.
-const BINARY = [["imp"], ["eqv"], ["xor"], ["or"], ["and"], "not",
+const BINARY = [["imp"], ["eqv"], ["xor", "xorb"], ["or", "orb"], ["and", "andb"], "not",
   ["=", "<>", "<", ">", "<=", ">=", "is"], ["&"], ["+", "-"], ["mod"], ["\\"], ["*", "/"]];
 
 // Words that cannot begin a value.
-const RESERVED_IN_EXPR = new Set(["then", "else", "elseif", "end", "to", "step", "next", "loop", "wend", "dim", "sub", "function", "if", "for", "do", "while", "until", "case", "select", "and", "or", "xor", "mod", "imp", "eqv", "is", "each", "in", "redim", "const"]);
+const RESERVED_IN_EXPR = new Set(["then", "else", "elseif", "end", "to", "step", "next", "loop", "wend", "dim", "sub", "function", "if", "for", "do", "while", "until", "case", "select", "and", "or", "xor", "mod", "imp", "eqv", "is", "each", "in", "redim", "const", "andb", "orb", "xorb", "class", "with", "try", "catch", "finally", "property"]);
 
 // Statement words and the methods that read them.
 const STATEMENTS = {
@@ -566,6 +678,8 @@ const STATEMENTS = {
   sub: "stmt_sub", function: "stmt_function",
   if: "stmt_if", for: "stmt_for", do: "stmt_do", while: "stmt_while", select: "stmt_select",
   exit: "stmt_exit", call: "stmt_call", set: "stmt_set", let: "stmt_let",
+  async: "stmt_async", property: "stmt_property", class: "stmt_class", with: "stmt_with", try: "stmt_try",
+  on: "stmt_on", await: "stmt_await", sleep: "stmt_sleep", print: "stmt_print", erase: "stmt_erase",
 };
 
 function parse(tokens, options) {

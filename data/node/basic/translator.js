@@ -20,24 +20,39 @@ for (const w of [...words.VB_UKW1, ...words.VB_UKW4,
   if (!NOT_GLOBALS.has(w.toLowerCase())) BUILTINS.set(w.toLowerCase(), w);
 }
 
+// Built-ins that are functions (called even when written without
+// parentheses), not constants or objects.
+const VALUES = /^(vb|tristate)|^(appbuildstamp|applegalcopyright|apptitle|appversion|buildcounter|tarnversion|tarncurrentform|location|localstorage|sessionstorage|serverstorage)$/;
+const FUNCTIONS = new Set(words.VB_UKW1.map((w) => w.toLowerCase()).filter((w) => !NOT_GLOBALS.has(w) && !VALUES.test(w)));
+
 // Declarations of the module itself, found in the tree before writing.
 function collect(program) {
-  const found = { functions: [], arrays: [], names: [] };
-  const visit = (nodes) => {
+  const found = { functions: [], arrays: [], names: [], dims: new Map() };
+  const visit = (nodes, inClass) => {
     for (const n of nodes || []) {
       if (n.type === "Procedure") {
-        found.functions.push(n.name);
+        if (!inClass) found.functions.push(n.name);
         for (const p of n.params) { found.names.push(p.name); if (p.isArray) found.arrays.push(p.name); }
       } else if (n.type === "Dim") {
-        for (const v of n.vars) { found.names.push(v.name); if (v.dims) found.arrays.push(v.name); }
+        for (const v of n.vars) {
+          found.names.push(v.name);
+          if (v.dims) {
+            found.arrays.push(v.name);
+            if (v.dims.length && n.kind === "dim" && !found.dims.has(v.lower)) found.dims.set(v.lower, v.dims);
+          }
+        }
+      } else if (n.type === "Class") {
+        found.names.push(n.name);
       }
-      visit(n.body);
-      visit(n.elseBody);
-      for (const b of n.branches || []) visit(b.body);
-      for (const c of n.cases || []) visit(c.body);
+      visit(n.body, inClass || n.type === "Class");
+      visit(n.elseBody, inClass);
+      visit(n.catchBody, inClass);
+      visit(n.finallyBody, inClass);
+      for (const b of n.branches || []) visit(b.body, inClass);
+      for (const c of n.cases || []) visit(c.body, inClass);
     }
   };
-  visit(program.body);
+  visit(program.body, false);
   return found;
 }
 
@@ -50,7 +65,11 @@ function makeNames(program, functions, arrays) {
   }
   for (const n of [...functions, ...own.functions]) if (typeof n === "string") fn.add(n.toLowerCase());
   for (const n of [...arrays, ...own.arrays]) if (typeof n === "string") arr.add(n.toLowerCase());
+  const declared = new Set([...functions, ...arrays, ...own.names, ...own.functions].filter((n) => typeof n === "string").map((n) => n.toLowerCase()));
   return {
+    isDeclared: (lower) => declared.has(lower),
+    isBuiltinFunction: (lower) => FUNCTIONS.has(lower),
+    dimsOf: (lower) => own.dims.get(lower),
     isFunction: (lower) => fn.has(lower),
     isArray: (lower) => arr.has(lower) && !fn.has(lower),
     spell: (lower) => spelling.get(lower),

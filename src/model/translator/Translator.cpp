@@ -274,8 +274,11 @@ std::string Translator::_prep_for_check(std::string text) {
 
 std::string Translator::check_syntax(const std::string& code, int line, const Names& globals,
                                      const TarnObjectPtr& /*project*/) const {
-  // Without the project's names: a lone line only needs to parse.
-  const std::string translated = Finish(TranslateRaw(code, {}, true), Json::object());
+  // Without the project's names: a lone line only needs to parse. The
+  // translator's own text goes to the patch rules, unformatted: the
+  // formatter would rewrite the shapes they match (a lone Await loses the
+  // blank before it).
+  const std::string translated = TranslateRaw(code, {}, true);
   const std::string prepared = _prep_for_check(translated);
   Json answer = Post("lint",
                      Form({{"code", prepared},

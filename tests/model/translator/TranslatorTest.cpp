@@ -236,6 +236,12 @@ TEST_F(TranslatorTest, EachCleanStatementLintsClean) {
       "If a Then b = 1 Else b = 2", "If a Then b = 1: c = 2", "MsgBox \"hi\"", "' a comment", "Rem a remark",
       "Call Foo(1)", "Foo 1, 2", "Foo", "s = \"it's // fine\"", "x = 1 ' note", "x = \"a\" & b & 2 ^ 3",
       "y = a Mod 2 \\ 3", "z = Not a And b Or c Xor d", "ReDim a(5)", "Option Explicit",
+      "Try", "Catch e", "Catch", "Finally", "End Try", "With obj", ".Text = 1", ".Show 1, 2", "End With",
+      "Class Foo", "End Class", "Property Get X()", "Property Let X(v)", "End Property", "On Error Resume Next",
+      "On Error GoTo 0", "x = Await foo()", "Await foo()", "Sleep 100", "Async Function F()", "Async Sub S()",
+      "Print a; b, c", "Erase a", "ReDim Preserve a(5, 2)", "r = a ANDb b ORb NOTb c", "r = a Imp b",
+      "Set x = New Foo", "Dim p As New Foo", "r = a Is Nothing", "d = Date", "x = Now", "s = String(3, \"a\")",
+      "Sub window_onload()", "Sub Button1_Click()", "Dim g(2, 3), h(1 To 4)",
   };
   for (const char* line : lines) EXPECT_EQ(t.check_syntax(line, 0), "") << line;
 }
