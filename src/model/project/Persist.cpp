@@ -167,7 +167,8 @@ void Save(TarnObject& project, const std::string& fileName) {
     pending.push_back(std::move(f));
   }
 
-  SafeSave(fileName, projectText);
+  // An unchanged project keeps its file and modification time.
+  SafeSaveIfChanged(fileName, projectText);
 
   for (const auto& f : pending) {
     std::error_code ec;

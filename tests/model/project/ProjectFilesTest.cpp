@@ -66,11 +66,14 @@ TEST_F(ProjectFiles, SavingUnchangedKeepsExternalFilesUntouched) {
   // File times are coarse on some file systems; make a rewrite visible.
   fs::last_write_time(dir.path() / "Code1.code", before - std::chrono::hours(1));
   fs::last_write_time(dir.path() / "notes/Code1.txt", notes - std::chrono::hours(1));
+  fs::last_write_time(file, MTime(file) - std::chrono::hours(1));
   before = MTime(dir.path() / "Code1.code");
   notes = MTime(dir.path() / "notes/Code1.txt");
+  auto projectTime = MTime(file);
   std::string text = Read("Shop.project");
   Save(*again, file);
   EXPECT_EQ(Read("Shop.project"), text);
+  EXPECT_EQ(MTime(file), projectTime);
   EXPECT_EQ(MTime(dir.path() / "Code1.code"), before);
   EXPECT_EQ(MTime(dir.path() / "notes/Code1.txt"), notes);
 
