@@ -127,10 +127,11 @@ test("Option Explicit makes undeclared names errors", () => {
 });
 
 test("Async, Await and Sleep", async () => {
-  const ctx = run("Async Function Later(x)\n  Sleep 5\n  Later = x * 2\nEnd Function\nAsync Sub Go()\n  r = Await Later(21)\n  Await Later(0)\n  done = True\nEnd Sub\nGo", {},
+  const ctx = run("Async Function Later(x)\n  Sleep 5\n  Later = x * 2\nEnd Function\nAsync Sub Go()\n  r = Await Later(21)\n  Await Later(0)\n  done = True\nEnd Sub", {},
     { setTimeout });
-  assert.strictEqual(ctx.r, undefined);
-  await new Promise((resolve) => setTimeout(resolve, 100));
+  const going = ctx.Go();
+  assert.strictEqual(ctx.r, undefined, "the sub waits for the sleep");
+  await going;
   assert.deepStrictEqual([ctx.r, ctx.done], [42, true]);
   for (const bad of ["Sub S()\n  Sleep 1\nEnd Sub", "x = Await f()", "Function F()\n  Await g()\nEnd Function"]) {
     assert.ok(translate(bad).error, bad);
