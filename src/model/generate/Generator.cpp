@@ -127,13 +127,15 @@ std::string Generator::PercentEncode(const std::string& name) {
   return out;
 }
 
-std::vector<Generator::CopyItem> Generator::ScanDir(const std::string& folder, const std::string& base) {
+std::vector<Generator::CopyItem> Generator::ScanDir(const std::string& folder, const std::string& base,
+                                                    std::vector<std::string>* refused) {
   std::vector<CopyItem> out;
   for (const auto& file : WalkFiles(folder)) {
     std::string own = file.filename().string();
     if (own == "Thumbs.db" || StartsWith(own, ".")) continue;
     if (!Within(base, file)) {
       Log().Warning(Fmt("{} leads out of {} and is left out", file.string(), base));
+      if (refused) refused->push_back(file.lexically_relative(fs::path(base)).generic_string());
       continue;
     }
     fs::path rel = file.lexically_relative(fs::path(base));
@@ -254,6 +256,14 @@ void Generator::WriteText(const Run& run, const std::string& name, const std::st
   SafeSave(*target, text);
 }
 
+void Generator::AddFolder(Run& run, const std::string& folder) {
+  std::vector<std::string> refused;
+  for (auto& item : ScanDir(folder, run.projectDir, &refused))
+    if (std::find(run.copyList.begin(), run.copyList.end(), item) == run.copyList.end())
+      run.copyList.push_back(std::move(item));
+  for (const auto& name : refused) Message(OutsideFolderMessage(name));
+}
+
 void Generator::ReadManifest(Run& run) {
   std::string text = run.page->GetText("manifest");
   if (text.find('\r') != std::string::npos && text.find("\r\n") == std::string::npos)
@@ -296,9 +306,7 @@ void Generator::ReadManifest(Run& run) {
       continue;
     }
     if (fs::is_directory(*path, ec)) {
-      for (auto& item : ScanDir(*path, run.projectDir))
-        if (std::find(run.copyList.begin(), run.copyList.end(), item) == run.copyList.end())
-          run.copyList.push_back(std::move(item));
+      AddFolder(run, *path);
       continue;
     }
     std::string ext = Extension(name);
@@ -402,9 +410,7 @@ void Generator::CodeModuleFiles(Run& run) {
         continue;
       }
       if (fs::is_directory(*path, ec)) {
-        for (auto& item : ScanDir(*path, run.projectDir))
-          if (std::find(run.copyList.begin(), run.copyList.end(), item) == run.copyList.end())
-            run.copyList.push_back(std::move(item));
+        AddFolder(run, *path);
       } else {
         CopyFile(*path, RequireConfinedPath(run.outDir, src));
       }

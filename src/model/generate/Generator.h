@@ -85,8 +85,9 @@ class Generator {
   // Every file below `folder` (and its subfolders, hidden ones included)
   // except "Thumbs.db" and names beginning with "."; names relative to
   // `base`, "%20" in a file's own name read as a blank. Files that lead out
-  // of `base` through a link are left out.
-  static std::vector<CopyItem> ScanDir(const std::string& folder, const std::string& base);
+  // of `base` through a link are left out and named in `refused`.
+  static std::vector<CopyItem> ScanDir(const std::string& folder, const std::string& base,
+                                       std::vector<std::string>* refused = nullptr);
   // Python-style quote(): UTF-8 percent-encoding keeping letters, digits, "_.-~/".
   static std::string PercentEncode(const std::string& name);
 
@@ -100,6 +101,7 @@ class Generator {
   void CodeModuleFiles(Run& run);
   void CopyAll(Run& run);
   void Message(const std::string& text);
+  void AddFolder(Run& run, const std::string& folder);
   void WriteText(const Run& run, const std::string& name, const std::string& text);
   std::string MakeOutputFolder(const DeployFlags& flags);
   std::optional<std::string> InstallSource(const std::string& name) const;

@@ -1,0 +1,194 @@
+// The objects' share of the application: golden pages of a small project,
+// the translation cache, head lines of linked modules, required files.
+#include <cstdlib>
+#include <regex>
+
+#include "GenerateFixture.h"
+#include "core/base/Digest.h"
+#include "core/base/SafeSave.h"
+
+namespace fs = std::filesystem;
+
+namespace kestrel::test {
+namespace {
+
+std::string Normalized(std::string text) {
+  return std::regex_replace(text, std::regex("buildStamp: '[0-9: .-]+'"), "buildStamp: 'STAMP'");
+}
+
+// Compares with golden/<name>; KESTREL_UPDATE_GOLDEN=1 rewrites the file.
+void ExpectGolden(const std::string& name, const std::string& text) {
+  fs::path file = SourceDir() / "tests" / "model" / "generate" / "golden" / name;
+  if (std::getenv("KESTREL_UPDATE_GOLDEN")) {
+    fs::create_directories(file.parent_path());
+    SafeSave(file.string(), text);
+  }
+  EXPECT_EQ(Normalized(text), ReadFile(file)) << name;
+}
+
+TEST_F(GenerateTest, GoldenPagesOfASmallProject) {
+  MakeShop();
+  page->SetController(&controller);
+  project->SetController(&controller);
+  ExpectGolden("index.html", Normalized(gen->Html(*project)));
+  ExpectGolden("code.js", gen->CodeJs(*project));
+  ExpectGolden("design_form.html", Normalized(gen->PageDesignForm(*page, *Find("Form1"))));
+  ExpectGolden("design.html", Normalized(gen->PageDesign(*page)));
+  // The BASIC form went to the translator with the controller's project.
+  ASSERT_EQ(translator->translated.size(), 1u);
+  EXPECT_EQ(translator->projects.front(), project);
+}
+
+TEST_F(GenerateTest, DesignPagesDropTheCodeTagAndKeepTheMarkers) {
+  MakeShop();
+  std::string html = gen->Html(*project);
+  EXPECT_NE(html.find(CODE_JS_TAG), std::string::npos);
+  EXPECT_NE(html.find("Tarn.startApp('')"), std::string::npos) << "only Deploy fills firstform in";
+  for (const std::string& design : {gen->PageDesign(*page), gen->PageDesignForm(*page, *Find("Form1"))}) {
+    EXPECT_EQ(design.find(CODE_JS_TAG), std::string::npos);
+    EXPECT_EQ(design.find("Tarn.startApp"), std::string::npos) << "the template tests for $dgnr";
+    EXPECT_NE(design.find("<title>"), std::string::npos);
+    EXPECT_NE(design.find("</body>"), std::string::npos);
+  }
+}
+
+TEST_F(GenerateTest, DesignFormHoldsOneFormAndTheCssModulesInOneStyle) {
+  MakeShop();
+  page->append_child(Make("Form", {{"id", "Form2"}}));
+  page->append_child(Make("Code", {{"id", "Styles"}, {"language", "Other"}, {"src", "css/site.css"},
+                                   {"script", "body { color: red; }"}}));
+  std::string html = gen->PageDesignForm(*page, *Find("Form1"));
+  EXPECT_NE(html.find("<div id='Form1'"), std::string::npos);
+  EXPECT_EQ(html.find("<div id='Form2'"), std::string::npos);
+  EXPECT_NE(html.find("<style type=\"text/css\">#Form1 { position: relative; }\n#Button1 { position: absolute; }"
+                      "body { color: red; }</style>"),
+            std::string::npos)
+      << html;
+  EXPECT_NE(html.find("designForm('Form1');\ndesignWidget('Button1');"), std::string::npos);
+}
+
+TEST_F(GenerateTest, TranslationCacheMissHitAndInvalidate) {
+  MakeShop();
+  auto form = Find("Form1");
+  form->SetController(&controller);
+  const std::string script = form->GetText("script");
+
+  std::string first = gen->CodeJs(*form);
+  EXPECT_EQ(translator->translated.size(), 1u);
+  EXPECT_EQ(form->GetText("cached_js_script_hash"), Md5Hex(script));
+  EXPECT_EQ(form->GetText("cached_js"), "/*js*/ " + script);
+  EXPECT_EQ(controller.statuses.back(), "Converting Form1's code to JavaScript");
+
+  EXPECT_EQ(gen->CodeJs(*form), first);
+  EXPECT_EQ(translator->translated.size(), 1u) << "an unchanged script costs no request";
+  EXPECT_EQ(controller.statuses.back(), "Using cached code for Form1's JavaScript");
+
+  form->StoreValue("language", "JavaScript");  // the cache is keyed on the script alone
+  EXPECT_EQ(gen->CodeJs(*form), first);
+  form->StoreValue("language", "BASIC");
+
+  project->InvalidateCache();
+  gen->CodeJs(*form);
+  EXPECT_EQ(translator->translated.size(), 2u);
+
+  form->StoreValue("script", script + "\n' changed");
+  translator->fail = true;
+  EXPECT_THROW(gen->CodeJs(*form), TranslatorError);
+  EXPECT_EQ(form->GetText("cached_js_script_hash"), Md5Hex(script)) << "a failure keeps the old cache";
+}
+
+TEST_F(GenerateTest, CodeJsOrderEscapesAndLinkedModules) {
+  MakeShop();
+  page->StoreValue("useStrict", "'use strict';");
+  page->StoreValue("script", "var pageCode = 1;");
+  page->append_child(Make("Code", {{"id", "Lib"}, {"src", "lib/x.js"}, {"loadType", "defer"}, {"script", "libCode();"}}));
+  std::string code = gen->CodeJs(*project);
+  EXPECT_EQ(code.rfind("'use strict';", 0), 0u);
+  auto form = code.find("Button1_onclick"), module = code.find("var x = '<\\/script>';"),
+       own = code.find("var pageCode");
+  EXPECT_TRUE(form < module && module < own) << code;
+  EXPECT_EQ(code.find("libCode"), std::string::npos) << "a linked module is loaded by its head line";
+  EXPECT_EQ(translator->transforms, std::vector<std::string>{""});
+}
+
+TEST_F(GenerateTest, EmptyPageGivesStrictTextAndOwnCode) {
+  page->StoreValue("useStrict", "'use strict';");
+  page->StoreValue("script", "  var own = 1;  ");
+  EXPECT_EQ(gen->CodeJs(*project), "'use strict';var own = 1;");
+}
+
+TEST_F(GenerateTest, HeadLinesOfLinkedModules) {
+  projectDir.Write("vendor/a.js", "");
+  projectDir.Write("vendor/readme.txt", "");
+  projectDir.Write("vendor/sub/b.js", "");
+  struct Case {
+    Json values;
+    std::string head;
+  } cases[] = {
+      {{{"src", "lib/x.js"}, {"loadType", "defer"}}, "<script defer src=\"x.js\"></script>\n"},
+      {{{"src", "lib/x.js"}, {"loadType", "async"}}, "<script async src=\"x.js\"></script>\n"},
+      {{{"src", "w.js"}, {"loadType", "webworker"}}, "<script type='javascript/worker' src=\"w.js\"></script>\n"},
+      {{{"src", "lib/x.js"}}, "<script src=\"x.js\"></script>\n"},
+      {{{"src", "lib/x.js"}, {"loadType", "noload"}}, ""},
+      {{{"src", "m.bas"}, {"language", "BASIC"}}, "<script src=\"Mod.js\"></script>\n"},
+      {{{"src", "ding.wav"}, {"language", "Other"}}, "<script src=\"Mod.js\"></script>\n"},
+      {{{"src", "vendor"}, {"language", "Other"}},
+       "<script src=\"vendor/a.js\"></script>\n<script src=\"vendor/sub/b.js\"></script>\n"},
+      {{{"src", "../outside"}, {"language", "Other"}}, ""},
+      {{{"language", "BASIC"}}, ""},
+  };
+  for (const auto& c : cases) {
+    Json values = c.values;
+    values["id"] = "Mod";
+    auto mod = Make("Code", values);
+    EXPECT_EQ(gen->HeadJs(*mod), c.head) << c.values.dump();
+  }
+}
+
+TEST_F(GenerateTest, CssOfAModuleLinkingAStyleSheet) {
+  auto mod = Make("Code", {{"id", "S"}, {"language", "Other"}, {"src", "styles/site.css"}});
+  EXPECT_EQ(gen->Css(*mod), "</style><link href=\"site.css\" rel=\"stylesheet\"><style>");
+  mod->StoreValue("language", "JavaScript");
+  EXPECT_EQ(gen->Css(*mod), "");
+}
+
+TEST_F(GenerateTest, RequiredFilesOnceInFirstPlaceAndNoCodeTag) {
+  MakeShop();
+  auto second = Make("Form", {{"id", "Form2"}});
+  second->append_child(Make("Button_jqm14", {{"id", "Button2"}}));
+  page->append_child(second);
+  auto files = gen->ReqFiles(*page);
+  EXPECT_EQ(files, (std::vector<std::string>{"tarn/tarn.js", "tarn/library/jquery/jquery.min.js",
+                                             "tarn/library/jqm14/jquery.mobile.min.css", "code.js",
+                                             "tarn/label.css"}));
+  EXPECT_EQ(gen->ReqHeaders(*page),
+            "<script src=\"tarn/tarn.js\"></script>\n"
+            "<script src=\"tarn/library/jquery/jquery.min.js\"></script>\n"
+            "<link href=\"tarn/library/jqm14/jquery.mobile.min.css\" rel=\"stylesheet\">\n"
+            "<link href=\"tarn/label.css\" rel=\"stylesheet\">\n");
+}
+
+TEST_F(GenerateTest, FlagsOfThePage) {
+  EXPECT_FALSE(gen->JqmInUse(*page));
+  EXPECT_FALSE(gen->BasicInUse(*page));
+  page->append_child(Make("Code", {{"id", "C"}, {"language", "BASIC"}}));
+  EXPECT_FALSE(gen->BasicInUse(*page)) << "code modules do not count";
+  MakeShop();
+  EXPECT_TRUE(gen->JqmInUse(*page));
+  EXPECT_TRUE(gen->BasicInUse(*page));
+}
+
+TEST_F(GenerateTest, BuildCounterMustBeAWholeNumber) {
+  page->StoreValue("phoneGapBuildCounter", "41");
+  EXPECT_NE(gen->Html(*project).find("buildCounter: 42"), std::string::npos);
+  page->StoreValue("phoneGapBuildCounter", "4x");
+  EXPECT_THROW(gen->Html(*project), GenerateError);
+}
+
+TEST_F(GenerateTest, DatabaseHeadersNameTheImportScripts) {
+  page->StoreValue("_dbfiles", Json::array({"data/shop.js", "more.js"}));
+  EXPECT_EQ(gen->DbHeaders(*page), "<script defer src=\"data/shop.js\"></script>\n<script defer src=\"more.js\"></script>\n");
+}
+
+}  // namespace
+}  // namespace kestrel::test
