@@ -1,0 +1,58 @@
+// The BASIC corpus: every program under corpus/ is translated by the real
+// tool service and run on the real runtime; what it prints must match its
+// header (see harness.js). Programs marked '! gap are known translator gaps
+// (TRANSLATOR_GAPS.md): they run as todo tests, reported but not failures,
+// and a gap that starts to pass is named in the summary so its mark can go.
+"use strict";
+
+const test = require("node:test");
+const assert = require("node:assert");
+const fs = require("fs");
+const path = require("path");
+const { Service, readProgram, listPrograms, check, ROOT } = require("./harness");
+
+const service = new Service();
+test.before(() => service.start());
+test.after(() => service.stop());
+
+const programs = listPrograms().map(readProgram);
+const gapsFixed = [], gapsOpen = [];
+
+for (const group of [...new Set(programs.map((p) => p.name.split("/")[0]))]) {
+  test(group, async (t) => {
+    for (const spec of programs.filter((p) => p.name.split("/")[0] === group)) {
+      const title = `${spec.name}${spec.about.length ? " — " + spec.about[0] : ""}`;
+      await t.test(title, spec.gap ? { todo: `known translator gap: ${spec.gap}` } : {}, async () => {
+        const r = await check(service, spec);
+        if (spec.gap) (r.ok ? gapsFixed : gapsOpen).push(spec.name);
+        assert.ok(r.ok, `${spec.name}.bas: ${r.problem}${r.js ? "\n--- JavaScript ---\n" + r.js : ""}`);
+      });
+    }
+  });
+}
+
+test("the corpus holds programs and every group runs", () => {
+  assert.ok(programs.length > 0);
+  for (const p of programs) assert.ok(p.error !== null || p.uncaught !== null || p.expected.length, `${p.name} expects nothing`);
+});
+
+// The environment keeps a language version so that cached translations are
+// redone when the translator's output changes; when the service declares the
+// version it writes, both must agree.
+test("the service's declared output version is the environment's LANGUAGE_VERSION", async (t) => {
+  const header = fs.readFileSync(path.join(ROOT, "src", "core", "base", "TarnBuild.h"), "utf8");
+  const m = /LANGUAGE_VERSION\s*=\s*(\d+)/.exec(header);
+  assert.ok(m, "LANGUAGE_VERSION in TarnBuild.h");
+  const r = await service.post("translate", { code: "x = 1", functions: "[]", arrays: "[]" });
+  const declared = r.version ?? r.languageVersion ?? r.language_version;
+  if (declared === undefined) {
+    t.skip("the translate answer declares no output version");
+    return;
+  }
+  assert.strictEqual(Number(declared), Number(m[1]));
+});
+
+test.after(() => {
+  if (gapsOpen.length) process.stdout.write(`# known translator gaps still open: ${gapsOpen.length}\n#   ${gapsOpen.join("\n#   ")}\n`);
+  if (gapsFixed.length) process.stdout.write(`# gaps that now pass (remove their '! gap mark): ${gapsFixed.join(", ")}\n`);
+});

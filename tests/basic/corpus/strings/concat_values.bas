@@ -1,0 +1,11 @@
+' & turns every value into its text: booleans as True/False, Empty and Null as nothing
+'! gap & joins with the JavaScript + operator, so booleans, Empty and Null keep their JavaScript texts
+'> a1True
+'> x|False
+'> [] []
+'> 1.5!
+Dim nothingYet
+Print "a" & 1 & True
+Print "x|" & False
+Print "[" & nothingYet & "] [" & Null & "]"
+Print 1.5 & "!"
