@@ -123,7 +123,8 @@
   function numText(n) {
     if (Number.isNaN(n)) return 'NaN';
     if (!Number.isFinite(n)) return n > 0 ? 'Infinity' : '-Infinity';
-    var s = String(n);
+    // BASIC shows 15 significant digits: 0.1 + 0.2 is 0.3, not 0.30000000000000004.
+    var s = String(Number(n.toPrecision(15)));
     var m = /^(-?[\d.]+)e([+-])(\d+)$/.exec(s);
     if (m) s = m[1].toUpperCase() + 'E' + m[2] + (m[3].length < 2 ? '0' : '') + m[3];
     return s;

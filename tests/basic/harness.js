@@ -22,6 +22,10 @@ const path = require("path");
 const vm = require("vm");
 const { spawn } = require("child_process");
 
+// Dates are wall-clock values; a zone with daylight saving shows where
+// code mixes them up with UTC.
+process.env.TZ = "America/New_York";
+
 const ROOT = process.env.KESTREL_SOURCE_DIR || path.resolve(__dirname, "..", "..");
 const SERVICE = path.join(ROOT, "data", "node", "tarnserve.js");
 const RUNTIME = fs.readFileSync(path.join(ROOT, "data", "tarn", "tarn.js"), "utf8");

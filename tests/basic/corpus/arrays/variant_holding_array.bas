@@ -1,9 +1,14 @@
-' A plain variable that holds the array Split or Array made is indexed with parentheses
-'! gap name(i) of a variable not declared with () is emitted as a call
+' A plain variable or parameter that holds an array is indexed with parentheses
+'! gap name(i) of a variable or parameter not declared with () is emitted as a call
 '> b
 '> 20
+'> 30
 Dim parts, nums
 parts = Split("a,b,c", ",")
 Print parts(1)
 nums = Array(10, 20, 30)
 Print nums(1)
+Function Last(list)
+  Last = list(UBound(list))
+End Function
+Print Last(nums)

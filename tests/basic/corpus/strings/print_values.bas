@@ -1,0 +1,15 @@
+' Print shows values as BASIC texts: booleans, Empty, Null, dates and long fractions
+'! gap Print is emitted as console.log of the value itself, not of its BASIC text
+'> True
+'> False
+'> 
+'> 
+'> 1/5/2024
+'> 0.3
+Dim e
+Print True
+Print 1 > 2
+Print e
+Print Null
+Print DateSerial(2024, 1, 5)
+Print 0.1 + 0.2
