@@ -1,11 +1,313 @@
 #include "core/controller/IDEController.h"
 
+#include <algorithm>
+#include <filesystem>
+
+#include <wx/accel.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/imaglist.h>
+#include <wx/intl.h>
+#include <wx/window.h>
+
+#include "core/base/AppContext.h"
+#include "core/base/SafeSave.h"
+#include "core/base/StrFormat.h"
+#include "core/base/TarnBuild.h"
 #include "core/base/TarnLog.h"
+#include "core/config/Settings.h"
+#include "core/controller/IDEPanel.h"
+#include "core/controller/PaletteArtProvider.h"
+#include "core/dialogs/WxHost.h"
+#include "model/code/Csv.h"
+#include "model/object/PaletteLoader.h"
+
+namespace fs = std::filesystem;
 
 namespace kestrel {
 
-IDEController::IDEController(std::shared_ptr<Settings> s) : settings(std::move(s)) {
-  log::GetLogger("IDEController").Debug("Controller made");
+namespace {
+
+const log::Logger& Log() {
+  static const log::Logger& l = log::GetLogger("IDEController");
+  return l;
+}
+
+IDEController::Clock::time_point Year1980() {
+  std::tm t{};
+  t.tm_year = 80;
+  t.tm_mon = 0;
+  t.tm_mday = 1;
+  t.tm_isdst = -1;
+  return IDEController::Clock::from_time_t(std::mktime(&t));
+}
+
+std::vector<std::pair<std::string, std::string>> KeyValuePairs(const Json* shadow) {
+  std::vector<std::pair<std::string, std::string>> out;
+  if (!shadow || !shadow->is_object()) return out;
+  auto keys = shadow->find("keys");
+  auto values = shadow->find("values");
+  if (keys == shadow->end() || values == shadow->end() || !keys->is_array() || !values->is_array()) return out;
+  auto text = [](const Json& j) { return j.is_string() ? j.get<std::string>() : j.dump(); };
+  for (std::size_t i = 0; i < keys->size() && i < values->size(); ++i)
+    out.emplace_back(text((*keys)[i]), text((*values)[i]));
+  return out;
+}
+
+int AddTwist(wxImageList& list, const std::string& file) {
+  wxImage image;
+  {
+    wxLogNull quiet;
+    std::error_code ec;
+    if (fs::is_regular_file(file, ec)) image.LoadFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG);
+  }
+  if (!image.IsOk()) {
+    Log().Warning("Missing toolbox image: " + file);
+    image = wxImage(16, 16, true);
+  }
+  if (image.GetWidth() != 16 || image.GetHeight() != 16) image.Rescale(16, 16);
+  return list.Add(wxBitmap(image));
+}
+
+}  // namespace
+
+IDEController::IDEController(std::shared_ptr<Settings> s, IHost* host)
+    : settings(std::move(s)), host_(host) {
+  _last_deploy = Year1980();
+  _last_file_added = Year1980();
+  InstallHandlers();
+
+  TarnLoader::ToolboxLocations where{TarnBuild::INSTALL_DIR(), settings ? settings->userToolbox : std::string(),
+                                     App().DOCUMENTS_DIR};
+  auto loaded = TarnLoader::loadpalette("toolbox", where, Host());
+  palette = std::move(loaded.palette);
+  metapalette = std::move(loaded.meta);
+
+  if (PaletteClassPtr page = palette.Find("Page")) {
+    languages = KeyValuePairs(page->Shadow("language"));
+    form_sizes = KeyValuePairs(page->Shadow("defaultformsize"));
+  }
+
+  completion.InitAutoComplete(CompletionDataDir(), palette);
+
+  art_ = new PaletteArtProvider(palette);
+  wxArtProvider::Push(art_);
+
+  toolimgs = std::make_shared<wxImageList>(16, 16, true);
+  const fs::path imagesDir = fs::path(TarnBuild::INSTALL_DIR()) / "images";
+  TOOL_IMG_CLOSED = AddTwist(*toolimgs, (imagesDir / "twist-closed.png").string());
+  TOOL_IMG_OPEN = AddTwist(*toolimgs, (imagesDir / "twist-open.png").string());
+
+  BuildTools();
+
+  if (settings) {
+    for (const auto& stored : settings->recentFiles) {
+      std::string path = fs::path(stored).lexically_normal().make_preferred().string();
+      if (path.empty()) path = stored;
+      recentFiles.emplace_back(RepairDrivePath(path, TarnBuild::WIN), wxWindow::NewControlId());
+    }
+  }
+
+  BuildLanguages();
+  Log().Debug("Controller made");
+}
+
+IDEController::~IDEController() {
+  if (art_) wxArtProvider::Delete(art_);
+}
+
+std::string IDEController::RepairDrivePath(std::string path, bool windows) {
+  // A drive-relative spelling (C:folder) stored by older versions means the
+  // drive's root; only Windows paths have drives.
+  if (windows && path.size() >= 3 && path[1] == ':' && path[2] != '\\') path.insert(2, "\\");
+  return path;
+}
+
+void IDEController::BuildLanguages() {
+  ui_languages.clear();
+  ui_languages["en"] = "English";
+  const fs::path locale = fs::path(TarnBuild::INSTALL_DIR()) / "locale";
+  std::error_code ec;
+  if (fs::is_directory(locale, ec)) {
+    for (const auto& entry : fs::directory_iterator(locale, ec)) {
+      if (!entry.is_directory(ec)) continue;
+      const std::string code = entry.path().filename().string();
+      const wxLanguageInfo* info = wxLocale::FindLanguageInfo(wxString::FromUTF8(code));
+      ui_languages[code] = info ? info->Description.utf8_string() : code;
+    }
+  }
+  const fs::path csv = locale / "languages.csv";
+  if (!fs::is_regular_file(csv, ec)) return;
+  try {
+    for (const auto& row : ParseCsv(ReadWholeFile(csv.string()))) {
+      if (row.size() != 2) continue;
+      auto it = ui_languages.find(row[0]);
+      if (it != ui_languages.end()) it->second = row[1];
+    }
+  } catch (const std::exception& e) {
+    Log().Warning(Fmt("Cannot read {}: {}", csv.string(), e.what()));
+  }
+}
+
+void IDEController::SetFrame(wxFrame* mainFrame) { frame = mainFrame; }
+
+void IDEController::append_panel(const std::string& role, IDEPanel* panel) {
+  _panels.push_back(panel);
+  if (role == "work") _work = panel;
+  else if (role == "proj") _proj = panel;
+  else if (role == "prop") _prop = panel;
+  else if (role == "tool") _tool = panel;
+  else if (role == "help") _help = panel;
+  else Log().Warning("Unknown panel role: " + role);
+}
+
+void IDEController::AddBroadcastView(ControllerProtocol* v) { _panels.push_back(v); }
+
+void IDEController::RemoveBroadcastView(ControllerProtocol* v) {
+  _panels.erase(std::remove(_panels.begin(), _panels.end(), v), _panels.end());
+}
+
+void IDEController::SetCurrent(const TarnObjectPtr& project) {
+  _current = project;
+  if (auto* services = dynamic_cast<IFrameServices*>(frame)) services->SetTitleBar(project);
+}
+
+void IDEController::SetFocus(void* panel) {
+  Log().Debug(Fmt("Panel focus changed: {}", panel));
+  _focus = panel;
+}
+
+void IDEController::BuildTools(std::vector<int> levels) {
+  if (levels.empty()) levels = {TarnLoader::PAL_WIDGET, TarnLoader::PAL_IWEBKIT};
+  tools.clear();
+  for (const auto& cls : palette.Classes()) {
+    if (std::find(levels.begin(), levels.end(), cls->Level()) == levels.end()) continue;
+    Json categories = cls->GetAttribute("_category");
+    if (categories.is_string()) categories = Json::array({categories});
+    if (!categories.is_array()) continue;
+    for (const auto& c : categories) {
+      if (!c.is_string()) continue;
+      const std::string category = c.get<std::string>();
+      wxBitmap bitmap = wxArtProvider::GetBitmap(wxString::FromUTF8(cls->Name()), wxART_OTHER, wxSize(16, 16));
+      if (!bitmap.IsOk()) bitmap = wxBitmap(wxImage(16, 16, true));
+      int index = toolimgs->Add(bitmap);
+      auto it = std::find_if(tools.begin(), tools.end(), [&](const ToolCategory& t) { return t.name == category; });
+      if (it == tools.end()) {
+        tools.push_back({category, {}});
+        it = std::prev(tools.end());
+      }
+      it->entries.emplace_back(cls->Name(), index);
+    }
+  }
+  for (auto& category : tools) {
+    std::stable_sort(category.entries.begin(), category.entries.end(), [&](const auto& a, const auto& b) {
+      return palette.Find(a.first)->GetText("_displayname") < palette.Find(b.first)->GetText("_displayname");
+    });
+  }
+}
+
+void IDEController::UpdateRecentFiles(const std::string& path) {
+  auto it = std::find_if(recentFiles.begin(), recentFiles.end(), [&](const auto& e) { return e.first == path; });
+  if (it == recentFiles.end()) {
+    recentFiles.emplace_back(path, wxWindow::NewControlId());
+    return;
+  }
+  auto entry = *it;
+  recentFiles.erase(it);
+  recentFiles.push_back(entry);
+}
+
+void IDEController::RemoveRecentFile(const std::string& path) {
+  recentFiles.erase(std::remove_if(recentFiles.begin(), recentFiles.end(),
+                                   [&](const auto& e) { return e.first == path; }),
+                    recentFiles.end());
+}
+
+void IDEController::enable_wait_cursor() {
+  if (frame) frame->SetCursor(wxCursor(wxCURSOR_WAIT));
+}
+
+void IDEController::disable_wait_cursor() {
+  if (frame) frame->SetCursor(wxCursor(wxCURSOR_ARROW));
+}
+
+void IDEController::toggle_accelerators(bool enabled) {
+  if (!frame) return;
+  if (enabled) {
+    if (_accelerators) {
+      frame->SetAcceleratorTable(*_accelerators);
+      _accelerators.reset();
+    }
+  } else if (!_accelerators) {
+    const wxAcceleratorTable* current = frame->GetAcceleratorTable();
+    _accelerators = std::make_unique<wxAcceleratorTable>(current ? *current : wxNullAcceleratorTable);
+    frame->SetAcceleratorTable(wxNullAcceleratorTable);
+  }
+}
+
+IHost* IDEController::Host() {
+  if (host_) return host_;
+  if (!ownHost_) ownHost_ = std::make_unique<WxHost>(frame);
+  return ownHost_.get();
+}
+
+void IDEController::SetStatusText(const std::string& text, int field) {
+  if (frame && frame->GetStatusBar() && field < frame->GetStatusBar()->GetFieldsCount())
+    frame->SetStatusText(wxString::FromUTF8(text), field);
+}
+
+void IDEController::PostStatusText(const std::string& text) {
+  Message(this, IDECMessages::MSG_SET_STATUS_TEXT, MessageArgs(Json::array({text})));
+}
+
+IWorkPanel* IDEController::Work() const { return dynamic_cast<IWorkPanel*>(_work); }
+IProjectTree* IDEController::Tree() const { return dynamic_cast<IProjectTree*>(_proj); }
+
+// ---- messages
+
+Json IDEController::Message(const void*, const IDECMessage& message, MessageArgs args) {
+  using namespace IDECMessages;
+  Log().Debug(Fmt("Message received - destination: {}, message: {}", message.mask, message.method));
+  if (message.mask == DEST_CONTROLLER) {
+    // The method name goes first, so that find can pass it on.
+    Json full = Json::array({message.method});
+    for (const auto& a : args.args) full.push_back(a);
+    Json answer;
+    if (handlers_.Call(message.method, MessageArgs(std::move(full), args.kwargs), answer)) return answer;
+    return nullptr;
+  }
+  if (closing) return nullptr;
+  Json answer;
+  auto toView = [&](ControllerProtocol* v) { answer = v ? v->Message(message.method, args) : Json(); };
+  if (message.mask & DEST_MAINFRAME) {
+    auto* services = dynamic_cast<IFrameServices*>(frame);
+    answer = services ? services->Message(message.method, args) : Json();
+  }
+  if (message.mask & DEST_WORKPANEL) toView(_work);
+  if (message.mask & DEST_PROPPANEL) toView(_prop);
+  if (message.mask & DEST_PROJPANEL) toView(_proj);
+  if (message.mask & DEST_HELPPANEL) toView(_help);
+  return answer;
+}
+
+void IDEController::InstallHandlers() {
+  // Mask-0 names. The find feature itself (dialog, search) belongs to the
+  // editors; this layer keeps the request and answers its questions.
+  handlers_.Add("CanFindNext", [this](const MessageArgs&) -> Json { return find_next_message.has_value(); });
+  handlers_.Add("FindReplaceDialog", [this](const MessageArgs&) -> Json {
+    Json text = Message(this, IDECMessages::MSG_GET_SELECTED_TEXT);
+    Log().Debug("Find dialog asked for, seed: " + text.dump());
+    return nullptr;
+  });
+  handlers_.Add("FindNext", [this](const MessageArgs& a) -> Json {
+    if (!a.kwargs.empty()) find_next_message = a.kwargs;
+    _found = false;
+    return _found;
+  });
+  handlers_.Add("ReplaceAll", [this](const MessageArgs& a) -> Json {
+    if (!a.kwargs.empty()) find_next_message = a.kwargs;
+    return 0;
+  });
 }
 
 }  // namespace kestrel

@@ -1,27 +1,226 @@
-// The one controller of a running environment. This layer holds what
-// start-up and shut-down need; the editing operations join it later.
+// The one controller of a running environment: it owns the open project with
+// its flat object index, the selection last broadcast, the clipboard, the
+// palette and the toolbox categories, the recent files and the interface
+// languages, and drives every registered view through ControllerProtocol.
+// Every change is applied to the model first and then broadcast.
+//
+// Objects are held by shared_ptr everywhere (selection, clipboard, index,
+// views), so an object deleted or cut from the project stays alive while any
+// of them still holds it.
 #pragma once
+#include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
 
+#include "core/controller/BusyCursor.h"
+#include "core/controller/ControllerProtocol.h"
+#include "core/controller/IDECMessages.h"
+#include "core/controller/MessageTable.h"
+#include "core/controller/ViewServices.h"
 #include "core/dialogs/Images.h"
+#include "model/code/Completion.h"
+#include "model/object/PaletteClass.h"
+#include "model/object/TarnObject.h"
 
 class wxFrame;
+class wxImageList;
+class wxAcceleratorTable;
+class wxArtProvider;
+class wxWindow;
 
 namespace kestrel {
 
 class Settings;
+class IDEPanel;
 
-class IDEController {
+// One toolbox category: its name and its (palette entry name, image index) rows.
+struct ToolCategory {
+  std::string name;
+  std::vector<std::pair<std::string, int>> entries;
+};
+
+class IDEController : public IObjectController {
  public:
-  explicit IDEController(std::shared_ptr<Settings> settings);
+  using Clock = std::chrono::system_clock;
+  using IndexMap = std::map<TarnObjectPtr, std::vector<TarnObjectPtr>>;
+  // Makes the design folder of the current project; answers the folder.
+  using DesignGenerator = std::function<std::optional<std::string>(IDEController&)>;
+
+  // Loads the palette (message boxes through `host`, else over the main window).
+  explicit IDEController(std::shared_ptr<Settings> settings, IHost* host = nullptr);
+  ~IDEController() override;
   IDEController(const IDEController&) = delete;
   IDEController& operator=(const IDEController&) = delete;
 
+  // ---- state
   std::shared_ptr<Settings> settings;
+  Images images;
+  IDEPanel* _work = nullptr;
+  IDEPanel* _proj = nullptr;
+  IDEPanel* _prop = nullptr;
+  IDEPanel* _tool = nullptr;
+  IDEPanel* _help = nullptr;
+  std::vector<TarnObjectPtr> _projects;
+  bool _dirty = false;
+  IndexMap _meta;
+  TarnObjectPtr _current;
+  std::vector<ControllerProtocol*> _panels;
+  std::unique_ptr<wxAcceleratorTable> _accelerators;
+  Selection selection;
+  std::optional<std::string> view;
+  std::vector<TarnObjectPtr> clipboard;
+  void* _focus = nullptr;
+  std::optional<Json> find_next_message;
+  bool _found = true;
+  std::string last_deppath;
   bool ftp_active = false;  // uploads by FTP use active mode (command line)
   bool closing = false;     // set when the main window closes; views get no more messages
-  wxFrame* frame = nullptr; // the main window, once it exists
-  Images images;
+  Clock::time_point _last_deploy;
+  Clock::time_point _last_file_added;
+  bool _samegrid = false;
+  std::vector<std::string> _delqueue;  // absolute paths inside the project folder
+  bool _project_css_modified = false;
+  Palette palette;
+  Json metapalette = Json::object();
+  std::vector<std::pair<std::string, std::string>> languages;
+  std::vector<std::pair<std::string, std::string>> form_sizes;
+  CompletionModel completion;  // auto_assoc, auto_objs
+  std::shared_ptr<wxImageList> toolimgs;
+  int TOOL_IMG_CLOSED = -1;
+  int TOOL_IMG_OPEN = -1;
+  std::vector<ToolCategory> tools;
+  std::vector<std::pair<std::string, int>> recentFiles;
+  std::map<std::string, std::string> ui_languages;
+  wxFrame* frame = nullptr;  // the main window, once it exists
+
+  // Hooks of neighbouring subsystems. The design generator is installed by
+  // whoever wires the generator in; without one nothing is regenerated.
+  DesignGenerator design_generator;
+  std::function<void()> chat_dialog;  // shows or raises the assistant
+  std::function<std::string()> deploy_location;  // status field 1 after opening
+
+  // ---- services (state)
+  void SetFrame(wxFrame* mainFrame);
+  void append_panel(const std::string& role, IDEPanel* panel);
+  // The pop-up code editor joins and leaves the broadcast list.
+  void AddBroadcastView(ControllerProtocol* view);
+  void RemoveBroadcastView(ControllerProtocol* view);
+  void SetCurrent(const TarnObjectPtr& project);
+  void SetFocus(void* panel);
+  void BuildTools(std::vector<int> levels = {});
+  void UpdateRecentFiles(const std::string& path);
+  void RemoveRecentFile(const std::string& path);
+  void enable_wait_cursor();
+  void disable_wait_cursor();
+  void toggle_accelerators(bool enabled = true);
+  bool accelerators_disabled() const { return _accelerators != nullptr; }
+  // The message boxes of the model and the controller.
+  IHost* Host();
+  void SetHost(IHost* host) { host_ = host; }
+  // Status bar field `field` of the main window.
+  void SetStatusText(const std::string& text, int field = 0);
+
+  // Routes one message (Part of the message table): mask 0 to the controller
+  // itself, else to each view whose bit is set; answers the last answer.
+  Json Message(const void* source, const IDECMessage& message, MessageArgs args = {});
+  const MessageTable& Handlers() const { return handlers_; }
+
+  // ---- editing operations
+  void select(const Selection& selection, const std::string& view = "Design");
+  void set_property(const Selection& selection, const std::string& property, const Json& value,
+                    bool batch = false);
+  void append(const Selection& selection, bool batch = false, TarnObjectPtr container = nullptr);
+  // `delete`: removes the objects; the project and the page are never removed.
+  void delete_(const Selection& selection);
+  void DeleteObject(const TarnObjectPtr& object);
+  TarnObjectPtr AddWidget(const PaletteClassPtr& cls, long left = 0, long top = 0, bool batch = false,
+                          TarnObjectPtr container = nullptr);
+  TarnObjectPtr AddWidget(const TarnObjectPtr& copy, long left = 0, long top = 0, bool batch = false,
+                          TarnObjectPtr container = nullptr);
+  TarnObjectPtr AddForm(const PaletteClassPtr& cls, TarnObjectPtr form = nullptr);
+  TarnObjectPtr AddCode(const PaletteClassPtr& cls, std::string id = "CodeFile", const std::string& script = {},
+                        const std::string& src = {});
+  void AddLibrary(const std::string& name);
+  void RemoveLibrary(const std::string& name);
+  std::vector<std::string> GetLibraries() const;
+  void Modify(const void* source, const std::string& action, const TarnObjectPtr& object);
+  void refresh(const OptSelection& selection = std::nullopt, bool redeploy = true);
+  void change_setting(const std::string& setting, const Json& value);
+  void _commit(const OptSelection& selection = std::nullopt);
+  void pre_commit(const Selection&, const std::string&, const Json&) {}
+  bool dirty() const;
+  TarnObjectPtr GetCurrent() const { return _current; }
+  TarnObjectPtr GetCurrentWork() const;
+  TarnObjectPtr current_object() const { return GetCurrentWork(); }
+  std::optional<std::string> current_view() const;
+  std::vector<TarnObjectPtr> open_objects() const;
+  std::vector<TarnObjectPtr> code_objects() const;
+  TarnObjectPtr GetInfo(const TarnObjectPtr& object) const;
+  std::set<std::string> GetObjIds(TarnObjectPtr root = nullptr, std::set<std::string> ids = {}) const;
+  std::set<std::string> GetObjEventIds(TarnObjectPtr root = nullptr, std::set<std::string> ids = {}) const;
+  PaletteClassPtr ChooseFromPalette(int level) const;
+  std::string get_wiki_page(const std::string& term) const;
+  void open_wiki_page(const std::string& term) const;
+  void ChatGPTDialog();
+  // Regenerates the design folder into the current project's `_tempdir`.
+  void RegenerateDesign();
+  // The current project's object index (empty without one).
+  std::vector<TarnObjectPtr>& Index();
+
+  // ---- project lifecycle
+  std::string GetNewProjectName(const std::string& folder, const std::string& base = "Project", int first = 1) const;
+  TarnObjectPtr NewPage(const std::string& id = "index", Json properties = Json::object()) const;
+  TarnObjectPtr NewForm(const std::string& id = "Form1", Json properties = Json::object()) const;
+  void NewProject(const PaletteClassPtr& cls, const std::string& path, Json pageProperties = Json::object());
+  void AddProject(const TarnObjectPtr& project);
+  TarnObjectPtr OpenProject(const std::string& path);
+  void save(const OptSelection& selection = std::nullopt);
+  TarnObjectPtr SaveCurrent(bool sample = false);
+  bool CanWrite(const std::string& path, const std::string& message = {});
+
+  // ---- IObjectController
+  void PostStatusText(const std::string& text) override;
+  TarnObjectPtr CurrentProject() const override { return _current; }
+
+  // ---- helpers, public for the views and the tests
+  // A stored recent path repaired on Windows: "C:folder" becomes "C:\folder".
+  static std::string RepairDrivePath(std::string path, bool windows);
+  // The platform's rule for one file name (no folder part).
+  static bool IsValidFileName(const std::string& name);
+  // Remembers the open tabs of the current project in the setting tabState.
+  void StoreTabState();
+  void RestoreTabState(const TarnObjectPtr& project);
+
+ private:
+  template <class F>
+  void Broadcast(F&& call) {
+    // A copy: a view may leave the list while it hears the broadcast.
+    std::vector<ControllerProtocol*> views = _panels;
+    for (ControllerProtocol* v : views) call(*v);
+  }
+  IWorkPanel* Work() const;
+  IProjectTree* Tree() const;
+  TarnObjectPtr Page();
+  void ShowMessage(const std::string& text, const std::string& caption = "Kestrel", int style = 0);
+  void QueueExternals(const TarnObject& object);
+  void UpdateTree();
+  void AddToIndexAfterChildren(const TarnObjectPtr& widget, const TarnObjectPtr& container);
+  void ShowWidgetPosition(const Selection& selection, bool clearOtherwise);
+  void BuildLanguages();
+  void InstallHandlers();
+  TarnObjectPtr AddWidgetObject(TarnObjectPtr widget, long left, long top, bool batch, TarnObjectPtr container);
+
+  IHost* host_ = nullptr;
+  std::unique_ptr<IHost> ownHost_;
+  MessageTable handlers_;
+  wxArtProvider* art_ = nullptr;  // pushed on the toolkit's stack, owned by it
 };
 
 }  // namespace kestrel

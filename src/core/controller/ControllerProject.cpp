@@ -1,0 +1,389 @@
+// The project lifecycle: a free project name, the new-project layout on disk,
+// making a project current, opening one with its remembered tabs, saving it
+// with its linked files, and the write test.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include <unistd.h>
+
+#include <wx/frame.h>
+
+#include "core/base/SafeSave.h"
+#include "core/base/StrFormat.h"
+#include "core/base/TarnBuild.h"
+#include "core/base/TarnLog.h"
+#include "core/config/Settings.h"
+#include "core/controller/IDEController.h"
+#include "core/controller/IDEPanel.h"
+#include "model/project/Persist.h"
+#include "model/project/ProjectLoader.h"
+#include "model/project/ProjectPaths.h"
+
+namespace fs = std::filesystem;
+
+namespace kestrel {
+
+namespace {
+
+const log::Logger& Log() {
+  static const log::Logger& l = log::GetLogger("IDEController");
+  return l;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string InvalidNameText(const std::string& name) {
+  return Translate(
+             "Invalid characters in the project filename.  Filenames can only contain dashes, underscores, "
+             "periods, and alphanumeric characters: ") +
+         "\"" + name + "\".";
+}
+
+std::pair<long, long> SizeParts(const std::string& text) {
+  auto number = [](const std::string& s) -> long {
+    try {
+      return std::stol(s);
+    } catch (...) {
+      return 0;
+    }
+  };
+  auto x = text.find('x');
+  if (x == std::string::npos) return {number(text), 0};
+  auto y = text.find('x', x + 1);
+  return {number(text.substr(0, x)), number(text.substr(x + 1, y == std::string::npos ? y : y - x - 1))};
+}
+
+// True when `path` lies inside `folder` (lexically, both absolute).
+bool Inside(const fs::path& folder, const fs::path& path) {
+  auto rel = path.lexically_normal().lexically_relative(folder.lexically_normal());
+  return !rel.empty() && *rel.begin() != ".." && rel != ".";
+}
+
+}  // namespace
+
+bool IDEController::IsValidFileName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (unsigned char c : name) {
+    if (c < 32 || c == '/' || c == 127) return false;
+    if (TarnBuild::WIN && std::strchr("<>:\"\\|?*", c)) return false;
+  }
+  return true;
+}
+
+std::string IDEController::GetNewProjectName(const std::string& folder, const std::string& base, int first) const {
+  for (int n = first;; ++n) {
+    fs::path candidate = fs::path(folder) / (base + std::to_string(n) + ".project");
+    std::error_code ec;
+    if (!fs::exists(candidate, ec)) return candidate.string();
+  }
+}
+
+TarnObjectPtr IDEController::NewPage(const std::string& id, Json properties) const {
+  PaletteClassPtr cls = ChooseFromPalette(TarnLoader::PAL_PAGE);
+  if (!cls) throw ProjectError("No page class in the toolbox");
+  if (!properties.is_object()) properties = Json::object();
+  properties["id"] = id;
+  properties["title"] = id;
+  properties["manifestFile"] = "appcache";
+  TarnObjectPtr page = TarnObject::Create(cls);
+  for (const auto& item : properties.items()) page->StoreValue(item.key(), item.value());
+  return page;
+}
+
+TarnObjectPtr IDEController::NewForm(const std::string& id, Json properties) const {
+  PaletteClassPtr cls = ChooseFromPalette(TarnLoader::PAL_FORM);
+  if (!cls) throw ProjectError("No form class in the toolbox");
+  if (!properties.is_object()) properties = Json::object();
+  properties["id"] = id;
+  TarnObjectPtr form = TarnObject::Create(cls);
+  for (const auto& item : properties.items()) form->StoreValue(item.key(), item.value());
+  return form;
+}
+
+void IDEController::NewProject(const PaletteClassPtr& cls, const std::string& path, Json pageProperties) {
+  const fs::path file(path);
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  const std::string base = file.stem().string();
+  const std::string fileName = file.filename().string();
+  const fs::path projectFolder = folder / (base + ".kestrel");
+
+  std::error_code ec;
+  if (fs::is_directory(folder, ec)) {
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+      if (EndsWith(entry.path().filename().string(), ".project")) {
+        ShowMessage(Translate("This folder already has a .project file. Choose another folder."));
+        return;
+      }
+    }
+  }
+  if (!IsValidFileName(fileName)) {
+    ShowMessage(InvalidNameText(fileName));
+    return;
+  }
+  if (fs::exists(projectFolder, ec)) {
+    if (Host()->MessageBox(Translate("Project already exists. Overwrite?"), Translate("Kestrel"),
+                           MB_YES_NO | MB_ICON_QUESTION) != ANSWER_YES)
+      return;
+    fs::remove_all(projectFolder);
+  }
+  fs::create_directories(projectFolder / "certificates");
+  SafeSave((projectFolder / ".gitignore").string(), ".DS_Store\n/cache\n");
+
+  const std::string projectFile = (projectFolder / fileName).string();
+  TarnObjectPtr project = TarnObject::Create(cls ? cls : ChooseFromPalette(TarnLoader::PAL_PROJECT));
+  project->StoreValue("filename", projectFile);
+  project->StoreValue("version", TarnBuild::PROJECT_VERSION);
+
+  std::string pageId = project->UniqueId(base);
+  if (pageId.empty()) pageId = project->UniqueId(base, true);
+  TarnObjectPtr page = NewPage(pageId, std::move(pageProperties));
+  std::static_pointer_cast<TarnProject>(project)->AddPage(page);
+
+  const std::string size = page->GetText("defaultformsize");
+  auto [width, height] = SizeParts(size);
+  std::string formId = project->UniqueId("Form1");
+  if (formId.empty()) formId = project->UniqueId("Form1", true);
+  TarnObjectPtr form = NewForm(formId, Json{{"width", width},
+                                            {"height", height},
+                                            {"language", page->GetProperty("language")},
+                                            {"position", size.find("xR") != std::string::npos ? "static" : "absolute"}});
+  std::static_pointer_cast<TarnPage>(page)->AddForm(form);
+
+  AddProject(project);
+  _dirty = true;
+  project->StoreValue("_sample", false);
+  set_property({page}, "id", pageId);
+  set_property({page}, "title", base);
+  Message(this, IDECMessages::MSG_REFRESH);
+}
+
+void IDEController::AddProject(const TarnObjectPtr& project) {
+  Log().Debug("Adding project...");
+  if (auto* work = Work()) work->Reset();
+  _projects.clear();
+  _dirty = false;
+  _meta.clear();
+
+  Json lv = project->GetProperty("language_version");
+  if ((lv.is_number() ? lv.get<long>() : 0) < TarnBuild::LANGUAGE_VERSION) {
+    Log().Info("Old language version found - invalidating cached translated code.");
+    project->InvalidateCache();
+  }
+
+  _projects.push_back(project);
+  auto& index = _meta[project];
+  index.push_back(project);
+  TarnObjectPtr page = project->Children().empty() ? nullptr : project->Children().front();
+  if (page) {
+    index.push_back(page);
+    for (const auto& child : page->Children()) {
+      if (child->Class()->DerivesFrom("Form") || child->Class()->DerivesFrom("Code")) {
+        index.push_back(child);
+        for (const auto& grandchild : child->Children()) index.push_back(grandchild);
+      } else {
+        Log().Warning("Unknown top level object: " + child->Type());
+      }
+    }
+  }
+
+  SetCurrent(project);
+  BuildTools({TarnLoader::PAL_WIDGET, TarnLoader::PAL_JQUERY14});
+  UpdateTree();
+  RegenerateDesign();
+  if (index.size() > 2) select({index[2]});
+  else if (page) select({page});
+}
+
+void IDEController::StoreTabState() {
+  if (!settings || !_current) return;
+  auto& index = Index();
+  if (index.size() < 2) return;
+  Json state = Json::parse(settings->tabState, nullptr, false);
+  if (!state.is_object()) state = Json::object();
+  Json tabs = Json::array();
+  auto* work = Work();
+  TarnObjectPtr shown = current_object();
+  auto viewOf = [&](const TarnObject& o) -> Json {
+    auto v = work ? work->view_of(o) : std::nullopt;
+    return v ? Json(*v) : Json();
+  };
+  for (const auto& o : open_objects())
+    if (o != shown) tabs.push_back(Json::array({o->Id(), viewOf(*o)}));
+  if (shown) {
+    auto v = current_view();
+    tabs.push_back(Json::array({shown->Id(), v ? Json(*v) : Json()}));
+  }
+  state[index[1]->Id()] = tabs;
+  settings->tabState = state.dump();
+}
+
+void IDEController::RestoreTabState(const TarnObjectPtr& project) {
+  if (!settings || !project || project->Children().empty()) return;
+  Json state = Json::parse(settings->tabState, nullptr, false);
+  const std::string pageId = project->Children().front()->Id();
+  if (!state.is_object() || !state.contains(pageId) || !state[pageId].is_array()) return;
+  auto& index = Index();
+  for (const auto& tab : state[pageId]) {
+    if (!tab.is_array() || tab.size() != 2 || !tab[0].is_string()) continue;
+    const std::string id = tab[0].get<std::string>();
+    const std::string v = tab[1].is_string() ? tab[1].get<std::string>() : "Design";
+    for (const auto& o : index) {
+      if (o->Id() == id) {
+        select({o}, v);
+        break;
+      }
+    }
+  }
+}
+
+TarnObjectPtr IDEController::OpenProject(const std::string& path) {
+  return busy_cursor([&]() -> TarnObjectPtr {
+    if (_current) StoreTabState();
+    const std::string name = fs::path(path).filename().string();
+    if (!IsValidFileName(name)) {
+      ShowMessage(InvalidNameText(name));
+      return nullptr;
+    }
+    TarnObjectPtr project;
+    try {
+      project = TarnLoader::OpenProject(path, palette, Host());
+    } catch (const ProjectError& e) {
+      const std::string text = Substitute(Translate("The project at {path} is either missing or corrupt."), "path", path);
+      Log().Warning(Substitute("The project at {path} is either missing or corrupt.", "path", path));
+      Log().Info(e.what());
+      Host()->MessageBox(text, Translate("Missing/Corrupt Project"), MB_OK | MB_ICON_ERROR);
+    }
+    if (project) {
+      UpdateRecentFiles(path);
+      AddProject(project);
+    }
+    Message(this, IDECMessages::MSG_REFRESH);
+    if (project) {
+      std::error_code ec;
+      const std::string absolute = fs::absolute(path, ec).string();
+      const std::string& samples = TarnBuild::SAMPLES_DIR();
+      const bool sample = !samples.empty() && absolute.find(samples) != std::string::npos;
+      project->StoreValue("_sample", sample);
+      if (sample && !project->Children().empty()) {
+        project->Children().front()->StoreValue("galeAppId", "");
+        project->Children().front()->StoreValue("galeDomain", "");
+      }
+      RestoreTabState(project);
+      bool bs = false, jqm = false;
+      for (const auto& o : TarnLoader::walk_project(project)) {
+        bs = bs || EndsWith(o->Type(), "_bs");
+        jqm = jqm || EndsWith(o->Type(), "_jqm14");
+        if (bs && jqm) {
+          ShowMessage(Translate(
+              "Using Bootstrap (bs) and jQuery Mobile (jqm) controls in the same app will cause appearance issues."));
+          break;
+        }
+      }
+    }
+    if (deploy_location) SetStatusText(deploy_location(), 1);
+    return project;
+  });
+}
+
+void IDEController::save(const OptSelection& sel) {
+  Broadcast([&](ControllerProtocol& p) { p.do_save(sel); });
+}
+
+TarnObjectPtr IDEController::SaveCurrent(bool sample) {
+  return busy_cursor([&]() -> TarnObjectPtr {
+    if (settings) {
+      if (frame) settings->ide_maximized = frame->IsMaximized();
+      if (auto* services = dynamic_cast<IFrameServices*>(frame)) settings->ide_perspective = services->SavePerspective();
+      settings->recentFiles.clear();
+      for (const auto& entry : recentFiles) settings->recentFiles.push_back(entry.first);
+      if (_current) StoreTabState();
+      if (!settings->SaveSettings()) Log().Warning("The settings could not all be saved");
+    }
+    _commit();
+    if (TarnBuild::LEVEL() == TarnBuild::DEV) sample = true;
+    if (!_current) throw ProjectError(Translate("No file name"));
+    TarnObjectPtr project = _current;
+    const std::string fileName = project->GetText("filename");
+    // Everything that can fail comes before do_save, so that a failed save
+    // leaves the views' unsaved flags set.
+    if (fileName.empty() || (Truthy(project->GetProperty("_sample")) && !sample))
+      throw ProjectError(project->DebugText(), Translate("No file name"));
+
+    project->StoreValue("language_version", TarnBuild::LANGUAGE_VERSION);
+    project->StoreValue("_sample", false);
+    const fs::path folder = fs::absolute(ProjectFolder(fileName));
+
+    Save(*project, fileName);  // temporary file and rename; restores `filename` itself
+
+    // The queued files of deleted or renamed objects go once the new project
+    // file is in place, last queued first; a name the save has just written
+    // again stays. Nothing outside the project folder is touched.
+    std::set<std::string> written;
+    for (const auto& external : _persist(*project).externals)
+      if (auto p = ConfinedProjectPath(folder.string(), JoinParts(external.parts))) written.insert(*p);
+    for (auto it = _delqueue.rbegin(); it != _delqueue.rend(); ++it) {
+      const fs::path queued = fs::absolute(*it);
+      if (!Inside(folder, queued) || written.count(queued.string())) continue;
+      std::error_code ec;
+      if (fs::exists(queued, ec)) fs::remove(queued, ec);
+      const fs::path parent = queued.parent_path();
+      if (parent != folder && Inside(folder, parent) && fs::is_directory(parent, ec) && fs::is_empty(parent, ec))
+        fs::remove(parent, ec);
+    }
+    _delqueue.clear();
+
+    for (const auto& object : TarnLoader::walk_project(project)) {
+      if (object->Kind() != BuiltinKind::Code) continue;
+      const std::string src = object->GetText("src");
+      if (src.empty() || !TarnBuild::IsEditableFile(src)) continue;
+      auto linked = ConfinedProjectPath(folder.string(), src);
+      std::error_code ec;
+      if (!linked || !fs::is_regular_file(*linked, ec)) continue;
+      const std::string script = object->GetText("script");
+      if (ReadProjectText(*linked) != script) WriteProjectText(*linked, script);
+    }
+
+    save();
+    _dirty = false;
+    std::error_code ec;
+    fs::current_path(folder, ec);
+    return project;
+  });
+}
+
+bool IDEController::CanWrite(const std::string& path, const std::string& message) {
+  bool ok = true;
+  std::error_code ec;
+  const bool existed = fs::exists(path, ec);
+  if (FILE* f = std::fopen(path.c_str(), "a")) {
+    std::fclose(f);
+    if (!existed) fs::remove(path, ec);
+  } else {
+    Log().Warning("Project file not writable.");
+    Log().Info(std::strerror(errno));
+    ok = false;
+  }
+  fs::path folder = fs::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  std::string pattern = (folder / ".kestrel-write-XXXXXX").string();
+  int fd = mkstemp(pattern.data());
+  if (fd >= 0) {
+    close(fd);
+    fs::remove(pattern, ec);
+  } else {
+    Log().Warning("Project folder not writable.");
+    Log().Info(std::strerror(errno));
+    ok = false;
+  }
+  if (!ok)
+    Host()->MessageBox(message.empty() ? Translate("Cannot open a project in a read-only location.") : message,
+                       Translate("Read-Only File(s)"), MB_OK | MB_ICON_ERROR);
+  return ok;
+}
+
+}  // namespace kestrel
