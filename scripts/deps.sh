@@ -12,6 +12,7 @@ APT_PACKAGES=(
   nodejs npm
   xvfb xauth chromium ca-certificates sqlite3
   libicu-dev
+  librsvg2-bin
 )
 # nodejs and npm come with the machine; only ask apt for what is missing.
 want=()
@@ -26,7 +27,7 @@ if [ ${#want[@]} -gt 0 ]; then
 fi
 
 # npm packages, pinned by their lockfiles.
-for dir in data/node third_party/web tests/browser tests/tarn; do
+for dir in data/node third_party/web third_party/icons tests/browser tests/tarn; do
   if [ -f "$dir/package-lock.json" ]; then
     if [ ! -d "$dir/node_modules" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
       (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error </dev/null)

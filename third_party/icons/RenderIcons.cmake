@@ -1,0 +1,71 @@
+# Included at the end of cmake/AssembleInstall.cmake (SRC, DEST, ROOT set):
+# renders the toolbox's 16-pixel icons from the pinned icon set into
+# DEST/toolbox beside the entries, and the project explorer's file-type
+# pictures into DEST/toolbox/images. A picture is rendered only when it is
+# missing or older than its source, the mapping or this file, so rebuilds
+# stay fast.
+set(_icons_dir ${ROOT}/third_party/icons)
+set(_svg_dir ${_icons_dir}/node_modules/bootstrap-icons/icons)
+set(_map ${_icons_dir}/toolbox-icons.txt)
+if(NOT EXISTS ${_svg_dir})
+  message(WARNING "The icon set is missing: run scripts/deps.sh")
+  return()
+endif()
+find_program(_rsvg rsvg-convert)
+if(NOT _rsvg)
+  message(WARNING "rsvg-convert is missing (Debian package librsvg2-bin): toolbox icons not rendered")
+  return()
+endif()
+
+# The icons draw in currentColor; a stylesheet gives each state its colour.
+set(_styles ${CMAKE_CURRENT_BINARY_DIR}/toolbox-icon-styles)
+file(MAKE_DIRECTORY ${_styles})
+foreach(_state normal selected)
+  if(_state STREQUAL "normal")
+    set(_css "svg { color: #3d4450; }\n")
+  else()
+    set(_css "svg { color: #0b5ed7; }\n")
+  endif()
+  set(_file ${_styles}/${_state}.css)
+  set(_old "")
+  if(EXISTS ${_file})
+    file(READ ${_file} _old)
+  endif()
+  if(NOT _old STREQUAL _css)
+    file(WRITE ${_file} "${_css}")
+  endif()
+endforeach()
+
+function(render_icon svg png style)
+  if(EXISTS ${png} AND NOT ${svg} IS_NEWER_THAN ${png} AND NOT ${_map} IS_NEWER_THAN ${png}
+     AND NOT ${CMAKE_CURRENT_LIST_FILE} IS_NEWER_THAN ${png})
+    return()
+  endif()
+  execute_process(COMMAND ${_rsvg} --width=16 --height=16 --keep-aspect-ratio
+                          --stylesheet=${_styles}/${style}.css --output=${png} ${svg}
+                  RESULT_VARIABLE _rc ERROR_VARIABLE _err)
+  if(NOT _rc EQUAL 0)
+    file(REMOVE ${png})
+    message(WARNING "Could not render ${svg}: ${_err}")
+  endif()
+endfunction()
+
+file(MAKE_DIRECTORY ${DEST}/toolbox/images)
+file(STRINGS ${_map} _lines REGEX "^(entry|image) ")
+foreach(_line IN LISTS _lines)
+  string(REGEX REPLACE "[ \t]+" ";" _parts "${_line}")
+  list(GET _parts 0 _kind)
+  list(GET _parts 1 _name)
+  list(GET _parts 2 _icon)
+  set(_svg ${_svg_dir}/${_icon}.svg)
+  if(NOT EXISTS ${_svg})
+    message(WARNING "Icon ${_icon} of ${_name} is not in the icon set")
+    continue()
+  endif()
+  if(_kind STREQUAL "entry")
+    render_icon(${_svg} ${DEST}/toolbox/${_name}.png normal)
+    render_icon(${_svg} ${DEST}/toolbox/${_name}-selected.png selected)
+  else()
+    render_icon(${_svg} ${DEST}/toolbox/images/${_name}.png normal)
+  endif()
+endforeach()
