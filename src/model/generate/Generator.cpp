@@ -89,7 +89,8 @@ struct Generator::Run {
 Generator::Generator(IGeneratorController& controller, std::shared_ptr<ICodeTranslator> translator, Json meta,
                      std::string installDir)
     : controller_(controller), translator_(std::move(translator)), meta_(std::move(meta)),
-      installDir_(std::move(installDir)) {}
+      // Absolute: a generation makes the project folder the current one.
+      installDir_(installDir.empty() ? installDir : fs::absolute(installDir).lexically_normal().string()) {}
 
 void Generator::Message(const std::string& text) {
   Log().Warning(text);
