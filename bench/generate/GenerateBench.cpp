@@ -1,0 +1,176 @@
+// Time of run and design generations of a project of 100 forms with 20
+// widgets each, with the translator's share measured apart. The project is
+// made here from the installation's toolbox; BASIC goes to the real tool
+// service unless --fake-translator is given.
+//
+//   bench_generate [--install DIR] [--runs N] [--fake-translator]
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "core/base/ChildProcess.h"
+#include "core/base/StrFormat.h"
+#include "core/base/TarnLog.h"
+#include "model/generate/Generator.h"
+#include "model/object/PaletteLoader.h"
+#include "model/translator/Translator.h"
+
+namespace fs = std::filesystem;
+using namespace kestrel;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Adds up the time spent in the translator it wraps.
+class TimedTranslator : public ICodeTranslator {
+ public:
+  explicit TimedTranslator(std::shared_ptr<ICodeTranslator> inner) : inner_(std::move(inner)) {}
+  std::string translate(const std::string& code, const TarnObjectPtr& project) override {
+    auto t = Clock::now();
+    std::string r = inner_->translate(code, project);
+    spent += Clock::now() - t;
+    ++calls;
+    return r;
+  }
+  std::string transform(const std::string& code, const std::string& method, const std::string& settings,
+                        IHost* host) override {
+    auto t = Clock::now();
+    std::string r = inner_->transform(code, method, settings, host);
+    spent += Clock::now() - t;
+    return r;
+  }
+  Clock::duration spent{};
+  int calls = 0;
+
+ private:
+  std::shared_ptr<ICodeTranslator> inner_;
+};
+
+class EchoTranslator : public ICodeTranslator {
+ public:
+  std::string translate(const std::string& code, const TarnObjectPtr&) override { return code; }
+  std::string transform(const std::string& code, const std::string&, const std::string&, IHost*) override {
+    return code;
+  }
+};
+
+class QuietHost : public IHost {
+ public:
+  int MessageBox(const std::string& text, const std::string&, int) override {
+    if (++count <= 3) std::cerr << "message box: " << text << "\n";
+    return ANSWER_OK;
+  }
+  int count = 0;
+};
+
+class BenchController : public IGeneratorController {
+ public:
+  void PostStatusText(const std::string&) override {}
+  TarnObjectPtr CurrentProject() const override { return project; }
+  IHost* Host() override { return &host; }
+  void CommitViews() override {}
+  void SetProperty(TarnObject& o, const std::string& name, Json value, bool) override { o.SetProperty(name, value); }
+  TarnObjectPtr project;
+  QuietHost host;
+};
+
+TarnObjectPtr Make(const Palette& palette, const std::string& type, Json values) {
+  auto cls = palette.Find(type);
+  if (!cls) throw std::runtime_error("the toolbox has no " + type);
+  auto o = TarnObject::Create(cls);
+  for (auto it = values.begin(); it != values.end(); ++it) o->StoreValue(it.key(), it.value());
+  return o;
+}
+
+TarnObjectPtr MakeProject(const Palette& palette, const std::string& folder) {
+  auto project = Make(palette, "Project", {{"filename", folder + "/Bench.project"}});
+  auto page = Make(palette, "Page", {{"id", "Bench"}, {"title", "Bench"}, {"language", "BASIC"}});
+  project->append_child(page);
+  const char* types[] = {"Button", "Label", "TextBox", "Button_jqm14"};
+  for (int f = 1; f <= 100; ++f) {
+    std::string formId = "Form" + std::to_string(f), script;
+    auto form = Make(palette, "Form", {{"id", formId}, {"language", "BASIC"}});
+    for (int w = 1; w <= 20; ++w) {
+      std::string type = types[w % 4];
+      std::string id = Fmt("W{}_{}", f, w);
+      form->append_child(Make(palette, type, {{"id", id}, {"left", 10}, {"top", 30 * w}, {"value", id}}));
+      if (type == "Button" || type == "Button_jqm14")
+        script += Fmt("Function {}_onclick()\n  Dim n\n  n = {} * 2\n  MsgBox \"clicked \" & n\nEnd Function\n", id, w);
+    }
+    form->StoreValue("script", script);
+    page->append_child(form);
+  }
+  return project;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string install;
+  if (const char* t = std::getenv("KESTREL_INSTALL_TREE")) install = t;
+  int runs = 5;
+  bool fake = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--install" && i + 1 < argc) install = argv[++i];
+    else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--fake-translator") fake = true;
+  }
+  if (install.empty()) install = (fs::current_path() / "build" / "kestrel").string();
+  install = fs::absolute(install).string();
+  log::GetLogger("Generate");  // warnings of missing installation files stay on stderr
+
+  std::unique_ptr<ChildProcess> service;
+  std::shared_ptr<ICodeTranslator> inner;
+  if (fake) {
+    inner = std::make_shared<EchoTranslator>();
+  } else {
+    ChildOptions o;
+    o.argv = {"node", (fs::path(install) / "node" / "tarnserve.js").string()};
+    service = ChildProcess::Spawn(o);
+    int port = std::stoi(service->RequireLine(std::chrono::seconds(30), "the tool service"));
+    service->DrainInBackground();
+    inner = std::make_shared<ServiceTranslator>(std::make_shared<Translator>(port));
+  }
+  auto timed = std::make_shared<TimedTranslator>(inner);
+
+  BenchController controller;
+  TarnLoader::ToolboxLocations where{install, "", install + "/no-documents"};
+  auto loaded = TarnLoader::loadpalette("toolbox", where, &controller.host);
+  fs::path folder = fs::temp_directory_path() / "kestrel-bench-project";
+  fs::create_directories(folder);
+  controller.project = MakeProject(loaded.palette, folder.string());
+  Generator generator(controller, timed, loaded.meta, install);
+
+  auto measure = [&](const char* what, DeployFlags flags, bool cold) {
+    double total = 0, translator = 0;
+    int calls = 0;
+    for (int i = 0; i < runs; ++i) {
+      if (cold) controller.project->InvalidateCache();
+      timed->spent = {};
+      timed->calls = 0;
+      auto t = Clock::now();
+      auto out = generator.Deploy(flags);
+      total += Ms(Clock::now() - t);
+      translator += Ms(timed->spent);
+      calls += timed->calls;
+      if (flags.design && out) fs::remove_all(*out);
+    }
+    std::cout << Fmt("{}: {} ms per generation, translator {} ms ({} translations), generator {} ms\n", what,
+                     total / runs, translator / runs, calls / runs, (total - translator) / runs);
+  };
+  std::cout << "100 forms x 20 widgets, " << runs << " runs each, translator: " << (fake ? "echo" : "tool service")
+            << "\n";
+  DeployFlags run, design;
+  design.design = true;
+  measure("run generation, cache cold", run, true);
+  measure("run generation, cache warm", run, false);
+  measure("design generation", design, false);
+  if (!generator.last_deppath().empty()) fs::remove_all(generator.last_deppath());
+  fs::remove_all(folder);
+  if (service) service->Terminate();
+  return 0;
+}
