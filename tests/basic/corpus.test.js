@@ -9,11 +9,11 @@ const test = require("node:test");
 const assert = require("node:assert");
 const fs = require("fs");
 const path = require("path");
-const { Service, readProgram, listPrograms, check, ROOT } = require("./harness");
+const { Service, readProgram, listPrograms, check, closeServer, ROOT } = require("./harness");
 
 const service = new Service();
 test.before(() => service.start());
-test.after(() => service.stop());
+test.after(() => { service.stop(); closeServer(); });
 
 const programs = listPrograms().map(readProgram);
 const gapsFixed = [], gapsOpen = [];

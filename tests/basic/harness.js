@@ -13,6 +13,10 @@
 //   '! fire ID EV   after start-up, fire event EV on element ID (or "window")
 //   '! functions N  names (comma separated) the project declares as functions elsewhere
 //   '! arrays N     names the project declares as arrays elsewhere
+//   '! appinfo JSON what the page passes to Tarn.setAppInfo before start-up
+//   '! search TEXT  the page address's query part (location.search)
+//   '! server       the global ServerUrl is the address of a local HTTP server
+//                   (/echo answers the method and body, /data.json a JSON list)
 // Other leading comment lines describe the program.
 "use strict";
 
@@ -92,7 +96,8 @@ class Service {
 function readProgram(file) {
   const source = fs.readFileSync(file, "utf8").replace(/\r/g, "");
   const spec = { file, name: path.relative(CORPUS, file).replace(/\\/g, "/").replace(/\.bas$/, ""), source,
-    expected: [], error: null, uncaught: null, gap: null, locale: "en-US", elements: [], fire: [], functions: [], arrays: [], about: [] };
+    expected: [], error: null, uncaught: null, gap: null, locale: "en-US", elements: [], fire: [], functions: [], arrays: [], about: [],
+    appinfo: null, search: null, server: false };
   for (const line of source.split("\n")) {
     if (!line.startsWith("'")) break;
     let m;
@@ -109,6 +114,9 @@ function readProgram(file) {
         case "fire": { const [id, ev] = value.split(/\s+/); spec.fire.push({ id, ev }); break; }
         case "functions": spec.functions.push(...list()); break;
         case "arrays": spec.arrays.push(...list()); break;
+        case "appinfo": spec.appinfo = JSON.parse(value); break;
+        case "search": spec.search = value; break;
+        case "server": spec.server = true; break;
         default: throw new Error(`${file}: unknown directive '! ${key}`);
       }
     } else spec.about.push(line.replace(/^'\s?/, ""));
@@ -145,6 +153,39 @@ function element(id) {
   return eventTarget({ id, tagName: "DIV", style: {}, value: "", innerHTML: "", textContent: "", children: [] });
 }
 
+// One small HTTP server on the loopback address for the network words.
+let server = null, serverHandle = null;
+function localServer() {
+  if (server) return server;
+  server = new Promise((resolve) => {
+    const s = http.createServer((req, res) => {
+      let body = "";
+      req.on("data", (c) => (body += c));
+      req.on("end", () => {
+        const url = new URL(req.url, "http://127.0.0.1");
+        if (url.pathname === "/data.json") {
+          res.writeHead(200, { "Content-Type": "application/json" });
+          res.end(JSON.stringify({ items: ["a", "b"], query: url.search }));
+        } else if (url.pathname === "/echo") {
+          res.writeHead(200, { "Content-Type": "text/plain" });
+          res.end(`${req.method} ${body}${url.search}`);
+        } else {
+          res.writeHead(404);
+          res.end("missing");
+        }
+      });
+    });
+    serverHandle = s;
+    s.listen(0, "127.0.0.1", () => { resolve(`http://127.0.0.1:${s.address().port}`); });
+  });
+  return server;
+}
+
+function closeServer() {
+  if (serverHandle) { serverHandle.closeAllConnections(); serverHandle.close(); }
+  server = serverHandle = null;
+}
+
 // Runs translated JavaScript; answers { lines, errors (console.error), uncaught }.
 async function runJs(js, spec) {
   const lines = [];
@@ -176,16 +217,32 @@ async function runJs(js, spec) {
     },
     clearInterval: (h) => { if (timers.delete(h)) { pending--; clearInterval(h); } },
     queueMicrotask,
+    // Web platform classes every browser has and the runtime may use.
+    URL, URLSearchParams, TextEncoder, TextDecoder,
     document: { getElementById: (id) => elements.get(id) || null, body: element("body") },
   });
   g.window = g;
   g.self = g;
   eventTarget(g);
   for (const [id, el] of elements) g[id] = el;
+  if (spec.search !== null) g.location = { search: spec.search, href: "http://127.0.0.1/index.html" + spec.search };
+  if (spec.server) {
+    g.ServerUrl = await localServer();
+    // The runtime's requests without a browser go through fetch; the run
+    // waits for them like for timers.
+    g.fetch = (...a) => {
+      pending++;
+      return fetch(...a).then(async (r) => {
+        const body = await r.text();
+        return { ok: r.ok, status: r.status, statusText: r.statusText, text: async () => body };
+      }).finally(() => setTimeout(() => pending--, 5));
+    };
+  }
   const cleanup = () => { for (const [h, kind] of timers) (kind === "interval" ? clearInterval : clearTimeout)(h); };
   try {
     vm.runInContext(RUNTIME, ctx, { filename: "tarn.js" });
     g.Tarn.locale = spec.locale;
+    if (spec.appinfo) g.Tarn.setAppInfo(spec.appinfo);
     try {
       vm.runInContext(js, ctx, { filename: "code.js", timeout: RUN_MS });
       // The page's own wiring of {id}_on{event}, then its start-up.
@@ -259,4 +316,4 @@ async function check(service, spec) {
   return { ok: true };
 }
 
-module.exports = { Service, readProgram, listPrograms, check, runJs, CORPUS, ROOT };
+module.exports = { Service, readProgram, listPrograms, check, runJs, closeServer, CORPUS, ROOT };

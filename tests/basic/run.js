@@ -3,7 +3,7 @@
 "use strict";
 
 const path = require("path");
-const { Service, readProgram, check, runJs } = require("./harness");
+const { Service, readProgram, check, runJs, closeServer } = require("./harness");
 
 (async () => {
   const service = await new Service().start();
@@ -23,5 +23,6 @@ const { Service, readProgram, check, runJs } = require("./harness");
     }
   } finally {
     service.stop();
+    closeServer();
   }
 })();
