@@ -421,7 +421,7 @@ void Generator::CodeModuleFiles(Run& run) {
 
 void Generator::CopyAll(Run& run) {
   std::vector<CopyItem> items = run.copyList;
-  items.insert(items.end(), run.required.begin(), run.required.end());
+  if (run.flags.system) items.insert(items.end(), run.required.begin(), run.required.end());
   if (run.flags.design) {
     items.emplace_back((fs::path(installDir_) / "jsutils" / "design.js").string(), "tarn/design.js");
     items.emplace_back((fs::path(installDir_) / "images" / "designscreen8.png").string(), "tarn/designscreen8.png");

@@ -28,7 +28,8 @@ std::vector<std::string> With(std::vector<std::string> a, const std::vector<std:
 TEST_F(GenerateTest, EachFlagCombinationWritesItsFiles) {
   MakeShop();
   page->StoreValue("contentSecurityPolicy", "script-src 'self'");
-  DeployFlags run, refresh, design, cordova, phonegap, gale, desktop;
+  DeployFlags run, refresh, design, cordova, phonegap, gale, desktop, nosystem;
+  nosystem.system = false;
   refresh.refresh = true;
   design.design = true;
   cordova.cordova = true;
@@ -53,6 +54,7 @@ TEST_F(GenerateTest, EachFlagCombinationWritesItsFiles) {
       {"phonegap", phonegap, With({"code.js", "config.xml", "index.html"}, REQUIRED), {}, {"cordova.js"}},
       {"gale", gale, With(web, REQUIRED), {"<script src=\"/api/client/gale.min.js\"></script>"}, {}},
       {"desktop", desktop, With(web, REQUIRED), {}, {"Content-Security-Policy"}},
+      {"no system files", nosystem, With(web, {}), {"<script src=\"tarn/tarn.js\"></script>"}, {}},
   };
   for (const auto& c : cases) {
     std::string out = Deploy(c.flags);
