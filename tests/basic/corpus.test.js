@@ -9,7 +9,7 @@ const test = require("node:test");
 const assert = require("node:assert");
 const fs = require("fs");
 const path = require("path");
-const { Service, readProgram, listPrograms, check, closeServer, ROOT } = require("./harness");
+const { Service, readProgram, listPrograms, check, closeServer, sqliteMissing, ROOT } = require("./harness");
 
 const service = new Service();
 test.before(() => service.start());
@@ -22,7 +22,8 @@ for (const group of [...new Set(programs.map((p) => p.name.split("/")[0]))]) {
   test(group, async (t) => {
     for (const spec of programs.filter((p) => p.name.split("/")[0] === group)) {
       const title = `${spec.name}${spec.about.length ? " — " + spec.about[0] : ""}`;
-      await t.test(title, spec.gap ? { todo: `known translator gap: ${spec.gap}` } : {}, async () => {
+      const options = spec.gap ? { todo: `known translator gap: ${spec.gap}` } : spec.sqlite && sqliteMissing() ? { skip: sqliteMissing() } : {};
+      await t.test(title, options, async () => {
         const r = await check(service, spec);
         if (spec.gap) (r.ok ? gapsFixed : gapsOpen).push(spec.name);
         assert.ok(r.ok, `${spec.name}.bas: ${r.problem}${r.js ? "\n--- JavaScript ---\n" + r.js : ""}`);
@@ -34,6 +35,23 @@ for (const group of [...new Set(programs.map((p) => p.name.split("/")[0]))]) {
 test("the corpus holds programs and every group runs", () => {
   assert.ok(programs.length > 0);
   for (const p of programs) assert.ok(p.error !== null || p.uncaught !== null || p.expected.length, `${p.name} expects nothing`);
+});
+
+// Each function and constant of the runtime is used by some program, so a
+// word the runtime gains needs a program too. ReadFile needs a browser's
+// XMLHttpRequest; the runtime's browser tests cover it.
+test("every function and constant of the runtime appears in the corpus", () => {
+  const vm = require("vm");
+  const ctx = vm.createContext({});
+  vm.runInContext(fs.readFileSync(path.join(ROOT, "data", "tarn", "tarn.js"), "utf8"), ctx);
+  const { functions, constants } = vm.runInContext("({ functions: Tarn.functions, constants: Tarn.constants })", ctx);
+  const used = new Set();
+  for (const p of programs) {
+    const code = p.source.split("\n").filter((l) => !l.startsWith("'")).join("\n");
+    for (const w of code.match(/[A-Za-z_]\w*/g) || []) used.add(w.toLowerCase());
+  }
+  const missing = [...functions, ...constants].filter((w) => w !== "ReadFile" && !used.has(w.toLowerCase()));
+  assert.deepStrictEqual(missing, []);
 });
 
 // The environment keeps a language version so that cached translations are

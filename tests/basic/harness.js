@@ -15,6 +15,8 @@
 //   '! arrays N     names the project declares as arrays elsewhere
 //   '! appinfo JSON what the page passes to Tarn.setAppInfo before start-up
 //   '! search TEXT  the page address's query part (location.search)
+//   '! sqlite       the runtime's SQL words get a SQLite database (sql.js, from
+//                   the runtime tests' packages; the program is skipped without it)
 //   '! server       the global ServerUrl is the address of a local HTTP server
 //                   (/echo answers the method and body, /data.json a JSON list)
 // Other leading comment lines describe the program.
@@ -97,7 +99,7 @@ function readProgram(file) {
   const source = fs.readFileSync(file, "utf8").replace(/\r/g, "");
   const spec = { file, name: path.relative(CORPUS, file).replace(/\\/g, "/").replace(/\.bas$/, ""), source,
     expected: [], error: null, uncaught: null, gap: null, locale: "en-US", elements: [], fire: [], functions: [], arrays: [], about: [],
-    appinfo: null, search: null, server: false };
+    appinfo: null, search: null, server: false, sqlite: false };
   for (const line of source.split("\n")) {
     if (!line.startsWith("'")) break;
     let m;
@@ -117,6 +119,7 @@ function readProgram(file) {
         case "appinfo": spec.appinfo = JSON.parse(value); break;
         case "search": spec.search = value; break;
         case "server": spec.server = true; break;
+        case "sqlite": spec.sqlite = true; break;
         default: throw new Error(`${file}: unknown directive '! ${key}`);
       }
     } else spec.about.push(line.replace(/^'\s?/, ""));
@@ -151,6 +154,26 @@ function eventTarget(obj) {
 
 function element(id) {
   return eventTarget({ id, tagName: "DIV", style: {}, value: "", innerHTML: "", textContent: "", children: [] });
+}
+
+// The runtime tests' WebSQL shim over sql.js; every transaction counts as
+// pending work until its last callback has run.
+const WEBSQL = path.join(ROOT, "tests", "tarn", "support", "websql.js");
+function sqliteMissing() {
+  try { require.resolve("sql.js", { paths: [path.dirname(WEBSQL)] }); return false; } catch (e) { return "sql.js is not installed (npm ci in tests/tarn)"; }
+}
+async function sqliteBackend(begin, end, fail) {
+  const open = await require(WEBSQL).makeBackend();
+  return (...a) => {
+    const db = open(...a);
+    return {
+      transaction(body, onError, onSuccess) {
+        begin();
+        const settle = (fn, arg) => { try { if (fn) fn(arg); } catch (e) { fail(e); } finally { end(); } };
+        db.transaction(body, (e) => settle(onError, e), () => settle(onSuccess));
+      },
+    };
+  };
 }
 
 // One small HTTP server on the loopback address for the network words.
@@ -243,6 +266,7 @@ async function runJs(js, spec) {
     vm.runInContext(RUNTIME, ctx, { filename: "tarn.js" });
     g.Tarn.locale = spec.locale;
     if (spec.appinfo) g.Tarn.setAppInfo(spec.appinfo);
+    if (spec.sqlite) g.Tarn.setSqlBackend(await sqliteBackend(() => pending++, () => setTimeout(() => pending--, 5), (e) => { uncaught = uncaught || e; }));
     try {
       vm.runInContext(js, ctx, { filename: "code.js", timeout: RUN_MS });
       // The page's own wiring of {id}_on{event}, then its start-up.
@@ -316,4 +340,4 @@ async function check(service, spec) {
   return { ok: true };
 }
 
-module.exports = { Service, readProgram, listPrograms, check, runJs, closeServer, CORPUS, ROOT };
+module.exports = { Service, readProgram, listPrograms, check, runJs, closeServer, sqliteMissing, CORPUS, ROOT };
