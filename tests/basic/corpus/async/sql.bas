@@ -1,4 +1,4 @@
-' Sql runs statements with bound values in one transaction; results reach their callbacks; SQLDump and SQLExport read the database back
+' Sql runs statements with bound values in one transaction; results reach their callbacks; SQLDump, SQLExport and SQLImport copy the database
 '! sqlite
 '> O'Brien 3
 '> Tea 2.5
@@ -6,6 +6,8 @@
 '> INSERT INTO "items" ("name", "price") VALUES ('Tea', 2.5);
 '> INSERT INTO "items" ("name", "price") VALUES ('O''Brien', 3);
 '> shop 1 1
+'> imported True
+'> copy has 2
 Dim db
 Sub Main()
   Set db = SqlOpenDatabase("shop.db")
@@ -29,4 +31,13 @@ Sub Dumped(text)
 End Sub
 Sub Exported(record)
   Print record.dbname & " " & (UBound(record.ddl.tables) + 1) & " " & record.dml.length
+  record.dbname = "copy.db"
+  SQLImport record, GetRef("Imported")
+End Sub
+Sub Imported(copy, done)
+  Print "imported " & CStr(done)
+  Sql copy, Array(Array("SELECT COUNT(*) AS n FROM items", Array(), GetRef("Counted")))
+End Sub
+Sub Counted(tx, rs)
+  Print "copy has " & rs.rows.item(0).n
 End Sub
