@@ -62,6 +62,7 @@ bool Kestrel::OnInit() {
 }
 
 bool Kestrel::Start(const std::vector<std::string>& args) {
+  shutDown_ = false;
   try {
     // 1. The toolkit's own messages go to standard error.
     delete wxLog::SetActiveTarget(new wxLogStderr);
@@ -221,6 +222,7 @@ bool Kestrel::ParseCommandLine(const std::vector<std::string>& args) {
   std::vector<wxChar*> raw;
   for (auto& s : store) raw.push_back(const_cast<wxChar*>(s.wc_str()));
   wxCmdLineParser parser(static_cast<int>(raw.size()), raw.data());
+  parser.AddSwitch("h", "help", _("show this help message and exit"), wxCMD_LINE_OPTION_HELP);
   parser.AddSwitch("", "ftp-active", _("use active FTP as opposed to passive"));
   parser.AddParam("projfile.project", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
   parser.SetSwitchChars("-");
