@@ -83,7 +83,16 @@ struct Generator::Run {
   std::vector<CopyItem> copyList;
   std::vector<CopyItem> required;
   std::vector<std::string> dbFiles;
+  std::vector<std::string> tempFolders;  // of this generation's import scripts
   std::unique_ptr<ObjectGenerator> gen;
+  // A status text lets the event loop run, so another generation may run
+  // inside this one: each removes only its own temporary files.
+  ~Run() {
+    for (const auto& f : tempFolders) {
+      std::error_code e;
+      fs::remove_all(f, e);
+    }
+  }
 };
 
 Generator::Generator(IGeneratorController& controller, std::shared_ptr<ICodeTranslator> translator, Json meta,
@@ -316,7 +325,7 @@ void Generator::ReadManifest(Run& run) {
       std::string folder = NewTempFolder("kestrel-db-");
       std::string temp = (fs::path(folder) / (fs::path(name).stem().string() + ".js")).string();
       SafeSave(temp, script);
-      dbTempFiles_.push_back(folder);
+      run.tempFolders.push_back(folder);
       std::string jsName = name.substr(0, name.size() - ext.size()) + ".js";
       run.copyList.emplace_back(temp, jsName);
       run.dbFiles.push_back(jsName);
@@ -459,18 +468,6 @@ std::optional<std::string> Generator::Deploy(const DeployFlags& flags) {
   // every relative name other parts resolve.
   if (fs::is_directory(run.projectDir, ec)) fs::current_path(run.projectDir, ec);
   run.gen = std::make_unique<ObjectGenerator>(translator_, controller_.Host(), run.projectDir);
-
-  // Temporary files of database import scripts live for one generation.
-  struct DropTemps {
-    std::vector<std::string>& list;
-    ~DropTemps() {
-      for (const auto& f : list) {
-        std::error_code e;
-        fs::remove_all(f, e);
-      }
-      list.clear();
-    }
-  } dropTemps{dbTempFiles_};
 
   // 2. library headers
   std::string headers;

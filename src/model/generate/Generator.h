@@ -111,7 +111,6 @@ class Generator {
   Json meta_;
   std::string installDir_;
   std::string lastDeppath_;
-  std::vector<std::string> dbTempFiles_;
 };
 
 }  // namespace kestrel
