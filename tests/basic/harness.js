@@ -283,7 +283,11 @@ async function runJs(js, spec) {
       uncaught = e;
     }
     // Let timers and promises finish; a rejected promise of an Async Sub is uncaught too.
+    // (The test runner's own listener would fail the test instead, so it
+    // steps aside while the program settles.)
     const onRejection = (e) => { uncaught = uncaught || e; };
+    const others = process.listeners("unhandledRejection");
+    process.removeAllListeners("unhandledRejection");
     process.on("unhandledRejection", onRejection);
     const deadline = Date.now() + SETTLE_MS;
     let quiet = 0;
@@ -295,6 +299,7 @@ async function runJs(js, spec) {
     }
     await new Promise((resolve) => setTimeout(resolve, 0));
     process.off("unhandledRejection", onRejection);
+    for (const l of others) process.on("unhandledRejection", l);
   } finally {
     cleanup();
   }
