@@ -348,8 +348,13 @@ void Generator::RequiredFiles(Run& run) {
     fs::path p(name);
     if (p.is_absolute()) {
       // Only files of the project or of the installation are shipped.
-      std::error_code ec;
-      if ((!installDir_.empty() && Within(installDir_, p)) || Within(run.projectDir, p)) {
+      // The installation is trusted with its own links: a lexical test there.
+      auto inInstall = [&] {
+        if (installDir_.empty()) return false;
+        auto rel = p.lexically_normal().lexically_relative(fs::path(installDir_));
+        return !rel.empty() && *rel.begin() != "..";
+      };
+      if (inInstall() || Within(run.projectDir, p)) {
         run.required.emplace_back(name, PercentEncode(BaseName(name)));
       } else {
         Message(OutsideFolderMessage(name));

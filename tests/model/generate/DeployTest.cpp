@@ -239,6 +239,7 @@ TEST_F(GenerateTest, RequiredFilesFromInstallationProjectAndRefusedOnes) {
       Json{{"_requiredfiles",
             {"tarn/tarn.js", "my lib/ünï.js", "https://cdn.example.invalid/x.js", "../outside.js",
              (outside.path() / "evil.js").string(), (projectDir.path() / "my lib/ünï.js").string(), "code.js",
+             (installDir.path() / "tarn/library/b.js").string(),
              "missing.js"}}});
   auto w = TarnObject::Create(cls);
   w->StoreValue("id", "W");
@@ -250,6 +251,7 @@ TEST_F(GenerateTest, RequiredFilesFromInstallationProjectAndRefusedOnes) {
   EXPECT_TRUE(Has(files, "my%20lib/%C3%BCn%C3%AF.js"));
   EXPECT_TRUE(Has(files, "%C3%BCn%C3%AF.js")) << "an absolute path inside the project goes under its base name";
   EXPECT_FALSE(Has(files, "evil.js"));
+  EXPECT_TRUE(Has(files, "b.js")) << "an absolute path inside the installation too";
   EXPECT_EQ(ReadFile(fs::path(out) / "code.js"), "") << "a required code.js never replaces the generated one";
   auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 3u);
