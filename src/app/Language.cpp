@@ -48,11 +48,11 @@ I18nResult i18n(const std::string& storedLanguage, const std::string& localeDir,
     wxTranslations::Set(translations);
   }
   wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxString::FromUTF8(localeDir));
+  // Without a catalogue our texts stay in English; the toolkit's own then
+  // follow its usual choice.
   if (result.catalogue) {
     translations->SetLanguage(wxString::FromUTF8(*result.catalogue));
     translations->AddCatalog("kestrel");
-  } else {
-    translations->SetLanguage(wxLANGUAGE_ENGLISH_US);  // texts stay as written
   }
   InstallWxTranslator();
   return result;
