@@ -90,9 +90,11 @@ TEST_F(GenerateTest, RefreshCacheListNamesThePageFilesOnly) {
   DeployFlags refresh;
   refresh.refresh = true;
   std::string out = Deploy(refresh);
-  EXPECT_EQ(ReadFile(fs::path(out) / "pwa.js"),
-            "// Shop " + ReadFile(fs::path(out) / "pwa.js").substr(8, ReadFile(fs::path(out) / "pwa.js").find('\n') - 8) +
-                "\nvar contentToCache = [\n  'code.js',\n  'index.html',\n];\n\n");
+  std::string pwa = ReadFile(fs::path(out) / "pwa.js");
+  const std::string list = "\nvar contentToCache = [\n  'code.js',\n  'index.html',\n];\n\n";
+  ASSERT_GE(pwa.size(), list.size());
+  EXPECT_EQ(pwa.substr(pwa.size() - list.size()), list);
+  EXPECT_EQ(pwa.rfind("// Shop 20", 0), 0u) << "the page id and the time stamp";
 }
 
 TEST_F(GenerateTest, DesktopPolicyEmptyCordovaDefaultWhenNone) {
