@@ -16,6 +16,7 @@
 #include "core/base/TarnBuild.h"
 #include "core/base/TarnLog.h"
 #include "core/config/Settings.h"
+#include "core/controller/GeneratorLink.h"
 #include "core/controller/IDEPanel.h"
 #include "core/controller/PaletteArtProvider.h"
 #include "core/dialogs/WxHost.h"
@@ -72,7 +73,7 @@ int AddTwist(wxImageList& list, const std::string& file) {
 }  // namespace
 
 IDEController::IDEController(std::shared_ptr<Settings> s, IHost* host)
-    : settings(std::move(s)), host_(host) {
+    : settings(std::move(s)), design_generator(DefaultDesignGenerator), host_(host) {
   _last_deploy = Year1980();
   _last_file_added = Year1980();
   InstallHandlers();

@@ -39,6 +39,8 @@ namespace kestrel {
 
 class Settings;
 class IDEPanel;
+class Generator;
+class GeneratorLink;
 
 // One toolbox category: its name and its (palette entry name, image index) rows.
 struct ToolCategory {
@@ -100,9 +102,12 @@ class IDEController : public IObjectController {
   std::map<std::string, std::string> ui_languages;
   wxFrame* frame = nullptr;  // the main window, once it exists
 
-  // Hooks of neighbouring subsystems. The design generator is installed by
-  // whoever wires the generator in; without one nothing is regenerated.
+  // Hooks of neighbouring subsystems. The design generator starts as the
+  // application generator in design mode; tests may count or replace it.
   DesignGenerator design_generator;
+  static std::optional<std::string> DefaultDesignGenerator(IDEController& controller);
+  // The application generator on this controller (made on first use).
+  Generator& generator();
   std::function<void()> chat_dialog;  // shows or raises the assistant
   std::function<std::string()> deploy_location;  // status field 1 after opening
 
@@ -220,6 +225,8 @@ class IDEController : public IObjectController {
   IHost* host_ = nullptr;
   std::unique_ptr<IHost> ownHost_;
   MessageTable handlers_;
+  std::unique_ptr<GeneratorLink> genLink_;
+  std::unique_ptr<Generator> generator_;
   wxArtProvider* art_ = nullptr;  // pushed on the toolkit's stack, owned by it
 };
 

@@ -50,7 +50,8 @@ class MessageTable {
 inline bool Truthy(const Json& answer) {
   if (answer.is_boolean()) return answer.get<bool>();
   if (answer.is_number()) return answer.get<double>() != 0;
-  if (answer.is_string() || answer.is_array() || answer.is_object()) return !answer.empty();
+  if (answer.is_string()) return !answer.get_ref<const std::string&>().empty();
+  if (answer.is_array() || answer.is_object()) return !answer.empty();
   return false;
 }
 

@@ -1,0 +1,42 @@
+#include "core/controller/GeneratorLink.h"
+
+#include "core/base/TarnBuild.h"
+#include "core/controller/IDEController.h"
+
+namespace kestrel {
+
+void GeneratorLink::PostStatusText(const std::string& text) { c_.PostStatusText(text); }
+TarnObjectPtr GeneratorLink::CurrentProject() const { return c_.GetCurrent(); }
+IHost* GeneratorLink::Host() { return c_.Host(); }
+void GeneratorLink::CommitViews() { c_.Message(&c_, IDECMessages::MSG_COMMIT); }
+void GeneratorLink::CommitAll() { c_._commit(); }
+
+void GeneratorLink::SetProperty(TarnObject& object, const std::string& name, Json value, bool batch) {
+  c_.set_property({object.shared_from_this()}, name, value, batch);
+}
+
+std::string LazyServiceTranslator::translate(const std::string& code, const TarnObjectPtr& project) {
+  return ServiceTranslator::Shared()->translate(code, project);
+}
+
+std::string LazyServiceTranslator::transform(const std::string& code, const std::string& method,
+                                             const std::string& settings, IHost* host) {
+  return ServiceTranslator::Shared()->transform(code, method, settings, host);
+}
+
+Generator& IDEController::generator() {
+  if (!generator_) {
+    genLink_ = std::make_unique<GeneratorLink>(*this);
+    generator_ = std::make_unique<Generator>(*genLink_, std::make_shared<LazyServiceTranslator>(), metapalette,
+                                             TarnBuild::INSTALL_DIR());
+  }
+  return *generator_;
+}
+
+std::optional<std::string> IDEController::DefaultDesignGenerator(IDEController& controller) {
+  DeployFlags flags;
+  flags.design = true;
+  return controller.generator().Deploy(flags);
+}
+
+}  // namespace kestrel

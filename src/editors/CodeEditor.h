@@ -1,0 +1,42 @@
+// The code and CSS views: a text of one property of the displayed object
+// ("script", or the page's "styleheaders" for the CSS view). What the
+// controller relies on: is_dirty compares the text with the model, do_commit
+// writes it through set_property, do_refresh reloads it. The styled code
+// control with completion and call tips comes with the full editor.
+#pragma once
+#include <set>
+
+#include "editors/BaseEditor.h"
+
+class wxTextCtrl;
+
+namespace kestrel {
+
+class CodeEditor : public BaseEditor {
+ public:
+  // `property` is "script" for a code view, "styleheaders" for the CSS view.
+  CodeEditor(wxWindow* parent, IDEController* controller, TarnObjectPtr object, std::string property = "script",
+             std::string viewName = "Code");
+
+  std::string ViewName() const override { return viewName_; }
+  bool is_dirty() const override;
+  void do_commit(const OptSelection& selection = std::nullopt) override;
+  void do_refresh(const OptSelection& selection = std::nullopt) override;
+  void do_select(const Selection& selection, const std::string& view) override;
+  void do_save(const OptSelection& selection = std::nullopt) override;
+
+  std::string Text() const;
+  void SetText(const std::string& text);
+  // The ids and event names of the project, gathered at selection.
+  const std::set<std::string>& Keywords() const { return keywords_; }
+
+ private:
+  void Load();
+
+  wxTextCtrl* text_;
+  std::string property_;
+  std::string viewName_;
+  std::set<std::string> keywords_;
+};
+
+}  // namespace kestrel
