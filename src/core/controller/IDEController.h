@@ -135,6 +135,9 @@ class IDEController : public IObjectController {
   // Routes one message (Part of the message table): mask 0 to the controller
   // itself, else to each view whose bit is set; answers the last answer.
   Json Message(const void* source, const IDECMessage& message, MessageArgs args = {});
+  // The controller's own methods reached by mask 0; neighbouring features
+  // (find, deploy) add theirs here.
+  MessageTable& Handlers() { return handlers_; }
   const MessageTable& Handlers() const { return handlers_; }
 
   // ---- editing operations
