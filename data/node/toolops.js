@@ -3,7 +3,7 @@
 // the operation's own answer shape.
 "use strict";
 
-const { translate } = require("./basic/translator");
+const { translate, LANGUAGE_VERSION } = require("./basic/translator");
 
 let jshint, eslint, prettier, jsmin, obfuscator, browserGlobals;
 // Loaded on first use, so the port is announced without waiting for them.
@@ -36,7 +36,7 @@ function runTranslate(input) {
       fragment: input.fragment === "true" || input.fragment === "1",
     });
   } catch (e) {
-    return { error: [`Internal translator error: ${message(e)}`], output: "" };
+    return { error: [`Internal translator error: ${message(e)}`], output: "", version: LANGUAGE_VERSION };
   }
 }
 

@@ -21,6 +21,7 @@
     5: 'Invalid procedure call or argument',
     6: 'Overflow',
     9: 'Subscript out of range',
+    11: 'Division by zero',
     13: 'Type mismatch',
     94: 'Invalid use of Null'
   };
@@ -1128,13 +1129,22 @@
   function UBound(arr, dim) { return dimension(arr, dim)[1]; }
   function LBound(arr, dim) { return dimension(arr, dim)[0]; }
 
+  // A list that grows or shrinks keeps its lower bound; its upper bound follows.
+  function followLength(arr) {
+    var b = arr[BOUNDS];
+    if (b && b.length === 1) arr[BOUNDS] = [[b[0][0], arr.length - 1]];
+  }
   function Push(arr) {
     if (!Array.isArray(arr)) fail(13);
-    return Array.prototype.push.apply(arr, Array.prototype.slice.call(arguments, 1));
+    var n = Array.prototype.push.apply(arr, Array.prototype.slice.call(arguments, 1));
+    followLength(arr);
+    return n;
   }
   function Splice(arr) {
     if (!Array.isArray(arr)) fail(13);
-    return Array.prototype.splice.apply(arr, Array.prototype.slice.call(arguments, 1));
+    var out = Array.prototype.splice.apply(arr, Array.prototype.slice.call(arguments, 1));
+    followLength(arr);
+    return out;
   }
   function Sort(arr, compare) {
     if (!Array.isArray(arr)) fail(13);
@@ -1546,6 +1556,139 @@
       else if (typeof console !== 'undefined') console.log(text);
     }, failure);
   }
+
+  // -------------------------------------------- what translated code calls
+  // BASIC operators and statements whose meaning differs from JavaScript's.
+
+  // & and Print: the BASIC texts of the values joined (Null and Empty are "").
+  Tarn.cat = function () {
+    var s = '';
+    for (var i = 0; i < arguments.length; i++) s += str(arguments[i]);
+    return s;
+  };
+
+  // + adds unless both sides are texts (Empty counts as a text then);
+  // a date plus a number is a date that many days later.
+  Tarn.add = function (a, b) {
+    if (typeof a === 'number' && typeof b === 'number') return a + b;
+    if (a === null || b === null) return null;
+    if (typeof a === 'string' && (typeof b === 'string' || b === undefined)) return b === undefined ? a : a + b;
+    if (typeof b === 'string' && a === undefined) return b;
+    var n = toNum(a) + toNum(b);
+    return a instanceof Date || b instanceof Date ? fromOle(n) : n;
+  };
+  // A date minus a number is a date; a date minus a date is in days.
+  Tarn.sub = function (a, b) {
+    if (typeof a === 'number' && typeof b === 'number') return a - b;
+    if (a === null || b === null) return null;
+    var n = toNum(a) - toNum(b);
+    return (a instanceof Date) !== (b instanceof Date) ? fromOle(n) : n;
+  };
+  // \ and Mod round both operands to whole numbers (half to even) first.
+  function wholeOperands(a, b) {
+    var x = toInt(a), y = toInt(b);
+    if (y === 0) fail(11);
+    return [x, y];
+  }
+  Tarn.idiv = function (a, b) {
+    if (a === null || b === null) return null;
+    var o = wholeOperands(a, b);
+    return Math.trunc(o[0] / o[1]) + 0;
+  };
+  Tarn.mod = function (a, b) {
+    if (a === null || b === null) return null;
+    var o = wholeOperands(a, b);
+    return (o[0] % o[1]) + 0;
+  };
+
+  // #...# literals, read by the translator: always local wall-clock time.
+  // Without a year the literal means the current year.
+  Tarn.dateLiteral = function (y, mo, d, h, mi, s) {
+    return mkDate(y === undefined ? new Date().getFullYear() : y, mo - 1, d, h, mi, s);
+  };
+
+  // Elements: a(i, j) reads Tarn.at(a, i, j), a(i) = v is Tarn.put(a, i, v).
+  // Indices are checked against the array's bounds (error 9). A name the
+  // translator cannot tell apart goes here too: a function is called with
+  // the arguments instead. Other objects are indexed as maps.
+  function subscript(arr, i) {
+    var k = typeof i === 'number' && Math.floor(i) === i ? i : toInt(i);
+    var b = arr[BOUNDS];
+    if (b ? k < b[0][0] || k > b[0][1] : k < 0 || k >= arr.length) fail(9, 'index ' + k);
+    return k;
+  }
+  function element(a, args, from) {
+    for (var n = from; n < args.length; n++) {
+      if (!Array.isArray(a)) {
+        if (n > from || a === null || typeof a !== 'object' || args.length - from !== 1) fail(n > from ? 9 : 13);
+        return a[args[n]];
+      }
+      a = a[subscript(a, args[n])];
+    }
+    return a;
+  }
+  Tarn.at = function (a) {
+    if (typeof a === 'function') return a.apply(undefined, Array.prototype.slice.call(arguments, 1));
+    return element(a, arguments, 1);
+  };
+  // obj.name(args): a method is called on obj, an array field indexed.
+  Tarn.atOf = function (obj, name) {
+    var v = obj[name];
+    if (typeof v === 'function') return v.apply(obj, Array.prototype.slice.call(arguments, 2));
+    return element(v, arguments, 2);
+  };
+  Tarn.put = function (a) {
+    var last = arguments.length - 2, value = arguments[last + 1];
+    if (last < 1) fail(9);
+    var where = last > 1 ? element(a, Array.prototype.slice.call(arguments, 0, last), 1) : a;
+    var k = arguments[last];
+    if (Array.isArray(where)) where[subscript(where, k)] = value;
+    else if (where !== null && typeof where === 'object' && last === 1) where[k] = value;
+    else fail(last > 1 ? 9 : 13);
+    return value;
+  };
+
+  // ByRef: a caller hands over a plain variable as a Ref that reads and
+  // writes it; a procedure that writes its parameter works on the Ref it
+  // was given, or on a box of its own for a plain value.
+  class Ref {
+    constructor(get, set) { this.get = get; this.set = set; }
+    get v() { return this.get(); }
+    set v(x) { this.set(x); }
+  }
+  Tarn.Ref = Ref;
+  Tarn.ref = function (get, set) { return new Ref(get, set); };
+  Tarn.byRef = function (v) {
+    if (v instanceof Ref) return v;
+    var box = v;
+    return new Ref(function () { return box; }, function (x) { box = x; });
+  };
+
+  // Execute: running code text is the statement's job. The text is
+  // JavaScript, run at the page's top level (the application carries no
+  // BASIC translator).
+  Tarn.execute = function (code) { (0, eval)(str(code)); };
+
+  // Chain: the page moves to another application's address. Addresses that
+  // would run code instead of loading a page are refused.
+  Tarn.chain = function (url) {
+    var u = str(url), loc = root.location;
+    var scheme;
+    try {
+      scheme = new URL(u, loc && loc.href ? loc.href : 'http://localhost/').protocol;
+    } catch (e) {
+      scheme = (/^([a-z][a-z0-9+.-]*:)/i.exec(u.replace(/[\u0000-\u0020]/g, '')) || [''])[0];
+    }
+    if (/^(javascript|data|vbscript):$/i.test(scheme)) fail(5, 'Chain to a ' + scheme + ' address');
+    if (!loc) fail(5, 'Chain needs a page');
+    if (typeof loc.assign === 'function') loc.assign(u); else loc.href = u;
+  };
+
+  // WaitCursor True/False: the page's busy cursor.
+  Tarn.waitCursor = function (on) {
+    if (!hasDom() || !root.document.body || !root.document.body.style) return;
+    root.document.body.style.cursor = CBool(on) ? 'wait' : '';
+  };
 
   // ----------------------------------------------------------- constants
 

@@ -79,7 +79,7 @@ const PROGRAMS = [
     { r: true, s: false, t: false, u: true }],
   ["built-in functions are called without parentheses, Date, String and Array through the runtime",
     'x = Now\nd = Date\ny = String(3, "ab") & Len("four")\nz = Array(1, 2)',
-    { x: "now", d: "today", y: "ababab4", z: [1, 2] }],
+    { x: "now", d: "today", y: "aaa4", z: [1, 2] }],
   ["Main and {id}_on{event} are plain global subs",
     "Sub Main()\n  ran = True\nEnd Sub\nSub Button1_onclick()\nEnd Sub",
     { ran: undefined, listeners: [] }],

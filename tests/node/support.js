@@ -1,44 +1,26 @@
 // Shared by the tool service tests: the repository's paths, the translator,
-// and a sandbox that runs translated code over a tiny stub of the runtime.
+// and a sandbox that runs translated code over the application runtime.
 "use strict";
 
+const fs = require("fs");
 const path = require("path");
 const vm = require("vm");
 
 const ROOT = process.env.KESTREL_SOURCE_DIR || path.resolve(__dirname, "..", "..");
 const NODE_DIR = path.join(ROOT, "data", "node");
-const { translate } = require(path.join(NODE_DIR, "basic", "translator.js"));
+const { translate, LANGUAGE_VERSION } = require(path.join(NODE_DIR, "basic", "translator.js"));
+const RUNTIME = fs.readFileSync(path.join(ROOT, "data", "tarn", "tarn.js"), "utf8");
 
-// The few runtime functions the programs below call, in their table spelling.
-function runtime(out) {
-  return {
+// The real runtime, with what a test must see or pin down replaced:
+// MsgBox and Print report to `out`, Now and Date give fixed words.
+function runtime(ctx, out) {
+  vm.runInContext(RUNTIME, ctx, { filename: "tarn.js" });
+  Object.assign(ctx, {
     MsgBox: (...a) => { out.push(a.join(" ")); },
     Print: (...a) => { out.push(a.join(" ")); },
-    Mid: (s, start, len) => String(s).substr(start - 1, len),
-    Len: (s) => String(s).length,
-    UCase: (s) => String(s).toUpperCase(),
-    UBound: (a) => a.length - 1,
     Now: () => "now",
-    ANDb: (a, b) => a & b, ORb: (a, b) => a | b, XORb: (a, b) => a ^ b, NOTb: (a) => ~a,
-    Imp: (a, b) => !a || b,
-    Tarn: {
-      Array: (...a) => a,
-      Date: () => "today",
-      String: (n, ch) => ch.repeat(n),
-      // Bounds lists as the runtime takes them: an upper bound or [lower, upper].
-      makeArray(dims, fill) {
-        const [d, ...rest] = dims;
-        const hi = Array.isArray(d) ? d[1] : d;
-        return Array.from({ length: hi + 1 }, () => (rest.length ? this.makeArray(rest, fill) : fill));
-      },
-      redim(arr, dims, preserve) {
-        const fresh = this.makeArray(dims);
-        if (preserve && arr) arr.forEach((v, i) => { if (i < fresh.length) fresh[i] = v; });
-        return fresh;
-      },
-      items: (arr) => arr.flat(Infinity),
-    },
-  };
+  });
+  ctx.Tarn.Date = () => "today";
 }
 
 // Translates (which must succeed) and runs the output; answers the sandbox
@@ -47,10 +29,12 @@ function run(basic, options = {}, globals = {}) {
   const r = translate(basic, options);
   if (r.error) throw new Error(`translation failed: ${r.error.join(" | ")}`);
   const out = [];
-  const ctx = vm.createContext({ ...runtime(out), ...globals, out });
+  const ctx = vm.createContext({});
+  runtime(ctx, out);
+  Object.assign(ctx, globals, { out });
   vm.runInContext(r.output, ctx, { timeout: 2000 });
   ctx.js = r.output;
   return ctx;
 }
 
-module.exports = { ROOT, NODE_DIR, translate, run };
+module.exports = { ROOT, NODE_DIR, translate, run, LANGUAGE_VERSION };

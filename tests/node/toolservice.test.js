@@ -8,7 +8,7 @@ const http = require("http");
 const path = require("path");
 const vm = require("vm");
 const { spawn } = require("child_process");
-const { NODE_DIR } = require("./support");
+const { NODE_DIR, LANGUAGE_VERSION } = require("./support");
 
 let child, port, stdout = "";
 
@@ -57,12 +57,15 @@ test("the port is the first line, alone, and it listens on the loopback address"
 test("translate answers output, or an error list", async () => {
   const ok = await request("translate", { code: "Dim a(2)\nx = a(1) & q(2)", functions: "[]", arrays: '["q"]' });
   assert.strictEqual(ok.body.error, false);
-  assert.match(ok.body.output, /q\[2\]/);
+  assert.match(ok.body.output, /Tarn\.at\(q, 2\)/);
+  // Every answer names the version of the translator's output.
+  assert.strictEqual(ok.body.version, LANGUAGE_VERSION);
   const bad = await request("translate", { code: "x = 1\nFor i = 1", functions: "[]", arrays: "[]" });
   assert.ok(Array.isArray(bad.body.error) && /^Line 2: /.test(bad.body.error[0]), JSON.stringify(bad.body));
   // Broken name lists do not bring the service down: they answer an error.
   const broken = await request("translate", { code: "x = 1", functions: "[", arrays: "[]" });
   assert.ok(Array.isArray(broken.body.error));
+  assert.strictEqual(broken.body.version, LANGUAGE_VERSION);
   assert.strictEqual((await request("translate", { code: "x = 1" })).body.error, false);
 });
 

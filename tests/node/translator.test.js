@@ -78,7 +78,7 @@ const PROGRAMS = [
     { n: 4, r: 9 }],
   ["Const and typed Dim start with their value",
     'Const LIMIT = 5, NAME = "k"\nDim i As Integer, s As String, f As Boolean\nr = LIMIT & NAME & i & "[" & s & "]" & f',
-    { r: "5k0[]false" }],
+    { r: "5k0[]False" }],
   ["hexadecimal and octal numbers",
     "a = &HFF : b = &O17 : c = 1.5E2",
     { a: 255, b: 15, c: 150 }],
@@ -107,13 +107,14 @@ test("BASIC programs run as written", async (t) => {
   }
 });
 
-test("name(x) indexes a known array and calls anything else", () => {
+test("name(x) indexes a known array, calls a known function, and lets the value decide otherwise", () => {
   const globals = { shared: [10, 20, 30], Twice: (x) => 2 * x, both: (x) => `called ${x}` };
   const basic = "r1 = shared(1)\nr2 = Twice(4)\nr3 = both(2)\nshared(0) = 5\nr4 = shared(0)";
   const ctx = run(basic, { arrays: ["shared", "both"], functions: ["both"] }, globals);
   assert.deepStrictEqual([ctx.r1, ctx.r2, ctx.r3, ctx.r4], [20, 8, "called 2", 5]);
-  // Without being told, a name with parentheses is a call.
-  assert.throws(() => run("r = shared(1)", {}, globals), /not a function/);
+  // Without being told, the value decides: an array is indexed, a function called.
+  const told = run("r1 = shared(1)\nr2 = both(2)", {}, globals);
+  assert.deepStrictEqual([told.r1, told.r2], [20, "called 2"]);
 });
 
 test("errors come back as texts with their line numbers", async (t) => {

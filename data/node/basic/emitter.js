@@ -40,6 +40,7 @@ class Emitter {
     this.cls = null;         // the Class being written: its member names
     this.locals = null;      // names local to the method being written
     this.resumeNext = false; // On Error Resume Next in force
+    this.catches = [];       // names of the errors of enclosing Catch blocks
     this.counter = 0;
   }
 
@@ -97,7 +98,7 @@ class Emitter {
     }
     // ReDim: a new array; ReDim Preserve keeps the elements of one dimension.
     return node.vars.map((v) => {
-      const name = this.names.spell(v.lower) || v.name;
+      const name = this.varName(v.lower, v.name);
       if (!v.dims) { this.error(v.line, `ReDim needs the bounds of '${v.name}'`); return `${name} = [];`; }
       return `${name} = Tarn.redim(${name}, ${this.bounds(v.dims)}${node.kind === "redim preserve" ? ", true" : ""});`;
     }).join(" ");
@@ -117,16 +118,23 @@ class Emitter {
 
   emitErase(node) {
     return node.names.map((n) => {
-      const name = this.names.spell(n.lower) || n.name;
+      const name = this.varName(n.lower, n.name);
       const dims = this.names.dimsOf(n.lower);
       return `${name} = ${dims ? this.newArray(dims) : "[]"};`;
     }).join(" ");
   }
 
+  // Print shows the BASIC texts of its items, as & joins them.
   emitPrint(node) {
-    const items = node.items.length ? node.items : [{ t: "str", v: "" }];
-    const text = items.length === 1 ? wrap(this.expr(items[0]), 3) : this.binary({ t: "bin", op: "&", l: items[0], r: items.slice(1).reduce((l, r) => ({ t: "bin", op: "&", l, r })) })[0];
-    return `console.log(${text});`;
+    if (!node.items.length) return 'console.log("");';
+    return `console.log(Tarn.cat(${this.args(node.items)}));`;
+  }
+
+  emitThrow(node) {
+    if (node.expr) return `throw ${wrap(this.expr(node.expr), 3)};`;
+    const caught = this.catches[this.catches.length - 1];
+    if (!caught) this.error(node.line, "'Throw' without a value outside a Catch");
+    return `throw ${caught || "err"};`;
   }
 
   // Await and Sleep need an Async Sub or Function; a lone line starts with a
@@ -160,8 +168,14 @@ class Emitter {
     const add = (body) => { const b = this.block(body); if (b) lines.push(indent(b)); };
     add(node.body);
     if (node.catchBody || !node.finallyBody) {
-      lines.push(`} catch (${node.catchName || "err"}) {`);
-      if (node.catchBody) add(node.catchBody);
+      const caught = node.catchName || "err";
+      lines.push(`} catch (${caught}) {`);
+      this.catches.push(caught);
+      try {
+        if (node.catchBody) add(node.catchBody);
+      } finally {
+        this.catches.pop();
+      }
     }
     if (node.finallyBody) {
       lines.push("} finally {");
@@ -175,13 +189,13 @@ class Emitter {
   // Functions methods, Property Get/Let/Set accessors; members are reached
   // through "this" inside.
   emitClass(node) {
-    const members = new Set();
+    const members = new Set(), arrays = new Set(), methods = new Set();
     for (const m of node.body) {
-      if (m.type === "Dim") m.vars.forEach((v) => members.add(v.lower));
-      if (m.type === "Procedure") members.add(m.lower);
+      if (m.type === "Dim") m.vars.forEach((v) => { members.add(v.lower); if (v.dims) arrays.add(v.lower); });
+      if (m.type === "Procedure") { members.add(m.lower); if (!m.access) methods.add(m.lower); }
     }
     const outer = this.cls;
-    this.cls = { members };
+    this.cls = { members, arrays, methods };
     const lines = [`class ${this.names.spell(node.lower) || node.name} {`];
     try {
       const fields = node.body.filter((m) => m.type === "Dim").flatMap((m) => m.vars.map((v) => {
@@ -215,15 +229,25 @@ class Emitter {
 
   // The statements of a Sub or Function with its own state around them.
   procedureBody(node) {
-    const outer = { fn: this.fn, breakables: this.breakables, selects: this.selects, locals: this.locals, resumeNext: this.resumeNext };
-    this.fn = { kind: node.kind, lower: node.lower, async: !!node.async };
+    const outer = { fn: this.fn, breakables: this.breakables, selects: this.selects, locals: this.locals,
+      localArrays: this.localArrays, resumeNext: this.resumeNext, catches: this.catches };
+    // ByRef parameters the procedure writes hold a Tarn.Ref: the caller's
+    // variable, or a box of their own when a plain value came in.
+    const refs = this.cls ? new Set() : this.names.refParams(node.lower);
+    this.fn = { kind: node.kind, lower: node.lower, async: !!node.async, refs };
     this.breakables = [];
     this.selects = [];
+    this.catches = [];
     this.resumeNext = false;
     this.locals = new Set(node.params.map((p) => p.lower));
-    collectLocals(node.body, this.locals);
+    this.localArrays = new Set(node.params.filter((p) => p.isArray).map((p) => p.lower));
+    collectLocals(node.body, this.locals, this.localArrays);
     try {
-      const body = this.block(node.body);
+      const boxes = node.params.filter((p) => refs.has(p.lower)).map((p) => {
+        const name = this.names.spell(p.lower) || p.name;
+        return `${name} = Tarn.byRef(${name});`;
+      });
+      const body = [...boxes, this.block(node.body)].filter((x) => x).join("\n");
       if (node.kind !== "function") return body;
       return ["var returnValue;", body, node.open ? "" : "return returnValue;"].filter((x) => x).join("\n");
     } finally {
@@ -288,10 +312,19 @@ class Emitter {
     return lines.join("\n");
   }
 
+  // The end and the step are read once, before the first pass.
   emitFor(node) {
     const v = this.lvalue(node.target);
     const from = wrap(this.expr(node.from), 3);
-    const to = wrap(this.expr(node.to), P.rel + 1);
+    const temps = [], init = [`${v} = ${from}`];
+    const once = (e) => {
+      if (literalNumber(e) !== null) return wrap(this.expr(e), P.rel + 1);
+      const t = `_for${++this.counter}`;
+      temps.push(t);
+      init.push(`${t} = ${wrap(this.expr(e), 3)}`);
+      return t;
+    };
+    const to = once(node.to);
     let test, update;
     if (!node.step) {
       test = `${v} <= ${to}`;
@@ -302,12 +335,13 @@ class Emitter {
         test = `${v} ${n < 0 ? ">=" : "<="} ${to}`;
         update = n === 1 ? `${v}++` : n === -1 ? `${v}--` : n < 0 ? `${v} -= ${-n}` : `${v} += ${n}`;
       } else {
-        const s = wrap(this.expr(node.step), P.rel + 1);
+        const s = once(node.step);
         test = `${s} >= 0 ? ${v} <= ${to} : ${v} >= ${to}`;
         update = `${v} += ${s}`;
       }
     }
-    return this.loop(node, "for", `for (${v} = ${from}; ${test}; ${update}) {`, "}");
+    const loop = this.loop(node, "for", `for (${init.join(", ")}; ${test}; ${update}) {`, "}");
+    return temps.length ? `var ${temps.join(", ")};\n${loop}` : loop;
   }
 
   // Arrays go through the runtime's items (every dimension, inside the bounds).
@@ -342,7 +376,7 @@ class Emitter {
     const lines = [];
     const [code, prec] = this.expr(node.expr);
     let sel = code;
-    const simple = ["name", "member", "num", "str"].includes(node.expr.t) || (node.expr.t === "apply" && this.isIndex(node.expr));
+    const simple = ["name", "member", "num", "str"].includes(node.expr.t);
     if (!simple) {
       sel = `_select${++this.counter}`;
       lines.push(`var ${sel} = ${wrap([code, prec], 3)};`);
@@ -395,12 +429,19 @@ class Emitter {
     return `break ${target.label};`;
   }
 
+  // An element takes its value through the runtime, which checks the bounds.
   emitAssign(node) {
-    return `${this.lvalue(node.target)} = ${wrap(this.expr(node.value), 3)};`;
+    const t = node.target;
+    const value = wrap(this.expr(node.value), 3);
+    if (t.t === "apply" && this.isElement(t)) {
+      if (!t.args.length) return `${this.lvalue(t.target)} = ${value};`;
+      return `Tarn.put(${this.arrayBase(t)}, ${this.args(t.args)}, ${value});`;
+    }
+    return `${this.lvalue(t)} = ${value};`;
   }
 
   emitCall(node) {
-    if (node.args) return `${wrap(this.callee(node.expr), P.call)}(${node.args.map((a) => wrap(this.expr(a), 3)).join(", ")});`;
+    if (node.args) return `${wrap(this.callee(node.expr), P.call)}(${this.callArgs(node.expr, node.args)});`;
     const e = node.expr;
     if (e.t === "apply") return `${this.expr(e)[0]};`;
     return `${wrap(this.callee(e), P.call)}();`;
@@ -409,6 +450,7 @@ class Emitter {
   // A statement-level name is a call, also the running Function's own name.
   callee(e) {
     if (e.t === "name") {
+      if (this.isRef(e.lower)) return [this.name(e, true), P.call];
       const member = this.member(e);
       if (member) return [member, P.call];
       if (!this.names.isDeclared(e.lower) && TARN_CALLEES[e.lower]) return [TARN_CALLEES[e.lower], P.call];
@@ -422,6 +464,15 @@ class Emitter {
     if (!this.cls || !this.cls.members.has(e.lower) || (this.locals && this.locals.has(e.lower))) return null;
     if (this.fn && this.fn.lower === e.lower) return null;
     return `this.${e.name}`;
+  }
+
+  isRef(lower) {
+    return !!(this.fn && this.fn.refs && this.fn.refs.has(lower));
+  }
+
+  // A variable as ReDim and Erase name it.
+  varName(lower, name) {
+    return this.name({ t: "name", lower, name }, true);
   }
 
   // A closing or middle part alone (the check of one line).
@@ -444,21 +495,43 @@ class Emitter {
     return this.expr(e.t === "paren" ? e.e : e)[0];
   }
 
-  isIndex(e) {
-    return e.t === "apply" && e.target.t === "name" && this.names.isArray(e.target.lower) && !this.names.isFunction(e.target.lower);
+  // What name(args) means: "index" (an element of a known array), "call",
+  // or "dynamic" when only the value can tell (Tarn.at indexes an array and
+  // calls a function), as for a variable or parameter holding a Split result.
+  applyKind(e) {
+    const t = e.target;
+    if (t.t === "name") {
+      const lower = t.lower;
+      if (this.fn && this.fn.lower === lower && !this.cls) return "call";
+      if (this.cls && this.member(t)) return this.cls.arrays.has(lower) ? "index" : this.cls.methods.has(lower) ? "call" : "dynamic";
+      if (this.locals && this.locals.has(lower)) return this.localArrays.has(lower) ? "index" : "dynamic";
+      if (this.names.isArray(lower)) return "index";
+      if (this.names.isFunction(lower) || this.names.isBuiltin(lower)) return "call";
+      return "dynamic";
+    }
+    if (t.t === "member") return this.names.memberKind(t.lower);
+    return t.t === "apply" ? "dynamic" : "call";
   }
 
+  // An apply that, as an assignment's target, is an element.
+  isElement(e) {
+    return e.target.t !== "name" || !(this.names.isFunction(e.target.lower) || this.names.isBuiltin(e.target.lower)) || this.isRef(e.target.lower);
+  }
+
+  // The array (or function) an apply works on.
+  arrayBase(e) {
+    return e.target.t === "name" ? this.name(e.target, true) : wrap(this.expr(e.target), P.call);
+  }
+
+  memberObject(m) {
+    return m.obj.t === "with" ? this.withVar() : wrap(this.expr(m.obj), P.call);
+  }
+
+  // For and For Each counters: an element as plain JavaScript indexing.
   lvalue(e) {
     if (e.t === "name") return this.name(e, true);
-    if (e.t === "apply" && e.target.t === "name" && !this.names.isFunction(e.target.lower)) {
-      return this.index(e);  // only an element can take a value
-    }
+    if (e.t === "apply" && this.isElement(e)) return this.arrayBase(e) + e.args.map((a) => `[${this.expr(a)[0]}]`).join("");
     return this.expr(e)[0];
-  }
-
-  index(e) {
-    const base = this.member(e.target) || this.names.spell(e.target.lower) || e.target.name;
-    return base + e.args.map((a) => `[${this.expr(a)[0]}]`).join("");
   }
 
   name(e, asTarget = false) {
@@ -471,24 +544,49 @@ class Emitter {
       default: break;
     }
     if (this.fn && this.fn.kind === "function" && e.lower === this.fn.lower) return "returnValue";
+    const spelled = this.names.spell(e.lower) || e.name;
+    if (this.isRef(e.lower)) return `${spelled}.v`;
     const member = this.member(e);
     if (member) return member;
-    // Built-in functions are always called: BASIC's Now is Now().
+    // A Function of the module named alone is called, as built-in functions
+    // are: BASIC's Now is Now().
+    if (!asTarget && this.names.isModuleFunction(e.lower) && !(this.locals && this.locals.has(e.lower))) return `${spelled}()`;
     if (!asTarget && !this.names.isDeclared(e.lower) && (this.names.isBuiltinFunction(e.lower) || TARN_CALLEES[e.lower])) {
       return `${this.callee(e)[0]}()`;
     }
-    return this.names.spell(e.lower) || e.name;
+    return spelled;
+  }
+
+  // Whether a name is a variable that a ByRef parameter can take.
+  isVariable(e) {
+    if (e.t !== "name" || LITERAL_NAMES.has(e.lower)) return false;
+    if (this.fn && this.fn.kind === "function" && e.lower === this.fn.lower) return true;
+    if (this.member(e) || (this.locals && this.locals.has(e.lower))) return true;
+    return !this.names.isFunction(e.lower) && !this.names.isBuiltin(e.lower);
+  }
+
+  // Arguments of a call. A plain variable passed to a ByRef parameter that
+  // the module's procedure writes goes as a Tarn.Ref to the variable.
+  callArgs(target, list) {
+    const writes = target.t === "name" && !this.member(target) && !(this.locals && this.locals.has(target.lower)) ? this.names.writtenParams(target.lower) : null;
+    if (!writes || !writes.size) return this.args(list);
+    return list.map((a, i) => {
+      if (!writes.has(i) || !this.isVariable(a)) return wrap(this.expr(a), 3);
+      if (this.isRef(a.lower)) return this.names.spell(a.lower) || a.name;  // hand our own Ref on
+      const v = this.name(a, true);
+      return `Tarn.ref(() => ${v}, (v) => { ${v} = v; })`;
+    }).join(", ");
   }
 
   expr(e) {
     switch (e.t) {
-      case "num": return [/^0[0-9]/.test(e.v) ? String(Number(e.v)) : e.v, P.atom];
+      case "num": return [/^0[0-9]/.test(e.v) ? String(Number(e.v)) : e.v, e.v.startsWith("-") ? P.unary : P.atom];
       case "str": return [JSON.stringify(e.v), P.atom];
-      case "date": return [`new Date(${JSON.stringify(e.v)})`, P.call];
+      case "date": return [this.dateLiteral(e), P.call];
       case "missing": return ["undefined", P.atom];
       case "name": return [this.name(e), P.atom];
       case "paren": return this.expr(e.e);
-      case "member": return [`${e.obj.t === "with" ? this.withVar() : wrap(this.expr(e.obj), P.call)}.${e.name}`, P.call];
+      case "member": return [`${this.memberObject(e)}.${e.name}`, P.call];
       case "await":
         if (!this.fn || !this.fn.async) this.error(e.line, "'Await' and 'Sleep' need an Async Sub or Function");
         return [`await ${wrap(this.expr(e.e), P.unary)}`, P.unary];
@@ -497,16 +595,33 @@ class Emitter {
         return [`new ${inner}`, P.call];
       }
       case "apply": {
-        if (this.isIndex(e)) return [this.index(e), P.call];
-        return [`${wrap(this.callee(e.target), P.call)}(${this.args(e.args)})`, P.call];
+        const kind = this.applyKind(e);
+        if (kind === "call") return [`${wrap(this.callee(e.target), P.call)}(${this.callArgs(e.target, e.args)})`, P.call];
+        const args = e.args.length ? ", " + this.args(e.args) : "";
+        if (kind === "dynamic" && e.target.t === "member") return [`Tarn.atOf(${this.memberObject(e.target)}, ${JSON.stringify(e.target.name)}${args})`, P.call];
+        return [`Tarn.at(${this.arrayBase(e)}${args})`, P.call];
       }
       case "un":
         if (e.op === "notb") return [`NOTb(${wrap(this.expr(e.e), 3)})`, P.call];
-        if (e.op === "-") return [`-${wrap(this.expr(e.e), P.unary)}`, P.unary];
+        if (e.op === "-") {
+          const inner = wrap(this.expr(e.e), P.unary);
+          return [`-${inner.startsWith("-") ? `(${inner})` : inner}`, P.unary];
+        }
         return [`!${wrap(this.expr(e.e), P.unary)}`, P.unary];
       case "bin": return this.binary(e);
       default: throw new Error(`No emitter for expression ${e.t}`);
     }
+  }
+
+  // #...# is read here, so the runtime only builds the local date.
+  dateLiteral(e) {
+    const parts = parseDateLiteral(e.v);
+    if (!parts) {
+      this.error(e.line, `Invalid date literal '#${e.v}#'`);
+      return "undefined";
+    }
+    const [y, ...rest] = parts;
+    return `Tarn.dateLiteral(${[y === null ? "undefined" : y, ...rest].join(", ")})`;
   }
 
   withVar() {
@@ -520,14 +635,18 @@ class Emitter {
   binary(e) {
     const op = BINARY[e.op];
     if (e.op === "&") {
-      // Concatenation as a string sum: "" + a + b.
       const parts = [];
       const collect = (x) => { if (x.t === "bin" && x.op === "&") { collect(x.l); collect(x.r); } else parts.push(x); };
       collect(e);
-      return [['""', ...parts.map((x) => wrap(this.expr(x), P.add + 1))].join(" + "), P.add];
+      return [`Tarn.cat(${this.args(parts)})`, P.call];
+    }
+    // + joins texts and counts True as -1, dates add days: only numbers
+    // known as such use JavaScript's operators.
+    if ((e.op === "+" || e.op === "-") && !(isNumeric(e.l) && isNumeric(e.r))) {
+      return [`Tarn.${e.op === "+" ? "add" : "sub"}(${wrap(this.expr(e.l), 3)}, ${wrap(this.expr(e.r), 3)})`, P.call];
     }
     if (e.op === "^") return [`Math.pow(${wrap(this.expr(e.l), 3)}, ${wrap(this.expr(e.r), 3)})`, P.call];
-    if (e.op === "\\") return [`Math.trunc(${wrap(this.expr(e.l), P.mul)} / ${wrap(this.expr(e.r), P.mul + 1)})`, P.call];
+    if (e.op === "\\" || e.op === "mod") return [`Tarn.${e.op === "mod" ? "mod" : "idiv"}(${wrap(this.expr(e.l), 3)}, ${wrap(this.expr(e.r), 3)})`, P.call];
     if (e.op === "xor" || e.op === "eqv") {
       return [`!${wrap(this.expr(e.l), P.unary)} ${e.op === "xor" ? "!=" : "=="} !${wrap(this.expr(e.r), P.unary)}`, P.eq];
     }
@@ -535,6 +654,59 @@ class Emitter {
     if (!op) throw new Error(`No emitter for operator ${e.op}`);
     return [`${wrap(this.expr(e.l), op[1])} ${op[0]} ${wrap(this.expr(e.r), op[1] + 1)}`, op[1]];
   }
+}
+
+// Names that stand for values, not variables.
+const LITERAL_NAMES = new Set(["true", "false", "nothing", "null", "empty", "me"]);
+
+// Expressions whose value is a number whatever their operands hold.
+function isNumeric(e) {
+  switch (e.t) {
+    case "num": return true;
+    case "paren": return isNumeric(e.e);
+    case "un": return e.op === "notb" || (e.op === "-" && isNumeric(e.e));
+    case "bin":
+      if (["*", "/", "^", "andb", "orb", "xorb"].includes(e.op)) return true;
+      return (e.op === "+" || e.op === "-") && isNumeric(e.l) && isNumeric(e.r);
+    default: return false;
+  }
+}
+
+const MONTH_WORD = /^(jan(uary)?|feb(ruary)?|mar(ch)?|apr(il)?|may|june?|july?|aug(ust)?|sep(t|tember)?|oct(ober)?|nov(ember)?|dec(ember)?)$/i;
+const MONTHS = ["jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"];
+
+// The parts of a date literal: [year (null: the current one), month, day,
+// hour, minute, second], or null when it is no date. A date is
+// month/day/year as BASIC writes it, year-month-day, or with the month's
+// English name; two-digit years are 1930-2029; a time alone lies on day
+// zero, 12/30/1899.
+function parseDateLiteral(text) {
+  let rest = text.trim().replace(/\s+/g, " ");
+  let h = 0, mi = 0, sec = 0;
+  const time = /(?:^| )(\d{1,2})(?::(\d{1,2}))?(?::(\d{1,2}))? ?([AaPp][Mm])?$/.exec(rest);
+  const hasTime = !!time && (time[2] !== undefined || !!time[4]);
+  if (hasTime) {
+    h = Number(time[1]); mi = Number(time[2] || 0); sec = Number(time[3] || 0);
+    if (time[4]) {
+      if (h < 1 || h > 12) return null;
+      h = (h % 12) + (/^p/i.test(time[4]) ? 12 : 0);
+    }
+    if (h > 23 || mi > 59 || sec > 59) return null;
+    rest = rest.slice(0, time.index).trim();
+  }
+  if (!rest) return hasTime ? [1899, 12, 30, h, mi, sec] : null;
+  const month = (w) => (MONTH_WORD.test(w) ? MONTHS.indexOf(w.slice(0, 3).toLowerCase()) + 1 : 0);
+  let m, mo, d, yText;
+  if ((m = /^(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})$/.exec(rest))) [yText, mo, d] = [m[1], Number(m[2]), Number(m[3])];
+  else if ((m = /^(\d{1,2})[-/.](\d{1,2})(?:[-/.](\d{1,4}))?$/.exec(rest))) [mo, d, yText] = [Number(m[1]), Number(m[2]), m[3]];
+  else if ((m = /^([A-Za-z]+)\.? (\d{1,2}),? (\d{1,4})$/.exec(rest))) [mo, d, yText] = [month(m[1]), Number(m[2]), m[3]];
+  else if ((m = /^(\d{1,2})[ -]([A-Za-z]+)\.?[ ,-]+(\d{1,4})$/.exec(rest))) [d, mo, yText] = [Number(m[1]), month(m[2]), m[3]];
+  else return null;
+  let y = null;
+  if (yText !== undefined) y = Number(yText) + (yText.length <= 2 ? (Number(yText) < 30 ? 2000 : 1900) : 0);
+  const days = new Date(Date.UTC(y === null ? 2000 : y, mo, 0)).getUTCDate();
+  if (mo < 1 || mo > 12 || d < 1 || d > days) return null;
+  return [y, mo, d, h, mi, sec];
 }
 
 // Statements that On Error Resume Next guards one by one.
@@ -563,16 +735,17 @@ function eventWiring(name) {
   return null;
 }
 
-// Names declared inside a procedure (its own Dim lines, also in blocks).
-function collectLocals(nodes, into) {
+// Names declared inside a procedure (its own Dim lines, also in blocks),
+// and which of them are arrays.
+function collectLocals(nodes, into, arrays) {
   for (const n of nodes || []) {
-    if (n.type === "Dim") n.vars.forEach((v) => into.add(v.lower));
-    collectLocals(n.body, into);
-    collectLocals(n.elseBody, into);
-    collectLocals(n.catchBody, into);
-    collectLocals(n.finallyBody, into);
-    for (const b of n.branches || []) collectLocals(b.body, into);
-    for (const c of n.cases || []) collectLocals(c.body, into);
+    if (n.type === "Dim") n.vars.forEach((v) => { into.add(v.lower); if (v.dims && arrays) arrays.add(v.lower); });
+    collectLocals(n.body, into, arrays);
+    collectLocals(n.elseBody, into, arrays);
+    collectLocals(n.catchBody, into, arrays);
+    collectLocals(n.finallyBody, into, arrays);
+    for (const b of n.branches || []) collectLocals(b.body, into, arrays);
+    for (const c of n.cases || []) collectLocals(c.body, into, arrays);
   }
 }
 
@@ -584,7 +757,7 @@ const BINARY = {
   "=": ["==", P.eq], "<>": ["!=", P.eq], is: ["===", P.eq],
   "<": ["<", P.rel], ">": [">", P.rel], "<=": ["<=", P.rel], ">=": [">=", P.rel],
   "+": ["+", P.add], "-": ["-", P.add],
-  "*": ["*", P.mul], "/": ["/", P.mul], mod: ["%", P.mul],
+  "*": ["*", P.mul], "/": ["/", P.mul],
 };
 
 module.exports = { Emitter, indent };

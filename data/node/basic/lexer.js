@@ -37,6 +37,14 @@ function continues(line) {
   return code.endsWith("_") && (code.length === 1 || /\s/.test(code[code.length - 2]));
 }
 
+// &H and &O literals are signed: a value that fits 16 bits is an Integer
+// (&HFFFF is -1), else a 32-bit Long; the "&" suffix makes any a Long.
+function radixValue(v, long) {
+  if (!long && v <= 0xFFFF) return v >= 0x8000 ? v - 0x10000 : v;
+  if (v <= 0xFFFFFFFF) return v >= 0x80000000 ? v - 0x100000000 : v;
+  return v;
+}
+
 class Lexer {
   constructor(source) {
     this.lines = source.replace(/\r/g, "").split("\n");
@@ -131,8 +139,9 @@ class Lexer {
         const m = (hex ? /^[0-9a-fA-F]+/ : /^[0-7]+/).exec(text.slice(p + 2));
         if (m) {
           p += 2 + m[0].length;
-          if (text[p] === "&") p++;
-          this.push(NUM, String(parseInt(m[0], hex ? 16 : 8)), line);
+          const long = text[p] === "&";
+          if (long) p++;
+          this.push(NUM, String(radixValue(parseInt(m[0], hex ? 16 : 8), long)), line);
           continue;
         }
       }

@@ -26,6 +26,7 @@ class Parser {
     this.fragment = !!options.fragment;
     this.errors = [];
     this.stops = [];  // the closer words every open block accepts, innermost last
+    this.pendingNext = null;  // loops still to close by the names of one Next: { count, line }
   }
 
   // ---- token helpers ----
@@ -78,6 +79,16 @@ class Parser {
     this.stops.push(stops);
     try {
       for (;;) {
+        if (this.pendingNext) {
+          // The rest of "Next j, i": each further name closes one more loop.
+          if (stops.has("next")) { this.pendingNext.count--; if (!this.pendingNext.count) this.pendingNext = null; return { body, stop: "next", shared: true }; }
+          if (!this.stops.some((s) => s.has("next"))) {
+            this.errors.push(new SyntaxErr(this.pendingNext.line, "'Next' without a matching opening statement"));
+            this.pendingNext = null;
+          } else {
+            return { body, stop: "" };
+          }
+        }
         const t = this.tok;
         if (t.kind === L.EOF) return { body, stop: "" };
         if (t.kind === L.NL || (t.kind === L.OP && t.value === ":")) { this.next(); continue; }
@@ -108,7 +119,8 @@ class Parser {
         try {
           const node = this.parseStatement();
           if (node) body.push(node);
-          this.endOfStatement();
+          // A block left open stopped at an outer block's closing word, which is not its to check.
+          if (!node || !node.open) this.endOfStatement();
         } catch (e) {
           this.recover(e, start);
         }
@@ -203,9 +215,9 @@ class Parser {
     if (!this.acceptOp("(")) return params;
     if (this.acceptOp(")")) return params;
     do {
-      const p = { byRef: false, optional: false, rest: false, isArray: false, init: null };
+      const p = { byRef: false, byVal: false, optional: false, rest: false, isArray: false, init: null };
       for (;;) {
-        if (this.acceptWord("byval")) continue;
+        if (this.acceptWord("byval")) { p.byVal = true; continue; }
         if (this.acceptWord("byref")) { p.byRef = true; continue; }
         if (this.acceptWord("optional")) { p.optional = true; continue; }
         if (this.acceptWord("paramarray")) { p.rest = true; continue; }
@@ -327,12 +339,18 @@ class Parser {
   // Print a; b, c: ";" joins, "," puts a tab between.
   stmt_print(t) {
     const items = [];
-    while (!this.atEnd()) {
+    // "If c Then Print a Else ..." ends the items at Else.
+    while (!this.atEnd() && !this.isWord("else")) {
       if (this.acceptOp(";")) continue;
       if (this.acceptOp(",")) { items.push({ t: "str", v: "\t" }); continue; }
       items.push(this.parseExpr());
     }
     return { type: "Print", line: t.line, items };
+  }
+
+  // Throw value raises it; a lone Throw inside Catch raises the caught error again.
+  stmt_throw(t) {
+    return { type: "Throw", line: t.line, expr: this.atEnd() || this.isWord("else") ? null : this.parseExpr() };
   }
 
   stmt_erase(t) {
@@ -413,10 +431,15 @@ class Parser {
     const r = this.blockBody(["next"], t, what, "Next");
     node.body = r.body;
     node.open = !!r.open;
-    if (r.stop === "next") {
-      this.next();
-      // Next i, j closes two loops in one statement; only one name is usual.
-      if (!this.atEnd()) { this.parsePostfix(); while (this.acceptOp(",")) this.parsePostfix(); }
+    if (r.stop === "next" && !r.shared) {
+      const t = this.next();
+      // Next j, i closes this loop and, name by name, the loops around it.
+      if (!this.atEnd()) {
+        this.parsePostfix();
+        let more = 0;
+        while (this.acceptOp(",")) { this.parsePostfix(); more++; }
+        if (more) this.pendingNext = { count: more, line: t.line };
+      }
     }
     return node;
   }
@@ -529,7 +552,12 @@ class Parser {
     const start = this.pos;
     const target = this.parsePostfix();
     if (this.acceptOp("=")) return { type: "Assign", line: t.line, target, value: this.parseExpr(), set: false };
-    if (this.atEnd()) return { type: "Call", line: t.line, expr: target, args: null };
+    if (this.atEnd()) {
+      // "Foo(a)" as a statement: the parentheses belong to the argument,
+      // which BASIC then passes by value.
+      if (target.t === "apply" && target.args.length === 1 && target.args[0].t !== "missing") target.args[0] = { t: "paren", e: target.args[0] };
+      return { type: "Call", line: t.line, expr: target, args: null };
+    }
     // Foo a, b: a call without parentheses. Read again after the name, so
     // that "Foo (a), b" takes (a) as its first argument.
     this.pos = start;
@@ -588,6 +616,9 @@ class Parser {
 
   parseUnary() {
     if (this.acceptOp("-")) return { t: "un", op: "-", e: this.parseUnary() };
+    // After an operator ("1 + NOTb 0") Not takes what its own level would.
+    if (this.acceptWord("not")) return { t: "un", op: "not", e: this.parseBinary(NOT_LEVEL) };
+    if (this.acceptWord("notb")) return { t: "un", op: "notb", e: this.parseBinary(NOT_LEVEL) };
     if (this.isWord("await")) { const line = this.next().line; return { t: "await", e: this.parseUnary(), line }; }
     if (this.acceptOp("+")) return this.parseUnary();
     return this.parsePower();
@@ -650,7 +681,7 @@ class Parser {
           this.expectOp(")");
           return { t: "paren", e };
         }
-        if (t.value === "#date") { this.next(); return { t: "date", v: t.date }; }
+        if (t.value === "#date") { this.next(); return { t: "date", v: t.date, line: t.line }; }
         if (t.value === "." && this.peek(1).kind === L.ID) {
           // .Member inside With
           this.next();
@@ -669,6 +700,8 @@ class Parser {
 const BINARY = [["imp"], ["eqv"], ["xor", "xorb"], ["or", "orb"], ["and", "andb"], "not",
   ["=", "<>", "<", ">", "<=", ">=", "is"], ["&"], ["+", "-"], ["mod"], ["\\"], ["*", "/"]];
 
+const NOT_LEVEL = BINARY.indexOf("not");
+
 // Words that cannot begin a value.
 const RESERVED_IN_EXPR = new Set(["then", "else", "elseif", "end", "to", "step", "next", "loop", "wend", "dim", "sub", "function", "if", "for", "do", "while", "until", "case", "select", "and", "or", "xor", "mod", "imp", "eqv", "is", "each", "in", "redim", "const", "andb", "orb", "xorb", "class", "with", "try", "catch", "finally", "property"]);
 
@@ -680,6 +713,7 @@ const STATEMENTS = {
   exit: "stmt_exit", call: "stmt_call", set: "stmt_set", let: "stmt_let",
   async: "stmt_async", property: "stmt_property", class: "stmt_class", with: "stmt_with", try: "stmt_try",
   on: "stmt_on", await: "stmt_await", sleep: "stmt_sleep", print: "stmt_print", erase: "stmt_erase",
+  throw: "stmt_throw",
 };
 
 function parse(tokens, options) {

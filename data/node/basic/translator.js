@@ -8,6 +8,10 @@ const { parse } = require("./parser");
 const { Emitter } = require("./emitter");
 const words = require("./words");
 
+// The version of the output; the environment keeps the same number
+// (LANGUAGE_VERSION) and translates cached code again when it changes.
+const LANGUAGE_VERSION = 10;
+
 // Words the parser reads itself; everything else of the tables is a global
 // of the runtime or the browser, called in its table spelling.
 const NOT_GLOBALS = new Set(["and", "or", "not", "mod", "xor", "imp", "in", "is", "true", "false", "andb", "orb", "xorb", "notb"]);
@@ -27,13 +31,20 @@ const FUNCTIONS = new Set(words.VB_UKW1.map((w) => w.toLowerCase()).filter((w) =
 
 // Declarations of the module itself, found in the tree before writing.
 function collect(program) {
-  const found = { functions: [], arrays: [], names: [], dims: new Map() };
+  const found = { functions: [], arrays: [], names: [], dims: new Map(), procs: new Map(),
+    memberArrays: new Set(), memberFields: new Set(), memberMethods: new Set() };
   const visit = (nodes, inClass) => {
     for (const n of nodes || []) {
       if (n.type === "Procedure") {
-        if (!inClass) found.functions.push(n.name);
+        if (!inClass) {
+          found.functions.push(n.name);
+          if (!found.procs.has(n.lower)) found.procs.set(n.lower, n);
+        } else if (!n.access) {
+          found.memberMethods.add(n.lower);
+        }
         for (const p of n.params) { found.names.push(p.name); if (p.isArray) found.arrays.push(p.name); }
       } else if (n.type === "Dim") {
+        if (inClass === "class") for (const v of n.vars) (v.dims ? found.memberArrays : found.memberFields).add(v.lower);
         for (const v of n.vars) {
           found.names.push(v.name);
           if (v.dims) {
@@ -44,7 +55,7 @@ function collect(program) {
       } else if (n.type === "Class") {
         found.names.push(n.name);
       }
-      visit(n.body, inClass || n.type === "Class");
+      visit(n.body, n.type === "Class" ? "class" : inClass && "inside");
       visit(n.elseBody, inClass);
       visit(n.catchBody, inClass);
       visit(n.finallyBody, inClass);
@@ -54,6 +65,47 @@ function collect(program) {
   };
   visit(program.body, false);
   return found;
+}
+
+// Which ByRef parameters of the module's procedures are written: assigned,
+// a For counter, ReDim or Erase, or handed on to such a parameter.
+// Answers lower-case procedure name -> Set of parameter indices.
+function writtenParams(procs) {
+  const written = new Map([...procs.keys()].map((k) => [k, new Set()]));
+  const handsOn = (args, name, callee) => {
+    const w = written.get(callee);
+    return !!w && args.some((a, i) => w.has(i) && a.t === "name" && a.lower === name);
+  };
+  const writes = (node, name) => {
+    let found = false;
+    walk(node, (n) => {
+      if (found) return;
+      const isName = (e) => e && e.t === "name" && e.lower === name;
+      if ((n.type === "Assign" || n.type === "For" || n.type === "ForEach") && isName(n.target)) found = true;
+      else if (n.type === "Dim" && n.kind.startsWith("redim") && n.vars.some((v) => v.lower === name)) found = true;
+      else if (n.type === "Erase" && n.names.some((v) => v.lower === name)) found = true;
+      else if (n.type === "Call" && n.args && n.expr.t === "name" && handsOn(n.args, name, n.expr.lower)) found = true;
+      else if (n.t === "apply" && n.target.t === "name" && handsOn(n.args, name, n.target.lower)) found = true;
+    });
+    return found;
+  };
+  for (let changed = true; changed;) {
+    changed = false;
+    for (const [lower, proc] of procs) {
+      const w = written.get(lower);
+      proc.params.forEach((p, i) => {
+        if (!w.has(i) && !p.byVal && !p.rest && writes(proc.body, p.lower)) { w.add(i); changed = true; }
+      });
+    }
+  }
+  return written;
+}
+
+function walk(node, visit) {
+  if (Array.isArray(node)) { for (const n of node) walk(n, visit); return; }
+  if (!node || typeof node !== "object") return;
+  visit(node);
+  for (const k in node) if (node[k] && typeof node[k] === "object") walk(node[k], visit);
 }
 
 function makeNames(program, functions, arrays) {
@@ -66,8 +118,25 @@ function makeNames(program, functions, arrays) {
   for (const n of [...functions, ...own.functions]) if (typeof n === "string") fn.add(n.toLowerCase());
   for (const n of [...arrays, ...own.arrays]) if (typeof n === "string") arr.add(n.toLowerCase());
   const declared = new Set([...functions, ...arrays, ...own.names, ...own.functions].filter((n) => typeof n === "string").map((n) => n.toLowerCase()));
+  const written = writtenParams(own.procs);
+  const none = new Set();
   return {
     isDeclared: (lower) => declared.has(lower),
+    // A built-in global (function, object or constant) the module does not redeclare.
+    isBuiltin: (lower) => BUILTINS.has(lower) && !declared.has(lower),
+    isModuleFunction: (lower) => !!own.procs.get(lower) && own.procs.get(lower).kind === "function",
+    writtenParams: (lower) => written.get(lower) || none,
+    refParams: (lower) => {
+      const proc = own.procs.get(lower), w = written.get(lower);
+      return proc && w ? new Set(proc.params.filter((p, i) => w.has(i)).map((p) => p.lower)) : none;
+    },
+    // obj.name(args) by what the module's Classes declare: an array field
+    // is indexed, a plain field decided at run time, anything else called.
+    memberKind: (lower) => {
+      if (own.memberMethods.has(lower)) return own.memberArrays.has(lower) || own.memberFields.has(lower) ? "dynamic" : "call";
+      if (own.memberArrays.has(lower)) return own.memberFields.has(lower) ? "dynamic" : "index";
+      return own.memberFields.has(lower) ? "dynamic" : "call";
+    },
     isBuiltinFunction: (lower) => FUNCTIONS.has(lower),
     dimsOf: (lower) => own.dims.get(lower),
     isFunction: (lower) => fn.has(lower),
@@ -87,8 +156,8 @@ function translate(code, options = {}) {
   const emitter = new Emitter(makeNames(parsed.program, functions, arrays), { fragment: options.fragment });
   const output = emitter.program(parsed.program);
   const errors = [...lexed.errors, ...parsed.errors, ...emitter.errors].sort((a, b) => a.line - b.line);
-  if (errors.length) return { error: errors.map((e) => e.text), output: "" };
-  return { error: false, output };
+  if (errors.length) return { error: errors.map((e) => e.text), output: "", version: LANGUAGE_VERSION };
+  return { error: false, output, version: LANGUAGE_VERSION };
 }
 
-module.exports = { translate, BUILTINS };
+module.exports = { translate, BUILTINS, LANGUAGE_VERSION };

@@ -1,5 +1,4 @@
 ' Reading or writing past an array's bounds is error 9, Subscript out of range
-'! gap elements are plain JavaScript indexing, which reads Empty and grows the array instead of failing
 '> 9
 '> 9
 '> 3

@@ -1,5 +1,4 @@
 ' A plain variable or parameter that holds an array is indexed with parentheses
-'! gap name(i) of a variable or parameter not declared with () is emitted as a call
 '> b
 '> 20
 '> 30

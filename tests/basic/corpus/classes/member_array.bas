@@ -1,5 +1,4 @@
 ' An array field is indexed from outside the object: obj.Items(i)
-'! gap a member followed by parentheses is always emitted as a method call
 '> y z
 '> 7
 Class Bag

@@ -1,5 +1,4 @@
 ' A one-line If whose Then branch is a Print or a call without parentheses, followed by Else
-'! gap the items of Print run on over Else ("Unexpected 'Else'"); a call without parentheses stops there
 '> no
 '> yes
 Sub Say(t)

@@ -1,5 +1,4 @@
 ' Adding days to a date and subtracting dates count in days
-'! gap + and - on dates are JavaScript's: a date plus a number joins texts, a difference is in milliseconds
 '> 2/1/2024
 '> 31
 Dim d

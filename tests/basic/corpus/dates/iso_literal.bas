@@ -1,5 +1,4 @@
 ' A date literal in year-month-day form is a local date like any other
-'! gap #2024-03-10# becomes new Date("2024-03-10"), which JavaScript reads as UTC midnight
 '> 2024 3 10 0
 Dim d
 d = #2024-03-10#

@@ -1,5 +1,4 @@
 ' An inner block left open inside a closed outer one is reported at the inner block
-'! gap the inner block stops at the outer End If, but the statement end is then checked on that End If: three errors
 '! error Line 4: 'For' without 'Next'
 If True Then
   For i = 1 To 2

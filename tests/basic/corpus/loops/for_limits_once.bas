@@ -1,5 +1,4 @@
 ' The end and the step of a For are evaluated once, when the loop starts
-'! gap the loop test re-reads the end (and step) expression on every pass
 '> 3
 '> 3
 Dim n, i, c

@@ -1,5 +1,4 @@
 ' One Next statement may close two loops: Next j, i
-'! gap Next j, i closes only the inner loop, so the outer For lacks its Next
 '> 11 12 21 22
 Dim i, j, s
 s = ""

@@ -1,5 +1,4 @@
 ' \ and Mod round their operands to whole numbers first
-'! gap \ and Mod are emitted as Math.trunc(a / b) and %, without rounding the operands
 '> 4
 '> 1
 '> 0

@@ -1,5 +1,4 @@
 ' Parameters are ByRef unless ByVal: the caller's variable changes
-'! gap parameters are JavaScript values; ByRef (written or by default) does not reach the caller's variable
 '> 2
 '> 11
 Sub Inc(n)

@@ -1,5 +1,4 @@
 ' & turns every value into its text: booleans as True/False, Empty and Null as nothing
-'! gap & joins with the JavaScript + operator, so booleans, Empty and Null keep their JavaScript texts
 '> a1True
 '> x|False
 '> [] []

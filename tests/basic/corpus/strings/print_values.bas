@@ -1,5 +1,4 @@
 ' Print shows values as BASIC texts: booleans, Empty, Null, dates and long fractions
-'! gap Print is emitted as console.log of the value itself, not of its BASIC text
 '> True
 '> False
 '> 
