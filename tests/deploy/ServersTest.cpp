@@ -135,7 +135,8 @@ TEST(LocalServer, BadFirstLinesFailAndLeaveNothing) {
   for (const auto& c : cases) {
     auto script = dir.Write(std::string(c.name) + ".js", c.script).string();
     LocalServer server(Node(), script);
-    server.firstLineLimit = std::chrono::milliseconds(300);
+    // Node.js may be slow to start on a busy machine: only the silent case waits briefly.
+    server.firstLineLimit = std::chrono::milliseconds(std::string(c.name) == "silent" ? 300 : 20000);
     try {
       server.start(0);
       ADD_FAILURE() << c.name;
