@@ -98,7 +98,8 @@ void WorkPanel::ClosePage(BaseEditor* page) {
 
 void WorkPanel::OnPageChanged(wxBookCtrlEvent& event) {
   event.Skip();
-  if (_blocking) return;
+  // Page changes of the editors' own books travel up through here too.
+  if (_blocking || event.GetEventObject() != notebook_) return;
   wxWindow* now = notebook_->GetCurrentPage();
   if (now && now == plus_) {
     // The "+" tab adds a form.

@@ -298,7 +298,7 @@ TarnObjectPtr IDEController::AddWidgetObject(TarnObjectPtr widget, long left, lo
       const std::string theirs = Framework(object->Type());
       if (frameworks.count(theirs) && theirs != mine) {
         std::string text = Translate("Warning: Mixing frameworks will cause appearance issues. {widget} vs {object}");
-        text = Substitute(Substitute(text, "widget", widget->Type()), "object", object->Type());
+        text = Substitute(Substitute(text, "{widget}", widget->Type()), "{object}", object->Type());
         ShowMessage(text, "Kestrel", MB_OK | MB_ICON_WARNING);
         break;
       }

@@ -253,8 +253,8 @@ TarnObjectPtr IDEController::OpenProject(const std::string& path) {
     try {
       project = TarnLoader::OpenProject(path, palette, Host());
     } catch (const ProjectError& e) {
-      const std::string text = Substitute(Translate("The project at {path} is either missing or corrupt."), "path", path);
-      Log().Warning(Substitute("The project at {path} is either missing or corrupt.", "path", path));
+      const std::string text = Substitute(Translate("The project at {path} is either missing or corrupt."), "{path}", path);
+      Log().Warning(Substitute("The project at {path} is either missing or corrupt.", "{path}", path));
       Log().Info(e.what());
       Host()->MessageBox(text, Translate("Missing/Corrupt Project"), MB_OK | MB_ICON_ERROR);
     }

@@ -70,6 +70,18 @@ void ControllerTest::SetUp() {
   for (const char* f : {"tarn/tarn.js", "tarn/library/jquery/jquery.min.js", "tarn/library/jqm14/jquery.mobile.min.css",
                         "tarn/library/jqm14/jquery.mobile.min.js", "jsutils/design.js", "images/designscreen8.png", "tarn/images/192.png"})
     install.Write(f, std::string("/* ") + f + " */");
+  // Every runtime file the copied entries require, so that design
+  // generations copy without complaint.
+  for (const auto& e : fs::directory_iterator(install.path() / "toolbox")) {
+    if (e.path().extension() != ".json") continue;
+    Json entry = Json::parse(ReadFile(e.path()), nullptr, false);
+    if (!entry.is_object() || !entry.contains("_requiredfiles")) continue;
+    for (const auto& f : entry["_requiredfiles"]) {
+      std::string name = f.get<std::string>();
+      if (name.rfind("{_tarndir}", 0) == 0) name = name.substr(10);
+      if (!fs::exists(install.path() / name)) install.Write(name, "/* " + name + " */");
+    }
+  }
   install.Write("tarn/library/pwa.js", "// {title} {version}\nvar contentToCache = {contentToCache}");
 
   BuildConstants c = saved_;
