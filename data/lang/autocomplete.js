@@ -18,6 +18,7 @@ associations:
   screen: Screen
 superclasses:
   Element: [Node]
+  HTMLElement: [Element]
   Form: [Element]
   Button_jqm14: [Element]
   TextBox_jqm14: [Element]
