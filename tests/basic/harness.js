@@ -15,6 +15,8 @@
 //   '! arrays N     names the project declares as arrays elsewhere
 //   '! appinfo JSON what the page passes to Tarn.setAppInfo before start-up
 //   '! search TEXT  the page address's query part (location.search)
+//   '! navigates U  the program sends the page to address U (location.assign
+//                   or location.href); each directive is one navigation, in order
 //   '! sqlite       the runtime's SQL words get a SQLite database (sql.js, from
 //                   the runtime tests' packages; the program is skipped without it)
 //   '! server       the global ServerUrl is the address of a local HTTP server
@@ -99,7 +101,7 @@ function readProgram(file) {
   const source = fs.readFileSync(file, "utf8").replace(/\r/g, "");
   const spec = { file, name: path.relative(CORPUS, file).replace(/\\/g, "/").replace(/\.bas$/, ""), source,
     expected: [], error: null, uncaught: null, gap: null, locale: "en-US", elements: [], fire: [], functions: [], arrays: [], about: [],
-    appinfo: null, search: null, server: false, sqlite: false };
+    appinfo: null, search: null, server: false, sqlite: false, navigates: [] };
   for (const line of source.split("\n")) {
     if (!line.startsWith("'")) break;
     let m;
@@ -118,6 +120,7 @@ function readProgram(file) {
         case "arrays": spec.arrays.push(...list()); break;
         case "appinfo": spec.appinfo = JSON.parse(value); break;
         case "search": spec.search = value; break;
+        case "navigates": spec.navigates.push(value); break;
         case "server": spec.server = true; break;
         case "sqlite": spec.sqlite = true; break;
         default: throw new Error(`${file}: unknown directive '! ${key}`);
@@ -248,7 +251,16 @@ async function runJs(js, spec) {
   g.self = g;
   eventTarget(g);
   for (const [id, el] of elements) g[id] = el;
-  if (spec.search !== null) g.location = { search: spec.search, href: "http://127.0.0.1/index.html" + spec.search };
+  // The page's address; a navigation is recorded, the page stays.
+  const navigated = [];
+  const search = spec.search !== null ? spec.search : "";
+  const address = "http://127.0.0.1/index.html" + search;
+  g.location = {
+    search,
+    get href() { return address; },
+    set href(u) { navigated.push(String(u)); },
+    assign(u) { navigated.push(String(u)); },
+  };
   if (spec.server) {
     g.ServerUrl = await localServer();
     // The runtime's requests without a browser go through fetch; the run
@@ -303,7 +315,7 @@ async function runJs(js, spec) {
   } finally {
     cleanup();
   }
-  return { lines, logged, uncaught };
+  return { lines, logged, uncaught, navigated };
 }
 
 function describeError(e) {
@@ -331,6 +343,11 @@ async function check(service, spec) {
     if (!err.includes(spec.uncaught)) return { ok: false, problem: `expected an uncaught error with "${spec.uncaught}", got ${err}`, js };
   } else if (r.uncaught) {
     return { ok: false, problem: `uncaught ${err}\nprinted so far: ${JSON.stringify(r.lines)}`, js };
+  }
+  if (spec.navigates.length || r.navigated.length) {
+    if (JSON.stringify(spec.navigates) !== JSON.stringify(r.navigated)) {
+      return { ok: false, problem: `navigations: expected ${JSON.stringify(spec.navigates)}, got ${JSON.stringify(r.navigated)}`, js };
+    }
   }
   const want = spec.expected, got = r.lines;
   if (want.length !== got.length || want.some((w, i) => w !== got[i])) {

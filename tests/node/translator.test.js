@@ -143,11 +143,25 @@ test("errors come back as texts with their line numbers", async (t) => {
 test("a single line alone may open or close a block", () => {
   for (const line of ["If x Then", "Else", "ElseIf y > 1 Then", "End If", "For i = 1 To 3", "Next", "Do While a",
     "Loop Until b", "Loop", "Select Case n", "Case 1 To 3", "Case Else", "End Select", "Sub S(a)", "End Sub",
-    "Function F()", "End Function", "While x", "Wend", "Exit For", "Exit Function"]) {
+    "Function F()", "End Function", "While x", "Wend", "Exit For", "Exit Function", "For i = 1 To n Step s", "Next j, i",
+    "Throw", "Execute code", "WaitCursor True", "Chain url"]) {
     const r = translate(line, { fragment: true });
     assert.strictEqual(r.error, false, `${line}: ${r.error}`);
     assert.ok(r.output.trim(), line);
   }
   // The same lines are errors in a whole module.
   assert.ok(translate("End If").error);
+});
+
+test("Sql, Execute, WaitCursor and Chain take the statement forms", () => {
+  const calls = [];
+  const globals = { Sql: (...a) => calls.push(["Sql", ...a]), Done: () => {} };
+  const ctx = run('Sql db, "CREATE TABLE t (a)"\nSql(db, Array("INSERT INTO t VALUES (1)"))\nCall Sql(db, "DROP TABLE t", GetRef("Done"))', {}, { ...globals, db: "db" });
+  assert.deepStrictEqual(plain(calls), [["Sql", "db", "CREATE TABLE t (a)"], ["Sql", "db", ["INSERT INTO t VALUES (1)"]], ["Sql", "db", "DROP TABLE t", null]]);
+  for (const [basic, call] of [["Execute \"x = 1\"", "Tarn.execute("], ["Execute(code)", "Tarn.execute("], ["WaitCursor False", "Tarn.waitCursor("],
+    ["Chain \"b.html\"", "Tarn.chain("]]) {
+    const r = translate(basic);
+    assert.strictEqual(r.error, false, basic);
+    assert.ok(r.output.startsWith(call), `${basic}: ${r.output}`);
+  }
 });

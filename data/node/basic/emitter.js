@@ -127,7 +127,7 @@ class Emitter {
   // Print shows the BASIC texts of its items, as & joins them.
   emitPrint(node) {
     if (!node.items.length) return 'console.log("");';
-    return `console.log(Tarn.cat(${this.args(node.items)}));`;
+    return `console.log(Tarn.cat(${this.args(node.items.flatMap(joined))}));`;
   }
 
   emitThrow(node) {
@@ -453,7 +453,7 @@ class Emitter {
       if (this.isRef(e.lower)) return [this.name(e, true), P.call];
       const member = this.member(e);
       if (member) return [member, P.call];
-      if (!this.names.isDeclared(e.lower) && TARN_CALLEES[e.lower]) return [TARN_CALLEES[e.lower], P.call];
+      if (!this.names.isDeclared(e.lower) && (TARN_CALLEES[e.lower] || TARN_STATEMENTS[e.lower])) return [TARN_CALLEES[e.lower] || TARN_STATEMENTS[e.lower], P.call];
       return [this.names.spell(e.lower) || e.name, P.atom];
     }
     return this.expr(e);
@@ -574,7 +574,7 @@ class Emitter {
       if (!writes.has(i) || !this.isVariable(a)) return wrap(this.expr(a), 3);
       if (this.isRef(a.lower)) return this.names.spell(a.lower) || a.name;  // hand our own Ref on
       const v = this.name(a, true);
-      return `Tarn.ref(() => ${v}, (v) => { ${v} = v; })`;
+      return `Tarn.ref(() => ${v}, (v) => (${v} = v))`;
     }).join(", ");
   }
 
@@ -635,10 +635,7 @@ class Emitter {
   binary(e) {
     const op = BINARY[e.op];
     if (e.op === "&") {
-      const parts = [];
-      const collect = (x) => { if (x.t === "bin" && x.op === "&") { collect(x.l); collect(x.r); } else parts.push(x); };
-      collect(e);
-      return [`Tarn.cat(${this.args(parts)})`, P.call];
+      return [`Tarn.cat(${this.args(joined(e))})`, P.call];
     }
     // + joins texts and counts True as -1, dates add days: only numbers
     // known as such use JavaScript's operators.
@@ -654,6 +651,11 @@ class Emitter {
     if (!op) throw new Error(`No emitter for operator ${e.op}`);
     return [`${wrap(this.expr(e.l), op[1])} ${op[0]} ${wrap(this.expr(e.r), op[1] + 1)}`, op[1]];
   }
+}
+
+// The parts that a & b & c joins.
+function joined(e) {
+  return e.t === "bin" && e.op === "&" ? [...joined(e.l), ...joined(e.r)] : [e];
 }
 
 // Names that stand for values, not variables.
@@ -717,6 +719,11 @@ const RUNTIME_OPERATORS = { andb: "ANDb", orb: "ORb", xorb: "XORb", imp: "Imp" }
 
 // Built-ins whose name is a JavaScript constructor: the runtime has them on Tarn.
 const TARN_CALLEES = { date: "Tarn.Date", string: "Tarn.String", array: "Tarn.Array" };
+
+// Statement words the runtime carries out: Execute runs code text,
+// Chain moves to another application's address, WaitCursor sets the
+// page's busy cursor.
+const TARN_STATEMENTS = { execute: "Tarn.execute", chain: "Tarn.chain", waitcursor: "Tarn.waitCursor" };
 
 // Classic event names of a Sub named {id}_{event}.
 const CLASSIC_EVENTS = { click: "click", dblclick: "dblclick", change: "change", gotfocus: "focus", lostfocus: "blur" };

@@ -32,19 +32,17 @@ const FUNCTIONS = new Set(words.VB_UKW1.map((w) => w.toLowerCase()).filter((w) =
 // Declarations of the module itself, found in the tree before writing.
 function collect(program) {
   const found = { functions: [], arrays: [], names: [], dims: new Map(), procs: new Map(),
-    memberArrays: new Set(), memberFields: new Set(), memberMethods: new Set() };
+    memberFields: new Set() };
   const visit = (nodes, inClass) => {
     for (const n of nodes || []) {
       if (n.type === "Procedure") {
         if (!inClass) {
           found.functions.push(n.name);
           if (!found.procs.has(n.lower)) found.procs.set(n.lower, n);
-        } else if (!n.access) {
-          found.memberMethods.add(n.lower);
         }
         for (const p of n.params) { found.names.push(p.name); if (p.isArray) found.arrays.push(p.name); }
       } else if (n.type === "Dim") {
-        if (inClass === "class") for (const v of n.vars) (v.dims ? found.memberArrays : found.memberFields).add(v.lower);
+        if (inClass === "class") for (const v of n.vars) found.memberFields.add(v.lower);
         for (const v of n.vars) {
           found.names.push(v.name);
           if (v.dims) {
@@ -130,13 +128,10 @@ function makeNames(program, functions, arrays) {
       const proc = own.procs.get(lower), w = written.get(lower);
       return proc && w ? new Set(proc.params.filter((p, i) => w.has(i)).map((p) => p.lower)) : none;
     },
-    // obj.name(args) by what the module's Classes declare: an array field
-    // is indexed, a plain field decided at run time, anything else called.
-    memberKind: (lower) => {
-      if (own.memberMethods.has(lower)) return own.memberArrays.has(lower) || own.memberFields.has(lower) ? "dynamic" : "call";
-      if (own.memberArrays.has(lower)) return own.memberFields.has(lower) ? "dynamic" : "index";
-      return own.memberFields.has(lower) ? "dynamic" : "call";
-    },
+    // obj.name(args): a name that the module's Classes declare as a field
+    // is decided at run time (Tarn.atOf calls a method, indexes an array);
+    // anything else is a method call.
+    memberKind: (lower) => (own.memberFields.has(lower) ? "dynamic" : "call"),
     isBuiltinFunction: (lower) => FUNCTIONS.has(lower),
     dimsOf: (lower) => own.dims.get(lower),
     isFunction: (lower) => fn.has(lower),
