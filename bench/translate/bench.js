@@ -1,8 +1,10 @@
-// Translates a generated 10,000-line BASIC module through the tool service
-// and reports lines per second, beside the time the formatter takes on the
-// output. Usage: node bench/translate/bench.js [lines]
+// Translates a generated 10,000-line BASIC module and dialect.bas (one
+// module using the whole dialect) through the tool service and reports lines
+// per second for each, beside the time the formatter takes on the output.
+// Usage: node bench/translate/bench.js [lines]
 "use strict";
 
+const fs = require("fs");
 const http = require("http");
 const path = require("path");
 const { spawn } = require("child_process");
@@ -68,18 +70,25 @@ async function main() {
     { stdio: ["ignore", "pipe", "inherit"] });
   const port = await new Promise((resolve) => child.stdout.once("data", (d) => resolve(Number(String(d).trim()))));
   try {
-    const code = module_(LINES);
     await post(port, "translate", { code: "x = 1", functions: "[]", arrays: "[]" });  // warm-up
-    let t0 = process.hrtime.bigint();
-    const r = await post(port, "translate", { code, functions: "[]", arrays: "[]" });
-    const translateMs = Number(process.hrtime.bigint() - t0) / 1e6;
-    if (r.error) throw new Error(r.error.slice(0, 3).join(" | "));
-    t0 = process.hrtime.bigint();
-    const p = await post(port, "prettier", { code: r.output, options: "null" });
-    const prettierMs = Number(process.hrtime.bigint() - t0) / 1e6;
-    if (p.error) throw new Error(p.error.message);
-    console.log(`translate: ${LINES} lines in ${translateMs.toFixed(0)} ms = ${(LINES / translateMs * 1000).toFixed(0)} lines/s`);
-    console.log(`prettier on the output (${r.output.split("\n").length} lines): ${prettierMs.toFixed(0)} ms`);
+    const dialect = fs.readFileSync(path.join(__dirname, "dialect.bas"), "utf8").replace(/\r/g, "");
+    for (const [name, code, runs] of [["generated module", module_(LINES), 1], ["dialect.bas", dialect, 20]]) {
+      const lines = code.split("\n").length;
+      // A small module is translated several times; the best run counts.
+      let translateMs = Infinity, r;
+      for (let i = 0; i < runs; i++) {
+        const t0 = process.hrtime.bigint();
+        r = await post(port, "translate", { code, functions: "[]", arrays: "[]" });
+        translateMs = Math.min(translateMs, Number(process.hrtime.bigint() - t0) / 1e6);
+        if (r.error) throw new Error(`${name}: ${r.error.slice(0, 3).join(" | ")}`);
+      }
+      const t0 = process.hrtime.bigint();
+      const p = await post(port, "prettier", { code: r.output, options: "null" });
+      const prettierMs = Number(process.hrtime.bigint() - t0) / 1e6;
+      if (p.error) throw new Error(`${name}: ${p.error.message}`);
+      console.log(`translate ${name}: ${lines} lines in ${translateMs.toFixed(1)} ms = ${(lines / translateMs * 1000).toFixed(0)} lines/s`);
+      console.log(`  prettier on its output (${r.output.split("\n").length} lines): ${prettierMs.toFixed(0)} ms`);
+    }
   } finally {
     child.kill();
   }

@@ -37,6 +37,15 @@ Function Fact(n)
   If n <= 1 Then Fact = 1 Else Fact = n * Fact(n - 1)
 End Function
 
+Sub Grow(ByRef n, ByVal by)
+  n = n + by
+End Sub
+
+Sub Leave(url)
+  WaitCursor True
+  Chain url
+End Sub
+
 Sub Fill(count, Optional start = 1)
   Dim n
   For n = 0 To count
@@ -83,8 +92,11 @@ Sub Main()
   For i = 0 To 2
     For j = 0 To 3
       grid(i, j) = i * j
-    Next
-  Next
+  Next j, i
+  Grow total, &HFF
+  d = #3/10/2024 1:30 PM# + 1
+  Execute "window.ran = true"
+  WaitCursor False
   ReDim list(2)
   list(0) = "a" : list(1) = "b" : list(2) = "c"
   ReDim Preserve list(4)
@@ -112,6 +124,7 @@ Sub Main()
     v = CInt("x")
   Catch e
     Print e.number
+    If e.number <> 13 Then Throw
   Finally
     Print "finally"
   End Try
