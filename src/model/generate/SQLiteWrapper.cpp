@@ -9,6 +9,7 @@
 #include "core/base/StrFormat.h"
 #include "core/base/TarnLog.h"
 #include "model/generate/FileWalk.h"
+#include "model/project/ProjectJson.h"
 #include "model/project/ProjectPaths.h"
 
 namespace kestrel {
@@ -63,49 +64,6 @@ Json ColumnValue(sqlite3_stmt* s, int i) {
   }
 }
 
-void AppendEscaped(std::string& out, const std::string& text) {
-  out += '"';
-  for (std::size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    char32_t cp;
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > text.size()) throw std::invalid_argument("text is not UTF-8");
-    cp = n == 1 ? c : (c & (0x7F >> n));
-    for (std::size_t k = 1; k < n; ++k) {
-      unsigned char cc = static_cast<unsigned char>(text[i + k]);
-      if ((cc & 0xC0) != 0x80) throw std::invalid_argument("text is not UTF-8");
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    i += n;
-    switch (cp) {
-      case '"': out += "\\\""; continue;
-      case '\\': out += "\\\\"; continue;
-      case '\n': out += "\\n"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\t': out += "\\t"; continue;
-      case '\b': out += "\\b"; continue;
-      case '\f': out += "\\f"; continue;
-      default: break;
-    }
-    if (cp >= 32 && cp <= 126) {
-      out += static_cast<char>(cp);
-      continue;
-    }
-    auto unit = [&](unsigned u) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", u);
-      out += buf;
-    };
-    if (cp > 0xFFFF) {
-      cp -= 0x10000;
-      unit(0xD800 + (cp >> 10));
-      unit(0xDC00 + (cp & 0x3FF));
-    } else {
-      unit(cp);
-    }
-  }
-  out += '"';
-}
 
 void Write(std::string& out, const Json& v) {
   switch (v.type()) {
@@ -115,7 +73,7 @@ void Write(std::string& out, const Json& v) {
       for (auto it = v.begin(); it != v.end(); ++it) {
         if (!first) out += ", ";
         first = false;
-        AppendEscaped(out, it.key());
+        AppendJsonString(out, it.key());
         out += ": ";
         Write(out, it.value());
       }
@@ -133,7 +91,7 @@ void Write(std::string& out, const Json& v) {
       out += ']';
       return;
     }
-    case Json::value_t::string: AppendEscaped(out, v.get_ref<const std::string&>()); return;
+    case Json::value_t::string: AppendJsonString(out, v.get_ref<const std::string&>()); return;
     default: out += v.dump(); return;  // numbers (shortest round-trip), booleans, null
   }
 }

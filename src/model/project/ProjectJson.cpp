@@ -50,36 +50,6 @@ size_t DecodeUtf8(std::string_view s, size_t i, char32_t& cp) {
   return len;
 }
 
-void AppendString(std::string& out, std::string_view s) {
-  out += '"';
-  for (size_t i = 0; i < s.size();) {
-    char32_t cp;
-    size_t n = DecodeUtf8(s, i, cp);
-    if (n == 0) throw std::invalid_argument("Text is not valid UTF-8");
-    i += n;
-    switch (cp) {
-      case '"': out += "\\\""; continue;
-      case '\\': out += "\\\\"; continue;
-      case '\n': out += "\\n"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\t': out += "\\t"; continue;
-      case '\b': out += "\\b"; continue;
-      case '\f': out += "\\f"; continue;
-      default: break;
-    }
-    // Printable ASCII stays; everything else (controls, DEL, non-ASCII) is escaped.
-    if (cp >= 0x20 && cp <= 0x7E) {
-      out += static_cast<char>(cp);
-    } else if (cp > 0xFFFF) {
-      char32_t v = cp - 0x10000;
-      AppendU16(out, 0xD800 + (v >> 10));
-      AppendU16(out, 0xDC00 + (v & 0x3FF));
-    } else {
-      AppendU16(out, cp);
-    }
-  }
-  out += '"';
-}
 
 struct Writer {
   KeyOrder order;
@@ -98,7 +68,7 @@ struct Writer {
       case Json::value_t::number_integer: out += std::to_string(v.get<std::int64_t>()); break;
       case Json::value_t::number_unsigned: out += std::to_string(v.get<std::uint64_t>()); break;
       case Json::value_t::number_float: out += FloatText(v.get<double>()); break;
-      case Json::value_t::string: AppendString(out, v.get_ref<const std::string&>()); break;
+      case Json::value_t::string: AppendJsonString(out, v.get_ref<const std::string&>()); break;
       case Json::value_t::array: {
         if (v.empty()) {
           out += "[]";
@@ -133,7 +103,7 @@ struct Writer {
           if (!first) out += ',';
           first = false;
           Newline(depth + 1);
-          AppendString(out, *k);
+          AppendJsonString(out, *k);
           out += ": ";
           Write(v.at(*k), depth + 1);
         }
@@ -149,6 +119,37 @@ struct Writer {
 };
 
 }  // namespace
+
+void AppendJsonString(std::string& out, std::string_view s) {
+  out += '"';
+  for (size_t i = 0; i < s.size();) {
+    char32_t cp;
+    size_t n = DecodeUtf8(s, i, cp);
+    if (n == 0) throw std::invalid_argument("Text is not valid UTF-8");
+    i += n;
+    switch (cp) {
+      case '"': out += "\\\""; continue;
+      case '\\': out += "\\\\"; continue;
+      case '\n': out += "\\n"; continue;
+      case '\r': out += "\\r"; continue;
+      case '\t': out += "\\t"; continue;
+      case '\b': out += "\\b"; continue;
+      case '\f': out += "\\f"; continue;
+      default: break;
+    }
+    // Printable ASCII stays; everything else (controls, DEL, non-ASCII) is escaped.
+    if (cp >= 0x20 && cp <= 0x7E) {
+      out += static_cast<char>(cp);
+    } else if (cp > 0xFFFF) {
+      char32_t v = cp - 0x10000;
+      AppendU16(out, 0xD800 + (v >> 10));
+      AppendU16(out, 0xDC00 + (v & 0x3FF));
+    } else {
+      AppendU16(out, cp);
+    }
+  }
+  out += '"';
+}
 
 std::string_view PlatformLineEnd() { return TarnBuild::WIN ? "\r\n" : "\n"; }
 

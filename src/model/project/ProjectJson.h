@@ -25,6 +25,11 @@ std::string_view PlatformLineEnd();
 std::string DumpJson(const Json& value, KeyOrder order = KeyOrder::Sorted,
                      std::string_view lineEnd = PlatformLineEnd());
 
+// Appends a JSON string literal: printable ASCII as it is, the usual short
+// escapes, everything else as \u escapes (surrogate pairs above U+FFFF).
+// Throws std::invalid_argument for a text that is not UTF-8.
+void AppendJsonString(std::string& out, std::string_view text);
+
 // A float as the original writer spelled it: shortest round-trip digits,
 // fixed notation for exponents -4..15 (always with a fraction), else
 // d.ddde+XX.
