@@ -1279,7 +1279,9 @@
     var next = formElement(form), old = Tarn.currentForm;
     if (old === next) return;
     var $ = root.jQuery;
-    if ($ && $.mobile && typeof $.fn.pagecontainer === 'function') {
+    // Only forms made jQuery Mobile pages switch through it; plain forms on a
+    // page that loads jQuery Mobile switch by display like any other.
+    if ($ && $.mobile && typeof $.fn.pagecontainer === 'function' && $(next).is(':jqmData(role="page")')) {
       $(':mobile-pagecontainer').pagecontainer('change', $(next), { transition: showEffect || 'none' });
     } else {
       var show = $ && EFFECTS[String(showEffect || '').toLowerCase()];
