@@ -112,4 +112,9 @@ void CodeEditor::do_select(const Selection& selection, const std::string&) {
 
 void CodeEditor::do_save(const OptSelection&) { _dirty = false; }
 
+void CodeEditor::update_property(const Selection& selection, const std::string& property, const Json&, bool) {
+  if (_blocking || property != property_ || !InSelection(selection, object_.get())) return;
+  Load();
+}
+
 }  // namespace kestrel

@@ -24,6 +24,10 @@ class CodeEditor : public BaseEditor {
   void do_refresh(const OptSelection& selection = std::nullopt) override;
   void do_select(const Selection& selection, const std::string& view) override;
   void do_save(const OptSelection& selection = std::nullopt) override;
+  // Another view set this view's property: show it, so that the next commit
+  // does not write the old text back.
+  void update_property(const Selection& selection, const std::string& property, const Json& value,
+                       bool batch = false) override;
 
   std::string Text() const;
   void SetText(const std::string& text);

@@ -1,6 +1,8 @@
 #include "core/controller/GeneratorLink.h"
 
+#include "core/base/AppContext.h"
 #include "core/base/TarnBuild.h"
+#include "model/translator/Translator.h"
 #include "core/controller/IDEController.h"
 
 namespace kestrel {
@@ -15,13 +17,22 @@ void GeneratorLink::SetProperty(TarnObject& object, const std::string& name, Jso
   c_.set_property({object.shared_from_this()}, name, value, batch);
 }
 
+namespace {
+// The objects' shared client, else one on the tool service's port.
+ServiceTranslator Client() {
+  std::shared_ptr<Translator> t = TarnObject::SharedTranslator();
+  if (!t) t = std::make_shared<Translator>(App().node_port);
+  return ServiceTranslator(std::move(t));
+}
+}  // namespace
+
 std::string LazyServiceTranslator::translate(const std::string& code, const TarnObjectPtr& project) {
-  return ServiceTranslator::Shared()->translate(code, project);
+  return Client().translate(code, project);
 }
 
 std::string LazyServiceTranslator::transform(const std::string& code, const std::string& method,
                                              const std::string& settings, IHost* host) {
-  return ServiceTranslator::Shared()->transform(code, method, settings, host);
+  return Client().transform(code, method, settings, host);
 }
 
 Generator& IDEController::generator() {
