@@ -44,32 +44,6 @@ class DriverController : public IGeneratorController {
   PrintingHost host;
 };
 
-// Until the shipped Page entry loads the runtime and starts the application
-// itself, the page class is given both here.
-void EnsurePageStartsTheApp(const Palette& palette) {
-  auto page = palette.Find("Page");
-  if (!page) return;
-  Json files = page->GetAttribute("_requiredfiles", Json::array());
-  bool hasRuntime = false;
-  for (const auto& f : files) hasRuntime |= f == "{_tarndir}tarn/tarn.js";
-  if (!hasRuntime) {
-    files.insert(files.begin(), "{_tarndir}tarn/tarn.js");
-    page->SetAttribute("_requiredfiles", files);
-  }
-  std::string html = page->GetText("_htmltemplate");
-  if (html.find("Tarn.startApp") == std::string::npos) {
-    const std::string start =
-        "{_js}\n"
-        "Tarn.setAppInfo({{title: '{title!j}', buildStamp: '{tarnx_timestamp}', buildCounter: {tarnx_buildcounter}, "
-        "tarnVersion: '{tarnx_version}'}});\n"
-        "{if '$dgnr' not in tarnx_build}(function (start) {{ if (document.readyState === 'loading') "
-        "document.addEventListener('DOMContentLoaded', start); else start(); }})(function () {{ "
-        "Tarn.startApp('{firstform!j}'); }});{/if}";
-    auto at = html.find("{_js}");
-    if (at != std::string::npos) page->SetAttribute("_htmltemplate", html.replace(at, 5, start));
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,7 +72,6 @@ int main(int argc, char** argv) {
     DriverController controller;
     TarnLoader::ToolboxLocations where{install, "", (fs::path(install) / "no-documents").string()};
     auto loaded = TarnLoader::loadpalette("toolbox", where, &controller.host);
-    EnsurePageStartsTheApp(loaded.palette);
     controller.project = TarnLoader::OpenProject(projectFile, loaded.palette, &controller.host);
 
     Generator generator(controller, ServiceTranslator::Shared(), loaded.meta, install);

@@ -287,6 +287,9 @@ TEST_F(ShippedToolbox, TemplatesExpandForFreshObjects) {
     for (const char* n : {"_childhtml", "_childcss", "_childheadjs", "_childjs", "_childdesignjs", "_css",
                           "_headjs", "_js", "_reqheaders", "_dbheaders", "css", "headjs", "javascript"})
       vars.Set(n, "");
+    // What page generation adds.
+    vars.Set("tarnx_build", "").Set("tarnx_buildcounter", 1).Set("tarnx_timestamp", "").Set("tarnx_version", "");
+    vars.Set("_jqmInUse", false).Set("_basicInUse", false).Set("_tarndir", "");
     vars.AddObject(o);
     for (const char* t : {"_htmltemplate", "_csstemplate", "_headjstemplate", "_jstemplate", "_design_jstemplate"}) {
       std::string text = cls->GetText(t);
