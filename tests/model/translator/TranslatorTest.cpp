@@ -185,10 +185,13 @@ TEST(Presets, HoldTheTableValues) {
 
 TEST_F(TranslatorTest, TranslatesWithNamesAndFormats) {
   auto t = real();
-  EXPECT_EQ(t.translate("x = a(1)\r\n", std::vector<std::string>{}, std::vector<std::string>{"a"}), "x = a[1];\n");
+  // A known array is a checked element.
+  EXPECT_EQ(t.translate("x = a(1)\r\n", std::vector<std::string>{}, std::vector<std::string>{"a"}),
+            "x = Tarn.at(a, 1);\n");
   // A name that is both is called.
   EXPECT_EQ(t.translate("x = a(1)", std::vector<std::string>{"a"}, std::vector<std::string>{"a"}), "x = a(1);\n");
-  EXPECT_EQ(t.translate("x = a(1)"), "x = a(1);\n");
+  // An unknown name is decided at run time.
+  EXPECT_EQ(t.translate("x = a(1)"), "x = Tarn.at(a, 1);\n");
   // Formatter options reach the formatter.
   EXPECT_EQ(t.translate("If x Then y = 1", std::nullopt, std::nullopt, nullptr, true, Json{{"tabWidth", 4}}),
             "if (x) {\n    y = 1;\n}\n");
@@ -206,10 +209,10 @@ TEST_F(TranslatorTest, TranslateScansTheProjectWhenGivenOne) {
   project->append_child(code);
   auto t = real();
   EXPECT_EQ(t.translate("x = grid(1) + both(2) + other(3)", std::nullopt, std::nullopt, project),
-            "x = grid[1] + both(2) + other(3);\n");
-  // Without scanning, the lists given count.
-  EXPECT_EQ(t.translate("x = grid(1)", std::nullopt, std::vector<std::string>{"grid"}, project, false),
-            "x = grid[1];\n");
+            "x = Tarn.add(Tarn.add(Tarn.at(grid, 1), both(2)), Tarn.at(other, 3));\n");
+  // Without scanning, the lists given count: grid named a function is called.
+  EXPECT_EQ(t.translate("x = grid(1)", std::vector<std::string>{"grid"}, std::nullopt, project, false),
+            "x = grid(1);\n");
 }
 
 TEST_F(TranslatorTest, TranslationErrorsRaiseTranslatorError) {
