@@ -215,9 +215,7 @@ TarnObjectPtr OpenProject(const std::string& fileName, const Palette& palette, I
       ReadLinkedFiles(project, folder, host);
     }
     return project;
-  } catch (const ProjectError&) {
-    throw;
-  } catch (const ProjectFormatError&) {
+  } catch (const ProjectError&) {  // ProjectFormatError included
     throw;
   } catch (const std::bad_alloc&) {
     throw;
