@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include <wx/accel.h>
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/imaglist.h>
@@ -114,7 +115,8 @@ IDEController::IDEController(std::shared_ptr<Settings> s, IHost* host)
 }
 
 IDEController::~IDEController() {
-  if (art_) wxArtProvider::Delete(art_);
+  // At the application's own end the toolkit deletes its providers itself.
+  if (art_ && wxTheApp) wxArtProvider::Delete(art_);
 }
 
 std::string IDEController::RepairDrivePath(std::string path, bool windows) {

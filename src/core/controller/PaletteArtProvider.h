@@ -10,14 +10,15 @@ namespace kestrel {
 
 class PaletteArtProvider : public wxArtProvider {
  public:
-  // The palette must outlive the provider (the controller removes it first).
-  explicit PaletteArtProvider(const Palette& palette) : palette_(palette) {}
+  // Keeps its own copy of the palette (shared classes): the toolkit may
+  // delete the provider after the controller is gone.
+  explicit PaletteArtProvider(Palette palette) : palette_(std::move(palette)) {}
 
  protected:
   wxBitmap CreateBitmap(const wxArtID& id, const wxArtClient& client, const wxSize& size) override;
 
  private:
-  const Palette& palette_;
+  Palette palette_;
 };
 
 }  // namespace kestrel
