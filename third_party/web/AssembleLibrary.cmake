@@ -10,6 +10,7 @@ if(IS_SYMLINK ${_lib})
   file(REMOVE ${_lib})
 endif()
 file(MAKE_DIRECTORY ${_lib})
+file(COPY ${ROOT}/third_party/web/pwa.js DESTINATION ${_lib})
 file(COPY ${_nm}/jquery/dist/jquery.min.js ${_nm}/jquery/dist/jquery.js DESTINATION ${_lib}/jquery)
 file(COPY ${_nm}/jquery-mobile/dist/jquery.mobile.min.js ${_nm}/jquery-mobile/dist/jquery.mobile.min.css
           ${_nm}/jquery-mobile/dist/images DESTINATION ${_lib}/jqm14)
