@@ -8,6 +8,7 @@
 #include <set>
 
 #include "ToolboxFixture.h"
+#include "core/base/TarnBuild.h"
 #include "model/generate/ObjectGenerator.h"
 #include "model/object/TarnObject.h"
 
@@ -150,6 +151,14 @@ TEST(InstalledToolbox, PropertiesReadByNameExist) {
     ASSERT_TRUE(cls) << type;
     for (const char* p : props) EXPECT_TRUE(cls->Shadow(p)) << type << "." << p;
   }
+}
+
+// A new project must not look older than the translator, or its caches
+// are thrown away at the first opening.
+TEST(InstalledToolbox, NewProjectsCarryTheCurrentVersions) {
+  auto cls = Installed().loaded.palette.Find("Project");
+  ASSERT_TRUE(cls);
+  EXPECT_EQ(cls->GetAttribute("language_version", nullptr), TarnBuild::LANGUAGE_VERSION);
 }
 
 // The page's file templates hold only placeholders that are filled in.
