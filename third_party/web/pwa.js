@@ -35,8 +35,10 @@
 
   self.addEventListener('install', function (event) {
     event.waitUntil(caches.open(CACHE).then(function (cache) {
+      // The list was made before this script and the manifest were written.
+      var names = CONTENT.concat(['pwa.js', 'manifest.json']);
       // One missing file must not cost the others their offline copy.
-      return Promise.all(CONTENT.map(function (name) {
+      return Promise.all(names.map(function (name) {
         return cache.add(new Request(address(name), { cache: 'reload' })).catch(function (e) {
           console.warn('Not cached for offline use: ' + name + ' (' + e + ')');
         });
