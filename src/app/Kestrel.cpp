@@ -23,6 +23,7 @@
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "core/dialogs/ClipboardMessageDialog.h"
+#include "core/dialogs/WidgetInspector.h"
 #include "core/dialogs/WxHost.h"
 #include "deploy/HotReloadServer.h"
 #include "deploy/LocalServer.h"
@@ -103,7 +104,9 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
     // 8. Start banner.
     for (const auto& line : StartBanner()) Log().Info(line);
 
-    // 9. The widget-inspection tool has no counterpart in this toolkit build.
+    // 9. The widget-inspection tool, on Ctrl+Alt+I, below the release level.
+    inspectorHotKey_.reset();
+    if (TarnBuild::LEVEL() < TarnBuild::REL) inspectorHotKey_ = std::make_unique<InspectorHotKey>();
 
     // 10. Settings.
     Log().Debug("Start-up: loading the settings");
@@ -251,6 +254,7 @@ void Kestrel::StopChildren() {
 void Kestrel::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
+  inspectorHotKey_.reset();
   StopChildren();
   if (settings) {
     if (!settings->SaveSettings()) Log().Error("The settings could not be saved completely");

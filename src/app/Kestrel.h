@@ -17,6 +17,7 @@ namespace kestrel {
 class ChildProcess;
 class HotReloadServer;
 class IDEController;
+class InspectorHotKey;
 class LocalServer;
 class MainFrame;
 class Settings;
@@ -64,6 +65,7 @@ class Kestrel : public wxApp {
   void ReportUncaught(const std::string& details);
 
   std::unique_ptr<wxLocale> locale_;
+  std::unique_ptr<InspectorHotKey> inspectorHotKey_;  // below the release level only
   wxSplashScreen* splash_ = nullptr;
   MainFrame* frame_ = nullptr;
   int exitCode_ = 1;

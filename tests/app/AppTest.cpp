@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <wx/intl.h>
+#include <wx/treectrl.h>
 #include <wx/translation.h>
 
 #include "TestSupport.h"
@@ -19,6 +20,7 @@
 #include "core/config/Settings.h"
 #include "core/config/TarnConfig.h"
 #include "core/controller/IDEController.h"
+#include "core/dialogs/WidgetInspector.h"
 #include "deploy/LocalServer.h"
 
 namespace fs = std::filesystem;
@@ -233,6 +235,44 @@ TEST_F(AppStart, ErrorsEscapingTheMainLoopAreLoggedAndShownBelowRelease) {
     EXPECT_TRUE(goesOn);
     EXPECT_TRUE(capture.Contains("std::logic_error: menu command failed"));
     EXPECT_EQ(ModalAnswers::Get().shown.size(), level < 10 ? 1u : 0u) << level;
+  }
+}
+
+TEST_F(AppStart, WidgetInspectorOnCtrlAltIOnlyBelowRelease) {
+  for (int level : {TarnBuild::TEST, TarnBuild::REL}) {
+    BuildConstants b = TarnBuild::Current();
+    b.LEVEL = level;
+    TarnBuild::OverrideForTest(b);
+    ASSERT_TRUE(TheApp().Start({"kestrel"})) << level;
+    wxWindow* main = TheApp().GetTopWindow();
+    ASSERT_NE(main, nullptr);
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = 'I';
+    key.SetControlDown(true);
+    key.SetAltDown(true);
+    key.SetEventObject(main);
+    main->GetEventHandler()->ProcessEvent(key);
+    test::PumpEvents();
+    auto* inspector = WidgetInspector::Current();
+    if (level < TarnBuild::REL) {
+      ASSERT_NE(inspector, nullptr);
+      wxTreeCtrl* tree = inspector->tree;
+      wxTreeItemIdValue cookie;
+      bool listed = false;
+      for (auto c = tree->GetFirstChild(tree->GetRootItem(), cookie); c.IsOk();
+           c = tree->GetNextChild(tree->GetRootItem(), cookie)) {
+        std::string text = tree->GetItemText(c).utf8_string();
+        listed |= text.find("kestrel::MainFrame") != std::string::npos &&
+                  text.find("label=\"Kestrel\"") != std::string::npos;
+      }
+      EXPECT_TRUE(listed) << "the main window is a top-level entry";
+    } else {
+      EXPECT_EQ(inspector, nullptr) << "not registered at the release level";
+    }
+    main->Close(true);
+    test::PumpEvents();
+    EXPECT_EQ(WidgetInspector::Current(), nullptr) << "closes with the main window";
+    TheApp().Shutdown();
   }
 }
 
