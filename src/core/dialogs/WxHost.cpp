@@ -1,5 +1,6 @@
 #include "core/dialogs/WxHost.h"
 
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/translation.h>
 
@@ -20,6 +21,14 @@ int WxHost::MessageBox(const std::string& text, const std::string& caption, int 
     case wxCANCEL: return ANSWER_CANCEL;
     default: return ANSWER_OK;
   }
+}
+
+std::optional<std::string> WxHost::SaveFileDialog(const SaveRequest& r) {
+  long style = wxFD_SAVE | (r.confirmOverwrite ? wxFD_OVERWRITE_PROMPT : 0);
+  wxFileDialog dlg(parent_, wxString::FromUTF8(r.message), wxString::FromUTF8(r.folder),
+                   wxString::FromUTF8(r.defaultName), wxString::FromUTF8(r.wildcard), style);
+  if (dlg.ShowModal() != wxID_OK) return std::nullopt;
+  return dlg.GetPath().utf8_string();
 }
 
 namespace {

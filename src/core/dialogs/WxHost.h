@@ -7,10 +7,11 @@ class wxWindow;
 
 namespace kestrel {
 
-class WxHost : public IHost {
+class WxHost : public IHost, public IFileDialogHost {
  public:
   explicit WxHost(wxWindow* parent = nullptr) : parent_(parent) {}
   int MessageBox(const std::string& text, const std::string& caption, int style) override;
+  std::optional<std::string> SaveFileDialog(const SaveRequest& request) override;
 
  private:
   wxWindow* parent_;

@@ -2,6 +2,7 @@
 // host. The GUI implements it with real dialogs; tests give a fake that
 // answers and records.
 #pragma once
+#include <optional>
 #include <string>
 
 namespace kestrel {
@@ -26,6 +27,23 @@ class IHost {
   virtual ~IHost() = default;
   // A modal message box; answers the button pressed.
   virtual int MessageBox(const std::string& text, const std::string& caption, int style) = 0;
+};
+
+// A host that can also show a save-file dialog (the backup offer before an
+// old project's controls are converted). Callers ask the IHost they are
+// given whether it is one of these.
+class IFileDialogHost {
+ public:
+  virtual ~IFileDialogHost() = default;
+  struct SaveRequest {
+    std::string message;      // dialog title
+    std::string folder;       // where it opens
+    std::string defaultName;  // proposed file name
+    std::string wildcard;     // "Label (*.ext)|*.ext"
+    bool confirmOverwrite = true;
+  };
+  // The chosen path, or nothing on Cancel.
+  virtual std::optional<std::string> SaveFileDialog(const SaveRequest& request) = 0;
 };
 
 // Translation of user-facing texts (the message catalogue "kestrel"); the GUI

@@ -16,23 +16,6 @@ class ProjectReadError : public ProjectError {
   using ProjectError::ProjectError;
 };
 
-// A host that can also show a save-file dialog (the backup offer before an
-// old project's controls are converted). The loader asks the IHost it is
-// given whether it is one of these.
-class IFileDialogHost {
- public:
-  virtual ~IFileDialogHost() = default;
-  struct SaveRequest {
-    std::string message;      // dialog title
-    std::string folder;       // where it opens
-    std::string defaultName;  // proposed file name
-    std::string wildcard;     // "Label (*.ext)|*.ext"
-    bool confirmOverwrite = true;
-  };
-  // The chosen path, or nothing on Cancel.
-  virtual std::optional<std::string> SaveFileDialog(const SaveRequest& request) = 0;
-};
-
 // "The project is not formatted correctly - {file}".
 ProjectFormatError FormatError(const std::string& fileName);
 

@@ -115,3 +115,15 @@ TEST(WxHost, MessageBoxesAnsweredThroughTheHook) {
     EXPECT_EQ(ModalAnswers::Get().shown[0].caption, "Kestrel");
   }
 }
+
+TEST(WxHost, SaveFileDialogShowsTheRequestAndCancelGivesNothing) {
+  WxHost host;
+  IFileDialogHost& dialogs = host;
+  IFileDialogHost::SaveRequest req{"Backup Your Project", "/tmp", "Shop_upgrade_backup.project",
+                                   "Projects (*.project)|*.project", true};
+  ModalAnswers::Get().Push(wxID_CANCEL);
+  EXPECT_EQ(dialogs.SaveFileDialog(req), std::nullopt);
+  ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
+  EXPECT_EQ(ModalAnswers::Get().shown[0].kind, "file");
+  EXPECT_EQ(ModalAnswers::Get().shown[0].text, "Backup Your Project");
+}
