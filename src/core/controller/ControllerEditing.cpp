@@ -1,7 +1,9 @@
 // The editing operations: each change is applied to the model, the index,
 // the delete queue and the unsaved flag, the design folder is regenerated
 // when the design pages change, and then the change is broadcast.
+#if defined(__GLIBC__)
 #include <execinfo.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -15,8 +17,10 @@
 #include "core/base/TarnBuild.h"
 #include "core/base/TarnLog.h"
 #include "core/config/Settings.h"
+#include "core/controller/FormSize.h"
 #include "core/controller/IDEController.h"
 #include "core/controller/IDEPanel.h"
+#include "model/net/Http.h"
 #include "model/project/Persist.h"
 #include "model/project/ProjectPaths.h"
 
@@ -41,6 +45,7 @@ std::string Framework(const std::string& type) {
 }
 
 std::string CallStack() {
+#if defined(__GLIBC__)
   void* frames[32];
   int n = backtrace(frames, 32);
   char** names = backtrace_symbols(frames, n);
@@ -48,37 +53,9 @@ std::string CallStack() {
   for (int i = 0; names && i < n; ++i) out += std::string("\n  ") + names[i];
   std::free(names);
   return out;
-}
-
-// "320x480" -> 320, 480; a part that is no number gives 0.
-std::pair<long, long> FormSize(const std::string& text) {
-  auto number = [](const std::string& s) -> long {
-    try {
-      return std::stol(s);
-    } catch (...) {
-      return 0;
-    }
-  };
-  auto x = text.find('x');
-  if (x == std::string::npos) return {number(text), 0};
-  auto y = text.find('x', x + 1);
-  return {number(text.substr(0, x)), number(text.substr(x + 1, y == std::string::npos ? y : y - x - 1))};
-}
-
-// UTF-8 percent-encoding of everything but letters, digits and "-._~".
-std::string QueryEncode(const std::string& text) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) && c < 128) out += static_cast<char>(c);
-    else if (c == '-' || c == '.' || c == '_' || c == '~') out += static_cast<char>(c);
-    else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
+#else
+  return {};
+#endif
 }
 
 }  // namespace
@@ -555,7 +532,7 @@ std::string IDEController::get_wiki_page(const std::string& term) const {
   // The term goes into the address percent-encoded, so that it cannot add
   // parameters or change the address.
   const std::string base = settings ? settings->helpWiki : std::string();
-  return base + "/index.php?search=" + QueryEncode(term);
+  return base + "/index.php?search=" + UrlEncode(term);
 }
 
 void IDEController::open_wiki_page(const std::string& term) const {

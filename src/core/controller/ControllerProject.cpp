@@ -16,6 +16,7 @@
 #include "core/base/TarnBuild.h"
 #include "core/base/TarnLog.h"
 #include "core/config/Settings.h"
+#include "core/controller/FormSize.h"
 #include "core/controller/IDEController.h"
 #include "core/controller/IDEPanel.h"
 #include "model/project/Persist.h"
@@ -44,19 +45,6 @@ std::string InvalidNameText(const std::string& name) {
          "\"" + name + "\".";
 }
 
-std::pair<long, long> SizeParts(const std::string& text) {
-  auto number = [](const std::string& s) -> long {
-    try {
-      return std::stol(s);
-    } catch (...) {
-      return 0;
-    }
-  };
-  auto x = text.find('x');
-  if (x == std::string::npos) return {number(text), 0};
-  auto y = text.find('x', x + 1);
-  return {number(text.substr(0, x)), number(text.substr(x + 1, y == std::string::npos ? y : y - x - 1))};
-}
 
 // True when `path` lies inside `folder` (lexically, both absolute).
 bool Inside(const fs::path& folder, const fs::path& path) {
@@ -145,7 +133,7 @@ void IDEController::NewProject(const PaletteClassPtr& cls, const std::string& pa
   std::static_pointer_cast<TarnProject>(project)->AddPage(page);
 
   const std::string size = page->GetText("defaultformsize");
-  auto [width, height] = SizeParts(size);
+  auto [width, height] = FormSize(size);
   std::string formId = project->UniqueId("Form1");
   if (formId.empty()) formId = project->UniqueId("Form1", true);
   TarnObjectPtr form = NewForm(formId, Json{{"width", width},

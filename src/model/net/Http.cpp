@@ -72,7 +72,8 @@ std::string UrlEncode(const std::string& text) {
   static const char* hex = "0123456789ABCDEF";
   std::string out;
   for (unsigned char ch : text) {
-    if (std::isalnum(ch) || ch == '-' || ch == '_' || ch == '.' || ch == '~') {
+    // ASCII only: the process locale must not change what counts as a letter.
+    if ((ch < 128 && std::isalnum(ch)) || ch == '-' || ch == '_' || ch == '.' || ch == '~') {
       out += static_cast<char>(ch);
     } else {
       out += '%';
