@@ -255,8 +255,7 @@ IHost* IDEController::Host() {
 }
 
 void IDEController::SetStatusText(const std::string& text, int field) {
-  if (frame && frame->GetStatusBar() && field < frame->GetStatusBar()->GetFieldsCount())
-    frame->SetStatusText(wxString::FromUTF8(text), field);
+  if (auto* services = dynamic_cast<IFrameServices*>(frame)) services->SetStatusText(text, field);
 }
 
 void IDEController::PostStatusText(const std::string& text) {

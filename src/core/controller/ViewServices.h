@@ -23,6 +23,12 @@ class IFrameServices {
   virtual Json Message(const std::string& method, const MessageArgs& args) = 0;
   // The docking manager's saved layout.
   virtual std::string SavePerspective() { return {}; }
+  // Status bar field 0-2 of the window's own status bar panel.
+  virtual void SetStatusText(const std::string& text, int field = 0) = 0;
+  // Re-caption the left pane to follow the toolbox panel's mode.
+  virtual void toolbox2functions() {}
+  virtual void functions2toolbox() {}
+  virtual void toolbox2libraries() {}
 };
 
 // The work panel: its open pages and their views.

@@ -64,6 +64,9 @@ class FakeFrame : public wxFrame, public IFrameServices {
   explicit FakeFrame(std::vector<std::string>& log);
   void SetTitleBar(const TarnObjectPtr& project) override { titled = project; }
   Json Message(const std::string& method, const MessageArgs& args) override;
+  void SetStatusText(const std::string& text, int field = 0) override {
+    if (field >= 0 && field < GetStatusBar()->GetFieldsCount()) wxFrame::SetStatusText(wxString::FromUTF8(text), field);
+  }
   std::string Status(int field) const;
   MessageTable table;
   TarnObjectPtr titled;
