@@ -71,6 +71,12 @@ class AnsweringHook : public wxModalDialogHook {
   void Exit(wxDialog*) override {}
 };
 
+// A toolkit assert would be a message box for a user: in a test it fails the test.
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
+  ADD_FAILURE() << "wx assert at " << file.utf8_string() << ":" << line << " in " << func.utf8_string() << ": "
+                << cond.utf8_string() << (msg.empty() ? "" : " - " + msg.utf8_string());
+}
+
 // Each test starts with an empty queue and record.
 class ResetAnswers : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override { ModalAnswers::Get().Clear(); }
@@ -88,6 +94,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   delete wxLog::SetActiveTarget(new wxLogStderr);
+  wxSetAssertHandler(kestrel::test::FailOnAssert);
   kestrel::test::AnsweringHook hook;
   hook.Register();
   ::testing::UnitTest::GetInstance()->listeners().Append(new kestrel::test::ResetAnswers);
