@@ -1,0 +1,109 @@
+// The Project menu's commands: new and exported forms, new and existing code
+// files, and the project's CSS.
+#include <filesystem>
+
+#include "core/base/SafeSave.h"
+#include "core/base/TarnBuild.h"
+#include "core/base/TarnLog.h"
+#include "core/controller/IDEController.h"
+#include "frame/FileCopy.h"
+#include "frame/ProjectCommands.h"
+#include "model/project/ProjectLoader.h"
+#include "model/project/ProjectPaths.h"
+
+namespace fs = std::filesystem;
+
+namespace kestrel {
+
+namespace {
+
+const log::Logger& Log() {
+  static const log::Logger& l = log::GetLogger("ProjectCommands");
+  return l;
+}
+
+}  // namespace
+
+void ProjectCommands::OnMenuProjectAddFormMenu() {
+  try {
+    controller_.AddForm(controller_.ChooseFromPalette(TarnLoader::PAL_FORM));
+  } catch (...) {
+    log::ExceptionLogger(std::current_exception());
+  }
+}
+
+void ProjectCommands::OnMenuProjectAddExistingFormMenu() {
+  if (!controller_.GetCurrent()) return;
+  FileRequest request{FileRequest::Open, Translate("Choose a file"), browse_dir(), "",
+                      Translate("Tarn/Kestrel Form Files (*.frm)|*.frm")};
+  auto chosen = Choose(request);
+  if (!chosen) return;
+  try {
+    TarnObjectPtr form = TarnLoader::ImportForm(*chosen, controller_.palette, controller_.Host());
+    // Any other record (a project, a widget) would land among the forms.
+    if (!form || form->Kind() != BuiltinKind::Form) throw FormatError(*chosen);
+    controller_.AddForm(controller_.ChooseFromPalette(TarnLoader::PAL_FORM), form);
+  } catch (...) {
+    Report(std::current_exception());
+  }
+}
+
+void ProjectCommands::OnMenuProjectAddCodeMenu() {
+  try {
+    controller_.AddCode(controller_.ChooseFromPalette(TarnLoader::PAL_CODE));
+  } catch (...) {
+    log::ExceptionLogger(std::current_exception());
+  }
+}
+
+void ProjectCommands::OnMenuProjectAddExistingCodeMenu() {
+  TarnObjectPtr project = controller_.GetCurrent();
+  if (!project || project->Children().empty()) return;
+  FileRequest request{FileRequest::Open, Translate("Choose a file"), browse_dir(), "",
+                      Translate("All Files (*.*)|*.*")};
+  auto chosen = Choose(request);
+  if (!chosen) return;
+  const fs::path source = fs::absolute(fs::path(*chosen));
+  const std::string fileName = source.filename().string();
+  try {
+    const std::string text =
+        TarnBuild::IsEditableFile(fileName) ? ReadProjectText(source.string()) : Translate("Binary content.  Do not edit.");
+    const std::string id = project->UniqueId(fileName);
+    if (id.empty()) {
+      Tell(Translate("File already exists"));
+      return;
+    }
+    const fs::path includes = fs::absolute(fs::path(ProjectFolder(project->GetText("filename")))) / "includes";
+    const fs::path target = includes / fileName;
+    fs::create_directories(includes);
+    std::error_code ec;
+    if (fs::exists(target, ec) && fs::equivalent(source, target, ec)) {
+      Log().Warning("File already in includes directory");
+    } else if (fs::exists(target, ec)) {
+      // Another file of that name (another case of it on some systems) is
+      // linked as it is when it holds the same bytes, and never replaced.
+      if (ReadWholeFile(target.string()) != ReadWholeFile(source.string())) {
+        Tell(Translate("File already exists"));
+        return;
+      }
+    } else {
+      CopyFileKept(source, target);
+    }
+    const std::string link = "includes/" + fileName;
+    controller_.AddCode(controller_.ChooseFromPalette(TarnLoader::PAL_CODE), id, text, link);
+    if (fs::path(link).extension() == ".db") {
+      const TarnObjectPtr page = project->Children().front();
+      controller_.set_property({page}, "manifest", page->GetText("manifest") + "\n" + link);
+    }
+  } catch (...) {
+    Report(std::current_exception());
+  }
+}
+
+void ProjectCommands::OnMenuProjectOpenProjectCSS() {
+  TarnObjectPtr project = controller_.GetCurrent();
+  if (!project || project->Children().empty()) return;
+  controller_.select({project->Children().front()}, "CSS");
+}
+
+}  // namespace kestrel
