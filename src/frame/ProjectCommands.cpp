@@ -154,7 +154,11 @@ bool ProjectCommands::QuerySave() {
               Translate("Save Changes?"), wxYES_NO | wxCANCEL | wxICON_QUESTION)) {
     case wxID_YES:
       Commit();
-      Guarded([&] { SaveProject(); });
+      try {
+        SaveProject();
+      } catch (...) {
+        Report(std::current_exception());
+      }
       return true;
     case wxID_NO:
       return true;
@@ -293,7 +297,11 @@ void ProjectCommands::OnMenuFileOpensampleprojectMenu() {
 void ProjectCommands::OnMenuFileSaveprojectMenu() {
   Guarded([&] {
     Commit();
-    Guarded([&] { SaveProject(); });
+    try {
+      SaveProject();
+    } catch (...) {
+      Report(std::current_exception());
+    }
     if (settings_ && settings_->deployOnSave && deploy) deploy();
   });
 }
@@ -301,7 +309,11 @@ void ProjectCommands::OnMenuFileSaveprojectMenu() {
 void ProjectCommands::OnMenuFileSaveprojectasMenu() {
   Guarded([&] {
     Commit();
-    Guarded([&] { SaveProjectAs(); });
+    try {
+      SaveProjectAs();
+    } catch (...) {
+      Report(std::current_exception());
+    }
     if (settings_ && settings_->deployOnSave && deploy) deploy();
   });
 }
@@ -316,7 +328,11 @@ void ProjectCommands::OnMenuFileExportCurrent() {
                         Translate("All Files (*.*)|*.*"), true};
     if (auto chosen = Choose(request)) {
       if (controller_.CanWrite(*chosen, Substitute(Translate("Cannot write to {filename}"), "{filename}", *chosen)))
-        Guarded([&] { ExportObject(*object, *chosen); });
+        try {
+          ExportObject(*object, *chosen);
+        } catch (...) {
+          Report(std::current_exception());
+        }
     }
     Refresh();
   });

@@ -142,19 +142,23 @@ void ProjectCommands::SaveProjectAs(TarnObjectPtr proj) {
     Tell(IDEController::InvalidNameText(fileName));
     return;
   }
+  // 15-17: the save clears the sample flag; a failed generation leaves the save done.
+  auto finish = [&] {
+    SaveProject(true);
+    try {
+      if (localDeploy) localDeploy(newFolder.string());
+    } catch (...) {
+      Report(std::current_exception());
+    }
+    Refresh();
+  };
   const std::string cannotWrite = Substitute(Translate("Cannot write to {filename}"), "{filename}", newFile.string());
 
   // The open project's own folder saves in place; one inside the other is refused.
   if (!oldFolder.empty() && SameFolder(oldFolder, newFolder)) {
     if (!controller_.CanWrite(newFile.string(), cannotWrite)) return;
     if (newFile.string() != oldFile) controller_.set_property({proj}, "filename", newFile.string());
-    SaveProject(true);
-    try {
-      if (localDeploy) localDeploy(newFolder.string());
-    } catch (...) {
-      log::ExceptionLogger(std::current_exception());
-    }
-    Refresh();
+    finish();
     return;
   }
   if (!oldFolder.empty() && Overlap(oldFolder, newFolder)) {
@@ -199,14 +203,7 @@ void ProjectCommands::SaveProjectAs(TarnObjectPtr proj) {
     }
   }
 
-  // 15-17.
-  SaveProject(true);
-  try {
-    if (localDeploy) localDeploy(newFolder.string());
-  } catch (...) {
-    log::ExceptionLogger(std::current_exception());
-  }
-  Refresh();
+  finish();
 }
 
 }  // namespace kestrel

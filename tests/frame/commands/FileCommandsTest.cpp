@@ -217,6 +217,7 @@ TEST_F(FileCommandsTest, ARecentProjectThatFailsToOpenLeavesTheListAndTheMenu) {
   TarnObjectPtr gone = SavedProject("Gone", "Gone.project");
   const std::string goneFile = gone->GetText("filename");
   fs::remove_all(fs::path(goneFile).parent_path());
+  controller->recentFiles.clear();
   commands->UpdateRecentFiles(shop->GetText("filename"));
   commands->UpdateRecentFiles(goneFile);
   const int goneId = controller->recentFiles.back().second;

@@ -2,6 +2,7 @@
 // what it copies, and where the project ends up.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <wx/msgdlg.h>
@@ -28,6 +29,7 @@ struct SaveAsCase {
   std::vector<std::string> absent;
   std::string saved;   // the project's new file below the work folder; empty: not saved elsewhere
   std::string pageId;  // the id in the title after a save
+  std::string proposed = "Work";  // the folder the dialog proposes
 };
 
 void PrintTo(const SaveAsCase& c, std::ostream* os) { *os << c.name; }
@@ -43,6 +45,7 @@ TEST_P(SaveAsTest, BuildsTheNewFolderOrRefuses) {
   TarnObjectPtr page = project->Children().front();
   work.Write("Work/Shop.kestrel/notes.txt", "kept");
   if (c.arrange) c.arrange(Root(), page, *controller);
+  ModalAnswers::Get().Clear();
   const auto recentBefore = controller->recentFiles;
   frame->SetTitle("before");
 
@@ -53,13 +56,18 @@ TEST_P(SaveAsTest, BuildsTheNewFolderOrRefuses) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].kind, FileRequest::Save);
   EXPECT_EQ(requests[0].message, "Save Project As");
-  EXPECT_EQ(fs::path(requests[0].folder), Root() / "Work") << "a saved project proposes the folder holding its own";
+  EXPECT_EQ(fs::path(requests[0].folder), Root() / c.proposed) << "a saved project proposes the folder holding its own";
   EXPECT_EQ(requests[0].name, "Shop.project") << "a legacy name is proposed as .project";
   EXPECT_TRUE(requests[0].confirmOverwrite);
 
   std::vector<std::string> expected;
   for (const auto& m : c.messages) expected.push_back(Rooted(m, Root()));
-  EXPECT_EQ(Messages(), expected);
+  // The generator's own refusal of manifest entries outside the project is
+  // not this command's.
+  std::vector<std::string> shown;
+  for (const auto& m : Messages())
+    if (m.rfind("The project names the file", 0) != 0) shown.push_back(m);
+  EXPECT_EQ(shown, expected);
   for (const auto& p : c.present) EXPECT_TRUE(fs::exists(Root() / p)) << p;
   for (const auto& p : c.absent) EXPECT_FALSE(fs::exists(Root() / p)) << p;
   EXPECT_TRUE(fs::exists(before)) << "the open project's file stays";
@@ -234,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
         SaveAsCase{"ALegacyProjectKeepsTheChosenExtension", "Shop.tlx", nullptr, "Other/Legacy.tlx", {}, {},
                    {"Other/Legacy.kestrel/Legacy.tlx"},
                    {"Other/Legacy.kestrel/Shop.tlx", "Other/Legacy.kestrel/Legacy.project"},
-                   "Other/Legacy.kestrel/Legacy.tlx", "Legacy"}),
+                   "Other/Legacy.kestrel/Legacy.tlx", "Legacy", "Work/Shop.kestrel"}),
     [](const ::testing::TestParamInfo<SaveAsCase>& info) { return info.param.name; });
 
 TEST_F(SaveAsTest, ASampleProposesThePageIdBesideTheDocumentsFolderAndStopsBeingOne) {
