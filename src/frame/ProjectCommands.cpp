@@ -19,6 +19,7 @@
 #include "core/base/TarnLog.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
+#include "frame/CommandsLog.h"
 #include "frame/FileCopy.h"
 #include "model/generate/Generator.h"
 #include "model/project/Persist.h"
@@ -29,11 +30,6 @@ namespace fs = std::filesystem;
 namespace kestrel {
 
 namespace {
-
-const log::Logger& Log() {
-  static const log::Logger& l = log::GetLogger("ProjectCommands");
-  return l;
-}
 
 // Runs a command body; an error escaping it goes to the unexpected-error log.
 template <class F>
@@ -78,17 +74,17 @@ ProjectCommands::ProjectCommands(wxFrame* frame, IDEController& controller, std:
     : frame_(frame), controller_(controller), settings_(std::move(settings)) {
   chooseFile = [this](const FileRequest& r) { return ShowFileDialog(frame_, r); };
   newProjectDialog = []() -> std::optional<Json> {
-    Log().Debug("No new-project dialog yet: nothing created");
+    CommandsLog().Debug("No new-project dialog yet: nothing created");
     return std::nullopt;
   };
   openSampleDialog = []() {
-    Log().Debug("No open-sample dialog yet: nothing opened");
+    CommandsLog().Debug("No open-sample dialog yet: nothing opened");
     return SampleChoice{};
   };
-  deploy = []() { Log().Debug("No deploy command yet: deployOnSave does nothing"); };
+  deploy = []() { CommandsLog().Debug("No deploy command yet: deployOnSave does nothing"); };
   closeBuildStatus = []() {};
   recentChanged = []() {};
-  terminateElectron = []() { Log().Debug("No Electron run yet: no child to end"); };
+  terminateElectron = []() { CommandsLog().Debug("No Electron run yet: no child to end"); };
   enableToolBar = [this]() {
     if (frame_ && frame_->GetToolBar()) frame_->GetToolBar()->Enable(true);
   };
@@ -242,10 +238,7 @@ void ProjectCommands::OnMenuFileOpenNewprojectMenu() {
     if (auto chosen = Choose(request)) {
       fs::path folder(*chosen);
       if (!folder.has_filename()) folder = folder.parent_path();
-      std::string name = folder.filename().string();
-      for (std::size_t at = name.find(".kestrel"); at != std::string::npos; at = name.find(".kestrel", at + 8))
-        name.replace(at, 8, ".project");
-      const fs::path candidate = folder / name;
+      const fs::path candidate = folder / Substitute(folder.filename().string(), ".kestrel", ".project");
       std::error_code ec;
       if (fs::is_regular_file(candidate, ec)) {
         controller_.OpenProject(candidate.string());
@@ -294,28 +287,25 @@ void ProjectCommands::OnMenuFileOpensampleprojectMenu() {
   });
 }
 
-void ProjectCommands::OnMenuFileSaveprojectMenu() {
+void ProjectCommands::SaveThenDeploy(const std::function<void()>& save) {
   Guarded([&] {
     Commit();
     try {
-      SaveProject();
+      save();
     } catch (...) {
       Report(std::current_exception());
     }
+    // Whatever the save did.
     if (settings_ && settings_->deployOnSave && deploy) deploy();
   });
 }
 
+void ProjectCommands::OnMenuFileSaveprojectMenu() {
+  SaveThenDeploy([this] { SaveProject(); });
+}
+
 void ProjectCommands::OnMenuFileSaveprojectasMenu() {
-  Guarded([&] {
-    Commit();
-    try {
-      SaveProjectAs();
-    } catch (...) {
-      Report(std::current_exception());
-    }
-    if (settings_ && settings_->deployOnSave && deploy) deploy();
-  });
+  SaveThenDeploy([this] { SaveProjectAs(); });
 }
 
 void ProjectCommands::OnMenuFileExportCurrent() {

@@ -107,6 +107,8 @@ class ProjectCommands {
   void Report(const std::exception_ptr& error);
   std::optional<std::string> Choose(const FileRequest& request);
   void Commit();
+  // Commit, `save`, then the deploy command when deployOnSave is on.
+  void SaveThenDeploy(const std::function<void()>& save);
   void Refresh();
   void AfterOpen();
   void CloseBuildStatus();

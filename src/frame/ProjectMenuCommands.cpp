@@ -6,6 +6,7 @@
 #include "core/base/TarnBuild.h"
 #include "core/base/TarnLog.h"
 #include "core/controller/IDEController.h"
+#include "frame/CommandsLog.h"
 #include "frame/FileCopy.h"
 #include "frame/ProjectCommands.h"
 #include "model/project/ProjectLoader.h"
@@ -14,15 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace kestrel {
-
-namespace {
-
-const log::Logger& Log() {
-  static const log::Logger& l = log::GetLogger("ProjectCommands");
-  return l;
-}
-
-}  // namespace
 
 void ProjectCommands::OnMenuProjectAddFormMenu() {
   try {
@@ -78,7 +70,7 @@ void ProjectCommands::OnMenuProjectAddExistingCodeMenu() {
     fs::create_directories(includes);
     std::error_code ec;
     if (fs::exists(target, ec) && fs::equivalent(source, target, ec)) {
-      Log().Warning("File already in includes directory");
+      CommandsLog().Warning("File already in includes directory");
     } else if (fs::exists(target, ec)) {
       // Another file of that name (another case of it on some systems) is
       // linked as it is when it holds the same bytes, and never replaced.

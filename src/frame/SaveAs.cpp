@@ -15,6 +15,7 @@
 #include "core/base/Paths.h"
 #include "core/base/TarnLog.h"
 #include "core/controller/IDEController.h"
+#include "frame/CommandsLog.h"
 #include "frame/FileCopy.h"
 #include "frame/ProjectCommands.h"
 #include "model/project/ProjectPaths.h"
@@ -24,17 +25,6 @@ namespace fs = std::filesystem;
 namespace kestrel {
 
 namespace {
-
-const log::Logger& Log() {
-  static const log::Logger& l = log::GetLogger("ProjectCommands");
-  return l;
-}
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
 
 fs::path HomeFolder() { return fs::path(wxGetHomeDir().utf8_string()); }
 
@@ -70,7 +60,7 @@ bool ProjectCommands::CopyManifest(const TarnObject& page, const std::string& ol
     const fs::path relative = (newFolder.filename() / line).lexically_normal();
     auto confined = ConfinedPath(chosenFolder.string(), relative.generic_string());
     if (!confined) {
-      Log().Warning("Manifest entry outside the new project's folder left alone: " + line);
+      CommandsLog().Warning("Manifest entry outside the new project's folder left alone: " + line);
       continue;
     }
     const fs::path target(*confined);
@@ -79,7 +69,7 @@ bool ProjectCommands::CopyManifest(const TarnObject& page, const std::string& ol
       const bool unsafe = Overlap(source, target) || Overlap(target, oldFolder) || SameFolder(target, newFolder) ||
                           LiesInside(target, newFolder) || HoldsHome(target);
       if (unsafe) {
-        Log().Warning("Manifest folder not copied over itself or a project folder: " + target.string());
+        CommandsLog().Warning("Manifest folder not copied over itself or a project folder: " + target.string());
         continue;
       }
       if (fs::exists(target, ec)) {
@@ -108,7 +98,7 @@ void ProjectCommands::SaveProjectAs(TarnObjectPtr proj) {
   std::string name;
   if (!oldFile.empty() && !sample) {
     folder = fs::absolute(fs::path(oldFile)).parent_path();
-    name = ReplaceAll(fs::path(oldFile).filename().string(), ".tlx", ".project");
+    name = Substitute(fs::path(oldFile).filename().string(), ".tlx", ".project");
   } else {
     fs::path documents = fs::path(App().DOCUMENTS_DIR).lexically_normal();
     if (!documents.has_filename()) documents = documents.parent_path();
@@ -199,7 +189,7 @@ void ProjectCommands::SaveProjectAs(TarnObjectPtr proj) {
     if (oldName != fileName) {
       const fs::path copied = newFolder / oldName;
       if (fs::exists(copied, ec) && !fs::remove(copied, ec))
-        Log().Warning("Could not remove old project file: " + copied.string());
+        CommandsLog().Warning("Could not remove old project file: " + copied.string());
     }
   }
 

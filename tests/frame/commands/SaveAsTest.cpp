@@ -97,6 +97,18 @@ void SharedFolder(const fs::path& root, const TarnObjectPtr& page, IDEController
   controller.SaveCurrent();
 }
 
+void ExistingShop2(const fs::path& root, const TarnObjectPtr&, IDEController&) {
+  fs::create_directories(root / "Work/Shop2.kestrel");
+  std::ofstream(root / "Work/Shop2.kestrel/keep.txt") << "x";
+}
+
+// The shared folder, and one of that name beside the new project folder.
+void SharedFolderTaken(const fs::path& root, const TarnObjectPtr& page, IDEController& controller) {
+  SharedFolder(root, page, controller);
+  fs::create_directories(root / "Other/shared");
+  std::ofstream(root / "Other/shared/old.txt") << "old";
+}
+
 const std::string kInvalid =
     "Invalid characters in the project filename.  Filenames can only contain dashes, underscores, periods, and "
     "alphanumeric characters: \"Bad\tName.project\".";
@@ -121,10 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Work/Bad\tName.kestrel"}},
         SaveAsCase{"OverwriteAnsweredNo",
                    "Shop.project",
-                   [](const fs::path& root, const TarnObjectPtr&, IDEController&) {
-                     fs::create_directories(root / "Work/Shop2.kestrel");
-                     std::ofstream(root / "Work/Shop2.kestrel/keep.txt") << "x";
-                   },
+                   ExistingShop2,
                    "Work/Shop2.project",
                    {wxID_NO},
                    {"Project already exists. Overwrite?"},
@@ -132,10 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Work/Shop2.kestrel/Shop2.project"}},
         SaveAsCase{"OverwriteAnsweredYes",
                    "Shop.project",
-                   [](const fs::path& root, const TarnObjectPtr&, IDEController&) {
-                     fs::create_directories(root / "Work/Shop2.kestrel");
-                     std::ofstream(root / "Work/Shop2.kestrel/keep.txt") << "x";
-                   },
+                   ExistingShop2,
                    "Work/Shop2.project",
                    {wxID_YES},
                    {"Project already exists. Overwrite?"},
@@ -157,11 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Other/shared/lib.js", "Work/shared/lib.js"}, {}, "Other/Shop2.kestrel/Shop2.project", "Shop2"},
         SaveAsCase{"ManifestFolderReplacementAnsweredNo",
                    "Shop.project",
-                   [](const fs::path& root, const TarnObjectPtr& page, IDEController& c) {
-                     SharedFolder(root, page, c);
-                     fs::create_directories(root / "Other/shared");
-                     std::ofstream(root / "Other/shared/old.txt") << "old";
-                   },
+                   SharedFolderTaken,
                    "Other/Shop2.project",
                    {wxID_NO},
                    {kReplaceFolder},
@@ -169,11 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Other/shared/lib.js", "Other/Shop2.kestrel/Shop2.project"}},
         SaveAsCase{"ManifestFolderReplacementAnsweredYes",
                    "Shop.project",
-                   [](const fs::path& root, const TarnObjectPtr& page, IDEController& c) {
-                     SharedFolder(root, page, c);
-                     fs::create_directories(root / "Other/shared");
-                     std::ofstream(root / "Other/shared/old.txt") << "old";
-                   },
+                   SharedFolderTaken,
                    "Other/Shop2.project",
                    {wxID_YES},
                    {kReplaceFolder},
