@@ -2,7 +2,6 @@
 // files, and the project's CSS.
 #include <filesystem>
 
-#include "core/base/SafeSave.h"
 #include "core/base/TarnBuild.h"
 #include "core/base/TarnLog.h"
 #include "core/controller/IDEController.h"
@@ -67,21 +66,26 @@ void ProjectCommands::OnMenuProjectAddExistingCodeMenu() {
     }
     const fs::path includes = fs::absolute(fs::path(ProjectFolder(project->GetText("filename")))) / "includes";
     const fs::path target = includes / fileName;
+    const std::string link = "includes/" + fileName;
+    // Two modules linking one file would overwrite each other's text on save.
+    for (const auto& object : TarnLoader::walk_project(project)) {
+      if (object->Kind() == BuiltinKind::Code && object->GetText("src") == link) {
+        Tell(Translate("File already exists"));
+        return;
+      }
+    }
     fs::create_directories(includes);
     std::error_code ec;
     if (fs::exists(target, ec) && fs::equivalent(source, target, ec)) {
       CommandsLog().Warning("File already in includes directory");
     } else if (fs::exists(target, ec)) {
-      // Another file of that name (another case of it on some systems) is
-      // linked as it is when it holds the same bytes, and never replaced.
-      if (ReadWholeFile(target.string()) != ReadWholeFile(source.string())) {
-        Tell(Translate("File already exists"));
-        return;
-      }
+      // Another file of that name (or of another case of it, on some
+      // systems) is never replaced.
+      Tell(Translate("File already exists"));
+      return;
     } else {
       CopyFileKept(source, target);
     }
-    const std::string link = "includes/" + fileName;
     controller_.AddCode(controller_.ChooseFromPalette(TarnLoader::PAL_CODE), id, text, link);
     if (fs::path(link).extension() == ".db") {
       const TarnObjectPtr page = project->Children().front();

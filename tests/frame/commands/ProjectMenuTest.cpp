@@ -81,13 +81,20 @@ TEST_F(ProjectMenuTest, AddExistingCodeFileRefusesWhatWouldClashOrCannotBeRead) 
   AddExisting("src/util.js");
   EXPECT_EQ(Messages(), std::vector<std::string>{"File already exists"});
 
-  // A different file of the same name, once the first module was renamed:
-  // the copy in includes stays.
+  // A different file of the same name, once the first module was renamed,
+  // or one in includes that no module links, or the renamed module's own
+  // copy: the copy in includes stays, linked once.
   controller->set_property({Find("util_js")}, "id", "Helpers");
-  ModalAnswers::Get().Clear();
-  AddExisting("other/util.js");
-  EXPECT_EQ(Messages(), std::vector<std::string>{"File already exists"});
+  work.Write("Work/Shop.kestrel/includes/extra.js", "mine");
+  work.Write("other/extra.js", "theirs");
+  for (const char* file : {"other/util.js", "other/extra.js", "Work/Shop.kestrel/includes/util.js"}) {
+    SCOPED_TRACE(file);
+    ModalAnswers::Get().Clear();
+    AddExisting(file);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"File already exists"});
+  }
   EXPECT_EQ(ReadFile(includes / "util.js"), "one");
+  EXPECT_EQ(ReadFile(includes / "extra.js"), "mine");
   EXPECT_EQ(controller->Index().size(), modules);
 
   // A file of an editable type that is not UTF-8 is reported, not added.
