@@ -82,8 +82,8 @@ ProjectCommands::ProjectCommands(wxFrame* frame, IDEController& controller, std:
     return SampleChoice{};
   };
   deploy = []() { CommandsLog().Debug("No deploy command yet: deployOnSave does nothing"); };
-  closeBuildStatus = []() {};
-  recentChanged = []() {};
+  closeBuildStatus = []() { CommandsLog().Debug("No build status window yet: nothing to close"); };
+  recentChanged = []() { CommandsLog().Debug("Recent projects changed"); };
   terminateElectron = []() { CommandsLog().Debug("No Electron run yet: no child to end"); };
   enableToolBar = [this]() {
     if (frame_ && frame_->GetToolBar()) frame_->GetToolBar()->Enable(true);
