@@ -91,6 +91,28 @@ ProjectCommands::ProjectCommands(wxFrame* frame, IDEController& controller, std:
   localDeploy = [this](const std::string& folder) { DefaultLocalDeploy(folder); };
 }
 
+void ProjectCommands::InstallInto(CommandTable& commands) {
+  using Handler = void (ProjectCommands::*)();
+  const std::pair<const char*, Handler> handlers[] = {
+      {"OnMenuFileNewprojectMenu", &ProjectCommands::OnMenuFileNewprojectMenu},
+      {"OnMenuFileOpenNewprojectMenu", &ProjectCommands::OnMenuFileOpenNewprojectMenu},
+      {"OnMenuFileOpenprojectMenu", &ProjectCommands::OnMenuFileOpenprojectMenu},
+      {"OnMenuFileOpensampleprojectMenu", &ProjectCommands::OnMenuFileOpensampleprojectMenu},
+      {"OnMenuFileSaveprojectMenu", &ProjectCommands::OnMenuFileSaveprojectMenu},
+      {"OnMenuFileSaveprojectasMenu", &ProjectCommands::OnMenuFileSaveprojectasMenu},
+      {"OnMenuFileExportCurrent", &ProjectCommands::OnMenuFileExportCurrent},
+      {"OnMenuFileExitMenu", &ProjectCommands::OnMenuFileExitMenu},
+      {"OnMenuProjectAddFormMenu", &ProjectCommands::OnMenuProjectAddFormMenu},
+      {"OnMenuProjectAddExistingFormMenu", &ProjectCommands::OnMenuProjectAddExistingFormMenu},
+      {"OnMenuProjectAddCodeMenu", &ProjectCommands::OnMenuProjectAddCodeMenu},
+      {"OnMenuProjectAddExistingCodeMenu", &ProjectCommands::OnMenuProjectAddExistingCodeMenu},
+      {"OnMenuProjectOpenProjectCSS", &ProjectCommands::OnMenuProjectOpenProjectCSS},
+  };
+  for (const auto& [name, handler] : handlers)
+    commands[name] = [this, handler = handler](wxCommandEvent&) { (this->*handler)(); };
+  commands["OnOpenRecentFile"] = [this](wxCommandEvent& event) { OnOpenRecentFile(event.GetId()); };
+}
+
 // ---------------------------------------------------------------- helpers
 
 int ProjectCommands::Ask(const std::string& text, const std::string& caption, long style) {

@@ -8,6 +8,7 @@
 // answer them.
 #pragma once
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "model/object/TarnObject.h"
 
 class wxFrame;
+class wxCommandEvent;
 
 namespace kestrel {
 
@@ -46,6 +48,11 @@ struct SampleChoice {
 class ProjectCommands {
  public:
   ProjectCommands(wxFrame* frame, IDEController& controller, std::shared_ptr<Settings> settings);
+
+  // Puts every File and Project menu handler into a table of handler names
+  // (the main window's command table); the recent items take the event's id.
+  using CommandTable = std::map<std::string, std::function<void(wxCommandEvent&)>>;
+  void InstallInto(CommandTable& commands);
 
   // ---- File menu
   void OnMenuFileNewprojectMenu();

@@ -291,5 +291,24 @@ TEST_F(FileCommandsTest, ExitEndsTheElectronChildBeforeTheWindowIsAskedToClose) 
   EXPECT_EQ(order, (std::vector<std::string>{"electron", "close"}));
 }
 
+TEST_F(FileCommandsTest, TheCommandTableReachesTheHandlersAndTheRecentItemsById) {
+  ProjectCommands::CommandTable table;
+  commands->InstallInto(table);
+  for (const char* name : {"OnMenuFileNewprojectMenu", "OnMenuFileOpenNewprojectMenu", "OnMenuFileOpenprojectMenu",
+                           "OnMenuFileOpensampleprojectMenu", "OnMenuFileSaveprojectMenu", "OnMenuFileSaveprojectasMenu",
+                           "OnMenuFileExportCurrent", "OnMenuFileExitMenu", "OnOpenRecentFile", "OnMenuProjectAddFormMenu",
+                           "OnMenuProjectAddExistingFormMenu", "OnMenuProjectAddCodeMenu",
+                           "OnMenuProjectAddExistingCodeMenu", "OnMenuProjectOpenProjectCSS"})
+    EXPECT_TRUE(table.count(name)) << name;
+
+  TarnObjectPtr shop = SavedProject("Work", "Shop.project");
+  SavedProject("Other", "Other.project");
+  controller->recentFiles = {{shop->GetText("filename"), 4242}};
+  wxCommandEvent event(wxEVT_MENU, 4242);
+  table["OnOpenRecentFile"](event);
+  ASSERT_TRUE(controller->GetCurrent());
+  EXPECT_EQ(controller->GetCurrent()->GetText("filename"), shop->GetText("filename"));
+}
+
 }  // namespace
 }  // namespace kestrel::test
