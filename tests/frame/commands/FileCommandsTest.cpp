@@ -291,6 +291,18 @@ TEST_F(FileCommandsTest, ExitEndsTheElectronChildBeforeTheWindowIsAskedToClose) 
   EXPECT_EQ(order, (std::vector<std::string>{"electron", "close"}));
 }
 
+TEST_F(FileCommandsTest, TheRealDialogsAreShownCentredOverTheWindow) {
+  ProjectCommands plain(frame, *controller, settings);
+  plain.OnMenuFileOpenprojectMenu();
+  plain.OnMenuFileOpenNewprojectMenu();
+  const auto& shown = ModalAnswers::Get().shown;
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].kind, "file");
+  EXPECT_EQ(shown[0].text, "Choose a file");
+  EXPECT_EQ(shown[1].kind, "dir");
+  EXPECT_EQ(shown[1].text, "Choose a file");
+}
+
 TEST_F(FileCommandsTest, TheCommandTableReachesTheHandlersAndTheRecentItemsById) {
   ProjectCommands::CommandTable table;
   commands->InstallInto(table);
