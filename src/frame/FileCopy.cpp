@@ -59,7 +59,9 @@ bool HoldsProjectFile(const fs::path& folder) {
   if (!fs::is_directory(folder, ec)) return false;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() >= 8 && name.compare(name.size() - 8, 8, ".project") == 0) return true;
+    // As the pattern "*.project" reads it: hidden names (another tool's
+    // ".project") do not count.
+    if (name.size() > 8 && name[0] != '.' && name.compare(name.size() - 8, 8, ".project") == 0) return true;
   }
   return false;
 }

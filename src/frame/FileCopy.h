@@ -22,7 +22,7 @@ bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b);
 // One of them is, holds or lies inside the other.
 bool Overlap(const std::filesystem::path& a, const std::filesystem::path& b);
 
-// The folder directly holds a file whose name ends in ".project".
+// The folder directly holds a file matching "*.project".
 bool HoldsProjectFile(const std::filesystem::path& folder);
 
 }  // namespace kestrel
