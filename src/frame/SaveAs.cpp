@@ -93,7 +93,7 @@ void ProjectCommands::SaveProjectAs(TarnObjectPtr proj) {
   const std::string oldFile = proj->GetText("filename");
   const bool sample = Truthy(proj->GetProperty("_sample"));
 
-  // 2. The proposal: a saved project's own place, else beside the documents folder.
+  // The proposal: a saved project's own place, else beside the documents folder.
   fs::path folder;
   std::string name;
   if (!oldFile.empty() && !sample) {
@@ -107,15 +107,13 @@ void ProjectCommands::SaveProjectAs(TarnObjectPtr proj) {
   }
   if (HoldsProjectFile(folder)) folder = folder.parent_path();
 
-  // 3.
   const fs::path oldFolder = oldFile.empty() ? fs::path() : fs::absolute(fs::path(oldFile)).parent_path();
 
-  // 4.
   FileRequest request{FileRequest::Save, Translate("Save Project As"), folder.string(), name, wildcard(), true};
   auto chosen = Choose(request);
   if (!chosen) return;
 
-  // 5.
+  // The new project folder is named after the chosen file, beside it.
   fs::path path = fs::absolute(fs::path(*chosen));
   if (!path.has_extension()) path += ".project";
   const std::string fileName = path.filename().string();
@@ -123,7 +121,7 @@ void ProjectCommands::SaveProjectAs(TarnObjectPtr proj) {
   const fs::path newFolder = chosenFolder / (path.stem().string() + ".kestrel");
   const fs::path newFile = newFolder / fileName;
 
-  // 6, 7.
+  // Project folders are never nested.
   if (HoldsProjectFile(chosenFolder)) {
     Tell(Translate("This folder already has a .project file. Choose another folder."));
     return;
@@ -132,7 +130,8 @@ void ProjectCommands::SaveProjectAs(TarnObjectPtr proj) {
     Tell(IDEController::InvalidNameText(fileName));
     return;
   }
-  // 15-17: the save clears the sample flag; a failed generation leaves the save done.
+  // Saving with the sample flag lets a sample be saved, and clears it; a
+  // failed generation leaves the save done.
   auto finish = [&] {
     SaveProject(true);
     try {
@@ -158,7 +157,6 @@ void ProjectCommands::SaveProjectAs(TarnObjectPtr proj) {
     return;
   }
 
-  // 8.
   std::error_code ec;
   if (fs::exists(newFolder, ec)) {
     if (HoldsHome(newFolder)) {
@@ -172,17 +170,15 @@ void ProjectCommands::SaveProjectAs(TarnObjectPtr proj) {
     fs::remove_all(newFolder);
   }
 
-  // 9, 10.
   fs::create_directories(newFolder);
   if (!controller_.CanWrite(newFile.string(), cannotWrite)) return;
 
-  // 11.
+  // No to a replacement leaves what was copied so far, under the old name.
   if (!oldFolder.empty() && !CopyManifest(*page, oldFolder.string(), newFolder.string())) return;
 
-  // 12.
   controller_.set_property({proj}, "filename", newFile.string());
 
-  // 13, 14.
+  // The old folder's files come along; its project file under the old name does not.
   if (!oldFolder.empty()) {
     CopyTree(oldFolder, newFolder);
     const std::string oldName = fs::path(oldFile).filename().string();
