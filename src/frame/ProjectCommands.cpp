@@ -203,15 +203,8 @@ void ProjectCommands::SetTitleBar(const TarnObjectPtr& project) {
 }
 
 void ProjectCommands::UpdateRecentFiles(const std::string& newfile) {
-  std::vector<std::pair<std::string, int>> kept;
-  int id = -1;
-  for (const auto& entry : controller_.recentFiles) {
-    if (entry.first == newfile) id = entry.second;
-    else kept.push_back(entry);
-  }
-  if (id == -1) id = wxWindow::NewControlId();
-  kept.emplace_back(newfile, id);
-  controller_.recentFiles = std::move(kept);
+  // The entry keeps its command id while its path stays in the list.
+  controller_.UpdateRecentFiles(newfile);
   RecentChanged();
 }
 
