@@ -13,7 +13,6 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/srchctrl.h>
-#include <wx/statline.h>
 #include <wx/treectrl.h>
 
 #include "core/base/TarnBuild.h"
@@ -153,9 +152,10 @@ ProjectManagerPanel::ProjectManagerPanel(wxWindow* parent, IDEController* contro
   btnUp_ = makeButton(ID_BTN_MOVE_UP, "moveup", "Move up");
   btnDelete_ = makeButton(ID_BTN_DELETE, "delete", "Delete");
 
-  auto* line = new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 1));
+  // A plain window of the line's colour: a themed separator ignores colours.
+  auto* line = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 1));
+  line->SetMinSize(wxSize(-1, 1));
   line->SetBackgroundColour(LINE_COLOUR);
-  line->SetForegroundColour(LINE_COLOUR);
 
   tree_ = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                          wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS | wxTR_EDIT_LABELS | wxTR_SINGLE | wxBORDER_NONE);
@@ -168,7 +168,7 @@ ProjectManagerPanel::ProjectManagerPanel(wxWindow* parent, IDEController* contro
   row->Add(btnDelete_, 0, wxRIGHT, 5);
   row->AddSpacer(8);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(row, 0, wxEXPAND);
+  sizer->Add(row, 0, wxEXPAND | wxTOP | wxBOTTOM, 2);
   sizer->Add(line, 0, wxEXPAND);
   sizer->Add(tree_, 1, wxEXPAND);
   SetSizer(sizer);

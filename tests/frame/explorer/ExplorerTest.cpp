@@ -256,6 +256,11 @@ TEST_F(ExplorerTest, ProtocolKeepsTheTreeInStepAndIgnoresObjectsWithoutNodes) {
 }
 
 TEST_F(ExplorerTest, Screenshot) {
+  // The pictures the build renders, where the fixture has none.
+  for (const char* type : {"Page", "Form", "Code", "Label"}) {
+    const fs::path art = InstallTree() / "toolbox" / (std::string(type) + ".png");
+    if (fs::exists(art)) controller->palette.Find(type)->SetAttribute("_art", art.string());
+  }
   OpenFixture();
   panel->search()->SetValue("form");
   controller->select({button1}, "Design");
