@@ -118,7 +118,10 @@ TEST_F(ExplorerTest, CommandEnablingFollowsTheSelectedNode) {
 
 TEST_F(ExplorerTest, LeftPressOnALabelSelectsButOnAnExpandButtonOnlyToggles) {
   OpenFixture([this] { form1->SetProperty("expanded_pmp", false); });
-  // Opening selected the first form, which expanded it.
+  // Opening selected the first form, which expanded it: the state was stored
+  // from inside the selection's broadcast.
+  EXPECT_TRUE(tree->IsExpanded(Node("Form1")));
+  EXPECT_TRUE(Truthy(form1->GetProperty("expanded_pmp")));
   controller->select({page}, "Design");
   tree->Collapse(Node("Form1"));
   controller->_dirty = false;
