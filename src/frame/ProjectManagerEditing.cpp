@@ -25,11 +25,6 @@ namespace kestrel {
 
 namespace {
 
-const log::Logger& Log() {
-  static const log::Logger& l = log::GetLogger("ProjectManagerPanel");
-  return l;
-}
-
 // A float written the way the stored files write one: the shortest text that
 // reads back the same, with ".0" on whole numbers, exponents below 1e-4 and
 // from 1e16 ("25.0", "0.0001", "1e-05", "1e+16").
@@ -346,7 +341,7 @@ bool ProjectManagerPanel::DropFiles(const std::vector<std::string>& paths) {
           return false;
         }
       } else if (!fs::copy_file(path, target, ec)) {
-        Log().Warning("Cannot copy " + path.string() + ": " + ec.message());
+        log::GetLogger("ProjectManagerPanel").Warning("Cannot copy " + path.string() + ": " + ec.message());
       }
 
       const std::string src = fs::path(name).generic_string();
