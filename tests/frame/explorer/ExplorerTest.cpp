@@ -230,6 +230,22 @@ TEST_F(ExplorerTest, SearchHighlightsMatchingLabelsRegardlessOfCase) {
   EXPECT_EQ(Dump().find("#0078D7"), std::string::npos);
 }
 
+TEST_F(ExplorerTest, SearchScrollsToTheFirstMatchInTreeOrder) {
+  OpenFixture();
+  TarnObjectPtr last;
+  for (int i = 0; i < 40; ++i) last = Make("Form", "Extra" + std::to_string(i), page);
+  TarnObjectPtr first = Make("Label", "zeta1", last);
+  Make("Label", "zeta2", last);
+  panel->Update_(controller->_meta);
+  tree->ScrollTo(NodeOf(page));
+  PumpEvents();
+  ASSERT_FALSE(tree->IsVisible(NodeOf(first)));
+  panel->search()->SetValue("ZETA");
+  PumpEvents();
+  EXPECT_TRUE(tree->IsVisible(NodeOf(first)));
+  EXPECT_TRUE(tree->IsBold(NodeOf(first)));
+}
+
 TEST_F(ExplorerTest, ProtocolKeepsTheTreeInStepAndIgnoresObjectsWithoutNodes) {
   OpenFixture();
   // A new widget appended by the controller gets its node; renaming relabels it.
