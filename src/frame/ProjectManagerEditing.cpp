@@ -3,9 +3,7 @@
 // on the panel turned into code modules.
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <limits>
-#include <cmath>
 #include <filesystem>
 
 #include <wx/dnd.h>
@@ -18,50 +16,13 @@
 #include "frame/ProjectManagerPanel.h"
 #include "model/code/Unicode.h"
 #include "model/project/ProjectPaths.h"
+#include "model/template/TemplateText.h"
 
 namespace fs = std::filesystem;
 
 namespace kestrel {
 
 namespace {
-
-// A float written the way the stored files write one: the shortest text that
-// reads back the same, with ".0" on whole numbers, exponents below 1e-4 and
-// from 1e16 ("25.0", "0.0001", "1e-05", "1e+16").
-std::string FloatText(double value) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  if (ec != std::errc()) return std::to_string(value);
-  std::string sci(buf, end);  // "-d.ddde+XX"
-  std::string sign;
-  if (sci[0] == '-') {
-    sign = "-";
-    sci.erase(0, 1);
-  }
-  const auto e = sci.find('e');
-  std::string digits = sci.substr(0, e);
-  digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
-  const int exponent = std::stoi(sci.substr(e + 1));
-  std::string out;
-  if (exponent >= -4 && exponent < 16) {
-    if (exponent < 0) {
-      out = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-    } else {
-      const auto whole = static_cast<std::size_t>(exponent) + 1;
-      if (digits.size() <= whole) out = digits + std::string(whole - digits.size(), '0') + ".0";
-      else out = digits.substr(0, whole) + "." + digits.substr(whole);
-    }
-  } else {
-    out = digits.substr(0, 1);
-    if (digits.size() > 1) out += "." + digits.substr(1);
-    char exp[8];
-    std::snprintf(exp, sizeof exp, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    out += exp;
-  }
-  return sign + out;
-}
 
 // A decimal number with optional blanks around it and an optional sign.
 std::optional<double> ParseNumber(std::string_view text) {
@@ -163,7 +124,7 @@ Json ShiftedPosition(const Json& value) {
     if (!text.empty() && text.back() == '%') {
       // A percentage that is no number stays as it is.
       if (auto number = ParseNumber(std::string_view(text).substr(0, text.size() - 1)))
-        return FloatText(*number + 10) + "%";
+        return tmpl::FloatRepr(*number + 10) + "%";
       return value;
     }
     if (DigitsOnly(text)) {
