@@ -43,6 +43,22 @@ TEST_F(ExplorerTest, CollapsedStateSurvivesARebuildAndImagesDoNotPileUp) {
   EXPECT_FALSE(Truthy(grid1->GetProperty("expanded_pmp"))) << "a rebuild does not store the state";
 }
 
+TEST_F(ExplorerTest, RowHoldsTheSearchAndTheThreeButtonsInOrder) {
+  EXPECT_EQ(Dump(), "") << "empty until a project is current";
+  std::vector<wxBitmapButton*> buttons = {panel->moveDownButton(), panel->moveUpButton(), panel->deleteButton()};
+  const std::vector<std::string> tips = {"Move down", "Move up", "Delete"};
+  int x = panel->search()->GetRect().GetRight();
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    EXPECT_GT(buttons[i]->GetPosition().x, x) << tips[i];
+    x = buttons[i]->GetRect().GetRight();
+    EXPECT_EQ(buttons[i]->GetToolTipText(), tips[i]);
+    EXPECT_EQ(buttons[i]->GetSize(), wxSize(24, 24));
+    EXPECT_FALSE(buttons[i]->IsEnabled());
+    EXPECT_TRUE(buttons[i]->GetBitmapDisabled().IsOk());
+  }
+  EXPECT_GT(tree->GetPosition().y, panel->search()->GetRect().GetBottom());
+}
+
 TEST_F(ExplorerTest, ProjectWithoutFormsShowsThePageAlone) {
   project = TarnObject::Create(controller->palette.Find("Project"));
   project->SetProperty("filename", (work.path() / "Empty.project").string());
