@@ -181,6 +181,13 @@ void ProjectManagerPanel::OnEditEnd(wxTreeEvent& event) {
   if (event.IsEditCancelled() || !event.GetItem().IsOk()) return;
   TarnObjectPtr object = ObjectOf(event.GetItem());
   if (!object || !_controller) return;
+  // An edit confirmed as it started changes nothing, also for a linked code
+  // module, whose label is its path and no id (the generic tree reports this
+  // as a cancel, native trees do not).
+  if (event.GetLabel() == tree_->GetItemText(event.GetItem())) {
+    event.Veto();
+    return;
+  }
   const std::string text = explorer::StripSuffixes(event.GetLabel().utf8_string());
   if (text != object->Id()) {
     if (auto problem = explorer::CheckNewId(text, _controller->GetObjIds())) {

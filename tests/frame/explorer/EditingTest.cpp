@@ -87,6 +87,11 @@ TEST_F(RenameTest, CancelledEditsChangeNothingAndLinkedCodeKeepsItsPath) {
   tree->GetEventHandler()->ProcessEvent(cancelled);
   EXPECT_EQ(button1->Id(), "Button1");
 
+  // Confirmed unchanged: the path is no id, yet nothing is said or changed.
+  EXPECT_FALSE(EndEdit(NodeOf(util), "includes/util.js"));
+  EXPECT_EQ(util->Id(), "util");
+  EXPECT_TRUE(Shown().empty()) << Messages();
+
   EXPECT_FALSE(EndEdit(NodeOf(util), "tools"));
   EXPECT_EQ(util->Id(), "tools");
   EXPECT_EQ(tree->GetItemText(NodeOf(util)), "includes/util.js");
