@@ -2,6 +2,7 @@
 // and real mouse input.
 #include <wx/checklst.h>
 #include <wx/dnd.h>
+#include <wx/imaglist.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/srchctrl.h>
@@ -35,6 +36,19 @@ class ToolboxTest : public ToolboxPanelTest {
     return controller->AddCode(Class("Code"), "Module1", script);
   }
 };
+
+TEST_F(ToolboxTest, ShowsNothingBeforeTheFirstSelectionAndUsesTheControllersImages) {
+  auto* fresh = new ToolboxPanel(frame, controller.get());
+  EXPECT_FALSE(fresh->tree->IsShown());
+  EXPECT_FALSE(fresh->search->IsShown());
+  EXPECT_FALSE(fresh->checklist->IsShown());
+  EXPECT_EQ(fresh->tree->GetImageList(), controller->toolimgs.get());
+  const int images = controller->toolimgs->GetImageCount();
+  fresh->Destroy();
+  PumpEvents(1);
+  // The images stay the controller's: a panel going away leaves them whole.
+  EXPECT_EQ(controller->toolimgs->GetImageCount(), images);
+}
 
 TEST_F(ToolboxTest, ModeFollowsTheDisplayedObjectAndTheView) {
   TarnObjectPtr button = controller->AddWidget(Class("Button_tb"), 0, 0, false, form);
