@@ -11,6 +11,8 @@
 
 #include "ToolboxPanelFixture.h"
 #include "WxTestSupport.h"
+#include "editors/TabbedEditor.h"
+#include "editors/WorkPanel.h"
 #include "model/code/Declaration.h"
 
 namespace kestrel::test {
@@ -525,6 +527,21 @@ TEST_F(ToolboxOnWorkTest, DoubleClickInTheFunctionListAddsNothing) {
   ASSERT_TRUE(panel->_function_mode);
   Click(LabelPoint(TopNode("Form1_onshow()")), true);
   EXPECT_TRUE(form->Children().empty());
+}
+
+TEST_F(ToolboxOnWorkTest, AJumpMovesTheCaretOfTheFormsCodeView) {
+  const std::string script = "Sub Form1_onshow()\nEnd Sub\n\nSub Alpha(x)\nEnd Sub\n";
+  controller->set_property({form}, "script", script);
+  controller->select({form}, "Code");
+  PumpEvents();
+  auto* editor = dynamic_cast<TabbedEditor*>(static_cast<WorkPanel*>(workPanel)->PageOf(*form));
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(editor->ViewName(), "Code");
+
+  Click(LabelPoint(TopNode("Alpha(x)")));
+  EXPECT_EQ(controller->Message(nullptr, IDECMessages::MSG_GET_CURRENT_POS), Json(script.find("Sub Alpha(")));
+  EXPECT_EQ(editor->ViewName(), "Code");
+  EXPECT_TRUE(panel->_function_mode);
 }
 
 }  // namespace
