@@ -1,6 +1,7 @@
 #include "frame/ToolboxPanel.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include <wx/checklst.h>
 #include <wx/dnd.h>
@@ -46,7 +47,11 @@ class NodeData : public wxTreeItemData {
   PaletteClassPtr component;
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// A character that can go on a name: the keyword before it would be part of a name.
+bool NameChar(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return std::isalnum(u) || c == '_' || u >= 0x80;
+}
 
 bool LessNoCase(const std::string& a, const std::string& b) { return unicode::ToLower(a) < unicode::ToLower(b); }
 
@@ -58,10 +63,10 @@ MessageArgs Args(Json args) { return MessageArgs(std::move(args)); }
 
 std::string FunctionLabel(const std::string& signature) {
   // Only a whole leading keyword goes: "Subtotal()" and "functionality = ..."
-  // are names, not keywords.
-  if (signature.size() > 3 && signature.compare(0, 3, "Sub") == 0 && IsBlank(signature[3]))
+  // begin with names, not keywords.
+  if (signature.size() > 3 && signature.compare(0, 3, "Sub") == 0 && !NameChar(signature[3]))
     return signature.substr(4);
-  if (signature.size() > 8 && unicode::ToLower(signature.substr(0, 8)) == "function" && IsBlank(signature[8]))
+  if (signature.size() > 8 && unicode::ToLower(signature.substr(0, 8)) == "function" && !NameChar(signature[8]))
     return signature.substr(9);
   return signature;
 }

@@ -26,7 +26,8 @@ class wxTreeEvent;
 namespace kestrel {
 
 // The text of a function row: the signature without its leading keyword
-// ("Sub" written so, or "function" in any case, followed by a blank).
+// ("Sub" written so, or "function" in any case, as a whole word) and the
+// character after it.
 std::string FunctionLabel(const std::string& signature);
 // Where a jump to the function lands: the first occurrence in `script` of the
 // signature up to and including its first "(" (the whole signature when it

@@ -255,7 +255,10 @@ TEST(FunctionLabel, DropsOnlyAWholeLeadingKeyword) {
       {"sub lower()", "sub lower()"},
       {"SUB Upper()", "SUB Upper()"},
       // Names that begin like a keyword keep every letter.
+      {"function* items()", " items()"},
       {"Subtotal() {", "Subtotal() {"},
+      {"Sub_total()", "Sub_total()"},
+      {"Subé()", "Subé()"},
       {"functionality = function(x)", "functionality = function(x)"},
       {"Sub", "Sub"},
       {"", ""},
