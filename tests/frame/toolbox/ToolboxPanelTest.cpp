@@ -150,6 +150,15 @@ TEST_F(ToolboxTest, SearchListsMatchesOpenAndEmptyingItRestoresTheState) {
   EXPECT_FALSE(Open("Extras"));
   EXPECT_FALSE(Open("Forms"));
 
+  // Typed into the box, the term filters as it grows.
+  Click(panel->search->GetScreenRect().GetPosition() + wxPoint(40, panel->search->GetSize().y / 2));
+  wxUIActionSimulator sim;
+  sim.Text("sli");
+  PumpEvents(5);
+  EXPECT_EQ(panel->search->GetValue(), "sli");
+  EXPECT_EQ(Shown(), (Tree{{"Extras", {"Slider"}}}));
+  panel->search->SetValue("");
+
   // The term survives other modes and filters the next tree.
   panel->search->SetValue("clock");
   panel->do_select({page}, "Design");
