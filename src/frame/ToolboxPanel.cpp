@@ -223,7 +223,7 @@ void ToolboxPanel::ShowFunctionList(const TarnObjectPtr& shown) {
 // ---------------------------------------------------------------- building
 
 void ToolboxPanel::BuildTree(const std::optional<std::string>& wanted) {
-  building_ = true;
+  auto scope = building_.Guard();
   tree->DeleteChildren(root);
   hoveritem = wxTreeItemId();
   last_item = wxTreeItemId();
@@ -280,7 +280,6 @@ void ToolboxPanel::BuildTree(const std::optional<std::string>& wanted) {
     tree->SetItemTextColour(top, wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
   }
   if (top.IsOk()) tree->ScrollTo(top);
-  building_ = false;
 }
 
 void ToolboxPanel::BuildList() {
@@ -303,7 +302,7 @@ void ToolboxPanel::BuildList() {
 void ToolboxPanel::build_function_tree() {
   // The code views read them for their call tips.
   if (TarnObjectPtr shown = display_object()) shown->SetFunctions(_functions);
-  building_ = true;
+  auto scope = building_.Guard();
   tree->DeleteChildren(root);
   hoveritem = wxTreeItemId();
   last_item = wxTreeItemId();
@@ -318,7 +317,6 @@ void ToolboxPanel::build_function_tree() {
     const std::string signature = declaration ? declaration->signature().value_or("") : std::string();
     tree->AppendItem(root, Wx(FunctionLabel(signature)), -1, -1, new NodeData(NodeKind::Function, signature));
   }
-  building_ = false;
 }
 
 // ---------------------------------------------------------------- search

@@ -106,7 +106,7 @@ class ToolboxPanel : public IDEPanel {
   std::string WikiTerm(const wxTreeItemId& item) const;
   // The library names of the check list's rows, in row order.
   std::vector<std::string> libraryRows_;
-  bool building_ = false;  // expands made by BuildTree are not the user's
+  Blocker building_;  // set while a list is rebuilt: its expands are not the user's
 };
 
 }  // namespace kestrel
