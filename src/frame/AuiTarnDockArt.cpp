@@ -54,11 +54,15 @@ void AuiTarnDockArt::UpdateColoursFromSystem() {
 }
 
 void AuiTarnDockArt::DrawBorder(wxDC& dc, wxWindow*, const wxRect& rect, wxAuiPaneInfo&) {
-  dc.SetPen(wxPen(GetColour(wxAUI_DOCKART_BORDER_COLOUR)));
-  dc.SetBrush(*wxTRANSPARENT_BRUSH);
+  // Each ring as four one-pixel strips: crisp on every device context.
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  dc.SetBrush(wxBrush(GetColour(wxAUI_DOCKART_BORDER_COLOUR)));
   wxRect r = rect;
-  for (int i = 0; i < GetMetric(wxAUI_DOCKART_PANE_BORDER_SIZE); ++i) {
-    dc.DrawRectangle(r.x, r.y, r.width, r.height);
+  for (int i = 0; i < GetMetric(wxAUI_DOCKART_PANE_BORDER_SIZE) && r.width > 0 && r.height > 0; ++i) {
+    dc.DrawRectangle(r.x, r.y, r.width, 1);
+    dc.DrawRectangle(r.x, r.GetBottom(), r.width, 1);
+    dc.DrawRectangle(r.x, r.y, 1, r.height);
+    dc.DrawRectangle(r.GetRight(), r.y, 1, r.height);
     r.Deflate(1);
   }
 }

@@ -5,7 +5,7 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/display.h>
-#include <wx/icon.h>
+#include <wx/iconbndl.h>
 #include <wx/msgdlg.h>
 
 #include "core/base/ChildProcess.h"
@@ -87,7 +87,7 @@ MainFrame::MainFrame(wxWindow* parent, IDEController& c, std::shared_ptr<Setting
 
   const wxString icon = InstallFile({"images", "LauncherIcon57.ico"});
   if (wxFileExists(icon)) {
-    SetIcon(wxIcon(icon, wxBITMAP_TYPE_ICO));
+    SetIcons(wxIconBundle(icon, wxBITMAP_TYPE_ICO));
   } else {
     Log().Warning("Missing image " + icon.utf8_string());
   }
@@ -108,7 +108,7 @@ MainFrame::MainFrame(wxWindow* parent, IDEController& c, std::shared_ptr<Setting
                                  .CaptionVisible(false)
                                  .PaneBorder(false)
                                  .CloseButton(false)
-                                 .MinSize(-1, TarnToolBar::HEIGHT));
+                                 .MinSize(MainToolBar->GetMinSize()));
   InitPerspective(settings->ide_perspective, settings->ide_windowRect, settings->ide_maximized);
 
   _mgr->Bind(wxEVT_AUI_PANE_CLOSE, &MainFrame::on_pane_close, this);
@@ -124,6 +124,13 @@ MainFrame::MainFrame(wxWindow* parent, IDEController& c, std::shared_ptr<Setting
 }
 
 MainFrame::~MainFrame() {
+  // The views go with the window: the controller must not reach them after.
+  for (IDEPanel* view : {ProjectManager, Properties, HelpPanel, Toolbox, static_cast<IDEPanel*>(Work)}) {
+    if (!view) continue;
+    controller.RemoveBroadcastView(view);
+    for (IDEPanel** role : {&controller._proj, &controller._prop, &controller._help, &controller._tool, &controller._work})
+      if (*role == view) *role = nullptr;
+  }
   if (controller.frame == this) controller.frame = nullptr;
   if (_mgr) _mgr->UnInit();
 }

@@ -68,6 +68,7 @@ class MainFrame : public wxFrame, public IFrameServices {
   std::string SavePerspective() override;
   void SetStatusText(const std::string& text, int field = 0) override;
   void SetStatusText(const wxString& text, int number = 0) override;
+  void SetStatusText(const char* text, int field = 0) { SetStatusText(std::string(text), field); }
   void toolbox2functions() override;
   void functions2toolbox() override;
   void toolbox2libraries() override;

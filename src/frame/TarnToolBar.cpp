@@ -1,5 +1,7 @@
 #include "frame/TarnToolBar.h"
 
+#include <algorithm>
+
 #include <wx/sizer.h>
 
 namespace kestrel {
@@ -21,6 +23,14 @@ bool TarnToolBar::Enable(bool enable) {
   return true;
 }
 
-void TarnToolBar::Realize() { Layout(); }
+void TarnToolBar::Realize() {
+  // Some toolkits draw a drop-down taller than 25 pixels: the row grows to
+  // fit its tallest control rather than clip it.
+  int tallest = 0;
+  for (wxSizerItem* item : row_->GetChildren())
+    if (wxWindow* w = item->GetWindow()) tallest = std::max(tallest, w->GetBestSize().y);
+  SetMinSize(wxSize(-1, std::max(HEIGHT, tallest + 10)));
+  Layout();
+}
 
 }  // namespace kestrel
