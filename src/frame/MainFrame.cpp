@@ -27,6 +27,8 @@ namespace fs = std::filesystem;
 
 namespace kestrel {
 
+wxDEFINE_EVENT(EVT_GALEBUILDER, wxThreadEvent);
+
 namespace {
 const log::Logger& Log() { return log::GetLogger("MainFrame"); }
 
@@ -49,6 +51,7 @@ MainFrame::MainFrame(wxWindow* parent, IDEController& c, std::shared_ptr<Setting
       Log().Info(std::string("Save skipped: ") + e.what());
     }
   };
+  OnGaleBuilder = [](wxThreadEvent&) { Log().Debug("OnGaleBuilder: not available yet"); };
   openBrowser = [](const std::string& address) { wxLaunchDefaultBrowser(wxString::FromUTF8(address)); };
   runProgram = [](const std::vector<std::string>& argv) -> int {
     try {
@@ -118,8 +121,9 @@ MainFrame::MainFrame(wxWindow* parent, IDEController& c, std::shared_ptr<Setting
   projfile = projectFile;
   if (projfile.empty() && !controller.recentFiles.empty()) projfile = controller.recentFiles.back().first;
   Bind(wxEVT_IDLE, &MainFrame::OnStart, this);
-  // EVT_GALEBUILDER -> OnGaleBuilder is bound by the native build feature
-  // when it lands; its event type lives there.
+  Bind(EVT_GALEBUILDER, [this](wxThreadEvent& e) {
+    if (OnGaleBuilder) OnGaleBuilder(e);
+  });
   Log().Debug("Init Complete");
 }
 

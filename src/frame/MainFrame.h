@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/event.h>
 #include <wx/frame.h>
 
 #include "core/controller/IDECMessages.h"
@@ -39,6 +40,10 @@ class TarnStatusBar;
 class TarnToolBar;
 class WorkPanel;
 class DockManager;
+
+// A native build submission's result, posted by its worker thread to the
+// main window (wxQueueEvent); handled on the GUI thread by `OnGaleBuilder`.
+wxDECLARE_EVENT(EVT_GALEBUILDER, wxThreadEvent);
 
 // Positions of the deploy-target chooser; the tool bar builder numbers the
 // ones after the first two.
@@ -106,6 +111,8 @@ class MainFrame : public wxFrame, public IFrameServices {
   std::function<bool()> QuerySave;
   // Saves the current project (the answer Yes of QuerySave).
   std::function<void()> SaveProject;
+  // The native build result (EVT_GALEBUILDER).
+  std::function<void(wxThreadEvent&)> OnGaleBuilder;
   // Opens an address in the system browser.
   std::function<void(const std::string& address)> openBrowser;
   // Runs a program with its arguments (no shell) and answers its exit

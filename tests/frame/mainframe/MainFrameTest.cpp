@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <thread>
 
 #include <wx/aui/framemanager.h>
 #include <wx/bmpbuttn.h>
@@ -8,6 +9,7 @@
 #include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
+#include <wx/thread.h>
 #include <wx/uiaction.h>
 
 #include "FrameFixture.h"
@@ -121,8 +123,14 @@ TEST_F(FrameTest, CloseAnsweredCancelKeepsWindowAndSettings) {
   EXPECT_FALSE(controller->closing);
   EXPECT_TRUE(f.IsShown());
 
+  // A stored tab state that is not JSON counts as none.
+  settings->tabState = "not json {";
+  const std::string page = controller->GetCurrent()->Children().front()->Id();
   ModalAnswers::Get().Push(wxID_NO);
   EXPECT_TRUE(CloseFrame());
+  const Json state = Json::parse(settings->tabState, nullptr, false);
+  ASSERT_TRUE(state.is_object()) << settings->tabState;
+  EXPECT_TRUE(state.contains(page));
   EXPECT_EQ(settings->ide_perspective.rfind("layout2|", 0), 0u);
   EXPECT_EQ(settings->recentFiles.size(), 1u);
   EXPECT_TRUE(controller->closing);
@@ -367,6 +375,25 @@ TEST_F(FrameTest, StatusTextLetsPaintRunButNoMenuCommand) {
   PumpEvents(3);
   EXPECT_EQ(exits, 1);
   EXPECT_EQ(pending, 1);
+}
+
+TEST_F(FrameTest, BuildResultPostedFromAThreadIsHandledOnTheGuiThread) {
+  MainFrame& f = Make();
+  std::string payload;
+  bool onGui = false;
+  f.OnGaleBuilder = [&](wxThreadEvent& e) {
+    payload = e.GetString().utf8_string();
+    onGui = wxThread::IsMain();
+  };
+  std::thread worker([&f] {
+    auto* e = new wxThreadEvent(EVT_GALEBUILDER);
+    e->SetString("build 7 done");
+    wxQueueEvent(&f, e);
+  });
+  worker.join();
+  PumpEvents(3);
+  EXPECT_EQ(payload, "build 7 done");
+  EXPECT_TRUE(onGui);
 }
 
 TEST_F(FrameTest, DockArtDrawsAFlatBorder) {
