@@ -165,8 +165,10 @@ void MainFrame::OnStart(wxIdleEvent& event) {
   if (!projfile.empty() && controller.OpenProject(projfile)) {
     EnableToolBar(true);
     MainToolBar->Realize();
+    Log().Debug("Start-up project open: " + projfile);
     return;
   }
+  Log().Debug("No start-up project; offering the samples");
   RunCommand("OnMenuFileOpensampleprojectMenu");
 }
 
