@@ -142,6 +142,10 @@ TEST_F(FrameTest, LayoutSurvivesCloseAndRebuild) {
   wxCommandEvent hideBar(wxEVT_MENU, Item("&View", "Toolbar")->GetId());
   hideBar.SetInt(0);
   f.OnMenuViewTogglePane(hideBar);
+  wxCommandEvent hideStatus(wxEVT_MENU, Item("&View", "Status Bar")->GetId());
+  hideStatus.SetInt(0);
+  f.OnMenuViewTogglePane(hideStatus);
+  EXPECT_FALSE(Shown(f, PANE_STATUSBAR));
   SetDockSize(PANE_PROPERTIES, 333);
   ASSERT_TRUE(CloseFrame());
   controller.reset();
@@ -150,7 +154,8 @@ TEST_F(FrameTest, LayoutSurvivesCloseAndRebuild) {
   EXPECT_FALSE(Shown(g, PANE_TOOLBOX));
   EXPECT_FALSE(Shown(g, PANE_TOOLBAR));
   EXPECT_TRUE(Shown(g, PANE_PROPERTIES));
-  EXPECT_TRUE(Shown(g, PANE_STATUSBAR));
+  EXPECT_TRUE(Shown(g, PANE_STATUSBAR));  // shown at every start
+  EXPECT_TRUE(Item("&View", "Status Bar")->IsChecked());
   EXPECT_EQ(PaneDockSize(PANE_PROPERTIES), 333);
   EXPECT_FALSE(Item("&View", "Toolbox")->IsChecked());
   EXPECT_FALSE(Item("&View", "Toolbar")->IsChecked());

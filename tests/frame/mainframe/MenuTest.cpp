@@ -6,7 +6,9 @@
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/stockitem.h>
+#include <wx/bmpbuttn.h>
 #include <wx/textctrl.h>
+#include <wx/tglbtn.h>
 #include <wx/uiaction.h>
 
 #include "FrameFixture.h"
@@ -307,7 +309,7 @@ TEST_F(FrameTest, HelpCommandsOpenTheirAddresses) {
   EXPECT_EQ(docs("Readme.htm").rfind("file://", 0), 0u);
 }
 
-TEST_F(FrameTest, InstalledDocumentAddressesAreEscapedAndAMissingOneIsLogged) {
+TEST_F(FrameTest, InstalledDocumentAddressesAreEscapedAndMissingFilesAreLogged) {
   TempDir install;
   const fs::path odd = install.path() / "my docs #1";
   install.Write("my docs #1/docs/Readme.htm", "<p>read me</p>");
@@ -316,6 +318,9 @@ TEST_F(FrameTest, InstalledDocumentAddressesAreEscapedAndAMissingOneIsLogged) {
   TarnBuild::OverrideForTest(c);
   controller = std::make_unique<IDEController>(settings, &host);
   MainFrame& f = Make();
+  // The pictures are missing here too: stock art stands in.
+  EXPECT_TRUE(f.runButton->GetBitmap().IsOk());
+  EXPECT_TRUE(f._help_toggle->GetBitmap().IsOk());
   f.ProcessCommand(Item("&Help", "ReadMe")->GetId());
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_NE(opened[0].find("my%20docs%20%231/docs/Readme.htm"), std::string::npos) << opened[0];
