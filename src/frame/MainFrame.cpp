@@ -6,7 +6,6 @@
 #include <wx/evtloop.h>
 #include <wx/display.h>
 #include <wx/iconbndl.h>
-#include <wx/msgdlg.h>
 
 #include "core/base/ChildProcess.h"
 #include "core/base/TarnBuild.h"
@@ -17,11 +16,10 @@
 #include "frame/AuiTarnDockArt.h"
 #include "frame/DockManager.h"
 #include "frame/Perspective.h"
+#include "frame/ProjectCommands.h"
 #include "frame/SeamPanels.h"
 #include "frame/TarnStatusBar.h"
 #include "frame/TarnToolBar.h"
-#include "model/exception/Errors.h"
-#include "model/project/ProjectPaths.h"
 
 namespace fs = std::filesystem;
 
@@ -43,14 +41,16 @@ MainFrame::MainFrame(wxWindow* parent, IDEController& c, std::shared_ptr<Setting
     : wxFrame(parent, wxID_ANY, wxString(), wxDefaultPosition, wxSize(1080, 756)),
       controller(c),
       settings(std::move(s)) {
-  QuerySave = [this] { return DefaultQuerySave(); };
-  SaveProject = [this] {
-    try {
-      controller.SaveCurrent();
-    } catch (const ProjectError& e) {
-      Log().Info(std::string("Save skipped: ") + e.what());
-    }
+  projectCommands = std::make_unique<ProjectCommands>(this, controller, settings);
+  projectCommands->enableToolBar = [this] {
+    EnableToolBar(true);
+    MainToolBar->Realize();
   };
+  projectCommands->closeBuildStatus = [this] {
+    if (_bs) _bs->Close();
+    _bs = nullptr;
+  };
+  QuerySave = [this] { return projectCommands->QuerySave(); };
   OnGaleBuilder = [](wxThreadEvent&) { Log().Debug("OnGaleBuilder: not available yet"); };
   openBrowser = [](const std::string& address) { wxLaunchDefaultBrowser(wxString::FromUTF8(address)); };
   runProgram = [](const std::vector<std::string>& argv) -> int {
@@ -71,6 +71,7 @@ MainFrame::MainFrame(wxWindow* parent, IDEController& c, std::shared_ptr<Setting
     return Json();
   });
   InstallCommands();
+  projectCommands->InstallInto(commands);
   InstallRules();
 
   // Menus first, then the bars and the docking manager.
@@ -172,22 +173,6 @@ void MainFrame::OnStart(wxIdleEvent& event) {
   RunCommand("OnMenuFileOpensampleprojectMenu");
 }
 
-bool MainFrame::DefaultQuerySave() {
-  if (!controller.dirty()) return true;
-  wxMessageDialog box(this, _("You are about to close the current project.  Would you like to save your changes?"),
-                      _("Save Changes?"), wxYES_NO | wxCANCEL | wxICON_QUESTION | wxCENTRE);
-  switch (box.ShowModal()) {
-    case wxID_YES:
-      controller.Message(this, IDECMessages::MSG_COMMIT);
-      if (SaveProject) SaveProject();
-      return true;
-    case wxID_NO:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void MainFrame::OnClose(wxCloseEvent& event) {
   if (!QuerySave() && event.CanVeto()) {
     event.Veto();
@@ -237,14 +222,7 @@ Json MainFrame::Message(const std::string& method, const MessageArgs& args) {
   return nullptr;
 }
 
-void MainFrame::SetTitleBar(const TarnObjectPtr& project) {
-  if (!project) return;
-  const std::string page = project->Children().empty() ? std::string() : project->Children().front()->Id();
-  std::string title = _("Tarn/Kestrel - {project_id} ({project_path})").utf8_string();
-  title = Substitute(title, "{project_id}", page);
-  title = Substitute(title, "{project_path}", project->GetText("filename"));
-  SetTitle(wxString::FromUTF8(title));
-}
+void MainFrame::SetTitleBar(const TarnObjectPtr& project) { projectCommands->SetTitleBar(project); }
 
 std::string MainFrame::DeployLocation() const {
   return controller.deploy_location ? controller.deploy_location() : std::string();

@@ -40,6 +40,7 @@ class TarnStatusBar;
 class TarnToolBar;
 class WorkPanel;
 class DockManager;
+class ProjectCommands;
 
 // A native build submission's result, posted by its worker thread to the
 // main window (wxQueueEvent); handled on the GUI thread by `OnGaleBuilder`.
@@ -109,8 +110,6 @@ class MainFrame : public wxFrame, public IFrameServices {
   std::map<std::string, UpdateRule> rules;    // own update-UI rules by name
   // True when the caller may go on and close or replace the project.
   std::function<bool()> QuerySave;
-  // Saves the current project (the answer Yes of QuerySave).
-  std::function<void()> SaveProject;
   // The native build result (EVT_GALEBUILDER).
   std::function<void(wxThreadEvent&)> OnGaleBuilder;
   // Opens an address in the system browser.
@@ -121,6 +120,8 @@ class MainFrame : public wxFrame, public IFrameServices {
 
   // ---- state
   IDEController& controller;
+  // The File and Project menu commands, installed into `commands`.
+  std::unique_ptr<ProjectCommands> projectCommands;
   std::shared_ptr<Settings> settings;
   wxWindow* _bs = nullptr;  // the open build-status window
   TarnStatusBar* status = nullptr;
@@ -169,7 +170,6 @@ class MainFrame : public wxFrame, public IFrameServices {
   void OnClose(wxCloseEvent& event);
   void OnSize(wxEvent& event);
   void OnRecentFile(wxCommandEvent& event);
-  bool DefaultQuerySave();
   std::string DeployLocation() const;
 
   // Help, tools and view commands.

@@ -1,6 +1,7 @@
 // The command table of the main window: the help, tools and view commands,
 // and the entries of features built elsewhere, which only log until their
-// owners replace them.
+// owners replace them. The File and Project commands come from
+// ProjectCommands.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,11 +35,6 @@ constexpr const char* THEMEROLLER = "https://themeroller.jquerymobile.com/index.
 
 // Commands whose features are built elsewhere; each only logs until then.
 const char* const kSeams[] = {
-    "OnMenuFileNewprojectMenu", "OnMenuFileOpenNewprojectMenu", "OnMenuFileOpenprojectMenu",
-    "OnMenuFileOpensampleprojectMenu", "OnMenuFileSaveprojectMenu", "OnMenuFileSaveprojectasMenu",
-    "OnMenuFileExportCurrent", "OnOpenRecentFile",
-    "OnMenuProjectAddFormMenu", "OnMenuProjectAddExistingFormMenu", "OnMenuProjectAddCodeMenu",
-    "OnMenuProjectAddExistingCodeMenu", "OnMenuProjectOpenProjectCSS",
     "OnToolClickStart", "OnMenuRunDeployMenu", "OnMenuRunRefreshDeployMenu", "OnMenuRunStartInDesktopBrowserMenu",
     "OnMenuRunDeployGale", "OnMenuRunManageGaleApp", "OnMenuRunGaleDashboard", "OnMenuRunDeploySFTP",
     "OnMenuRunDeployLocal", "OnMenuRunNativeAppGaleMenu", "OnMenuRunGaleBuilderStatusMenu",
@@ -52,7 +48,6 @@ void MainFrame::Seam(const std::string& handler) { Log().Debug(handler + ": not 
 
 void MainFrame::InstallCommands() {
   for (const char* name : kSeams) commands[name] = [this, name](wxCommandEvent&) { Seam(name); };
-  commands["OnMenuFileExitMenu"] = [this](wxCommandEvent&) { Close(); };
   commands["OnDeployChoice"] = [this](wxCommandEvent&) {
     settings->ide_deployChooser = deploy_choice->GetSelection();
     SetStatusText(DeployLocation(), 1);
