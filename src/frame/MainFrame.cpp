@@ -199,6 +199,9 @@ void MainFrame::OnSize(wxEvent& event) {
 #endif
   if (IsMaximized() || IsIconized()) return;
   const wxRect r = GetRect();
+  // While a window manager maps or maximizes the window, the toolkit reports
+  // passing sizes below the minimum: they are no rectangle to restore.
+  if (r.width < GetMinSize().x || r.height < GetMinSize().y) return;
   settings->ide_windowRect = {r.x, r.y, r.width, r.height};
 }
 

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -11,8 +12,10 @@
 #include <wx/tglbtn.h>
 #include <wx/thread.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include "FrameFixture.h"
+#include "core/base/ChildProcess.h"
 #include "WxTestSupport.h"
 #include "editors/WorkPanel.h"
 #include "frame/AuiTarnDockArt.h"
@@ -214,6 +217,34 @@ TEST_F(FrameTest, StoredRectangleOffEveryDisplayGivesTheDefault) {
   g.SetSize(30, 40, 950, 720);
   PumpEvents(2);
   EXPECT_EQ(settings->ide_windowRect, (std::vector<int>{30, 40, 950, 720}));
+}
+
+// Maximizing needs a window manager: the test brings Debian's openbox up on
+// its own display.
+TEST_F(FrameTest, MaximizedWindowKeepsTheLastNormalRectangle) {
+  const char* path = std::getenv("PATH");
+  bool found = false;
+  for (const auto& dir : {"/usr/bin", "/usr/local/bin"}) found |= fs::exists(fs::path(dir) / "openbox");
+  if (!found || !path) GTEST_SKIP() << "openbox is not installed";
+  ChildOptions o;
+  o.argv = {"openbox", "--sm-disable"};
+  o.pipeStdout = false;
+  auto wm = ChildProcess::Spawn(o);
+  wxMilliSleep(700);
+  settings->ide_windowRect = {60, 70, 900, 650};
+  settings->ide_maximized = true;
+  MainFrame& f = Make();
+  for (int i = 0; i < 20 && !f.IsMaximized(); ++i) {
+    wxMilliSleep(50);
+    PumpEvents(2);
+  }
+  EXPECT_TRUE(f.IsMaximized());
+  f.SetSize(10, 10, 700, 500);  // while maximized: not stored
+  PumpEvents(3);
+  EXPECT_EQ(settings->ide_windowRect, (std::vector<int>{60, 70, 900, 650}));
+  ASSERT_TRUE(CloseFrame());
+  EXPECT_TRUE(settings->ide_maximized);
+  wm->Terminate();
 }
 
 TEST_F(FrameTest, TogglesRememberDockWidths) {
