@@ -219,34 +219,6 @@ TEST_F(FrameTest, StoredRectangleOffEveryDisplayGivesTheDefault) {
   EXPECT_EQ(settings->ide_windowRect, (std::vector<int>{30, 40, 950, 720}));
 }
 
-// Maximizing needs a window manager: the test brings Debian's openbox up on
-// its own display.
-TEST_F(FrameTest, MaximizedWindowKeepsTheLastNormalRectangle) {
-  const char* path = std::getenv("PATH");
-  bool found = false;
-  for (const auto& dir : {"/usr/bin", "/usr/local/bin"}) found |= fs::exists(fs::path(dir) / "openbox");
-  if (!found || !path) GTEST_SKIP() << "openbox is not installed";
-  ChildOptions o;
-  o.argv = {"openbox", "--sm-disable"};
-  o.pipeStdout = false;
-  auto wm = ChildProcess::Spawn(o);
-  wxMilliSleep(700);
-  settings->ide_windowRect = {60, 70, 900, 650};
-  settings->ide_maximized = true;
-  MainFrame& f = Make();
-  for (int i = 0; i < 20 && !f.IsMaximized(); ++i) {
-    wxMilliSleep(50);
-    PumpEvents(2);
-  }
-  EXPECT_TRUE(f.IsMaximized());
-  f.SetSize(10, 10, 700, 500);  // while maximized: not stored
-  PumpEvents(3);
-  EXPECT_EQ(settings->ide_windowRect, (std::vector<int>{60, 70, 900, 650}));
-  ASSERT_TRUE(CloseFrame());
-  EXPECT_TRUE(settings->ide_maximized);
-  wm->Terminate();
-}
-
 TEST_F(FrameTest, TogglesRememberDockWidths) {
   // op: "t:<pane>" tool bar toggle, "v:<label>" View item, "w:<pane>=<n>" set its dock's width.
   struct Case {
@@ -483,6 +455,35 @@ TEST_F(FrameTest, ScreenshotWithAProjectOpen) {
   EXPECT_NE(f.GetTitle().Find("Shop"), wxNOT_FOUND);
   Screenshot(&f, "mainframe");
   EXPECT_TRUE(fs::exists(InstallTree().parent_path() / "screenshots" / "mainframe.png"));
+}
+
+// Maximizing needs a window manager: the test brings Debian's openbox up on
+// its own display. Last of this file: the window manager leaves its
+// frame extents behind for the windows of later tests.
+TEST_F(FrameTest, MaximizedWindowKeepsTheLastNormalRectangle) {
+  const char* path = std::getenv("PATH");
+  bool found = false;
+  for (const auto& dir : {"/usr/bin", "/usr/local/bin"}) found |= fs::exists(fs::path(dir) / "openbox");
+  if (!found || !path) GTEST_SKIP() << "openbox is not installed";
+  ChildOptions o;
+  o.argv = {"openbox", "--sm-disable"};
+  o.pipeStdout = false;
+  auto wm = ChildProcess::Spawn(o);
+  wxMilliSleep(700);
+  settings->ide_windowRect = {60, 70, 900, 650};
+  settings->ide_maximized = true;
+  MainFrame& f = Make();
+  for (int i = 0; i < 20 && !f.IsMaximized(); ++i) {
+    wxMilliSleep(50);
+    PumpEvents(2);
+  }
+  EXPECT_TRUE(f.IsMaximized());
+  f.SetSize(10, 10, 700, 500);  // while maximized: not stored
+  PumpEvents(3);
+  EXPECT_EQ(settings->ide_windowRect, (std::vector<int>{60, 70, 900, 650}));
+  ASSERT_TRUE(CloseFrame());
+  EXPECT_TRUE(settings->ide_maximized);
+  wm->Terminate();
 }
 
 }  // namespace
