@@ -65,3 +65,7 @@ endif()
 if(EXISTS ${ROOT}/third_party/icons/RenderExplorerIcons.cmake)
   include(${ROOT}/third_party/icons/RenderExplorerIcons.cmake)
 endif()
+# The main window's images rendered from the same icon set.
+if(EXISTS ${ROOT}/third_party/icons/RenderFrameIcons.cmake)
+  include(${ROOT}/third_party/icons/RenderFrameIcons.cmake)
+endif()

@@ -39,6 +39,7 @@ namespace kestrel {
 
 class Settings;
 class IDEPanel;
+class ClipboardMessageDialog;
 class Generator;
 class GeneratorLink;
 
@@ -101,6 +102,7 @@ class IDEController : public IObjectController {
   std::vector<std::pair<std::string, int>> recentFiles;
   std::map<std::string, std::string> ui_languages;
   wxFrame* frame = nullptr;  // the main window, once it exists
+  ClipboardMessageDialog* _eslint = nullptr;  // the last ESLint report window, hidden when closed
 
   // Hooks of neighbouring subsystems. The design generator starts as the
   // application generator in design mode; tests may count or replace it.
