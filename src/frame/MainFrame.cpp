@@ -17,7 +17,9 @@
 #include "frame/DockManager.h"
 #include "frame/Perspective.h"
 #include "frame/ProjectCommands.h"
+#include "frame/ProjectManagerPanel.h"
 #include "frame/SeamPanels.h"
+#include "frame/ToolboxPanel.h"
 #include "frame/TarnStatusBar.h"
 #include "frame/TarnToolBar.h"
 
@@ -141,7 +143,7 @@ MainFrame::~MainFrame() {
 }
 
 void MainFrame::MakeViews() {
-  ProjectManager = new SeamPanel(this, &controller, "ProjectManagerPanel");
+  ProjectManager = new ProjectManagerPanel(this, &controller);
   AddSidePane(ProjectManager, PANE_EXPLORER, _("Project Explorer"), 0, false);
   controller.append_panel("proj", ProjectManager);
   Properties = new SeamPanel(this, &controller, "PropertiesPanel");
@@ -150,7 +152,7 @@ void MainFrame::MakeViews() {
   HelpPanel = new SeamPanel(this, &controller, "HelpPanel");
   AddSidePane(HelpPanel, PANE_HELP, _("Help"), 2, false);
   controller.append_panel("help", HelpPanel);
-  Toolbox = new SeamPanel(this, &controller, "ToolboxPanel");
+  Toolbox = new ToolboxPanel(this, &controller);
   AddSidePane(Toolbox, PANE_TOOLBOX, _("Toolbox"), 0, true);
   controller.append_panel("tool", Toolbox);
   Work = new WorkPanel(this, &controller);
