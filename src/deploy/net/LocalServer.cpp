@@ -1,4 +1,4 @@
-#include "deploy/LocalServer.h"
+#include "deploy/net/LocalServer.h"
 
 #include <cstdlib>
 #include <filesystem>
