@@ -1,16 +1,20 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 #include "TestSupport.h"
 #include "core/base/Digest.h"
-#include "deploy/HotReloadServer.h"
-#include "deploy/LocalServer.h"
+#include "deploy/net/HotReloadServer.h"
+#include "deploy/net/LocalServer.h"
 #include "model/net/Http.h"
 
 namespace fs = std::filesystem;
@@ -43,10 +47,16 @@ std::string Receive(int fd, size_t atLeast) {
   return in;
 }
 
+// The static server port the hot-reload servers of these tests accept pages of.
+constexpr int STATIC_PORT = 8765;
+
 // A WebSocket client: handshake, then masked text frames.
 struct WsClient {
-  explicit WsClient(int port) : fd(Connect(port)) {
-    std::string req = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+  explicit WsClient(int port, const std::string& origin = "http://127.0.0.1:" + std::to_string(STATIC_PORT),
+                    const std::string& host = "127.0.0.1")
+      : fd(Connect(port)) {
+    std::string req = "GET / HTTP/1.1\r\nHost: " + host + "\r\nOrigin: " + origin +
+                      "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                       "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
     ::send(fd, req.data(), req.size(), 0);
     std::string in;
@@ -56,17 +66,30 @@ struct WsClient {
   }
   ~WsClient() { ::close(fd); }
   void SendText(const std::string& text) {
-    std::string f{char(0x81), char(0x80 | text.size())};
+    std::string f{char(0x81)};
+    if (text.size() < 126) {
+      f += char(0x80 | text.size());
+    } else {
+      f += char(0x80 | 126);
+      f += char(text.size() >> 8);
+      f += char(text.size() & 0xff);
+    }
     const char mask[4] = {0x11, 0x22, 0x33, 0x44};
     f.append(mask, 4);
     for (size_t i = 0; i < text.size(); ++i) f += char(text[i] ^ mask[i % 4]);
-    ::send(fd, f.data(), f.size(), 0);
+    ::send(fd, f.data(), f.size(), MSG_NOSIGNAL);
   }
   std::string ReadText() {
     std::string head = Receive(fd, 2);
     if (head.size() < 2) return "<nothing>";
     size_t len = static_cast<unsigned char>(head[1]) & 0x7f;
     std::string rest = head.substr(2);
+    if (len == 126) {
+      if (rest.size() < 2) rest += Receive(fd, 2 - rest.size());
+      if (rest.size() < 2) return "<nothing>";
+      len = (size_t(static_cast<unsigned char>(rest[0])) << 8) | static_cast<unsigned char>(rest[1]);
+      rest.erase(0, 2);
+    }
     if (rest.size() < len) rest += Receive(fd, len - rest.size());
     return rest.substr(0, len);
   }
@@ -148,26 +171,164 @@ TEST(LocalServer, BadFirstLinesFailAndLeaveNothing) {
   }
 }
 
+namespace {
+std::unique_ptr<HotReloadServer> StartHotReload(HotReloadServer::Limits limits = {}) {
+  auto server = std::make_unique<HotReloadServer>(limits);
+  server->SetOriginPort([] { return STATIC_PORT; });
+  server->start();
+  EXPECT_GT(server->port(), 0);
+  return server;
+}
+
+bool WaitClients(HotReloadServer& server, size_t n) {
+  for (int i = 0; i < 300 && server.clients() != n; ++i) usleep(10000);
+  return server.clients() == n;
+}
+}  // namespace
+
 TEST(HotReloadServer, HandshakeRelayAndRefresh) {
-  HotReloadServer server;
-  EXPECT_EQ(server.port(), -1);
-  server.start();
-  ASSERT_GT(server.port(), 0);
-  WsClient a(server.port()), b(server.port());
+  HotReloadServer idle;
+  EXPECT_EQ(idle.port(), -1);
+  idle.reload();  // no client, no loop: nothing happens
+
+  auto server = StartHotReload();
+  WsClient a(server->port()), b(server->port());
   EXPECT_NE(a.reply.find("101 Switching Protocols"), std::string::npos);
   EXPECT_NE(a.reply.find("Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo="), std::string::npos) << a.reply;
-  for (int i = 0; i < 100 && server.clients() < 2; ++i) usleep(10000);
-  ASSERT_EQ(server.clients(), 2u);
-  server.reload();
+  ASSERT_TRUE(WaitClients(*server, 2));
+  server->reload();
   EXPECT_EQ(a.ReadText(), "refresh");
   EXPECT_EQ(b.ReadText(), "refresh");
   a.SendText("hello");
   EXPECT_EQ(b.ReadText(), "hello");
   EXPECT_EQ(a.ReadText(), "hello");
+  ::shutdown(b.fd, SHUT_RDWR);
+  EXPECT_TRUE(WaitClients(*server, 1));
+}
 
-  int plain = Connect(server.port());
-  std::string req = "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
+TEST(HotReloadServer, OnlyPagesOfTheStaticServerMayConnect) {
+  auto server = StartHotReload();
+  const std::string port = std::to_string(STATIC_PORT);
+  struct Case {
+    std::string origin, host;
+    bool accepted;
+  } cases[] = {
+      {"http://127.0.0.1:" + port, "127.0.0.1:1", true},
+      {"http://localhost:" + port, "localhost", true},
+      {"http://LOCALHOST:" + port, "[::1]:9", true},
+      {"http://evil.example", "127.0.0.1", false},
+      {"http://127.0.0.1:" + port + "1", "127.0.0.1", false},
+      {"http://127.0.0.1", "127.0.0.1", false},
+      {"null", "127.0.0.1", false},
+      {"", "127.0.0.1", false},
+      {"http://127.0.0.1:" + port, "evil.example", false},
+      {"http://127.0.0.1:" + port, "127.0.0.1.evil.example", false},
+  };
+  for (const auto& c : cases) {
+    WsClient client(server->port(), c.origin, c.host);
+    if (c.accepted)
+      EXPECT_NE(client.reply.find("101 Switching"), std::string::npos) << c.origin << " " << c.host;
+    else
+      EXPECT_NE(client.reply.find("403 Forbidden"), std::string::npos) << c.origin << " " << c.host;
+  }
+  int plain = Connect(server->port());
+  std::string req = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://127.0.0.1:" + port + "\r\n\r\n";
   ::send(plain, req.data(), req.size(), 0);
   EXPECT_NE(Receive(plain, 12).find("400 Bad Request"), std::string::npos);
   ::close(plain);
+}
+
+TEST(HotReloadServer, FloodingAndSilentClientsDoNotDelayReload) {
+  HotReloadServer::Limits limits;
+  limits.maxQueued = 64 * 1024;
+  auto server = StartHotReload(limits);
+  WsClient silent(server->port()), flooder(server->port()), good(server->port());
+  int small = 4096;
+  ::setsockopt(silent.fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  ASSERT_TRUE(WaitClients(*server, 3));
+  // The flooder sends without reading; everything is relayed to all.
+  std::atomic<bool> flooding{true};
+  std::thread flood([&] {
+    const std::string text(1000, 'x');
+    while (flooding) flooder.SendText(text);
+  });
+  // The good client reads everything it gets.
+  std::atomic<bool> gotRefresh{false};
+  std::thread reader([&] {
+    for (int i = 0; i < 200000 && !gotRefresh; ++i) {
+      std::string text = good.ReadText();
+      if (text == "refresh") gotRefresh = true;
+      if (text == "<nothing>") return;
+    }
+  });
+  usleep(300000);
+  auto start = std::chrono::steady_clock::now();
+  server->reload();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(10));
+  while (!gotRefresh && std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) usleep(1000);
+  auto delay = std::chrono::steady_clock::now() - start;
+  flooding = false;
+  ::shutdown(flooder.fd, SHUT_RDWR);
+  ::shutdown(good.fd, SHUT_RDWR);
+  flood.join();
+  reader.join();
+  EXPECT_TRUE(gotRefresh);
+  EXPECT_LT(delay, std::chrono::milliseconds(100));
+  // Neither reads what it is sent: both are dropped once their queues overflow.
+  EXPECT_TRUE(WaitClients(*server, 0));
+}
+
+TEST(HotReloadServer, CapsClientsAndFramesAndStopsWithoutWaitingOnClients) {
+  HotReloadServer::Limits limits;
+  limits.maxClients = 3;
+  limits.maxFrame = 1000;
+  auto server = StartHotReload(limits);
+  std::vector<std::unique_ptr<WsClient>> clients;
+  for (int i = 0; i < 3; ++i) clients.push_back(std::make_unique<WsClient>(server->port()));
+  ASSERT_TRUE(WaitClients(*server, 3));
+  WsClient extra(server->port());
+  EXPECT_EQ(extra.reply, "");  // closed at once
+  clients[0]->SendText(std::string(1001, 'y'));
+  EXPECT_TRUE(WaitClients(*server, 2));
+  EXPECT_EQ(clients[0]->ReadText(), "<nothing>");
+  // A client that stops reading holds queued data; ending the server does not wait on it.
+  for (int i = 0; i < 50; ++i) clients[1]->SendText(std::string(900, 'z'));
+  auto start = std::chrono::steady_clock::now();
+  server.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  // The server closed its sockets: a reader sees the end at once, not its time limit.
+  start = std::chrono::steady_clock::now();
+  while (clients[2]->ReadText() != "<nothing>") {
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST(HotReloadServer, RunningOutOfDescriptorsDoesNotSpin) {
+  auto server = StartHotReload();
+  std::vector<int> clients;
+  for (int i = 0; i < 4; ++i) clients.push_back(::socket(AF_INET, SOCK_STREAM, 0));
+  rlimit old{};
+  ::getrlimit(RLIMIT_NOFILE, &old);
+  rlimit low = old;
+  low.rlim_cur = static_cast<rlim_t>(*std::max_element(clients.begin(), clients.end()) + 1);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> fillers;  // every free descriptor below the limit taken
+  for (int fd; (fd = ::dup(0)) >= 0;) fillers.push_back(fd);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(server->port()));
+  for (int fd : clients) ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);  // queued, never accepted
+  timespec t0{}, t1{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t0);
+  usleep(600000);
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t1);
+  for (int fd : fillers) ::close(fd);
+  ::setrlimit(RLIMIT_NOFILE, &old);
+  const double cpu = double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) / 1e9;
+  EXPECT_LT(cpu, 0.2);
+  // Once descriptors are free again the queued clients are served.
+  WsClient later(server->port());
+  EXPECT_NE(later.reply.find("101 Switching"), std::string::npos);
+  for (int fd : clients) ::close(fd);
 }
