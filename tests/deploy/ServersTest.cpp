@@ -131,6 +131,42 @@ TEST(LocalServer, ServesItsFolderAndRefusesPathsOutOfIt) {
   EXPECT_THROW(HttpSend(r), HttpError);
 }
 
+TEST(LocalServer, RefusesOtherHostsAndNeverLeadsOffTheMachine) {
+  LocalServer server(Node(), Script());
+  auto [port, folder] = server.start(0);
+  test::TempDir outside;
+  outside.Write("index.html", "secret");
+  fs::create_directories(fs::path(folder) / "app");
+  std::ofstream(fs::path(folder) / "app" / "index.html") << "app";
+  fs::create_directories(fs::path(folder) / "leak");
+  fs::create_symlink(outside.path() / "index.html", fs::path(folder) / "leak" / "index.html");
+  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  struct Case {
+    std::string path, host;
+    long status;
+    std::string location;  // of a redirect
+  } cases[] = {
+      {"/app/", "", 200, ""},
+      {"/app/", "localhost:" + std::to_string(port), 200, ""},
+      {"/app/", "evil.example", 403, ""},
+      {"/app/", "127.0.0.1.evil.example", 403, ""},
+      {"/app", "", 301, "./app/"},
+      {"/%2F%2Fevil.example%2F..", "", 301, "./%2F%2Fevil.example%2F../"},
+      {"/leak/", "", 404, ""},
+  };
+  for (const auto& c : cases) {
+    HttpRequest r;
+    r.url = base + c.path;
+    r.timeoutSeconds = 10;
+    if (!c.host.empty()) r.headers.push_back({"Host", c.host});
+    auto reply = HttpSend(r);
+    EXPECT_EQ(reply.status, c.status) << c.path << " " << c.host;
+    EXPECT_EQ(reply.headers["location"], c.location) << c.path;
+    EXPECT_EQ(reply.body.find("secret"), std::string::npos) << c.path;
+    if (c.status == 200) EXPECT_EQ(reply.body, "app");
+  }
+}
+
 TEST(LocalServer, TakenPortFallsBackAndLogs) {
   LocalServer first(Node(), Script());
   int taken = first.start(0).first;
