@@ -99,6 +99,27 @@ TEST_F(FtpFixture, RefreshCreatesMissingFoldersAndKeepsOtherFiles) {
   EXPECT_EQ(tree["keep.txt"], "keep");
 }
 
+TEST(FtpDeploy, OlderServersPassiveAndActiveWithMultiLineReplies) {
+  for (bool passive : {true, false}) {
+    SCOPED_TRACE(passive ? "PASV" : "PORT");
+    test::TempDir root, app;
+    WriteApp(app);
+    test::PythonServer server("ftp_server.py", {root.str(), USER, PASSWORD, "legacy"});
+    std::vector<std::string> trace;
+    FtpOptions o;
+    o.passive = passive;
+    o.trace = [&](const std::string& l) { trace.push_back(l); };
+    auto ftp = MakeFtpClient(o);
+    RemoteTarget t{"127.0.0.1", server.port(), "", "index", USER, PASSWORD, ""};
+    // The PASV answer names 127.0.0.2, where nothing listens: the data
+    // connection must go to the control connection's peer instead.
+    FtpUpload(*ftp, t, app.str(), false, [](const std::string&) {});
+    EXPECT_EQ(test::Tree(root.path() / "index"), UPLOADED);
+    EXPECT_THAT(trace, testing::Contains(testing::StartsWith("*resp* 220-Welcome")));
+    EXPECT_THAT(trace, testing::Contains(HasSubstr(passive ? "*resp* 227" : "*cmd* PORT 127,0,0,1,")));
+  }
+}
+
 TEST_F(FtpFixture, BadLoginNamesTheUser) {
   RemoteTarget t = Target("www");
   t.password = "wrong";
