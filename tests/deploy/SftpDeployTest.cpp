@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -82,6 +84,11 @@ TEST_F(SftpFixture, RefreshCreatesAMissingFolderTree) {
   auto tree = test::Tree(root.path());
   EXPECT_EQ(tree["sites/a/index/js/deep/a.js"], "a");
   EXPECT_EQ(tree["keep.txt"], "x");
+  // Folders are asked for with 777; the server's mask narrows that.
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  for (const char* folder : {"sites", "sites/a/index", "sites/a/index/js/deep"})
+    EXPECT_EQ(static_cast<mode_t>(fs::status(root.path() / folder).permissions()), 0777 & ~mask) << folder;
 }
 
 TEST_F(SftpFixture, KeyLoginWithAndWithoutPassphrase) {

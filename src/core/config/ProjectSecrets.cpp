@@ -19,6 +19,16 @@ std::string ProjectDeployPassword(const TarnObject& project) {
   return cfg.Read(Key(project), std::string(), true);
 }
 
+bool SetProjectDeployPassword(TarnObject& project, const std::string& password) {
+  bool stored = false;
+  if (!project.Uuid().empty()) {
+    TarnConfig cfg;
+    stored = cfg.Write(Key(project), password, true);
+  }
+  project.StoreValue("deploy_password", stored ? "" : password);
+  return stored;
+}
+
 ProjectSecretsForSave::ProjectSecretsForSave(TarnObject& project) : project_(project) {
   held_ = project.GetText("deploy_password");
   if (held_.empty() || project.Uuid().empty()) return;

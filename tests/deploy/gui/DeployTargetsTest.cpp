@@ -5,6 +5,7 @@
 #include "ControllerFixture.h"
 #include "DeployTestSupport.h"
 #include "core/config/CredentialStore.h"
+#include "core/config/ProjectSecrets.h"
 #include "core/config/TarnConfig.h"
 #include "deploy/targets/DeployTargets.h"
 #include "model/generate/DeployError.h"
@@ -93,6 +94,14 @@ TEST_F(DeployTargetsTest, TheProjectsPasswordMovesToTheCredentialStoreOnSave) {
   EXPECT_EQ(deploy_settings(*controller).password, "clear-Text1");
   project->StoreValue("deploy_password", "");
   EXPECT_EQ(deploy_settings(*controller).password, "clear-Text1");
+
+  // Set from the preferences: kept in the store at once; an empty one is removed.
+  EXPECT_TRUE(SetProjectDeployPassword(*project, "new-Pass4"));
+  EXPECT_EQ(project->GetText("deploy_password"), "");
+  EXPECT_EQ(deploy_settings(*controller).password, "new-Pass4");
+  EXPECT_TRUE(SetProjectDeployPassword(*project, ""));
+  EXPECT_EQ(deploy_settings(*controller).password, "");
+  EXPECT_EQ(store->Contents().count(key), 0u);
 
   // Without a reachable store the password is not lost: it stays in the file.
   project->StoreValue("deploy_password", "other-Pass2");
