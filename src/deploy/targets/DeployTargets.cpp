@@ -60,6 +60,13 @@ RemoteTarget Target(IDEController& c) {
   return t;
 }
 
+// FTP and SFTP: system files included, only the page files on refresh.
+std::string GenerateForUpload(IDEController& c, bool refresh) {
+  DeployFlags flags;
+  flags.refresh = refresh;
+  return Generate(c, flags);
+}
+
 StatusFn Status(IDEController& c) {
   return [&c](const std::string& text) { c.SetStatusText(text, 0); };
 }
@@ -93,10 +100,8 @@ std::string LocalDeploy(IDEController& c, std::optional<std::string> localPath, 
 
 void FtpDeploy(IDEController& c, bool refresh) {
   busy_cursor([&] {
-    RemoteTarget t = Target(c);
-    DeployFlags flags;
-    flags.refresh = refresh;
-    const std::string folder = Generate(c, flags);
+    const RemoteTarget t = Target(c);
+    const std::string folder = GenerateForUpload(c, refresh);
     FtpOptions o;
     o.passive = !c.ftp_active;
     if (TarnBuild::LEVEL() < TarnBuild::REL) o.trace = [](const std::string& line) { log::GetLogger("FTP").Debug(line); };
@@ -108,10 +113,8 @@ void FtpDeploy(IDEController& c, bool refresh) {
 
 void SftpDeploy(IDEController& c, bool refresh) {
   busy_cursor([&] {
-    RemoteTarget t = Target(c);
-    DeployFlags flags;
-    flags.refresh = refresh;
-    const std::string folder = Generate(c, flags);
+    const RemoteTarget t = Target(c);
+    const std::string folder = GenerateForUpload(c, refresh);
     SftpOptions o;
     o.knownHosts = KnownHosts();
     auto sftp = MakeSftpClient();
