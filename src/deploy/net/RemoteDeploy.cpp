@@ -282,6 +282,7 @@ void SftpUpload(ISftpClient& sftp, SftpOptions o, const RemoteTarget& t, const s
   status(Translate("Removing old manifest"));
   DeleteManifests([&](const std::string& n) { sftp.Remove(n); }, "SftpDel: Attempted to delete {}: {}");
   status(Translate("Uploading files."));
+  std::set<std::string> made;  // parents already there, asked once per deploy
   for (const auto& [local, name] : UploadList(folder)) {
     std::string path = local;
     if (path.rfind('~', 0) == 0)
@@ -289,7 +290,8 @@ void SftpUpload(ISftpClient& sftp, SftpOptions o, const RemoteTarget& t, const s
     Log().Debug(Fmt("Deploying {} to {}", path, name));
     status(Named("Deploying {local}", "local", fs::path(path).filename().string()));
     auto slash = name.rfind('/');
-    if (slash != std::string::npos && slash > 0) sftp.MakeDirs(name.substr(0, slash), 0777);
+    if (slash != std::string::npos && slash > 0 && made.insert(name.substr(0, slash)).second)
+      sftp.MakeDirs(name.substr(0, slash), 0777);
     try {
       sftp.Put(path, name);
     } catch (const SftpError& e) {
