@@ -25,6 +25,8 @@ class SftpClient : public ISftpClient {
     ssh_options_set(session_, SSH_OPTIONS_USER, o.user.c_str());
     ssh_options_set(session_, SSH_OPTIONS_PORT, &port);
     ssh_options_set(session_, SSH_OPTIONS_TIMEOUT, &timeout);
+    int nodelay = 1;  // small requests wait on their answers: Nagle's delay would add up per file
+    ssh_options_set(session_, SSH_OPTIONS_NODELAY, &nodelay);
     if (!o.knownHosts.empty()) ssh_options_set(session_, SSH_OPTIONS_KNOWNHOSTS, o.knownHosts.c_str());
     if (ssh_connect(session_) != SSH_OK) Fail("Cannot connect");
     switch (ssh_session_is_known_server(session_)) {
