@@ -18,7 +18,7 @@
 #include "core/config/Settings.h"
 #include "core/controller/FormSize.h"
 #include "core/controller/IDEController.h"
-#include "core/config/ProjectSecrets.h"
+#include "core/controller/ProjectSecrets.h"
 #include "core/controller/IDEPanel.h"
 #include "model/project/Persist.h"
 #include "model/project/ProjectLoader.h"

@@ -3,7 +3,7 @@
 #include "core/base/StrFormat.h"
 #include "core/base/TarnBuild.h"
 #include "core/base/TarnLog.h"
-#include "core/config/ProjectSecrets.h"
+#include "core/controller/ProjectSecrets.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "deploy/net/LocalCopy.h"

@@ -5,7 +5,7 @@
 #include "ControllerFixture.h"
 #include "DeployTestSupport.h"
 #include "core/config/CredentialStore.h"
-#include "core/config/ProjectSecrets.h"
+#include "core/controller/ProjectSecrets.h"
 #include "core/config/TarnConfig.h"
 #include "deploy/targets/DeployTargets.h"
 #include "model/generate/DeployError.h"

@@ -1,4 +1,4 @@
-#include "core/config/ProjectSecrets.h"
+#include "core/controller/ProjectSecrets.h"
 
 #include "core/base/StrFormat.h"
 #include "core/base/TarnLog.h"
