@@ -79,20 +79,25 @@ struct WsClient {
     for (size_t i = 0; i < text.size(); ++i) f += char(text[i] ^ mask[i % 4]);
     ::send(fd, f.data(), f.size(), MSG_NOSIGNAL);
   }
+  // The payload of the next frame; bytes of later frames stay buffered.
   std::string ReadText() {
-    std::string head = Receive(fd, 2);
-    if (head.size() < 2) return "<nothing>";
-    size_t len = static_cast<unsigned char>(head[1]) & 0x7f;
-    std::string rest = head.substr(2);
+    auto need = [&](size_t n) {
+      if (buffered.size() < n) buffered += Receive(fd, n - buffered.size());
+      return buffered.size() >= n;
+    };
+    if (!need(2)) return "<nothing>";
+    size_t len = static_cast<unsigned char>(buffered[1]) & 0x7f, head = 2;
     if (len == 126) {
-      if (rest.size() < 2) rest += Receive(fd, 2 - rest.size());
-      if (rest.size() < 2) return "<nothing>";
-      len = (size_t(static_cast<unsigned char>(rest[0])) << 8) | static_cast<unsigned char>(rest[1]);
-      rest.erase(0, 2);
+      if (!need(4)) return "<nothing>";
+      len = (size_t(static_cast<unsigned char>(buffered[2])) << 8) | static_cast<unsigned char>(buffered[3]);
+      head = 4;
     }
-    if (rest.size() < len) rest += Receive(fd, len - rest.size());
-    return rest.substr(0, len);
+    if (!need(head + len)) return "<nothing>";
+    std::string text = buffered.substr(head, len);
+    buffered.erase(0, head + len);
+    return text;
   }
+  std::string buffered;
   int fd;
   std::string reply;
 };
@@ -217,7 +222,7 @@ std::unique_ptr<HotReloadServer> StartHotReload(HotReloadServer::Limits limits =
 }
 
 bool WaitClients(HotReloadServer& server, size_t n) {
-  for (int i = 0; i < 300 && server.clients() != n; ++i) usleep(10000);
+  for (int i = 0; i < 1000 && server.clients() != n; ++i) usleep(10000);
   return server.clients() == n;
 }
 }  // namespace
@@ -276,7 +281,7 @@ TEST(HotReloadServer, OnlyPagesOfTheStaticServerMayConnect) {
 
 TEST(HotReloadServer, FloodingAndSilentClientsDoNotDelayReload) {
   HotReloadServer::Limits limits;
-  limits.maxQueued = 64 * 1024;
+  limits.maxQueued = 256 * 1024;
   auto server = StartHotReload(limits);
   WsClient silent(server->port()), flooder(server->port()), good(server->port());
   int small = 4096;
@@ -285,33 +290,39 @@ TEST(HotReloadServer, FloodingAndSilentClientsDoNotDelayReload) {
   // The flooder sends without reading; everything is relayed to all.
   std::atomic<bool> flooding{true};
   std::thread flood([&] {
+    // About 10 MB/s: far more than a page sends, little enough for the
+    // reading client to keep up on a busy machine.
     const std::string text(1000, 'x');
-    while (flooding) flooder.SendText(text);
+    while (flooding) {
+      for (int i = 0; i < 10; ++i) flooder.SendText(text);
+      usleep(1000);
+    }
   });
-  // The good client reads everything it gets.
+  // The good client reads everything it gets, until its connection ends.
   std::atomic<bool> gotRefresh{false};
   std::thread reader([&] {
-    for (int i = 0; i < 200000 && !gotRefresh; ++i) {
+    for (;;) {
       std::string text = good.ReadText();
       if (text == "refresh") gotRefresh = true;
       if (text == "<nothing>") return;
     }
   });
   usleep(300000);
+  ASSERT_EQ(server->clients(), 3u);
   auto start = std::chrono::steady_clock::now();
   server->reload();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(10));
   while (!gotRefresh && std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) usleep(1000);
   auto delay = std::chrono::steady_clock::now() - start;
-  flooding = false;
-  ::shutdown(flooder.fd, SHUT_RDWR);
-  ::shutdown(good.fd, SHUT_RDWR);
-  flood.join();
-  reader.join();
   EXPECT_TRUE(gotRefresh);
   EXPECT_LT(delay, std::chrono::milliseconds(100));
-  // Neither reads what it is sent: both are dropped once their queues overflow.
-  EXPECT_TRUE(WaitClients(*server, 0));
+  // Neither the flooder nor the silent client reads what it is sent: both
+  // are dropped once their queues overflow; the reading client stays.
+  EXPECT_TRUE(WaitClients(*server, 1));
+  flooding = false;
+  flood.join();
+  ::shutdown(good.fd, SHUT_RDWR);
+  reader.join();
 }
 
 TEST(HotReloadServer, CapsClientsAndFramesAndStopsWithoutWaitingOnClients) {

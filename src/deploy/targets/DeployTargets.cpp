@@ -1,6 +1,5 @@
 #include "deploy/targets/DeployTargets.h"
 
-#include "core/base/StrFormat.h"
 #include "core/base/TarnBuild.h"
 #include "core/base/TarnLog.h"
 #include "core/controller/ProjectSecrets.h"
@@ -14,11 +13,6 @@
 namespace kestrel {
 
 namespace {
-std::string& KnownHosts() {
-  static std::string path;
-  return path;
-}
-
 const SettingsRecord* GlobalEntry(const IDEController& c) {
   if (!c.settings || c.settings->deploy_servers.empty()) return nullptr;
   return &c.settings->deploy_servers.front();
@@ -72,8 +66,6 @@ StatusFn Status(IDEController& c) {
 }
 }  // namespace
 
-void SetKnownHostsFileForTest(const std::string& path) { KnownHosts() = path; }
-
 DeploySettings deploy_settings(const IDEController& c) {
   const Json* values = c._current ? &c._current->Values() : nullptr;
   DeploySettings s = MakeDeploySettings(GlobalEntry(c), values);
@@ -115,8 +107,7 @@ void SftpDeploy(IDEController& c, bool refresh) {
   busy_cursor([&] {
     const RemoteTarget t = Target(c);
     const std::string folder = GenerateForUpload(c, refresh);
-    SftpOptions o;
-    o.knownHosts = KnownHosts();
+    SftpOptions o;  // the user's known hosts
     auto sftp = MakeSftpClient();
     SftpUpload(*sftp, o, t, folder, refresh, Status(c));
     c._last_deploy = IDEController::Clock::now();

@@ -24,7 +24,4 @@ std::string LocalDeploy(IDEController& controller, std::optional<std::string> lo
 void FtpDeploy(IDEController& controller, bool refresh = false);
 void SftpDeploy(IDEController& controller, bool refresh = false);
 
-// Where SFTP looks for known hosts ("" for the user's ~/.ssh/known_hosts).
-void SetKnownHostsFileForTest(const std::string& path);
-
 }  // namespace kestrel
