@@ -1,5 +1,7 @@
 #include "core/controller/ProjectSecrets.h"
 
+#include <map>
+
 #include "core/base/StrFormat.h"
 #include "core/base/TarnLog.h"
 #include "core/config/TarnConfig.h"
@@ -10,11 +12,18 @@ namespace kestrel {
 namespace {
 const log::Logger& Log() { return log::GetLogger("Settings"); }
 std::string Key(const TarnObject& project) { return "projects/" + project.Uuid() + "/deploy_password"; }
+// Passwords set while the credential store could not be reached: kept for
+// this session only, never written to the project file.
+std::map<std::string, std::string>& Session() {
+  static std::map<std::string, std::string> passwords;
+  return passwords;
+}
 }  // namespace
 
 std::string ProjectDeployPassword(const TarnObject& project) {
   std::string held = project.GetText("deploy_password");
   if (!held.empty() || project.Uuid().empty()) return held;
+  if (auto it = Session().find(project.Uuid()); it != Session().end()) return it->second;
   TarnConfig cfg;
   return cfg.Read(Key(project), std::string(), true);
 }
@@ -25,7 +34,11 @@ bool SetProjectDeployPassword(TarnObject& project, const std::string& password) 
     TarnConfig cfg;
     stored = cfg.Write(Key(project), password, true);
   }
-  project.StoreValue("deploy_password", stored ? "" : password);
+  project.StoreValue("deploy_password", "");
+  if (stored)
+    Session().erase(project.Uuid());
+  else
+    Session()[project.Uuid()] = password;
   return stored;
 }
 

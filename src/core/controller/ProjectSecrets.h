@@ -14,13 +14,14 @@ std::string ProjectDeployPassword(const TarnObject& project);
 
 // Sets the password of the project's own location: the credential store
 // keeps it (an empty one removes it) and the project holds none. Answers
-// false when the store cannot be reached; the project then holds it for
-// this session.
+// false when the store cannot be reached; the password then lasts for this
+// session only and never reaches the project file.
 bool SetProjectDeployPassword(TarnObject& project, const std::string& password);
 
 // While it lives, the project's deploy_password is empty, after the value
 // was written to the credential store (write before the file loses it). When
-// the store cannot be reached the value stays, so no password is lost.
+// the store cannot be reached a password read from an older file stays in
+// it, so that none is lost.
 class ProjectSecretsForSave {
  public:
   explicit ProjectSecretsForSave(TarnObject& project);

@@ -103,11 +103,17 @@ TEST_F(DeployTargetsTest, TheProjectsPasswordMovesToTheCredentialStoreOnSave) {
   EXPECT_EQ(deploy_settings(*controller).password, "");
   EXPECT_EQ(store->Contents().count(key), 0u);
 
-  // Without a reachable store the password is not lost: it stays in the file.
+  // Without a reachable store a password read from an older file is not
+  // lost: it stays there. One entered now lasts for the session only.
   project->StoreValue("deploy_password", "other-Pass2");
   store->SetReachable(false);
   controller->SaveCurrent();
   EXPECT_THAT(ReadFile(file), HasSubstr("other-Pass2"));
+  EXPECT_FALSE(SetProjectDeployPassword(*project, "session-Pass5"));
+  EXPECT_EQ(deploy_settings(*controller).password, "session-Pass5");
+  controller->SaveCurrent();
+  EXPECT_THAT(ReadFile(file), ::testing::Not(HasSubstr("other-Pass2")));
+  EXPECT_THAT(ReadFile(file), ::testing::Not(HasSubstr("session-Pass5")));
   store->SetReachable(true);
 }
 
