@@ -24,6 +24,21 @@ class PythonServer {
   std::vector<std::string> lines_;
 };
 
+// A listener on 127.0.0.1 that accepts connections (in the kernel's queue)
+// and never answers.
+class SilentListener {
+ public:
+  SilentListener();
+  ~SilentListener();
+  SilentListener(const SilentListener&) = delete;
+  SilentListener& operator=(const SilentListener&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
 // Every regular file below `root` as relative name to content.
 std::map<std::string, std::string> Tree(const std::filesystem::path& root);
 

@@ -135,20 +135,13 @@ TEST_F(FtpFixture, BadLoginNamesTheUser) {
 }
 
 TEST(FtpDeploy, ListenerThatNeverAnswersTimesOut) {
-  int l = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ASSERT_EQ(::bind(l, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(::listen(l, 4), 0);
-  ::getsockname(l, reinterpret_cast<sockaddr*>(&a), &len);
+  test::SilentListener silent;
   test::TempDir app;
   FtpOptions o;
   o.stallTimeout = std::chrono::milliseconds(300);
   auto ftp = MakeFtpClient(o);
   auto start = std::chrono::steady_clock::now();
-  RemoteTarget t{"127.0.0.1", ntohs(a.sin_port), "", "index", USER, PASSWORD, ""};
+  RemoteTarget t{"127.0.0.1", silent.port(), "", "index", USER, PASSWORD, ""};
   try {
     FtpUpload(*ftp, t, app.str(), false, [](const std::string&) {});
     ADD_FAILURE() << "no error";
@@ -157,7 +150,6 @@ TEST(FtpDeploy, ListenerThatNeverAnswersTimesOut) {
     EXPECT_EQ(e.data(), USER);
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  ::close(l);
 }
 
 TEST(RemoteDeploy, PageIdsThatCannotNameAFolderAreRefusedBeforeConnecting) {

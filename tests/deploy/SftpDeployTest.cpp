@@ -146,22 +146,14 @@ TEST_F(SftpFixture, UnknownChangedHostKeyOrBadPasswordFailWithoutSecrets) {
 }
 
 TEST(SftpDeploy, ListenerThatNeverAnswersTimesOut) {
-  int l = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ASSERT_EQ(::bind(l, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(::listen(l, 4), 0);
-  ::getsockname(l, reinterpret_cast<sockaddr*>(&a), &len);
+  test::SilentListener silent;
   test::TempDir app, keys;
   SftpOptions o;
   o.timeoutSeconds = 1;
   o.knownHosts = (keys.path() / "known_hosts").string();
   auto sftp = MakeSftpClient();
-  RemoteTarget t{"127.0.0.1", ntohs(a.sin_port), "", "index", USER, PASSWORD, ""};
+  RemoteTarget t{"127.0.0.1", silent.port(), "", "index", USER, PASSWORD, ""};
   auto start = std::chrono::steady_clock::now();
   EXPECT_THROW(SftpUpload(*sftp, o, t, app.str(), false, [](const std::string&) {}), DeployError);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  ::close(l);
 }
