@@ -21,7 +21,7 @@
 #include "core/config/TarnConfig.h"
 #include "core/controller/IDEController.h"
 #include "core/dialogs/WidgetInspector.h"
-#include "deploy/LocalServer.h"
+#include "deploy/net/LocalServer.h"
 #include "frame/MainFrame.h"
 
 namespace fs = std::filesystem;

@@ -18,6 +18,7 @@
 #include "core/config/Settings.h"
 #include "core/controller/FormSize.h"
 #include "core/controller/IDEController.h"
+#include "core/controller/ProjectSecrets.h"
 #include "core/controller/IDEPanel.h"
 #include "model/project/Persist.h"
 #include "model/project/ProjectLoader.h"
@@ -306,7 +307,10 @@ TarnObjectPtr IDEController::SaveCurrent(bool sample) {
     project->StoreValue("_sample", false);
     const fs::path folder = fs::absolute(ProjectFolder(fileName));
 
-    Save(*project, fileName);  // temporary file and rename; restores `filename` itself
+    {
+      ProjectSecretsForSave secrets(*project);  // the deploy password goes to the credential store
+      Save(*project, fileName);  // temporary file and rename; restores `filename` itself
+    }
 
     // The queued files of deleted or renamed objects go once the new project
     // file is in place, last queued first; a name the save has just written
