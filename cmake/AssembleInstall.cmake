@@ -16,7 +16,7 @@ function(link_entry from to)
 endfunction()
 
 # Folders that get extra content of the build are real folders of links.
-set(_mixed node tarn toolbox)
+set(_mixed node tarn toolbox images)
 file(GLOB _entries RELATIVE ${SRC} ${SRC}/*)
 foreach(e ${_entries})
   if(e STREQUAL "CMakeLists.txt")
@@ -59,4 +59,9 @@ endif()
 # Toolbox icons rendered from the pinned icon set, when installed.
 if(EXISTS ${ROOT}/third_party/icons/RenderIcons.cmake)
   include(${ROOT}/third_party/icons/RenderIcons.cmake)
+endif()
+
+# The editor bar's and the tab close buttons' pictures, from the same set.
+if(EXISTS ${ROOT}/third_party/icons/RenderEditorIcons.cmake)
+  include(${ROOT}/third_party/icons/RenderEditorIcons.cmake)
 endif()
