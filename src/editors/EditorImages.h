@@ -9,5 +9,8 @@
 namespace kestrel {
 
 wxBitmap InstalledImage(const std::string& fileName);
+// A picture file at its own size; the null bitmap when it is missing or
+// broken, without a toolkit log message.
+wxBitmap ImageFile(const std::string& path);
 
 }  // namespace kestrel

@@ -5,8 +5,6 @@
 
 #include <wx/artprov.h>
 #include <wx/aui/auibook.h>
-#include <wx/image.h>
-#include <wx/log.h>
 #include <wx/sizer.h>
 
 #include "core/base/TarnBuild.h"
@@ -14,6 +12,7 @@
 #include "core/controller/IDEController.h"
 #include "editors/AuiTarnTabArt.h"
 #include "editors/CodeEditor.h"
+#include "editors/EditorImages.h"
 #include "editors/TabbedEditor.h"
 
 namespace kestrel {
@@ -119,16 +118,11 @@ wxBitmap WorkPanel::_GetImage(const TarnObject& object, bool selected) {
   const std::string key = object.Class()->GetText(selected ? "_art_selected" : "_art");
   auto found = images_.find(key);
   if (found != images_.end()) return found->second;
-  wxBitmap bitmap;
+  // A file at its own size, else the art provider's picture of that name.
   std::error_code ec;
-  if (!key.empty() && std::filesystem::is_regular_file(key, ec)) {
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-    wxLogNull quiet;
-    wxImage image;
-    if (image.LoadFile(wxString::FromUTF8(key)) && image.IsOk()) bitmap = wxBitmap(image);
-  } else {
-    bitmap = wxArtProvider::GetBitmap(wxString::FromUTF8(key), wxART_OTHER, wxSize(16, 16));
-  }
+  wxBitmap bitmap = std::filesystem::is_regular_file(key, ec)
+                        ? ImageFile(key)
+                        : wxArtProvider::GetBitmap(wxString::FromUTF8(key), wxART_OTHER, wxSize(16, 16));
   images_[key] = bitmap;
   return bitmap;
 }

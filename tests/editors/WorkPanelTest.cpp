@@ -265,6 +265,12 @@ TEST_F(WorkPanelTest, ScreenshotWithThreePagesOpen) {
   controller->AddWidget(Class("Button_jqm14"));
   ASSERT_EQ(Tabs(), (Tabs_{"Form1", "Lib", "Shop", "+"}));
   Screenshot(frame, "work-panel");
+  // The bars of the other kinds of page, each shown in turn.
+  code->StoreValue("language", "JavaScript");
+  controller->select({page});
+  Screenshot(BarOf(*page), "editor-bar-page");
+  controller->select({code});
+  Screenshot(workPanel, "work-panel-code-module");
 }
 
 }  // namespace
