@@ -33,7 +33,12 @@ class WorkNotebook : public wxAuiNotebook {
   void MoveToEnd(wxWindow* page) {
     if (GetPageCount() == 0) return;
     const size_t last = GetPageCount() - 1;
-    if (m_tabs.GetIdxFromWindow(page) != static_cast<int>(last)) m_tabs.MovePage(page, last);
+    if (m_tabs.GetIdxFromWindow(page) != static_cast<int>(last)) {
+      // The current page is kept by index: it follows its window.
+      wxWindow* current = GetCurrentPage();
+      m_tabs.MovePage(page, last);
+      if (current) m_curPage = m_tabs.GetIdxFromWindow(current);
+    }
     wxAuiTabCtrl* ctrl = nullptr;
     int idx = 0;
     if (FindTab(page, &ctrl, &idx) && ctrl && idx != static_cast<int>(ctrl->GetPageCount()) - 1) {

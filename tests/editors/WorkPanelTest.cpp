@@ -2,6 +2,7 @@
 // Other Tabs, dispatch by name and the fan-out of broadcasts.
 #include <wx/artprov.h>
 #include <wx/aui/auibook.h>
+#include <wx/uiaction.h>
 
 #include "EditorsFixture.h"
 #include "WxTestSupport.h"
@@ -145,18 +146,27 @@ TEST_F(WorkPanelTest, ClickingPlusAddsAFormAndNeverBecomesActive) {
 
 TEST_F(WorkPanelTest, PlusReturnsToTheEndAfterADrag) {
   ThreeForms();
+  // A drag of "A" to the right end of the tab row, past "+".
+  wxWindow* row = nullptr;
+  const wxRect a = TabRect(0, &row), plus = TabRect(3, &row);
+  wxUIActionSimulator sim;
+  sim.MouseMove(row->ClientToScreen(wxPoint(a.x + 12, a.y + a.height / 2)));
+  PumpEvents(2);
+  sim.MouseDown();
+  PumpEvents(2);
+  for (int x = a.x + 12; x <= plus.GetRight() + 30; x += 6) {
+    sim.MouseMove(row->ClientToScreen(wxPoint(x, a.y + a.height / 2)));
+    PumpEvents(1);
+  }
+  sim.MouseUp();
+  PumpEvents(5);
   wxAuiTabCtrl* ctrl = nullptr;
   int at = 0;
   ASSERT_TRUE(workPanel->nb->FindTab(workPanel->plus_tab(), &ctrl, &at));
-  ctrl->MovePage(workPanel->plus_tab(), 1);  // as a drag leaves it
-  wxAuiNotebookEvent drop(wxEVT_AUINOTEBOOK_END_DRAG, ctrl->GetId());
-  drop.SetEventObject(ctrl);
-  drop.SetSelection(1);
-  ctrl->GetEventHandler()->ProcessEvent(drop);
-  PumpEvents(3);
-  ASSERT_TRUE(workPanel->nb->FindTab(workPanel->plus_tab(), &ctrl, &at));
-  EXPECT_EQ(at, 3);
-  EXPECT_EQ(workPanel->nb->GetPageIndex(workPanel->plus_tab()), 3);
+  EXPECT_EQ(at, 3) << "last in the tab row";
+  EXPECT_EQ(workPanel->nb->GetPageIndex(workPanel->plus_tab()), 3) << "and in the notebook's pages";
+  EXPECT_NE(ctrl->GetWindowFromIdx(0), workPanel->PageOf(*form)) << "the drag moved A";
+  EXPECT_EQ(ActiveTab(), "A");
 }
 
 TEST_F(WorkPanelTest, CloseOtherTabsKeepsTheCurrentEditorAndPlus) {
