@@ -128,7 +128,10 @@ TEST_F(WorkPanelTest, ClosingTabsFollowsTheCloseRules) {
 TEST_F(WorkPanelTest, ClosingACodeModuleCommitsItsText) {
   TarnObjectPtr code = controller->AddCode(Class("Code"), "Lib");
   CodeViewOf(*code)->SetText("Dim x");
-  PressClose(workPanel->nb->GetSelection());
+  // A click on the active tab's close button, where the tab art drew it.
+  wxWindow* row = nullptr;
+  const wxRect tab = TabRect(workPanel->nb->GetSelection(), &row);
+  ClickAt(row, wxPoint(tab.GetRight() - 6, tab.y + tab.height / 2));
   EXPECT_EQ(code->GetProperty("script"), "Dim x");
   EXPECT_EQ(Tabs(), (Tabs_{"Form1", "+"}));
 }
