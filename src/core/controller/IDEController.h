@@ -202,6 +202,8 @@ class IDEController : public IObjectController {
   static std::string RepairDrivePath(std::string path, bool windows);
   // The platform's rule for one file name (no folder part).
   static bool IsValidFileName(const std::string& name);
+  // The message shown for a project file name the platform refuses.
+  static std::string InvalidNameText(const std::string& name);
   // Remembers the open tabs of the current project in the setting tabState.
   void StoreTabState();
   void RestoreTabState(const TarnObjectPtr& project);
