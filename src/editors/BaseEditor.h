@@ -29,6 +29,8 @@ class BaseEditor : public wxScrolledWindow, public ControllerProtocol {
   TarnObjectPtr display_object() const override;
   // The name of the view shown ("Design", "Code" or "CSS").
   virtual std::string display_view() const = 0;
+  // The older name of display_view, kept for callers written against it.
+  std::string ViewName() const { return display_view(); }
   // The zoom factor when the view shown is a design view.
   virtual std::optional<double> DesignZoom() const { return std::nullopt; }
   // The work panel leaves this page.
