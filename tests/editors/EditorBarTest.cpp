@@ -6,12 +6,23 @@
 
 #include "EditorsFixture.h"
 #include "WxTestSupport.h"
+#include "editors/CodeEditor.h"
 #include "editors/DesignEditor.h"
 #include "editors/TabbedEditor.h"
 #include "editors/WorkPanel.h"
 
 namespace kestrel::test {
 namespace {
+
+// A code module's view whose ESLint check only counts.
+class CountingCodeView : public CodeEditor {
+ public:
+  CountingCodeView(wxWindow* parent, IDEController* controller, Selection selection)
+      : CodeEditor(parent, controller, std::move(selection)) {
+    handlers_.Add("RunESLint", [this](const MessageArgs&) -> Json { return ++checks, Json(); });
+  }
+  int checks = 0;
+};
 
 class EditorBarTest : public EditorsTest {
  protected:
@@ -182,6 +193,17 @@ TEST_F(EditorBarTest, RightHandButtonsReachTheirCommands) {
   PumpEvents(3);
   Click(bar->chatgpt_button());
   EXPECT_EQ(chats, 1);
+
+  // ESLint: the owner's check, here a stand-alone JavaScript module's.
+  TarnObjectPtr code = controller->AddCode(Class("Code"), "Lib");
+  code->StoreValue("language", "JavaScript");
+  auto* view = new CountingCodeView(frame, controller.get(), {code});
+  frame->GetSizer()->Add(view, 1, wxEXPAND);
+  workPanel->Hide();
+  frame->Layout();
+  ASSERT_TRUE(view->_editor_bar->eslint_button()->IsShown());
+  Click(view->_editor_bar->eslint_button());
+  EXPECT_EQ(view->checks, 1);
 }
 
 TEST_F(EditorBarTest, PaintsItsBackgroundAndBottomLine) {
