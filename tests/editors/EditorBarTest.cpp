@@ -3,6 +3,8 @@
 #include <wx/bmpbuttn.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include "EditorsFixture.h"
 #include "WxTestSupport.h"
@@ -135,6 +137,25 @@ TEST_F(EditorBarTest, ZoomMenuSetsTheImagesAndZoomsTheDesignView) {
   EXPECT_EQ(bar->zoom_level(), 50);
   EXPECT_TRUE(SamePixels(bar->zoom_button()->GetBitmapLabel(), Installed("zoom-button-50%-64x30.png")));
   EXPECT_TRUE(SamePixels(bar->zoom_button()->GetBitmapPressed(), Installed("zoom-button-50%-pressed-64x30.png")));
+  EXPECT_EQ(workPanel->design_zoom(*form), 0.5);
+}
+
+TEST_F(EditorBarTest, ZoomButtonPopsUpTheLevels) {
+  EditorBar* bar = BarOf(*form);
+  // Once the menu is up: down to the third level and choose it; should the
+  // menu stay up, Escape ends it later.
+  wxTimer choose, escape;
+  choose.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+    wxUIActionSimulator sim;
+    for (int i = 0; i < 3; ++i) sim.Char(WXK_DOWN);
+    sim.Char(WXK_RETURN);
+  });
+  escape.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().Char(WXK_ESCAPE); });
+  choose.StartOnce(300);
+  escape.StartOnce(3000);
+  Click(bar->zoom_button());
+  PumpEvents(5);
+  EXPECT_EQ(bar->zoom_level(), 50);
   EXPECT_EQ(workPanel->design_zoom(*form), 0.5);
 }
 
