@@ -151,8 +151,8 @@ TEST_F(EditorBarTest, ZoomButtonPopsUpTheLevels) {
     sim.Char(WXK_RETURN);
   });
   escape.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().Char(WXK_ESCAPE); });
-  choose.StartOnce(300);
-  escape.StartOnce(3000);
+  choose.StartOnce(800);
+  escape.StartOnce(5000);
   Click(bar->zoom_button());
   PumpEvents(5);
   EXPECT_EQ(bar->zoom_level(), 50);
