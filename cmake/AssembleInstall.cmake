@@ -69,3 +69,7 @@ endif()
 if(EXISTS ${ROOT}/third_party/icons/RenderFrameIcons.cmake)
   include(${ROOT}/third_party/icons/RenderFrameIcons.cmake)
 endif()
+# The editor bar's and the tab close buttons' pictures, from the same set.
+if(EXISTS ${ROOT}/third_party/icons/RenderEditorIcons.cmake)
+  include(${ROOT}/third_party/icons/RenderEditorIcons.cmake)
+endif()

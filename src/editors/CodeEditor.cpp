@@ -7,17 +7,16 @@
 
 namespace kestrel {
 
-CodeEditor::CodeEditor(wxWindow* parent, IDEController* controller, TarnObjectPtr object, std::string property,
-                       std::string viewName)
-    : BaseEditor(parent, controller, {object}, {"TarnForm", "TarnCode", "TarnPage"}, "CodeEditor"),
+CodeEditor::CodeEditor(wxWindow* parent, IDEController* controller, Selection selection, BaseEditor* owner,
+                       std::string property, std::string viewName)
+    : BaseEditor(parent, controller, std::move(selection), {"TarnForm", "TarnCode", "TarnPage"}, "CodeEditor", owner),
       property_(std::move(property)),
       viewName_(std::move(viewName)) {
-  object_ = std::move(object);
   text_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                          wxTE_MULTILINE | wxTE_RICH2 | wxHSCROLL);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(text_, 1, wxEXPAND);
-  SetSizer(sizer);
+  _SetSizer(sizer);
   Load();
   text_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
     if (_blocking) return;
@@ -108,6 +107,11 @@ void CodeEditor::do_select(const Selection& selection, const std::string&) {
   // a worker may colour with the copy.
   keywords_ = _controller->GetObjIds();
   keywords_ = _controller->GetObjEventIds(nullptr, std::move(keywords_));
+}
+
+void CodeEditor::OnClose(wxEvent& event) {
+  do_commit();
+  event.Skip();
 }
 
 void CodeEditor::do_save(const OptSelection&) { _dirty = false; }

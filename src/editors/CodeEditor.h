@@ -14,11 +14,14 @@ namespace kestrel {
 
 class CodeEditor : public BaseEditor {
  public:
-  // `property` is "script" for a code view, "styleheaders" for the CSS view.
-  CodeEditor(wxWindow* parent, IDEController* controller, TarnObjectPtr object, std::string property = "script",
-             std::string viewName = "Code");
+  // `property` is "script" for a code view, "styleheaders" for the CSS view;
+  // `owner` the tabbed editor it is a view of, null for a code module's page.
+  CodeEditor(wxWindow* parent, IDEController* controller, Selection selection, BaseEditor* owner = nullptr,
+             std::string property = "script", std::string viewName = "Code");
 
-  std::string ViewName() const override { return viewName_; }
+  std::string display_view() const override { return viewName_; }
+  // The tab closes: the text goes to the model.
+  void OnClose(wxEvent& event) override;
   bool is_dirty() const override;
   void do_commit(const OptSelection& selection = std::nullopt) override;
   void do_refresh(const OptSelection& selection = std::nullopt) override;

@@ -4,9 +4,8 @@
 
 namespace kestrel {
 
-DesignEditor::DesignEditor(wxWindow* parent, IDEController* controller, TarnObjectPtr form)
-    : BaseEditor(parent, controller, {form}, {"TarnForm"}, "DesignEditor") {
-  object_ = std::move(form);
+DesignEditor::DesignEditor(wxWindow* parent, IDEController* controller, Selection selection, BaseEditor* owner)
+    : BaseEditor(parent, controller, std::move(selection), {"TarnForm"}, "DesignEditor", owner) {
   auto widgetSelected = [this](const MessageArgs&) -> Json { return !SelectedWidgets().empty(); };
   for (const char* name : {"CanCut", "CanCopy", "CanClear", "CanCenterInForm", "CanHorizCenter", "CanVertCenter",
                            "CanNudge"})

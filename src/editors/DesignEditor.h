@@ -8,9 +8,9 @@ namespace kestrel {
 
 class DesignEditor : public BaseEditor {
  public:
-  DesignEditor(wxWindow* parent, IDEController* controller, TarnObjectPtr form);
+  DesignEditor(wxWindow* parent, IDEController* controller, Selection selection, BaseEditor* owner = nullptr);
 
-  std::string ViewName() const override { return "Design"; }
+  std::string display_view() const override { return "Design"; }
   std::optional<double> DesignZoom() const override { return _zoom; }
   void do_select(const Selection& selection, const std::string& view) override;
   void do_append(const Selection& selection, bool batch = false) override;

@@ -1,5 +1,8 @@
 #include "editors/TabbedEditor.h"
 
+#include <functional>
+#include <map>
+
 #include <wx/simplebook.h>
 #include <wx/sizer.h>
 
@@ -9,33 +12,106 @@
 
 namespace kestrel {
 
-TabbedEditor::TabbedEditor(wxWindow* parent, IDEController* controller, TarnObjectPtr object)
-    : BaseEditor(parent, controller, {object},
-                 {object && object->Kind() == BuiltinKind::Page ? "TarnPage" : "TarnForm"}, "TabbedEditor") {
-  object_ = std::move(object);
-  book_ = new wxSimplebook(this);
-  auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(book_, 1, wxEXPAND);
-  SetSizer(sizer);
-  if (object_->Kind() == BuiltinKind::Page) {
-    views_.push_back(new CodeEditor(book_, controller, object_, "script", "Code"));
-    views_.push_back(new CodeEditor(book_, controller, object_, "styleheaders", "CSS"));
-  } else {
-    views_.push_back(new DesignEditor(book_, controller, object_));
-    views_.push_back(new CodeEditor(book_, controller, object_, "script", "Code"));
+namespace {
+
+using ViewFactory = std::function<BaseEditor*(wxWindow*, IDEController*, const Selection&, BaseEditor*)>;
+
+// The view of each name.
+const std::map<std::string, ViewFactory>& Editors() {
+  static const std::map<std::string, ViewFactory> table = {
+      {"Design", [](wxWindow* p, IDEController* c, const Selection& s,
+                    BaseEditor* o) -> BaseEditor* { return new DesignEditor(p, c, s, o); }},
+      {"Code", [](wxWindow* p, IDEController* c, const Selection& s,
+                  BaseEditor* o) -> BaseEditor* { return new CodeEditor(p, c, s, o, "script", "Code"); }},
+      {"CSS", [](wxWindow* p, IDEController* c, const Selection& s,
+                 BaseEditor* o) -> BaseEditor* { return new CodeEditor(p, c, s, o, "styleheaders", "CSS"); }},
+  };
+  return table;
+}
+
+}  // namespace
+
+TabbedEditor::TabbedEditor(wxWindow* parent, IDEController* controller, Selection selection,
+                           std::vector<std::string> tabs, std::vector<std::string> displayable, std::string name)
+    : BaseEditor(parent, controller, selection, std::move(displayable), std::move(name), nullptr, true, tabs) {
+  nb = new wxSimplebook(this);
+  auto* content = new wxBoxSizer(wxVERTICAL);
+  content->Add(nb, 1, wxEXPAND);
+  for (const auto& view : tabs) {
+    auto factory = Editors().find(view);
+    if (factory == Editors().end()) continue;
+    BaseEditor* editor = factory->second(nb, controller, selection, this);
+    {
+      auto scope = _blocking.Guard();
+      nb->AddPage(editor, wxString::FromUTF8(view));
+    }
+    _tabs.emplace_back(view, editor);
   }
-  for (auto* v : views_) book_->AddPage(v, wxString::FromUTF8(v->ViewName()));
-  book_->SetSelection(0);
-  _editor = views_.front();
+  if (!_tabs.empty()) {
+    _editor = _tabs.front().second;
+    nb->ChangeSelection(0);
+  }
+  _SetSizer(content);
+
   handlers_.Add("ShowTab", [this](const MessageArgs& a) -> Json {
-    Json v = a.Arg(0);
-    return ShowTab(v.is_string() ? v.get<std::string>() : "Default");
+    Json view = a.Arg(0);
+    ShowTab(view.is_string() ? view.get<std::string>() : "Default");
+    return display_view();
   });
 }
 
-std::string TabbedEditor::ViewName() const { return _editor ? _editor->ViewName() : std::string(); }
+std::vector<BaseEditor*> TabbedEditor::views() const {
+  std::vector<BaseEditor*> out;
+  for (const auto& [name, view] : _tabs) out.push_back(view);
+  return out;
+}
+
+BaseEditor* TabbedEditor::View(const std::string& name) const {
+  for (const auto& [n, view] : _tabs)
+    if (n == name) return view;
+  return nullptr;
+}
+
+TarnObjectPtr TabbedEditor::display_object() const {
+  return _editor ? _editor->display_object() : BaseEditor::display_object();
+}
+
+std::string TabbedEditor::display_view() const {
+  for (const auto& [name, view] : _tabs)
+    if (view == _editor) return name;
+  return {};
+}
 
 std::optional<double> TabbedEditor::DesignZoom() const { return _editor ? _editor->DesignZoom() : std::nullopt; }
+
+BaseEditor* TabbedEditor::ShowTab(const std::string& name) {
+  BaseEditor* view = name == "Default" ? nullptr : View(name);
+  if (view) {
+    _editor = view;
+    for (std::size_t i = 0; i < nb->GetPageCount(); ++i)
+      if (nb->GetPage(i) == view && static_cast<int>(i) != nb->GetSelection()) nb->ChangeSelection(i);
+    if (name == "Design") on_design();
+    else if (name == "CSS") on_css();
+    else on_code();
+  }
+  return _editor;
+}
+
+void TabbedEditor::TabChosen(const std::string& name) {
+  ShowTab(name);
+  _tab_changed();
+}
+
+void TabbedEditor::on_design_tab() { TabChosen("Design"); }
+void TabbedEditor::on_code_tab() { TabChosen("Code"); }
+void TabbedEditor::on_css_tab() { TabChosen("CSS"); }
+
+void TabbedEditor::_tab_changed() {
+  if (auto* shown = dynamic_cast<BaseEditor*>(nb->GetCurrentPage())) _editor = shown;
+  if (_blocking || !_controller) return;
+  TarnObjectPtr shown = display_object();
+  if (shown) _controller->select({shown}, display_view());
+}
 
 bool TabbedEditor::Answers(const std::string& method) const {
   return handlers_.Has(method) || (_editor && _editor->Answers(method));
@@ -47,60 +123,51 @@ Json TabbedEditor::Message(const std::string& method, const MessageArgs& args) {
   return _editor ? _editor->Message(method, args) : Json();
 }
 
-std::string TabbedEditor::Show(const std::string& view) {
-  for (std::size_t i = 0; i < views_.size(); ++i) {
-    if (views_[i]->ViewName() == view) {
-      if (_editor != views_[i]) {
-        auto scope = _blocking.Guard();
-        book_->SetSelection(i);
-        _editor = views_[i];
-      }
-      break;
-    }
-  }
-  return ViewName();
-}
-
-std::string TabbedEditor::ShowTab(const std::string& view) {
-  const std::string before = ViewName();
-  const std::string now = Show(view);
-  if (now != before && !_blocking && _controller) _controller->select({object_}, now);
-  return now;
+void TabbedEditor::OnClose(wxEvent& event) {
+  for (auto* view : views()) view->OnClose(event);
+  event.Skip();
 }
 
 void TabbedEditor::do_commit(const OptSelection& s) {
-  for (auto* v : views_) v->do_commit(s);
+  for (auto* v : views()) v->do_commit(s);
 }
-void TabbedEditor::do_pre_commit(const Selection& s, const std::string& p, const Json& v) {
-  for (auto* e : views_) e->do_pre_commit(s, p, v);
+void TabbedEditor::do_pre_commit(const Selection& s, const std::string& p, const Json& value) {
+  for (auto* v : views()) v->do_pre_commit(s, p, value);
 }
 void TabbedEditor::do_append(const Selection& s, bool batch) {
-  for (auto* v : views_) v->do_append(s, batch);
+  for (auto* v : views()) v->do_append(s, batch);
 }
 void TabbedEditor::do_delete(const Selection& s) {
-  for (auto* v : views_) v->do_delete(s);
+  for (auto* v : views()) v->do_delete(s);
 }
 void TabbedEditor::do_refresh(const OptSelection& s) {
-  for (auto* v : views_) v->do_refresh(s);
-}
-void TabbedEditor::do_select(const Selection& s, const std::string& view) {
-  _selection = s;
-  {
-    auto scope = _blocking.Guard();
-    if (view != "Default") Show(view);
-  }
-  for (auto* v : views_) v->do_select(s, view);
+  for (auto* v : views()) v->do_refresh(s);
 }
 void TabbedEditor::do_save(const OptSelection& s) {
-  for (auto* v : views_) v->do_save(s);
-}
-bool TabbedEditor::is_dirty() const {
-  for (auto* v : views_)
-    if (v->is_dirty()) return true;
-  return false;
+  for (auto* v : views()) v->do_save(s);
 }
 void TabbedEditor::update_property(const Selection& s, const std::string& p, const Json& value, bool batch) {
-  for (auto* v : views_) v->update_property(s, p, value, batch);
+  for (auto* v : views()) v->update_property(s, p, value, batch);
 }
+
+void TabbedEditor::do_select(const Selection& s, const std::string& view) {
+  _selection = s;
+  const std::string shown = view == "Default" && _editor ? _editor->display_view() : view;
+  for (auto* v : views()) v->do_select(s, shown);
+  auto scope = _blocking.Guard();
+  ShowTab(shown);
+}
+
+bool TabbedEditor::is_dirty() const {
+  bool dirty = false;
+  for (auto* v : views()) dirty = v->is_dirty() || dirty;  // every view is asked
+  return dirty;
+}
+
+FormEditor::FormEditor(wxWindow* parent, IDEController* controller, Selection selection)
+    : TabbedEditor(parent, controller, std::move(selection), {"Design", "Code"}, {"TarnForm"}, "FormEditor") {}
+
+PageEditor::PageEditor(wxWindow* parent, IDEController* controller, Selection selection)
+    : TabbedEditor(parent, controller, std::move(selection), {"Code", "CSS"}, {"TarnPage"}, "PageEditor") {}
 
 }  // namespace kestrel

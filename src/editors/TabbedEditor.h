@@ -1,7 +1,10 @@
-// The form editor (views "Design" and "Code") and the page editor (views
-// "Code" and "CSS"): passes every protocol operation to each of its views and
-// looks up a message it lacks on the view it shows.
+// A work-panel page that shows several views of one object, one at a time,
+// on a book without visible tabs; the view buttons of its editor bar switch
+// between them. Broadcasts go to every view; any other name is answered by
+// the view shown.
 #pragma once
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "editors/BaseEditor.h"
@@ -12,11 +15,24 @@ namespace kestrel {
 
 class TabbedEditor : public BaseEditor {
  public:
-  // A form editor for a form, a page editor for the page.
-  TabbedEditor(wxWindow* parent, IDEController* controller, TarnObjectPtr object);
+  // One view per name of `tabs` ("Design", "Code", "CSS"), the first shown.
+  TabbedEditor(wxWindow* parent, IDEController* controller, Selection selection, std::vector<std::string> tabs,
+               std::vector<std::string> displayable, std::string name = "TabbedEditor");
 
-  std::string ViewName() const override;
+  // The view shown's object (the form or the page) and its name.
+  TarnObjectPtr display_object() const override;
+  std::string display_view() const override;
   std::optional<double> DesignZoom() const override;
+  // Shows the view of that name and brings the bar into its state; "Default"
+  // and names that are not views change nothing. Answers the view shown.
+  BaseEditor* ShowTab(const std::string& name);
+
+  void on_design_tab() override;
+  void on_code_tab() override;
+  void on_css_tab() override;
+  void OnClose(wxEvent& event) override;
+
+  // Its own names, then those of the view shown.
   bool Answers(const std::string& method) const override;
   Json Message(const std::string& method, const MessageArgs& args = {}) override;
 
@@ -31,17 +47,30 @@ class TabbedEditor : public BaseEditor {
   void update_property(const Selection& selection, const std::string& property, const Json& value,
                        bool batch = false) override;
 
-  // Shows the view of that name; "Default" and unknown names change nothing.
-  // Answers the view now shown.
-  std::string ShowTab(const std::string& view);
+  wxSimplebook* nb = nullptr;
+  // View name -> view, in the order of the tab list.
+  std::vector<std::pair<std::string, BaseEditor*>> _tabs;
   BaseEditor* _editor = nullptr;  // the view shown
-  const std::vector<BaseEditor*>& views() const { return views_; }
+  std::vector<BaseEditor*> views() const;
+  BaseEditor* View(const std::string& name) const;
 
  private:
-  std::string Show(const std::string& view);
+  // The book's page shown becomes current; the controller hears of it
+  // unless this editor is changing views itself.
+  void _tab_changed();
+  void TabChosen(const std::string& name);
+};
 
-  wxSimplebook* book_;
-  std::vector<BaseEditor*> views_;
+// A form's editor: "Design" and "Code".
+class FormEditor : public TabbedEditor {
+ public:
+  FormEditor(wxWindow* parent, IDEController* controller, Selection selection);
+};
+
+// The project page's editor: "Code" and "CSS".
+class PageEditor : public TabbedEditor {
+ public:
+  PageEditor(wxWindow* parent, IDEController* controller, Selection selection);
 };
 
 }  // namespace kestrel
