@@ -124,11 +124,19 @@
   function numText(n) {
     if (Number.isNaN(n)) return 'NaN';
     if (!Number.isFinite(n)) return n > 0 ? 'Infinity' : '-Infinity';
-    // BASIC shows 15 significant digits: 0.1 + 0.2 is 0.3, not 0.30000000000000004.
-    var s = String(Number(n.toPrecision(15)));
-    var m = /^(-?[\d.]+)e([+-])(\d+)$/.exec(s);
-    if (m) s = m[1].toUpperCase() + 'E' + m[2] + (m[3].length < 2 ? '0' : '') + m[3];
-    return s;
+    if (n === 0) return '0';
+    // BASIC shows 15 significant digits: 0.1 + 0.2 is 0.3, not 0.30000000000000004;
+    // from 1E+15 up and below 0.0001 it writes a mantissa and an exponent.
+    var e = /^(-?)(\d)(?:\.(\d+))?e([+-])(\d+)$/.exec(n.toExponential(14));
+    var digits = (e[2] + (e[3] || '')).replace(/0+$/, '') || '0';
+    var exp = Number(e[5]) * (e[4] === '-' ? -1 : 1);
+    if (exp >= 15 || exp < -4) {
+      return e[1] + digits[0] + (digits.length > 1 ? '.' + digits.slice(1) : '') + 'E' + (exp < 0 ? '-' : '+') +
+        (Math.abs(exp) < 10 ? '0' : '') + Math.abs(exp);
+    }
+    if (exp < 0) return e[1] + '0.' + '0'.repeat(-exp - 1) + digits;
+    if (digits.length <= exp + 1) return e[1] + digits + '0'.repeat(exp + 1 - digits.length);
+    return e[1] + digits.slice(0, exp + 1) + '.' + digits.slice(exp + 1);
   }
 
   // Text of a value as `&` and CStr see it (Null handled by the callers).
@@ -1586,6 +1594,49 @@
     var n = toNum(a) - toNum(b);
     return (a instanceof Date) !== (b instanceof Date) ? fromOle(n) : n;
   };
+  // * / ^ and unary minus: numbers from BASIC operands (a text that holds
+  // no number is error 13); Null gives Null.
+  function arith(fn) {
+    return function (a, b) {
+      if (a === null || b === null) return null;
+      return fn(toNum(a), toNum(b));
+    };
+  }
+  Tarn.mul = arith(function (x, y) { return x * y; });
+  Tarn.div = arith(function (x, y) { return x / y; });
+  Tarn.pow = arith(Math.pow);
+  Tarn.neg = function (a) { return a === null ? null : -toNum(a) + 0; };
+
+  // = compares as BASIC does: dates by their value, Empty as "" or 0 by the
+  // other side, a number with a text that holds a number by value (any
+  // other text is unequal), True as -1; Null gives Null.
+  function scalar(v) { return typeof v === 'number' || typeof v === 'boolean' || v instanceof Date; }
+  Tarn.eq = function (a, b) {
+    if (a === null || b === null) return null;
+    if (a === b) return true;
+    if (a === undefined) a = typeof b === 'string' ? '' : 0;
+    if (b === undefined) b = typeof a === 'string' ? '' : 0;
+    if (typeof a === 'string' && typeof b === 'string') return a === b;
+    if (scalar(a) && scalar(b)) return toNum(a) === toNum(b);
+    if (typeof a === 'string' && scalar(b)) { var t = a; a = b; b = t; }
+    if (scalar(a) && typeof b === 'string') {
+      if (typeof a === 'boolean') return str(a) === b;
+      if (a instanceof Date) { var d = parseDateText(b); return !!d && oleSerial(d) === oleSerial(a); }
+      var n = parseNumText(b);
+      return n !== null && n === a;
+    }
+    return false;
+  };
+
+  // Arrays are values: assigning one copies it (every dimension, with its
+  // bounds); any other value is itself.
+  function copyArray(a) {
+    var c = a.map(function (x) { return Array.isArray(x) ? copyArray(x) : x; });
+    if (a[BOUNDS]) Object.defineProperty(c, BOUNDS, { value: a[BOUNDS], enumerable: false, writable: true });
+    return c;
+  }
+  Tarn.val = function (v) { return Array.isArray(v) ? copyArray(v) : v; };
+
   // \ and Mod round both operands to whole numbers (half to even) first.
   function wholeOperands(a, b) {
     var x = toInt(a), y = toInt(b);
