@@ -546,7 +546,16 @@ class Emitter {
   }
 
   memberObject(m) {
+    if (m.obj.t === "name") return this.name(m.obj);
     return m.obj.t === "with" ? this.withVar() : wrap(this.expr(m.obj), P.call);
+  }
+
+  isUnknown(e) {
+    if (this.fragment || this.names.explicit || LITERAL_NAMES.has(e.lower)) return false;
+    if (this.names.isModuleLevel(e.lower) || this.names.isBuiltinName(e.lower)) return false;
+    if ((this.locals && this.locals.has(e.lower)) || this.member(e) || this.isRef(e.lower)) return false;
+    if (this.fn && this.fn.lower === e.lower) return false;
+    return !this.catches.some((c) => c.toLowerCase() === e.lower);
   }
 
   // For and For Each counters: an element as plain JavaScript indexing.
@@ -618,7 +627,13 @@ class Emitter {
       case "str": return [JSON.stringify(e.v), P.atom];
       case "date": return [this.dateLiteral(e), P.call];
       case "missing": return ["undefined", P.atom];
-      case "name": return [this.name(e), P.atom];
+      case "name": {
+        const code = this.name(e);
+        // A name nothing declares or assigns reads as Empty while no global
+        // of that name exists (an element's id, another script's variable).
+        if (this.isUnknown(e) && code === (this.names.spell(e.lower) || e.name)) return [`(typeof ${code} === "undefined" ? undefined : ${code})`, P.atom];
+        return [code, P.atom];
+      }
       case "paren": return this.expr(e.e);
       case "member": return [`${this.memberObject(e)}.${e.name}`, P.call];
       case "await":

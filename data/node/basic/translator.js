@@ -180,6 +180,9 @@ function makeNames(program, functions, arrays, variables = []) {
       const own = new Set([...proc.params.map((p) => p.lower), ...level.dims.keys(), proc.lower]);
       return { names: implicit(level.assigned, (lower) => own.has(lower) || skip(lower)), redims: level.redims };
     },
+    // Declared or assigned at module level, here or in the project.
+    isModuleLevel: (lower) => moduleLevel.has(lower),
+    isBuiltinName: (lower) => BUILTINS.has(lower),
     // An undeclared word of the tables that means nothing at run time.
     noMeaning: (lower) => NO_MEANING.has(lower) && !declared.has(lower),
     isDeclared: (lower) => declared.has(lower),
