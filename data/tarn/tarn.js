@@ -1605,7 +1605,9 @@
     if (!Array.isArray(item) || typeof item[0] !== 'string') fail(13, 'SQL statement');
     var rest = item.slice(1), s = { sql: item[0], params: [] };
     if (Array.isArray(rest[0])) s.params = rest.shift();
+    else if (rest[0] === undefined || rest[0] === null) rest.shift();
     if (typeof rest[0] === 'function') s.onResult = rest.shift();
+    else if ((rest[0] === undefined || rest[0] === null) && typeof rest[1] === 'function') rest.shift();
     if (typeof rest[0] === 'function') s.onError = rest.shift();
     return s;
   }

@@ -34,6 +34,11 @@ test.before(async () => {
       const url = new URL(req.url, 'http://x');
       if (url.pathname === '/index.html') { res.setHeader('Content-Type', 'text/html'); res.end(PAGE); return; }
       if (url.pathname === '/tarn/tarn.js') { res.setHeader('Content-Type', 'text/javascript'); res.end(fs.readFileSync(runtimePath)); return; }
+      if (url.pathname === '/tarn/library/sqljs/sql-asm.js') {
+        res.setHeader('Content-Type', 'text/javascript');
+        res.end(fs.readFileSync(require.resolve('sql.js/dist/sql-asm.js', { paths: [__dirname] })));
+        return;
+      }
       if (url.pathname === '/notes.txt') { res.end(Buffer.from('caf\u00e9\nline 2', 'utf8')); return; }
       if (url.pathname === '/echo') { res.setHeader('Content-Type', 'application/json'); res.end(JSON.stringify({ method: req.method, query: url.search, body })); return; }
       res.writeHead(404);
@@ -138,19 +143,50 @@ test('URL parameters, locale, system information and application values', { skip
   assert.deepEqual(r, ['A B', '', '', 'string', true, true, ''], 'an element with the id AppTitle does not hide the value');
 });
 
-test('without WebSQL the database words fail cleanly and the page runs on', { skip }, async () => {
+test('without WebSQL a SQLite that cannot be loaded fails the database words through their callbacks; the page runs on', { skip }, async () => {
   const r = await page.evaluate(async () => {
     if (typeof openDatabase === 'function') return 'has WebSQL';
-    let thrown = '';
-    try { SqlOpenDatabase('x'); } catch (e) { thrown = e.message; }
+    const shipped = Tarn.sqlEngineUrl;
+    Tarn.sqlEngineUrl = '/nowhere/sql-asm.js';
+    const failed = await new Promise((resolve) => Sql(SqlOpenDatabase('gone'), 'CREATE TABLE t (a)', () => resolve('ran'), (e) => resolve(e.message)));
     const reported = await new Promise((resolve) =>
-      SQLImport({ dbname: 'x.db', dbver: '1', ddl: {}, dml: [], version: 2 }, () => resolve('imported'), false, (e) => resolve(e.message)));
-    return [thrown, reported, Mid('still running', 7)];
+      SQLImport({ dbname: 'gone2.db', dbver: '1', ddl: {}, dml: [], version: 2 }, () => resolve('imported'), false, (e) => resolve(e.message)));
+    Tarn.sqlEngineUrl = shipped;
+    return [failed, reported, Mid('still running', 7)];
   });
   if (r === 'has WebSQL') return;
-  assert.match(r[0], /no SQLite database/);
-  assert.match(r[1], /no SQLite database/);
+  assert.match(r[0], /Could not load SQLite from \/nowhere/);
+  assert.match(r[1], /Could not load SQLite/);
   assert.equal(r[2], 'running');
+});
+
+test('without WebSQL the shipped SQLite keeps transactions whole and stores the database in IndexedDB', { skip }, async () => {
+  const r = await page.evaluate(async () => {
+    if (typeof openDatabase === 'function') return 'has WebSQL';
+    const db = SqlOpenDatabase('shop');
+    const run = (statements) => new Promise((resolve) => Sql(db, statements, () => resolve('ok'), (e) => resolve('failed: ' + e.message)));
+    const count = () => new Promise((resolve) => Sql(db, [['SELECT COUNT(*) AS n FROM items', [], (tx, rs) => resolve(rs.rows.item(0).n)]], null, (e) => resolve(e.message)));
+    const out = [];
+    // A failing statement whose handler answers false is passed over.
+    out.push(await run(['CREATE TABLE items (name TEXT UNIQUE)', ['INSERT INTO items VALUES (?)', ['tea']],
+      ['INSERT INTO items VALUES (?)', ['tea'], null, () => false], ['INSERT INTO items VALUES (?)', ['milk']]]));
+    // Any other failure rolls the whole transaction back.
+    out.push(await run([['INSERT INTO items VALUES (?)', ['sugar']], ['INSERT INTO items VALUES (?)', ['tea']]]));
+    out.push(await count());
+    const stored = await new Promise((resolve) => {
+      const open = indexedDB.open('tarn-sqlite');
+      open.onsuccess = () => {
+        const get = open.result.transaction('databases').objectStore('databases').get('shop');
+        get.onsuccess = () => resolve(get.result ? get.result.length : 0);
+      };
+    });
+    out.push(stored > 0);
+    return out;
+  });
+  if (r === 'has WebSQL') return;
+  assert.equal(r[0], 'ok');
+  assert.match(r[1], /^failed: .*UNIQUE/);
+  assert.deepEqual(r.slice(2), [2, true]);
 });
 
 async function closedPort() {
