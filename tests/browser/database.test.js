@@ -14,6 +14,7 @@ const { launch, openPage, generateApp } = require('./browser');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const PROJECT = path.join(__dirname, 'fixtures', 'notes', 'Notes.project');
+const SHOTS = path.join(process.env.KESTREL_BUILD_DIR || path.join(ROOT, 'build'), 'screenshots');
 
 // The environment's own local static server on a free loopback port.
 async function serve(folder) {
@@ -65,6 +66,16 @@ for (const where of ['file', 'server']) {
       // The form's onshow property and its {form}_onshow Sub ran when it was shown.
       assert.strictEqual(await page.textContent('#ShownLabel'), 'shown');
       assert.strictEqual(await page.getAttribute('#Form1', 'data-shown'), 'yes');
+      // Snackbar: a brief message at the bottom of the page that goes by itself.
+      const bar = page.locator('.tarn-snackbar');
+      assert.strictEqual(await bar.textContent(), '3 notes');
+      const box = await bar.boundingBox(), height = await page.evaluate(() => innerHeight);
+      assert.ok(box.y > height / 2 && box.y + box.height <= height, `at the bottom: ${JSON.stringify(box)}`);
+      if (where === 'file') {
+        fs.mkdirSync(SHOTS, { recursive: true });
+        await page.screenshot({ path: path.join(SHOTS, 'notes-database.png') });
+      }
+      await bar.waitFor({ state: 'detached', timeout: 5000 });
 
       await page.reload({ waitUntil: 'load' });
       assert.deepStrictEqual(await rowsShown(page), { rows: 'first, second, visit, visit', imported: 'imported False' });
