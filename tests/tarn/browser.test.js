@@ -114,6 +114,34 @@ test('startApp and ChangeForm switch the visible form', { skip }, async () => {
   assert.deepEqual(state.events, ['pre', 'main Form1', 'hide Form1', 'show Form2']);
 });
 
+// What the translator writes for each word of the dialect's tables, as a
+// value and as a statement, names something the page has; the words
+// without a meaning are refused instead.
+test('every global the translator emits for a word of the tables exists in the page', { skip }, async () => {
+  const { translate, BUILTINS, NO_MEANING } = require(path.join(path.dirname(runtimePath), '..', 'node', 'basic', 'translator'));
+  const emitted = new Set(), refused = [];
+  for (const word of BUILTINS.values()) {
+    if (word === 'arguments') continue;  // JavaScript's own, inside functions only
+    for (const code of [`x = ${word}`, `${word} 1`]) {
+      const r = translate(code);
+      if (r.error) { if (!refused.includes(word)) refused.push(word); continue; }
+      const m = /^(?:var x;\n)?(?:x = )?([A-Za-z_$][\w$.]*)/.exec(r.output);
+      if (m) emitted.add(m[1]);
+    }
+  }
+  assert.deepEqual(refused.map((w) => w.toLowerCase()).sort(), [...NO_MEANING].sort());
+  const missing = await page.evaluate((paths) => paths.filter((p) => {
+    let o = window;
+    for (const k of p.split('.')) {
+      if (o === null || o === undefined || !(k in Object(o))) return true;
+      o = o[k];
+    }
+    return false;
+  }), [...emitted]);
+  assert.deepEqual(missing, []);
+  assert.ok(emitted.has('Snackbar') && emitted.has('Tarn.chain') && emitted.has('Now'), [...emitted].join(' '));
+});
+
 test('ReadFile, Ajax and GetJSON against the server', { skip }, async () => {
   const r = await page.evaluate(async (closedPort) => {
     const file = ReadFile('notes.txt');

@@ -585,7 +585,7 @@ class Emitter {
     // A Function of the module named alone is called, as built-in functions
     // are: BASIC's Now is Now().
     if (!asTarget && this.names.isModuleFunction(e.lower) && !(this.locals && this.locals.has(e.lower))) return `${spelled}()`;
-    if (!asTarget && !this.names.isDeclared(e.lower) && (this.names.isBuiltinFunction(e.lower) || TARN_CALLEES[e.lower])) {
+    if (!asTarget && !this.names.isDeclared(e.lower) && (this.names.isBuiltinFunction(e.lower) || TARN_CALLEES[e.lower] || TARN_STATEMENTS[e.lower])) {
       return `${this.callee(e)[0]}()`;
     }
     return spelled;

@@ -223,4 +223,4 @@ function translate(code, options = {}) {
   return { error: false, output, version: LANGUAGE_VERSION };
 }
 
-module.exports = { translate, BUILTINS, LANGUAGE_VERSION };
+module.exports = { translate, BUILTINS, NO_MEANING, LANGUAGE_VERSION };

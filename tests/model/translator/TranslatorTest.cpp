@@ -203,8 +203,8 @@ TEST_F(TranslatorTest, TranslatesWithNamesAndFormats) {
   // An unknown name is decided at run time.
   EXPECT_EQ(t.translate("x = a(1)"), "var x;\nx = Tarn.at(a, 1);\n");
   // Formatter options reach the formatter.
-  EXPECT_EQ(t.translate("If x Then y = 1", std::nullopt, std::nullopt, nullptr, true, Json{{"tabWidth", 4}}),
-            "if (x) {\n    y = 1;\n}\n");
+  EXPECT_EQ(t.translate("Dim x\nIf x Then y = 1", std::nullopt, std::nullopt, nullptr, true, Json{{"tabWidth", 4}}),
+            "var y;\nvar x;\nif (x) {\n    y = 1;\n}\n");
   // Output with a script element is returned as it came.
   std::string raw = t.translate("JavaScript\n<script>var   a=1</script>\nEnd JavaScript");
   EXPECT_EQ(raw, "<script>var   a=1</script>\n");
