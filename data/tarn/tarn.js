@@ -1528,16 +1528,19 @@
       var id = db.exec('SELECT last_insert_rowid()')[0].values[0][0];
       return { rows: { length: rows.length, item: function (i) { return rows[i]; } }, rowsAffected: changes, insertId: id };
     }
-    function changes() { return db.exec('SELECT total_changes()')[0].values[0][0]; }
+    // A transaction is stored unless it only read (CREATE TABLE changes no
+    // rows, so the row count cannot tell).
+    function reads(sql) { return /^\s*select\b/i.test(sql); }
 
     function runOne(job) {
-      var pending = [], failed = null, before = changes();
+      var pending = [], failed = null, wrote = false;
       var tx = { executeSql: function (sql, params, ok, bad) { pending.push({ sql: str(sql), params: params || [], ok: ok, bad: bad }); } };
       db.exec('BEGIN');
       try {
         job.body(tx);
         while (pending.length && !failed) {
           var st = pending.shift(), rs;
+          if (!reads(st.sql)) wrote = true;
           try {
             rs = exec(st.sql, st.params);
           } catch (e) {
@@ -1558,7 +1561,7 @@
         return Promise.reject(failed);
       }
       db.exec('COMMIT');
-      if (!idb || changes() === before) return Promise.resolve();
+      if (!idb || !wrote) return Promise.resolve();
       return storeRequest(idb, 'readwrite', function (s) { return s.put(db.export(), name); });
     }
 

@@ -215,6 +215,19 @@ test('without WebSQL the shipped SQLite keeps transactions whole and stores the 
   assert.equal(r[0], 'ok');
   assert.match(r[1], /^failed: .*UNIQUE/);
   assert.deepEqual(r.slice(2), [2, true]);
+
+  // A schema-only transaction is stored too: a fresh page of the same site sees it.
+  await page.evaluate(() => new Promise((resolve) => Sql(SqlOpenDatabase('schema'), 'CREATE TABLE plans (a)', resolve)));
+  const fresh = await context.newPage();
+  try {
+    await fresh.goto(`${base}/index.html`);
+    const tables = await fresh.evaluate(() => new Promise((resolve) => Sql(SqlOpenDatabase('schema'),
+      [["SELECT name FROM sqlite_master WHERE type = 'table'", [], (tx, rs) => resolve(rs.rows.length ? rs.rows.item(0).name : 'none')]],
+      null, (e) => resolve(e.message))));
+    assert.equal(tables, 'plans');
+  } finally {
+    await fresh.close();
+  }
 });
 
 async function closedPort() {
