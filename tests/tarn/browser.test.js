@@ -209,12 +209,20 @@ test('without WebSQL the shipped SQLite keeps transactions whole and stores the 
       };
     });
     out.push(stored > 0);
+    // Dump, export and import read and write through the same database.
+    out.push(await new Promise((resolve) => SQLDump(db, resolve)));
+    const record = await new Promise((resolve) => SQLExport(db, 'copy', resolve));
+    out.push(await new Promise((resolve) => SQLImport(record, (copy, imported) =>
+      Sql(copy, [['SELECT name FROM items ORDER BY name', [], (tx, rs) => resolve([imported, rs.rows.item(0).name, rs.rows.length])]]))));
     return out;
   });
   if (r === 'has WebSQL') return;
   assert.equal(r[0], 'ok');
   assert.match(r[1], /^failed: .*UNIQUE/);
-  assert.deepEqual(r.slice(2), [2, true]);
+  assert.deepEqual(r.slice(2, 4), [2, true]);
+  assert.equal(r[4], 'CREATE TABLE items (name TEXT UNIQUE);\nINSERT INTO "items" ("name") VALUES (\'tea\');\n' +
+    'INSERT INTO "items" ("name") VALUES (\'milk\');');
+  assert.deepEqual(r[5], [true, 'milk', 2]);
 
   // A schema-only transaction is stored too: a fresh page of the same site sees it.
   await page.evaluate(() => new Promise((resolve) => Sql(SqlOpenDatabase('schema'), 'CREATE TABLE plans (a)', resolve)));
