@@ -43,14 +43,15 @@ std::string ErrorText(const Json& error) {
 
 Json ParseOrdered(const std::string& text) { return Json::parse(text); }
 
-// The lines of a BASIC script outside its procedures and Classes; the
-// others are left empty, so that line numbers stay.
+// The lines of a BASIC script outside its procedures, Classes and
+// JavaScript blocks; the others are left empty, so that line numbers stay.
 std::string ModuleLevelLines(const std::string& script) {
   static const std::vector<std::string> blocks = {"sub", "function", "class", "property"};
   static const std::vector<std::string> modifiers = {"public", "private", "friend", "static", "global", "async"};
   auto isBlock = [](const std::string& w) { return std::find(blocks.begin(), blocks.end(), w) != blocks.end(); };
   std::string out;
   int depth = 0;
+  bool javascript = false;
   size_t start = 0;
   while (start <= script.size()) {
     size_t end = script.find('\n', start);
@@ -62,15 +63,22 @@ std::string ModuleLevelLines(const std::string& script) {
       std::transform(w.begin(), w.end(), w.begin(), [](unsigned char c) { return std::tolower(c); });
       words.push_back(std::move(w));
     }
+    start = end + 1;
+    if (javascript || (words.size() == 1 && words[0] == "javascript")) {
+      javascript = !(words.size() == 2 && words[0] == "end" && words[1] == "javascript");
+      out += '\n';
+      continue;
+    }
     size_t i = 0;
     while (i < words.size() && std::find(modifiers.begin(), modifiers.end(), words[i]) != modifiers.end()) ++i;
     const bool opens = i < words.size() && isBlock(words[i]);
-    const bool closes = words.size() > 1 && words[0] == "end" && isBlock(words[1]);
+    // "End Sub" anywhere on the line: a one-line procedure closes itself.
+    bool closes = false;
+    for (size_t k = 0; k + 1 < words.size(); ++k) closes = closes || (words[k] == "end" && isBlock(words[k + 1]));
     if (depth == 0 && !opens) out += line;
     out += '\n';
     if (opens) ++depth;
     if (closes && depth > 0) --depth;
-    start = end + 1;
   }
   return out;
 }

@@ -153,6 +153,12 @@ TEST(ProjectScan, NamesDeclaredAsFunctionAndArrayGoAsFunctions) {
       "Class Bag\n  Dim items()\nEnd Class\nDim after(1)\nparts = Split(text, \",\")\n",
   });
   EXPECT_EQ(scoped.variables, (std::vector<std::string>{"count", "after", "parts"}));
+  // A JavaScript block and a one-line procedure do not hide what follows them.
+  auto blocks = Translator::ScanScripts({
+      "JavaScript\nfunction helper() {\n  return 1;\n}\nEnd JavaScript\nDim one\n"
+      "Function F() : F = 1 : End Function\nDim two\n",
+  });
+  EXPECT_EQ(blocks.variables, (std::vector<std::string>{"one", "two"}));
 
   TranslateNames given{{"f", "g"}, {"f", "f", "g", "g", "h"}};
   Translator::DropFunctionArrays(given);
