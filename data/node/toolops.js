@@ -33,6 +33,7 @@ function runTranslate(input) {
     return translate(input.code || "", {
       functions: nameList(input.functions),
       arrays: nameList(input.arrays),
+      variables: nameList(input.variables),
       fragment: input.fragment === "true" || input.fragment === "1",
     });
   } catch (e) {

@@ -124,11 +124,19 @@
   function numText(n) {
     if (Number.isNaN(n)) return 'NaN';
     if (!Number.isFinite(n)) return n > 0 ? 'Infinity' : '-Infinity';
-    // BASIC shows 15 significant digits: 0.1 + 0.2 is 0.3, not 0.30000000000000004.
-    var s = String(Number(n.toPrecision(15)));
-    var m = /^(-?[\d.]+)e([+-])(\d+)$/.exec(s);
-    if (m) s = m[1].toUpperCase() + 'E' + m[2] + (m[3].length < 2 ? '0' : '') + m[3];
-    return s;
+    if (n === 0) return '0';
+    // BASIC shows 15 significant digits: 0.1 + 0.2 is 0.3, not 0.30000000000000004;
+    // from 1E+15 up and below 0.0001 it writes a mantissa and an exponent.
+    var e = /^(-?)(\d)(?:\.(\d+))?e([+-])(\d+)$/.exec(n.toExponential(14));
+    var digits = (e[2] + (e[3] || '')).replace(/0+$/, '') || '0';
+    var exp = Number(e[5]) * (e[4] === '-' ? -1 : 1);
+    if (exp >= 15 || exp < -4) {
+      return e[1] + digits[0] + (digits.length > 1 ? '.' + digits.slice(1) : '') + 'E' + (exp < 0 ? '-' : '+') +
+        (Math.abs(exp) < 10 ? '0' : '') + Math.abs(exp);
+    }
+    if (exp < 0) return e[1] + '0.' + '0'.repeat(-exp - 1) + digits;
+    if (digits.length <= exp + 1) return e[1] + digits + '0'.repeat(exp + 1 - digits.length);
+    return e[1] + digits.slice(0, exp + 1) + '.' + digits.slice(exp + 1);
   }
 
   // Text of a value as `&` and CStr see it (Null handled by the callers).
@@ -1235,6 +1243,31 @@
     return true;
   }
 
+  // Snackbar(text, ms): a brief message at the bottom of the page that goes
+  // by itself after `ms` milliseconds (3000 unless given). Without a page
+  // the text goes to the console.
+  function Snackbar(text, ms) {
+    var t = text === undefined || text === null ? '' : str(text);
+    var doc = hasDom() ? root.document : null;
+    if (!doc || typeof doc.createElement !== 'function' || !doc.body) {
+      if (typeof console !== 'undefined') console.log(t);
+      return;
+    }
+    var el = doc.createElement('div'), st = el.style;
+    el.className = 'tarn-snackbar';
+    el.setAttribute('role', 'status');
+    el.textContent = t;
+    st.position = 'fixed'; st.left = '50%'; st.bottom = '16px'; st.transform = 'translateX(-50%)';
+    st.zIndex = '10000'; st.maxWidth = '90%'; st.padding = '10px 16px'; st.borderRadius = '4px';
+    st.background = 'rgba(50,50,50,0.92)'; st.color = '#fff'; st.font = '14px sans-serif';
+    st.boxShadow = '0 2px 6px rgba(0,0,0,0.3)'; st.transition = 'opacity 0.3s'; st.opacity = '1';
+    doc.body.appendChild(el);
+    root.setTimeout(function () {
+      st.opacity = '0';
+      root.setTimeout(function () { if (el.parentNode) el.parentNode.removeChild(el); }, 300);
+    }, ms === undefined ? 3000 : toNum(ms));
+  }
+
   // -------------------------------------------------- environment & page
 
   function GetLocale() { return Tarn.locale || new Intl.DateTimeFormat().resolvedOptions().locale; }
@@ -1403,18 +1436,165 @@
 
   // --------------------------------------------------------------- SQLite
 
-  // WebSQL is gone from most current browsers. Without it, and without a
-  // backend given to setSqlBackend, SqlOpenDatabase throws and SQLImport
-  // reports to the console and its failure callback; nothing else stops.
+  // WebSQL is gone from most current browsers. There the application's own
+  // SQLite (sql.js, shipped in tarn/library/sqljs) stands in, with the same
+  // interface; without a page to load it into, and without a backend given
+  // to setSqlBackend, SqlOpenDatabase throws and SQLImport reports to the
+  // console and its failure callback; nothing else stops.
   var NO_SQL = 'This browser has no SQLite database (WebSQL)';
   Tarn.sqlBackend = null;
   Tarn.setSqlBackend = function (open) { Tarn.sqlBackend = open; databases = {}; };
   var databases = {};
 
+  // Where this script was loaded from: the shipped SQLite lies beside it.
+  var runtimeBase = (function () {
+    var s = hasDom() && root.document.currentScript;
+    return s && s.src ? s.src.replace(/[^/]*$/, '') : 'tarn/';
+  })();
+  Tarn.sqlEngineUrl = runtimeBase + 'library/sqljs/sql-asm.js';
+
+  var engine = null;
+  // The SQLite module, once: the page's own initSqlJs, or the shipped file
+  // loaded as a classic script (which works from a file:// page too).
+  function sqlEngine() {
+    if (engine) return engine;
+    engine = new Promise(function (resolve, reject) {
+      if (typeof root.initSqlJs === 'function') { resolve(); return; }
+      var el = root.document.createElement('script');
+      el.src = Tarn.sqlEngineUrl;
+      el.onload = function () { resolve(); };
+      el.onerror = function () { reject(new Error('Could not load SQLite from ' + Tarn.sqlEngineUrl)); };
+      root.document.head.appendChild(el);
+    }).then(function () {
+      if (typeof root.initSqlJs !== 'function') throw new Error('Could not load SQLite from ' + Tarn.sqlEngineUrl);
+      return root.initSqlJs();
+    });
+    engine.catch(function () { engine = null; });
+    return engine;
+  }
+
+  // Each database's bytes live in IndexedDB under its name; a page without
+  // IndexedDB keeps them for as long as it is open.
+  var STORE = 'databases';
+  function storage() {
+    return new Promise(function (resolve) {
+      if (!root.indexedDB) { resolve(null); return; }
+      var req;
+      try { req = root.indexedDB.open('tarn-sqlite', 1); } catch (e) { resolve(null); return; }
+      req.onupgradeneeded = function () { req.result.createObjectStore(STORE); };
+      req.onsuccess = function () { resolve(req.result); };
+      req.onerror = function () { log('No database storage:', req.error && req.error.message); resolve(null); };
+    });
+  }
+  function storeRequest(idb, mode, fn) {
+    return new Promise(function (resolve, reject) {
+      var t = idb.transaction(STORE, mode), r = fn(t.objectStore(STORE));
+      t.oncomplete = function () { resolve(r.result); };
+      t.onerror = t.onabort = function () { reject(t.error || new Error('IndexedDB ' + mode + ' failed')); };
+    });
+  }
+
+  function bindable(v) {
+    if (v === undefined) return null;
+    if (typeof v === 'boolean') return v ? 1 : 0;
+    if (v instanceof Date) return generalDate(v);
+    return v;
+  }
+
+  // A database with WebSQL's interface over SQLite in the page. Transactions
+  // run one after another; statements in order, each result callback may
+  // queue more; a failing statement rolls back unless its error callback
+  // returns false. A transaction that changed anything is stored before its
+  // success callback runs, so the data outlive a reload from then on.
+  function LocalDatabase(name) {
+    var self = this, SQL = null, idb = null, db = null, queue = [], running = false;
+    var ready = Promise.all([sqlEngine(), storage()]).then(function (r) {
+      SQL = r[0];
+      idb = r[1];
+      return idb ? storeRequest(idb, 'readonly', function (s) { return s.get(name); }) : null;
+    }).then(function (bytes) {
+      db = bytes ? new SQL.Database(new Uint8Array(bytes)) : new SQL.Database();
+    });
+
+    function exec(sql, params) {
+      var stmt = db.prepare(sql), rows = [];
+      try {
+        stmt.bind((params || []).map(bindable));
+        while (stmt.step()) rows.push(stmt.getAsObject());
+      } finally {
+        stmt.free();
+      }
+      var changes = db.getRowsModified();
+      var id = db.exec('SELECT last_insert_rowid()')[0].values[0][0];
+      return { rows: { length: rows.length, item: function (i) { return rows[i]; } }, rowsAffected: changes, insertId: id };
+    }
+    // A transaction is stored unless it only read (CREATE TABLE changes no
+    // rows, so the row count cannot tell).
+    function reads(sql) { return /^\s*select\b/i.test(sql); }
+
+    function runOne(job) {
+      var pending = [], failed = null, wrote = false;
+      var tx = { executeSql: function (sql, params, ok, bad) { pending.push({ sql: str(sql), params: params || [], ok: ok, bad: bad }); } };
+      db.exec('BEGIN');
+      try {
+        job.body(tx);
+        while (pending.length && !failed) {
+          var st = pending.shift(), rs;
+          if (!reads(st.sql)) wrote = true;
+          try {
+            rs = exec(st.sql, st.params);
+          } catch (e) {
+            var err = { code: 5, message: e.message }, rollback = true;
+            if (typeof st.bad === 'function') {
+              try { rollback = st.bad(tx, err) !== false; } catch (e2) { rollback = true; }
+            }
+            if (rollback) failed = err;
+            continue;
+          }
+          if (typeof st.ok === 'function') st.ok(tx, rs);
+        }
+      } catch (e) {
+        failed = { code: 0, message: e && e.message ? e.message : String(e) };
+      }
+      if (failed) {
+        db.exec('ROLLBACK');
+        return Promise.reject(failed);
+      }
+      db.exec('COMMIT');
+      if (!idb || !wrote) return Promise.resolve();
+      return storeRequest(idb, 'readwrite', function (s) { return s.put(db.export(), name); });
+    }
+
+    function pump() {
+      if (running || !queue.length) return;
+      running = true;
+      var job = queue.shift();
+      ready.then(function () { return runOne(job); }).then(function () {
+        running = false;
+        if (typeof job.onSuccess === 'function') job.onSuccess();
+      }, function (err) {
+        running = false;
+        var e = err && err.message !== undefined ? err : { code: 0, message: String(err) };
+        if (typeof job.onError === 'function') job.onError(e); else log('SQL transaction failed:', e.message);
+      }).then(pump, pump);
+    }
+
+    self.transaction = function (body, onError, onSuccess) {
+      queue.push({ body: body, onError: onError, onSuccess: onSuccess });
+      pump();
+    };
+    self.readTransaction = self.transaction;
+  }
+
+  function shippedSqlite() {
+    if (!hasDom() || !root.document.createElement) return null;
+    return function (name) { return new LocalDatabase(name); };
+  }
+
   function SqlOpenDatabase(name, version, displayName, size) {
     var n = str(name);
     if (databases[n]) return databases[n];
-    var open = Tarn.sqlBackend || (typeof root.openDatabase === 'function' ? root.openDatabase.bind(root) : null);
+    var open = Tarn.sqlBackend || (typeof root.openDatabase === 'function' ? root.openDatabase.bind(root) : shippedSqlite());
     if (!open) throw new Error(NO_SQL);
     // An empty version accepts whatever version the database has.
     var db = open(n, version === undefined ? '' : str(version), displayName === undefined ? n : str(displayName),
@@ -1428,7 +1608,9 @@
     if (!Array.isArray(item) || typeof item[0] !== 'string') fail(13, 'SQL statement');
     var rest = item.slice(1), s = { sql: item[0], params: [] };
     if (Array.isArray(rest[0])) s.params = rest.shift();
+    else if (rest[0] === undefined || rest[0] === null) rest.shift();
     if (typeof rest[0] === 'function') s.onResult = rest.shift();
+    else if ((rest[0] === undefined || rest[0] === null) && typeof rest[1] === 'function') rest.shift();
     if (typeof rest[0] === 'function') s.onError = rest.shift();
     return s;
   }
@@ -1586,6 +1768,49 @@
     var n = toNum(a) - toNum(b);
     return (a instanceof Date) !== (b instanceof Date) ? fromOle(n) : n;
   };
+  // * / ^ and unary minus: numbers from BASIC operands (a text that holds
+  // no number is error 13); Null gives Null.
+  function arith(fn) {
+    return function (a, b) {
+      if (a === null || b === null) return null;
+      return fn(toNum(a), toNum(b));
+    };
+  }
+  Tarn.mul = arith(function (x, y) { return x * y; });
+  Tarn.div = arith(function (x, y) { return x / y; });
+  Tarn.pow = arith(Math.pow);
+  Tarn.neg = function (a) { return a === null ? null : -toNum(a) + 0; };
+
+  // = compares as BASIC does: dates by their value, Empty as "" or 0 by the
+  // other side, a number with a text that holds a number by value (any
+  // other text is unequal), True as -1; Null gives Null.
+  function scalar(v) { return typeof v === 'number' || typeof v === 'boolean' || v instanceof Date; }
+  Tarn.eq = function (a, b) {
+    if (a === null || b === null) return null;
+    if (a === b) return true;
+    if (a === undefined) a = typeof b === 'string' ? '' : 0;
+    if (b === undefined) b = typeof a === 'string' ? '' : 0;
+    if (typeof a === 'string' && typeof b === 'string') return a === b;
+    if (scalar(a) && scalar(b)) return toNum(a) === toNum(b);
+    if (typeof a === 'string' && scalar(b)) { var t = a; a = b; b = t; }
+    if (scalar(a) && typeof b === 'string') {
+      if (typeof a === 'boolean') return str(a) === b;
+      if (a instanceof Date) { var d = parseDateText(b); return !!d && oleSerial(d) === oleSerial(a); }
+      var n = parseNumText(b);
+      return n !== null && n === a;
+    }
+    return false;
+  };
+
+  // Arrays are values: assigning one copies it (every dimension, with its
+  // bounds); any other value is itself.
+  function copyArray(a) {
+    var c = a.map(function (x) { return Array.isArray(x) ? copyArray(x) : x; });
+    if (a[BOUNDS]) Object.defineProperty(c, BOUNDS, { value: a[BOUNDS], enumerable: false, writable: true });
+    return c;
+  }
+  Tarn.val = function (v) { return Array.isArray(v) ? copyArray(v) : v; };
+
   // \ and Mod round both operands to whole numbers (half to even) first.
   function wholeOperands(a, b) {
     var x = toInt(a), y = toInt(b);
@@ -1739,7 +1964,7 @@
     Sql: Sql, Sqr: Sqr, StrComp: StrComp, StrReverse: StrReverse, SysInfo: SysInfo, Tan: Tan, Time: Time,
     TimeSerial: TimeSerial, TimeValue: TimeValue, Trim: Trim, TypeName: TypeName, UBound: UBound,
     UCase: UCase, VarType: VarType, Weekday: Weekday, ANDb: ANDb, ORb: ORb, XORb: XORb, NOTb: NOTb,
-    WeekdayName: WeekdayName, Year: Year, PlaySound: PlaySound
+    WeekdayName: WeekdayName, Year: Year, PlaySound: PlaySound, Snackbar: Snackbar
   };
 
   Object.keys(CONSTANTS).forEach(function (k) { root[k] = CONSTANTS[k]; });
@@ -1758,6 +1983,13 @@
       configurable: true
     });
   }
+
+  // The object words of the dialect: the page's body and the device's
+  // position service.
+  [['body', function () { return hasDom() ? root.document.body : undefined; }],
+    ['geolocation', function () { return root.navigator ? root.navigator.geolocation : undefined; }]].forEach(function (g) {
+    if (!Object.getOwnPropertyDescriptor(root, g[0])) Object.defineProperty(root, g[0], { get: g[1], configurable: true });
+  });
 
   Tarn.functions = Object.keys(FUNCTIONS);
   Tarn.constants = Object.keys(CONSTANTS);

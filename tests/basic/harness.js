@@ -13,6 +13,7 @@
 //   '! fire ID EV   after start-up, fire event EV on element ID (or "window")
 //   '! functions N  names (comma separated) the project declares as functions elsewhere
 //   '! arrays N     names the project declares as arrays elsewhere
+//   '! variables N  names the project declares as module-level variables elsewhere
 //   '! appinfo JSON what the page passes to Tarn.setAppInfo before start-up
 //   '! search TEXT  the page address's query part (location.search)
 //   '! navigates U  the program sends the page to address U (location.assign
@@ -84,9 +85,10 @@ class Service {
 
   // The client's translate: carriage returns out, then the formatter over
   // the output (its unformatted text when the formatter fails).
-  async translate(code, functions = [], arrays = []) {
+  async translate(code, functions = [], arrays = [], variables = []) {
     const r = await this.post("translate", { code: code.replace(/\r/g, ""),
-      functions: JSON.stringify(functions), arrays: JSON.stringify(arrays.filter((a) => !functions.includes(a))) });
+      functions: JSON.stringify(functions), arrays: JSON.stringify(arrays.filter((a) => !functions.includes(a))),
+      variables: JSON.stringify(variables) });
     if (r.error) return { errors: Array.isArray(r.error) ? r.error : [String(r.error)], js: "" };
     if (String(r.output).includes("<script>")) return { errors: null, js: r.output };
     const p = await this.post("prettier", { code: r.output, options: "null" });
@@ -100,7 +102,7 @@ class Service {
 function readProgram(file) {
   const source = fs.readFileSync(file, "utf8").replace(/\r/g, "");
   const spec = { file, name: path.relative(CORPUS, file).replace(/\\/g, "/").replace(/\.bas$/, ""), source,
-    expected: [], error: null, uncaught: null, gap: null, locale: "en-US", elements: [], fire: [], functions: [], arrays: [], about: [],
+    expected: [], error: null, uncaught: null, gap: null, locale: "en-US", elements: [], fire: [], functions: [], arrays: [], variables: [], about: [],
     appinfo: null, search: null, server: false, sqlite: false, navigates: [] };
   for (const line of source.split("\n")) {
     if (!line.startsWith("'")) break;
@@ -118,6 +120,7 @@ function readProgram(file) {
         case "fire": { const [id, ev] = value.split(/\s+/); spec.fire.push({ id, ev }); break; }
         case "functions": spec.functions.push(...list()); break;
         case "arrays": spec.arrays.push(...list()); break;
+        case "variables": spec.variables.push(...list()); break;
         case "appinfo": spec.appinfo = JSON.parse(value); break;
         case "search": spec.search = value; break;
         case "navigates": spec.navigates.push(value); break;
@@ -327,7 +330,7 @@ function describeError(e) {
 // Translates and runs one program against what its header expects.
 // Answers { ok, problem, js }.
 async function check(service, spec) {
-  const t = await service.translate(spec.source, spec.functions, spec.arrays);
+  const t = await service.translate(spec.source, spec.functions, spec.arrays, spec.variables);
   if (spec.error !== null) {
     if (!t.errors) return { ok: false, problem: `translation succeeded; expected the error "${spec.error}"`, js: t.js };
     if (t.errors.length !== 1) return { ok: false, problem: `expected one error, got ${t.errors.length}:\n  ${t.errors.join("\n  ")}` };

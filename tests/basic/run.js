@@ -10,7 +10,7 @@ const { Service, readProgram, check, runJs, closeServer } = require("./harness")
   try {
     for (const file of process.argv.slice(2)) {
       const spec = readProgram(path.resolve(file));
-      const t = await service.translate(spec.source, spec.functions, spec.arrays);
+      const t = await service.translate(spec.source, spec.functions, spec.arrays, spec.variables);
       console.log(`=== ${spec.name}`);
       if (t.errors) console.log(t.errors.join("\n"));
       else {

@@ -36,4 +36,19 @@ async function openPage(context, url) {
   return { page, errors };
 }
 
-module.exports = { launch, openPage, EXECUTABLE };
+const BUILD = process.env.KESTREL_BUILD_DIR || path.resolve(__dirname, '..', '..', 'build');
+const DRIVER = path.join(BUILD, 'tests', 'browser', 'kestrel_generate_app');
+
+// Generates PROJECT with the generator driver and answers the output folder.
+// `tolerated`: message boxes that may appear (files the installation lacks).
+function generateApp(project, args = [], tolerated = []) {
+  const assert = require('node:assert');
+  const r = require('node:child_process').spawnSync(DRIVER, [project, ...args], { encoding: 'utf8', env: process.env });
+  const boxes = r.stderr.split('\n').filter((l) => l.startsWith('message box'));
+  const unexpected = boxes.filter((l) => !tolerated.some((t) => l.includes(t)));
+  assert.deepStrictEqual(unexpected, [], r.stderr);
+  assert.strictEqual(r.status, boxes.length ? 2 : 0, `driver failed (${r.status}): ${r.stderr}`);
+  return r.stdout.trim().split('\n').pop();
+}
+
+module.exports = { launch, openPage, generateApp, EXECUTABLE };

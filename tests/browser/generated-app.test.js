@@ -6,23 +6,11 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
-const { spawnSync } = require('node:child_process');
 const { pathToFileURL } = require('node:url');
-const { launch, openPage } = require('./browser');
+const { launch, openPage, generateApp } = require('./browser');
 
-const BUILD = process.env.KESTREL_BUILD_DIR || path.resolve(__dirname, '..', '..', 'build');
-const DRIVER = path.join(BUILD, 'tests', 'browser', 'kestrel_generate_app');
 const PROJECT = path.join(__dirname, 'fixtures', 'clicker', 'Clicker.project');
-
-// `tolerated`: message boxes that may appear (files the installation lacks).
-function generate(args = [], tolerated = []) {
-  const r = spawnSync(DRIVER, [PROJECT, ...args], { encoding: 'utf8', env: process.env });
-  const boxes = r.stderr.split('\n').filter((l) => l.startsWith('message box'));
-  const unexpected = boxes.filter((l) => !tolerated.some((t) => l.includes(t)));
-  assert.deepStrictEqual(unexpected, [], r.stderr);
-  assert.strictEqual(r.status, boxes.length ? 2 : 0, `driver failed (${r.status}): ${r.stderr}`);
-  return r.stdout.trim().split('\n').pop();
-}
+const generate = (args, tolerated) => generateApp(PROJECT, args, tolerated);
 
 test('the generated clicker runs in Chromium: a click runs the BASIC handler', async () => {
   const out = generate();

@@ -66,7 +66,7 @@ const PROGRAMS = [
     "Try\n  Boom\n  r = 1\nCatch e\n  r = e.message\nFinally\n  f = True\nEnd Try\nTry\n  q = 1\nFinally\n  g = 2\nEnd Try\nTry\n  Boom\nCatch\n  h = 3\nEnd Try",
     { r: "boom", f: true, q: 1, g: 2, h: 3 }, thrower()],
   ["On Error Resume Next goes on after a failure, GoTo 0 ends it",
-    "Sub Quiet()\n  On Error Resume Next\n  Boom\n  inner = 1\nEnd Sub\nOn Error Resume Next\nBoom\nr = 2\nIf True Then\n  Boom\n  s = 3\nEnd If\nOn Error GoTo 0\nQuiet\nTry\n  Boom\nCatch\n  loud = True\nEnd Try",
+    "Dim inner\nSub Quiet()\n  On Error Resume Next\n  Boom\n  inner = 1\nEnd Sub\nOn Error Resume Next\nBoom\nr = 2\nIf True Then\n  Boom\n  s = 3\nEnd If\nOn Error GoTo 0\nQuiet\nTry\n  Boom\nCatch\n  loud = True\nEnd Try",
     { r: 2, s: 3, inner: 1, loud: true }, thrower()],
   ["Print writes one line per statement",
     'Print "a"; 1, 2\nPrint\nPrint "x"',
@@ -127,7 +127,7 @@ test("Option Explicit makes undeclared names errors", () => {
 });
 
 test("Async, Await and Sleep", async () => {
-  const ctx = run("Async Function Later(x)\n  Sleep 5\n  Later = x * 2\nEnd Function\nAsync Sub Go()\n  r = Await Later(21)\n  Await Later(0)\n  done = True\nEnd Sub", {},
+  const ctx = run("Dim r, done\nAsync Function Later(x)\n  Sleep 5\n  Later = x * 2\nEnd Function\nAsync Sub Go()\n  r = Await Later(21)\n  Await Later(0)\n  done = True\nEnd Sub", {},
     { setTimeout });
   const going = ctx.Go();
   assert.strictEqual(ctx.r, undefined, "the sub waits for the sleep");

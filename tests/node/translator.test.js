@@ -89,7 +89,7 @@ const PROGRAMS = [
     'r = mid("kestrel", 2, 3) & ucase("x") & LEN("abcd")\nmsgbox "hello"',
     { r: "estX4", out: ["hello"] }],
   ["identifiers take their declared spelling",
-    "Dim Total\ntotal = 5\nTOTAL = TOTAL + 1\nSub ShowIt()\n  shown = TOTAL\nEnd Sub\nshowit",
+    "Dim Total, shown\ntotal = 5\nTOTAL = TOTAL + 1\nSub ShowIt()\n  shown = TOTAL\nEnd Sub\nshowit",
     { Total: 6, shown: 6 }],
   ["a JavaScript block passes through as written",
     "x = 1\nJavaScript\n  var y = [x, 2].map(function (v) { return v * 10; }); // kept\nEnd JavaScript\nz = y(1)",

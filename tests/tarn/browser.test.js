@@ -34,6 +34,11 @@ test.before(async () => {
       const url = new URL(req.url, 'http://x');
       if (url.pathname === '/index.html') { res.setHeader('Content-Type', 'text/html'); res.end(PAGE); return; }
       if (url.pathname === '/tarn/tarn.js') { res.setHeader('Content-Type', 'text/javascript'); res.end(fs.readFileSync(runtimePath)); return; }
+      if (url.pathname === '/tarn/library/sqljs/sql-asm.js') {
+        res.setHeader('Content-Type', 'text/javascript');
+        res.end(fs.readFileSync(require.resolve('sql.js/dist/sql-asm.js', { paths: [__dirname] })));
+        return;
+      }
       if (url.pathname === '/notes.txt') { res.end(Buffer.from('caf\u00e9\nline 2', 'utf8')); return; }
       if (url.pathname === '/echo') { res.setHeader('Content-Type', 'application/json'); res.end(JSON.stringify({ method: req.method, query: url.search, body })); return; }
       res.writeHead(404);
@@ -109,6 +114,34 @@ test('startApp and ChangeForm switch the visible form', { skip }, async () => {
   assert.deepEqual(state.events, ['pre', 'main Form1', 'hide Form1', 'show Form2']);
 });
 
+// What the translator writes for each word of the dialect's tables, as a
+// value and as a statement, names something the page has; the words
+// without a meaning are refused instead.
+test('every global the translator emits for a word of the tables exists in the page', { skip }, async () => {
+  const { translate, BUILTINS, NO_MEANING } = require(path.join(path.dirname(runtimePath), '..', 'node', 'basic', 'translator'));
+  const emitted = new Set(), refused = [];
+  for (const word of BUILTINS.values()) {
+    if (word === 'arguments') continue;  // JavaScript's own, inside functions only
+    for (const code of [`x = ${word}`, `${word} 1`]) {
+      const r = translate(code);
+      if (r.error) { if (!refused.includes(word)) refused.push(word); continue; }
+      const m = /^(?:var x;\n)?(?:x = )?([A-Za-z_$][\w$.]*)/.exec(r.output);
+      if (m) emitted.add(m[1]);
+    }
+  }
+  assert.deepEqual(refused.map((w) => w.toLowerCase()).sort(), [...NO_MEANING].sort());
+  const missing = await page.evaluate((paths) => paths.filter((p) => {
+    let o = window;
+    for (const k of p.split('.')) {
+      if (o === null || o === undefined || !(k in Object(o))) return true;
+      o = o[k];
+    }
+    return false;
+  }), [...emitted]);
+  assert.deepEqual(missing, []);
+  assert.ok(emitted.has('Snackbar') && emitted.has('Tarn.chain') && emitted.has('Now'), [...emitted].join(' '));
+});
+
 test('ReadFile, Ajax and GetJSON against the server', { skip }, async () => {
   const r = await page.evaluate(async (closedPort) => {
     const file = ReadFile('notes.txt');
@@ -138,19 +171,71 @@ test('URL parameters, locale, system information and application values', { skip
   assert.deepEqual(r, ['A B', '', '', 'string', true, true, ''], 'an element with the id AppTitle does not hide the value');
 });
 
-test('without WebSQL the database words fail cleanly and the page runs on', { skip }, async () => {
+test('without WebSQL a SQLite that cannot be loaded fails the database words through their callbacks; the page runs on', { skip }, async () => {
   const r = await page.evaluate(async () => {
     if (typeof openDatabase === 'function') return 'has WebSQL';
-    let thrown = '';
-    try { SqlOpenDatabase('x'); } catch (e) { thrown = e.message; }
+    const shipped = Tarn.sqlEngineUrl;
+    Tarn.sqlEngineUrl = '/nowhere/sql-asm.js';
+    const failed = await new Promise((resolve) => Sql(SqlOpenDatabase('gone'), 'CREATE TABLE t (a)', () => resolve('ran'), (e) => resolve(e.message)));
     const reported = await new Promise((resolve) =>
-      SQLImport({ dbname: 'x.db', dbver: '1', ddl: {}, dml: [], version: 2 }, () => resolve('imported'), false, (e) => resolve(e.message)));
-    return [thrown, reported, Mid('still running', 7)];
+      SQLImport({ dbname: 'gone2.db', dbver: '1', ddl: {}, dml: [], version: 2 }, () => resolve('imported'), false, (e) => resolve(e.message)));
+    Tarn.sqlEngineUrl = shipped;
+    return [failed, reported, Mid('still running', 7)];
   });
   if (r === 'has WebSQL') return;
-  assert.match(r[0], /no SQLite database/);
-  assert.match(r[1], /no SQLite database/);
+  assert.match(r[0], /Could not load SQLite from \/nowhere/);
+  assert.match(r[1], /Could not load SQLite/);
   assert.equal(r[2], 'running');
+});
+
+test('without WebSQL the shipped SQLite keeps transactions whole and stores the database in IndexedDB', { skip }, async () => {
+  const r = await page.evaluate(async () => {
+    if (typeof openDatabase === 'function') return 'has WebSQL';
+    const db = SqlOpenDatabase('shop');
+    const run = (statements) => new Promise((resolve) => Sql(db, statements, () => resolve('ok'), (e) => resolve('failed: ' + e.message)));
+    const count = () => new Promise((resolve) => Sql(db, [['SELECT COUNT(*) AS n FROM items', [], (tx, rs) => resolve(rs.rows.item(0).n)]], null, (e) => resolve(e.message)));
+    const out = [];
+    // A failing statement whose handler answers false is passed over.
+    out.push(await run(['CREATE TABLE items (name TEXT UNIQUE)', ['INSERT INTO items VALUES (?)', ['tea']],
+      ['INSERT INTO items VALUES (?)', ['tea'], null, () => false], ['INSERT INTO items VALUES (?)', ['milk']]]));
+    // Any other failure rolls the whole transaction back.
+    out.push(await run([['INSERT INTO items VALUES (?)', ['sugar']], ['INSERT INTO items VALUES (?)', ['tea']]]));
+    out.push(await count());
+    const stored = await new Promise((resolve) => {
+      const open = indexedDB.open('tarn-sqlite');
+      open.onsuccess = () => {
+        const get = open.result.transaction('databases').objectStore('databases').get('shop');
+        get.onsuccess = () => resolve(get.result ? get.result.length : 0);
+      };
+    });
+    out.push(stored > 0);
+    // Dump, export and import read and write through the same database.
+    out.push(await new Promise((resolve) => SQLDump(db, resolve)));
+    const record = await new Promise((resolve) => SQLExport(db, 'copy', resolve));
+    out.push(await new Promise((resolve) => SQLImport(record, (copy, imported) =>
+      Sql(copy, [['SELECT name FROM items ORDER BY name', [], (tx, rs) => resolve([imported, rs.rows.item(0).name, rs.rows.length])]]))));
+    return out;
+  });
+  if (r === 'has WebSQL') return;
+  assert.equal(r[0], 'ok');
+  assert.match(r[1], /^failed: .*UNIQUE/);
+  assert.deepEqual(r.slice(2, 4), [2, true]);
+  assert.equal(r[4], 'CREATE TABLE items (name TEXT UNIQUE);\nINSERT INTO "items" ("name") VALUES (\'tea\');\n' +
+    'INSERT INTO "items" ("name") VALUES (\'milk\');');
+  assert.deepEqual(r[5], [true, 'milk', 2]);
+
+  // A schema-only transaction is stored too: a fresh page of the same site sees it.
+  await page.evaluate(() => new Promise((resolve) => Sql(SqlOpenDatabase('schema'), 'CREATE TABLE plans (a)', resolve)));
+  const fresh = await context.newPage();
+  try {
+    await fresh.goto(`${base}/index.html`);
+    const tables = await fresh.evaluate(() => new Promise((resolve) => Sql(SqlOpenDatabase('schema'),
+      [["SELECT name FROM sqlite_master WHERE type = 'table'", [], (tx, rs) => resolve(rs.rows.length ? rs.rows.item(0).name : 'none')]],
+      null, (e) => resolve(e.message))));
+    assert.equal(tables, 'plans');
+  } finally {
+    await fresh.close();
+  }
 });
 
 async function closedPort() {

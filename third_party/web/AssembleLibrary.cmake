@@ -17,6 +17,13 @@ file(COPY ${_nm}/jquery-mobile/dist/jquery.mobile.min.js ${_nm}/jquery-mobile/di
 file(COPY ${_nm}/bootstrap/dist/css/bootstrap.min.css ${_nm}/bootstrap/dist/js/bootstrap.min.js
           ${_nm}/bootstrap/dist/js/bootstrap.bundle.min.js DESTINATION ${_lib}/bootstrap5)
 file(COPY ${_nm}/@popperjs/core/dist/umd/popper.min.js DESTINATION ${_lib}/popper)
+# SQLite for pages whose browser has no WebSQL: the asm.js build, which the
+# runtime loads as a plain script (no WebAssembly fetch, so file:// pages work).
+if(EXISTS ${_nm}/sql.js/dist/sql-asm.js)
+  file(COPY ${_nm}/sql.js/dist/sql-asm.js ${_nm}/sql.js/LICENSE DESTINATION ${_lib}/sqljs)
+else()
+  message(WARNING "sql.js is missing from third_party/web: run scripts/deps.sh")
+endif()
 foreach(_licence jquery/LICENSE.txt bootstrap/LICENSE @popperjs/core/LICENSE.md)
   if(EXISTS ${_nm}/${_licence})
     get_filename_component(_pkg ${_licence} DIRECTORY)

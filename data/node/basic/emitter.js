@@ -51,6 +51,10 @@ class Emitter {
   program(node) {
     const first = node.body.find((s) => s.type !== "Comment");
     let text = this.block(node.body);
+    // Names the module assigns without a Dim are module variables: declared
+    // first, so that a read before the first assignment gives Empty.
+    const vars = this.fragment ? [] : this.names.moduleVariables;
+    if (vars.length) text = `var ${vars.join(", ")};\n${text}`;
     // Option Explicit first: undeclared names become errors, as in strict mode.
     if (first && first.type === "Option" && first.explicit) text = `"use strict";\n${text}`;
     // A lone line keeps its exact end: the line check matches on it.
@@ -242,12 +246,26 @@ class Emitter {
     this.locals = new Set(node.params.map((p) => p.lower));
     this.localArrays = new Set(node.params.filter((p) => p.isArray).map((p) => p.lower));
     collectLocals(node.body, this.locals, this.localArrays);
+    // A name the procedure assigns that nothing at module level declares
+    // is its own, as a Dim would make it.
+    const members = this.cls ? this.cls.members : new Set();
+    const implicit = this.fragment ? { names: [], redims: new Set() } : this.names.implicitLocals(node, (lower) => members.has(lower));
+    for (const n of implicit.names) {
+      this.locals.add(n.toLowerCase());
+      if (implicit.redims.has(n.toLowerCase())) this.localArrays.add(n.toLowerCase());
+    }
     try {
       const boxes = node.params.filter((p) => refs.has(p.lower)).map((p) => {
         const name = this.names.spell(p.lower) || p.name;
         return `${name} = Tarn.byRef(${name});`;
       });
-      const body = [...boxes, this.block(node.body)].filter((x) => x).join("\n");
+      // A ByVal array is the procedure's own copy, where the body could change its elements.
+      const copies = node.params.filter((p) => p.byVal && changesElements(node.body, p.lower)).map((p) => {
+        const name = this.names.spell(p.lower) || p.name;
+        return `${name} = Tarn.val(${name});`;
+      });
+      const decl = implicit.names.length ? [`var ${implicit.names.join(", ")};`] : [];
+      const body = [...decl, ...boxes, ...copies, this.block(node.body)].filter((x) => x).join("\n");
       if (node.kind !== "function") return body;
       return ["var returnValue;", body, node.open ? "" : "return returnValue;"].filter((x) => x).join("\n");
     } finally {
@@ -403,8 +421,9 @@ class Emitter {
     if (!tests) return "default:";
     const parts = tests.map((t) => {
       if (t.kind === "range") return `${sel} >= ${wrap(this.expr(t.lo), P.rel + 1)} && ${sel} <= ${wrap(this.expr(t.hi), P.rel + 1)}`;
-      const op = t.kind === "is" ? COMPARE[t.op] : "==";
-      return `${sel} ${op} ${wrap(this.expr(t.value), P.rel + 1)}`;
+      const op = t.kind === "is" ? t.op : "=";
+      if (op === "=" || op === "<>") return `${op === "=" ? "" : "!"}Tarn.eq(${sel}, ${wrap(this.expr(t.value), 3)})`;
+      return `${sel} ${COMPARE[op]} ${wrap(this.expr(t.value), P.rel + 1)}`;
     });
     const cond = parts.length > 1 ? parts.map((p) => (p.includes("&&") ? `(${p})` : p)).join(" || ") : parts[0];
     return `case (${cond}):`;
@@ -432,7 +451,9 @@ class Emitter {
   // An element takes its value through the runtime, which checks the bounds.
   emitAssign(node) {
     const t = node.target;
-    const value = wrap(this.expr(node.value), 3);
+    let value = wrap(this.expr(node.value), 3);
+    // Arrays are values: b = a copies the array a holds.
+    if (!node.set && this.mayHoldArray(node.value)) value = `Tarn.val(${value})`;
     if (t.t === "apply" && this.isElement(t)) {
       if (!t.args.length) return `${this.lvalue(t.target)} = ${value};`;
       return `Tarn.put(${this.arrayBase(t)}, ${this.args(t.args)}, ${value});`;
@@ -450,6 +471,7 @@ class Emitter {
   // A statement-level name is a call, also the running Function's own name.
   callee(e) {
     if (e.t === "name") {
+      if (this.names.noMeaning(e.lower) && !this.member(e)) this.error(e.line, `'${e.name}' has no meaning in a running application`);
       if (this.isRef(e.lower)) return [this.name(e, true), P.call];
       const member = this.member(e);
       if (member) return [member, P.call];
@@ -524,7 +546,16 @@ class Emitter {
   }
 
   memberObject(m) {
+    if (m.obj.t === "name") return this.name(m.obj);
     return m.obj.t === "with" ? this.withVar() : wrap(this.expr(m.obj), P.call);
+  }
+
+  isUnknown(e) {
+    if (this.fragment || this.names.explicit || LITERAL_NAMES.has(e.lower)) return false;
+    if (this.names.isModuleLevel(e.lower) || this.names.isBuiltinName(e.lower)) return false;
+    if ((this.locals && this.locals.has(e.lower)) || this.member(e) || this.isRef(e.lower)) return false;
+    if (this.fn && this.fn.lower === e.lower) return false;
+    return !this.catches.some((c) => c.toLowerCase() === e.lower);
   }
 
   // For and For Each counters: an element as plain JavaScript indexing.
@@ -544,6 +575,9 @@ class Emitter {
       default: break;
     }
     if (this.fn && this.fn.kind === "function" && e.lower === this.fn.lower) return "returnValue";
+    if (this.names.noMeaning(e.lower) && !(this.locals && this.locals.has(e.lower)) && !this.member(e)) {
+      this.error(e.line, `'${e.name}' has no meaning in a running application`);
+    }
     const spelled = this.names.spell(e.lower) || e.name;
     if (this.isRef(e.lower)) return `${spelled}.v`;
     const member = this.member(e);
@@ -551,10 +585,19 @@ class Emitter {
     // A Function of the module named alone is called, as built-in functions
     // are: BASIC's Now is Now().
     if (!asTarget && this.names.isModuleFunction(e.lower) && !(this.locals && this.locals.has(e.lower))) return `${spelled}()`;
-    if (!asTarget && !this.names.isDeclared(e.lower) && (this.names.isBuiltinFunction(e.lower) || TARN_CALLEES[e.lower])) {
+    if (!asTarget && !this.names.isDeclared(e.lower) && (this.names.isBuiltinFunction(e.lower) || TARN_CALLEES[e.lower] || TARN_STATEMENTS[e.lower])) {
       return `${this.callee(e)[0]}()`;
     }
     return spelled;
+  }
+
+  // Whether an expression is a variable that may hold an array.
+  mayHoldArray(e) {
+    if (e.t === "paren") return this.mayHoldArray(e.e);
+    if (e.t !== "name" || LITERAL_NAMES.has(e.lower)) return false;
+    if (this.isRef(e.lower) || this.member(e) || (this.locals && this.locals.has(e.lower))) return true;
+    if (this.fn && this.fn.kind === "function" && e.lower === this.fn.lower) return true;
+    return !this.names.isFunction(e.lower) && !this.names.isBuiltin(e.lower);
   }
 
   // Whether a name is a variable that a ByRef parameter can take.
@@ -584,7 +627,13 @@ class Emitter {
       case "str": return [JSON.stringify(e.v), P.atom];
       case "date": return [this.dateLiteral(e), P.call];
       case "missing": return ["undefined", P.atom];
-      case "name": return [this.name(e), P.atom];
+      case "name": {
+        const code = this.name(e);
+        // A name nothing declares or assigns reads as Empty while no global
+        // of that name exists (an element's id, another script's variable).
+        if (this.isUnknown(e) && code === (this.names.spell(e.lower) || e.name)) return [`(typeof ${code} === "undefined" ? undefined : ${code})`, P.atom];
+        return [code, P.atom];
+      }
       case "paren": return this.expr(e.e);
       case "member": return [`${this.memberObject(e)}.${e.name}`, P.call];
       case "await":
@@ -604,6 +653,7 @@ class Emitter {
       case "un":
         if (e.op === "notb") return [`NOTb(${wrap(this.expr(e.e), 3)})`, P.call];
         if (e.op === "-") {
+          if (!isNumeric(e.e)) return [`Tarn.neg(${wrap(this.expr(e.e), 3)})`, P.call];
           const inner = wrap(this.expr(e.e), P.unary);
           return [`-${inner.startsWith("-") ? `(${inner})` : inner}`, P.unary];
         }
@@ -642,7 +692,12 @@ class Emitter {
     if ((e.op === "+" || e.op === "-") && !(isNumeric(e.l) && isNumeric(e.r))) {
       return [`Tarn.${e.op === "+" ? "add" : "sub"}(${wrap(this.expr(e.l), 3)}, ${wrap(this.expr(e.r), 3)})`, P.call];
     }
-    if (e.op === "^") return [`Math.pow(${wrap(this.expr(e.l), 3)}, ${wrap(this.expr(e.r), 3)})`, P.call];
+    const numbers = isNumeric(e.l) && isNumeric(e.r);
+    if (e.op === "^") return [`${numbers ? "Math.pow" : "Tarn.pow"}(${wrap(this.expr(e.l), 3)}, ${wrap(this.expr(e.r), 3)})`, P.call];
+    // * and / take BASIC operands (a text that is no number is error 13);
+    // = and <> compare dates by value and texts with numbers as BASIC does.
+    if (!numbers && ARITH[e.op]) return [`Tarn.${ARITH[e.op]}(${wrap(this.expr(e.l), 3)}, ${wrap(this.expr(e.r), 3)})`, P.call];
+    if (!numbers && (e.op === "=" || e.op === "<>")) return [`${e.op === "=" ? "" : "!"}Tarn.eq(${wrap(this.expr(e.l), 3)}, ${wrap(this.expr(e.r), 3)})`, e.op === "=" ? P.call : P.unary];
     if (e.op === "\\" || e.op === "mod") return [`Tarn.${e.op === "mod" ? "mod" : "idiv"}(${wrap(this.expr(e.l), 3)}, ${wrap(this.expr(e.r), 3)})`, P.call];
     if (e.op === "xor" || e.op === "eqv") {
       return [`!${wrap(this.expr(e.l), P.unary)} ${e.op === "xor" ? "!=" : "=="} !${wrap(this.expr(e.r), P.unary)}`, P.eq];
@@ -746,7 +801,8 @@ function eventWiring(name) {
 // and which of them are arrays.
 function collectLocals(nodes, into, arrays) {
   for (const n of nodes || []) {
-    if (n.type === "Dim") n.vars.forEach((v) => { into.add(v.lower); if (v.dims && arrays) arrays.add(v.lower); });
+    // ReDim declares nothing of its own: it resizes what the name already is.
+    if (n.type === "Dim" && !n.kind.startsWith("redim")) n.vars.forEach((v) => { into.add(v.lower); if (v.dims && arrays) arrays.add(v.lower); });
     collectLocals(n.body, into, arrays);
     collectLocals(n.elseBody, into, arrays);
     collectLocals(n.catchBody, into, arrays);
@@ -754,6 +810,25 @@ function collectLocals(nodes, into, arrays) {
     for (const b of n.branches || []) collectLocals(b.body, into, arrays);
     for (const c of n.cases || []) collectLocals(c.body, into, arrays);
   }
+}
+
+const ARITH = { "*": "mul", "/": "div" };
+
+// Whether a procedure body changes the elements of the array `name` holds,
+// itself or by handing it to another procedure.
+function changesElements(nodes, name) {
+  let found = false;
+  const isName = (e) => e && e.t === "name" && e.lower === name;
+  const visit = (n) => {
+    if (found || !n || typeof n !== "object") return;
+    if (Array.isArray(n)) { n.forEach(visit); return; }
+    if ((n.type === "Assign" || n.type === "For" || n.type === "ForEach") && n.target.t === "apply" && isName(n.target.target)) found = true;
+    else if (n.type === "Call" && n.args && n.args.some(isName)) found = true;
+    else if (n.t === "apply" && n.args.some(isName)) found = true;
+    for (const k in n) if (n[k] && typeof n[k] === "object") visit(n[k]);
+  };
+  visit(nodes);
+  return found;
 }
 
 const COMPARE = { "=": "==", "<>": "!=", "<": "<", ">": ">", "<=": "<=", ">=": ">=" };

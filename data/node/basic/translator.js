@@ -10,7 +10,7 @@ const words = require("./words");
 
 // The version of the output; the environment keeps the same number
 // (LANGUAGE_VERSION) and translates cached code again when it changes.
-const LANGUAGE_VERSION = 10;
+const LANGUAGE_VERSION = 11;
 
 // Words the parser reads itself; everything else of the tables is a global
 // of the runtime or the browser, called in its table spelling.
@@ -23,6 +23,10 @@ for (const w of [...words.VB_UKW1, ...words.VB_UKW4,
   "Snackbar", "SyntaxError", "TypeError", "URIError", "WaitCursor", "Sql", "undefined", "arguments"]) {
   if (!NOT_GLOBALS.has(w.toLowerCase())) BUILTINS.set(w.toLowerCase(), w);
 }
+
+// Words of the tables that have no meaning at run time: used as an
+// undeclared name they are an error of their line (TRANSLATOR_GAPS.md).
+const NO_MEANING = new Set(["jsstring", "serverstorage", "element"]);
 
 // Built-ins that are functions (called even when written without
 // parentheses), not constants or objects.
@@ -99,6 +103,8 @@ function writtenParams(procs) {
   return written;
 }
 
+const LITERALS = new Set(["true", "false", "nothing", "null", "empty", "me"]);
+
 function walk(node, visit) {
   if (Array.isArray(node)) { for (const n of node) walk(n, visit); return; }
   if (!node || typeof node !== "object") return;
@@ -106,7 +112,37 @@ function walk(node, visit) {
   for (const k in node) if (node[k] && typeof node[k] === "object") walk(node[k], visit);
 }
 
-function makeNames(program, functions, arrays) {
+// What the statements of one level (the module's own code, or one
+// procedure's body) declare and assign, without entering procedures and
+// Classes: Dim and Const names, and plain names assigned, counted by For
+// and For Each, or ReDim'd. Answers { dims: Map, assigned: Map, redims: Set,
+// js: Set } by lower-case name (js: names a JavaScript block declares).
+function levelNames(nodes, found = { dims: new Map(), assigned: new Map(), redims: new Set(), js: new Set() }) {
+  const note = (map, lower, name) => { if (!map.has(lower)) map.set(lower, name); };
+  for (const n of nodes || []) {
+    if (n.type === "Procedure" || n.type === "Class") continue;
+    if (n.type === "Dim") {
+      for (const v of n.vars) {
+        if (n.kind === "dim" || n.kind === "const") note(found.dims, v.lower, v.name);
+        else { note(found.assigned, v.lower, v.name); found.redims.add(v.lower); }
+      }
+    } else if ((n.type === "Assign" || n.type === "For" || n.type === "ForEach") && n.target.t === "name") {
+      note(found.assigned, n.target.lower, n.target.name);
+    } else if (n.type === "JsBlock") {
+      for (const m of n.code.matchAll(/\b(?:var|let|const|function)\s+([A-Za-z_$][\w$]*)/g)) found.js.add(m[1].toLowerCase());
+    }
+    levelNames(n.body, found);
+    levelNames(n.elseBody, found);
+    levelNames(n.catchBody, found);
+    levelNames(n.finallyBody, found);
+    levelNames(n.leading, found);
+    for (const b of n.branches || []) levelNames(b.body, found);
+    for (const c of n.cases || []) levelNames(c.body, found);
+  }
+  return found;
+}
+
+function makeNames(program, functions, arrays, variables = []) {
   const own = collect(program);
   const spelling = new Map(BUILTINS);
   const fn = new Set(), arr = new Set();
@@ -115,10 +151,40 @@ function makeNames(program, functions, arrays) {
   }
   for (const n of [...functions, ...own.functions]) if (typeof n === "string") fn.add(n.toLowerCase());
   for (const n of [...arrays, ...own.arrays]) if (typeof n === "string") arr.add(n.toLowerCase());
-  const declared = new Set([...functions, ...arrays, ...own.names, ...own.functions].filter((n) => typeof n === "string").map((n) => n.toLowerCase()));
+  const declared = new Set([...functions, ...arrays, ...variables, ...own.names, ...own.functions].filter((n) => typeof n === "string").map((n) => n.toLowerCase()));
   const written = writtenParams(own.procs);
   const none = new Set();
+  const first = program.body.find((s) => s.type !== "Comment");
+  const explicit = !!(first && first.type === "Option" && first.explicit);
+  // Module level: what the module and the project declare there, and the
+  // names the module's own code assigns without a Dim (module variables).
+  const top = levelNames(program.body);
+  const moduleLevel = new Set([...functions, ...arrays, ...variables, ...own.functions].filter((n) => typeof n === "string").map((n) => n.toLowerCase()));
+  for (const n of program.body) if (n.type === "Class") moduleLevel.add(n.lower);
+  for (const k of [...top.dims.keys(), ...top.js]) moduleLevel.add(k);
+  for (const n of variables) if (typeof n === "string" && n) spelling.set(n.toLowerCase(), spelling.get(n.toLowerCase()) || n);
+  const implicit = (assigned, skip) => explicit ? [] : [...assigned].filter(([lower]) =>
+    !moduleLevel.has(lower) && !skip(lower) && !LITERALS.has(lower) && !(BUILTINS.has(lower) && !declared.has(lower)) && !NO_MEANING.has(lower)).map(([, name]) => name);
+  const moduleVariables = implicit(top.assigned, () => false);
+  for (const n of moduleVariables) { moduleLevel.add(n.toLowerCase()); if (!spelling.has(n.toLowerCase())) spelling.set(n.toLowerCase(), n); }
+  for (const k of top.redims) arr.add(k);
   return {
+    explicit,
+    // Names the module's own code assigns without declaring them: module
+    // variables, declared once at the top.
+    moduleVariables,
+    // Names a procedure assigns that nothing at module level declares: its
+    // own locals. `skip(lower)` excludes parameters, its Dims and members.
+    implicitLocals: (proc, skip) => {
+      const level = levelNames(proc.body);
+      const own = new Set([...proc.params.map((p) => p.lower), ...level.dims.keys(), proc.lower]);
+      return { names: implicit(level.assigned, (lower) => own.has(lower) || skip(lower)), redims: level.redims };
+    },
+    // Declared or assigned at module level, here or in the project.
+    isModuleLevel: (lower) => moduleLevel.has(lower),
+    isBuiltinName: (lower) => BUILTINS.has(lower),
+    // An undeclared word of the tables that means nothing at run time.
+    noMeaning: (lower) => NO_MEANING.has(lower) && !declared.has(lower),
     isDeclared: (lower) => declared.has(lower),
     // A built-in global (function, object or constant) the module does not redeclare.
     isBuiltin: (lower) => BUILTINS.has(lower) && !declared.has(lower),
@@ -140,7 +206,8 @@ function makeNames(program, functions, arrays) {
   };
 }
 
-// options: functions, arrays (names from the rest of the project), fragment
+// options: functions, arrays, variables (names the rest of the project
+// declares: procedures, arrays, module-level variables), fragment
 // (one line alone: open blocks and lone block ends are allowed).
 // Answers { error: false | [texts], output }.
 function translate(code, options = {}) {
@@ -148,11 +215,12 @@ function translate(code, options = {}) {
   const arrays = Array.isArray(options.arrays) ? options.arrays : [];
   const lexed = tokenize(String(code));
   const parsed = parse(lexed.tokens, { fragment: options.fragment });
-  const emitter = new Emitter(makeNames(parsed.program, functions, arrays), { fragment: options.fragment });
+  const variables = Array.isArray(options.variables) ? options.variables : [];
+  const emitter = new Emitter(makeNames(parsed.program, functions, arrays, variables), { fragment: options.fragment });
   const output = emitter.program(parsed.program);
   const errors = [...lexed.errors, ...parsed.errors, ...emitter.errors].sort((a, b) => a.line - b.line);
   if (errors.length) return { error: errors.map((e) => e.text), output: "", version: LANGUAGE_VERSION };
   return { error: false, output, version: LANGUAGE_VERSION };
 }
 
-module.exports = { translate, BUILTINS, LANGUAGE_VERSION };
+module.exports = { translate, BUILTINS, NO_MEANING, LANGUAGE_VERSION };

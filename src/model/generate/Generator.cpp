@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 
 #include "core/base/Digest.h"
 #include "core/base/Paths.h"
@@ -69,6 +70,19 @@ class RestoreValue {
   std::string name_;
   std::optional<Json> saved_;
 };
+
+// Whether the application opens a database: a manifest database, or code
+// that calls SqlOpenDatabase or SQLImport (every other database word needs
+// a database from one of them).
+bool UsesDatabase(const TarnObjectPtr& project, bool manifestDatabases) {
+  if (manifestDatabases) return true;
+  static const std::regex words(R"(\b(sqlopendatabase|sqlimport)\b)", std::regex::icase);
+  for (const auto& o : TarnLoader::walk_project(project)) {
+    const std::string script = o->GetText("script");
+    if (std::regex_search(script, words)) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -367,6 +381,11 @@ void Generator::RequiredFiles(Run& run) {
       continue;
     }
     run.required.emplace_back(*source, PercentEncode(Slashes(name)));
+  }
+  // SQLite for browsers without WebSQL; the runtime loads it only there.
+  if (!run.flags.design && UsesDatabase(run.project, !run.dbFiles.empty())) {
+    for (const char* name : {"tarn/library/sqljs/sql-asm.js", "tarn/library/sqljs/LICENSE"})
+      if (auto inst = InstallSource(name)) run.required.emplace_back(*inst, name);
   }
 }
 

@@ -43,6 +43,46 @@ std::string ErrorText(const Json& error) {
 
 Json ParseOrdered(const std::string& text) { return Json::parse(text); }
 
+// The lines of a BASIC script outside its procedures, Classes and
+// JavaScript blocks; the others are left empty, so that line numbers stay.
+std::string ModuleLevelLines(const std::string& script) {
+  static const std::vector<std::string> blocks = {"sub", "function", "class", "property"};
+  static const std::vector<std::string> modifiers = {"public", "private", "friend", "static", "global", "async"};
+  auto isBlock = [](const std::string& w) { return std::find(blocks.begin(), blocks.end(), w) != blocks.end(); };
+  std::string out;
+  int depth = 0;
+  bool javascript = false;
+  size_t start = 0;
+  while (start <= script.size()) {
+    size_t end = script.find('\n', start);
+    if (end == std::string::npos) end = script.size();
+    const std::string line = script.substr(start, end - start);
+    std::vector<std::string> words;
+    for (auto& s : symbolize_string(line).symbols) {
+      std::string w = s;
+      std::transform(w.begin(), w.end(), w.begin(), [](unsigned char c) { return std::tolower(c); });
+      words.push_back(std::move(w));
+    }
+    start = end + 1;
+    if (javascript || (words.size() == 1 && words[0] == "javascript")) {
+      javascript = !(words.size() == 2 && words[0] == "end" && words[1] == "javascript");
+      out += '\n';
+      continue;
+    }
+    size_t i = 0;
+    while (i < words.size() && std::find(modifiers.begin(), modifiers.end(), words[i]) != modifiers.end()) ++i;
+    const bool opens = i < words.size() && isBlock(words[i]);
+    // "End Sub" anywhere on the line: a one-line procedure closes itself.
+    bool closes = false;
+    for (size_t k = 0; k + 1 < words.size(); ++k) closes = closes || (words[k] == "end" && isBlock(words[k + 1]));
+    if (depth == 0 && !opens) out += line;
+    out += '\n';
+    if (opens) ++depth;
+    if (closes && depth > 0) --depth;
+  }
+  return out;
+}
+
 void Warn(IHost* host, const std::string& text) {
   Log().Warning(text);
   if (host) host->MessageBox(Translate(text), Translate("Warning"), MB_OK | MB_ICON_WARNING);
@@ -160,6 +200,8 @@ TranslateNames Translator::ScanScripts(const std::vector<std::string>& scripts) 
       if (decl->AsFunction()) names.functions.push_back(decl->Id());
       else if (const auto* v = decl->AsVariable(); v && v->is_array()) names.arrays.push_back(decl->Id());
     }
+    for (const auto& decl : build_code_declarations(ModuleLevelLines(script)))
+      if (decl->AsVariable()) names.variables.push_back(decl->Id());
   }
   DropFunctionArrays(names);
   return names;
@@ -179,7 +221,8 @@ std::string Translator::TranslateRaw(const std::string& code, const TranslateNam
   std::string text = code;
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
   std::vector<std::pair<std::string, std::string>> fields = {
-      {"code", text}, {"functions", Json(names.functions).dump()}, {"arrays", Json(names.arrays).dump()}};
+      {"code", text}, {"functions", Json(names.functions).dump()}, {"arrays", Json(names.arrays).dump()},
+      {"variables", Json(names.variables).dump()}};
   if (fragment) fields.emplace_back("fragment", "true");
   Json answer = Post("translate", Form(fields), false);
   const Json error = answer.is_object() && answer.contains("error") ? answer["error"] : Json();

@@ -32,10 +32,13 @@ class TranslatorError : public Error {
   std::string jsException_;
 };
 
-// Function and array names the translator is told about.
+// Names the translator is told about.
 struct TranslateNames {
   std::vector<std::string> functions;
   std::vector<std::string> arrays;
+  // Variables the modules declare at module level (outside procedures and
+  // Classes): a procedure that assigns one uses it rather than a local.
+  std::vector<std::string> variables;
 };
 
 class Translator {

@@ -316,5 +316,22 @@ TEST_F(GenerateTest, Basic2JsConvertsEveryBasicObject) {
   EXPECT_EQ(controller.statuses.back(), "Ready");
 }
 
+// SQLite for browsers without WebSQL travels only with applications that
+// open a database, and never into design folders.
+TEST_F(GenerateTest, SqliteShippedWithApplicationsThatOpenADatabase) {
+  installDir.Write("tarn/library/sqljs/sql-asm.js", "engine");
+  installDir.Write("tarn/library/sqljs/LICENSE", "licence");
+  MakeShop();
+  EXPECT_FALSE(Has(Files(Deploy()), "tarn/library/sqljs/sql-asm.js"));
+  Find("Code1")->StoreValue("script", "var db = sqlOpenDatabase('shop');");
+  auto files = Files(Deploy());
+  EXPECT_TRUE(Has(files, "tarn/library/sqljs/sql-asm.js"));
+  EXPECT_TRUE(Has(files, "tarn/library/sqljs/LICENSE"));
+  DeployFlags design;
+  design.design = true;
+  EXPECT_FALSE(Has(Files(Deploy(design)), "tarn/library/sqljs/sql-asm.js"));
+  EXPECT_EQ(gen->Html(*project).find("sql-asm.js"), std::string::npos) << "the runtime loads it only where needed";
+}
+
 }  // namespace
 }  // namespace kestrel::test

@@ -144,6 +144,21 @@ TEST(ProjectScan, NamesDeclaredAsFunctionAndArrayGoAsFunctions) {
   });
   EXPECT_EQ(names.functions, (std::vector<std::string>{"A", "B", "C"}));
   EXPECT_EQ(names.arrays, (std::vector<std::string>{"Keep"}));
+  EXPECT_EQ(names.variables, (std::vector<std::string>{"A", "B", "C", "Keep", "scalar"}));
+
+  // Only module-level declarations are variables of the module: not a
+  // procedure's Dims, nor a Class's fields.
+  auto scoped = Translator::ScanScripts({
+      "Dim count\nSub Tick()\n  Dim i\nEnd Sub\nPrivate Function F(x)\n  Dim j(2)\nEnd Function\n"
+      "Class Bag\n  Dim items()\nEnd Class\nDim after(1)\nparts = Split(text, \",\")\n",
+  });
+  EXPECT_EQ(scoped.variables, (std::vector<std::string>{"count", "after", "parts"}));
+  // A JavaScript block and a one-line procedure do not hide what follows them.
+  auto blocks = Translator::ScanScripts({
+      "JavaScript\nfunction helper() {\n  return 1;\n}\nEnd JavaScript\nDim one\n"
+      "Function F() : F = 1 : End Function\nDim two\n",
+  });
+  EXPECT_EQ(blocks.variables, (std::vector<std::string>{"one", "two"}));
 
   TranslateNames given{{"f", "g"}, {"f", "f", "g", "g", "h"}};
   Translator::DropFunctionArrays(given);
@@ -187,14 +202,15 @@ TEST_F(TranslatorTest, TranslatesWithNamesAndFormats) {
   auto t = real();
   // A known array is a checked element.
   EXPECT_EQ(t.translate("x = a(1)\r\n", std::vector<std::string>{}, std::vector<std::string>{"a"}),
-            "x = Tarn.at(a, 1);\n");
+            "var x;\nx = Tarn.at(a, 1);\n");
   // A name that is both is called.
-  EXPECT_EQ(t.translate("x = a(1)", std::vector<std::string>{"a"}, std::vector<std::string>{"a"}), "x = a(1);\n");
+  EXPECT_EQ(t.translate("x = a(1)", std::vector<std::string>{"a"}, std::vector<std::string>{"a"}),
+            "var x;\nx = a(1);\n");
   // An unknown name is decided at run time.
-  EXPECT_EQ(t.translate("x = a(1)"), "x = Tarn.at(a, 1);\n");
+  EXPECT_EQ(t.translate("x = a(1)"), "var x;\nx = Tarn.at(a, 1);\n");
   // Formatter options reach the formatter.
-  EXPECT_EQ(t.translate("If x Then y = 1", std::nullopt, std::nullopt, nullptr, true, Json{{"tabWidth", 4}}),
-            "if (x) {\n    y = 1;\n}\n");
+  EXPECT_EQ(t.translate("Dim x\nIf x Then y = 1", std::nullopt, std::nullopt, nullptr, true, Json{{"tabWidth", 4}}),
+            "var y;\nvar x;\nif (x) {\n    y = 1;\n}\n");
   // Output with a script element is returned as it came.
   std::string raw = t.translate("JavaScript\n<script>var   a=1</script>\nEnd JavaScript");
   EXPECT_EQ(raw, "<script>var   a=1</script>\n");
@@ -205,14 +221,17 @@ TEST_F(TranslatorTest, TranslateScansTheProjectWhenGivenOne) {
   auto project = TarnObject::Create(palette.Find("TarnProject"));
   auto code = TarnObject::Create(palette.Find("TarnCode"));
   code->SetProperty("language", "BASIC");
-  code->SetProperty("script", "Dim grid(3)\nDim both(2)\nFunction both()\nEnd Function");
+  code->SetProperty("script", "Dim grid(3)\nDim both(2)\nDim counter\nFunction both()\nEnd Function");
   project->append_child(code);
   auto t = real();
   EXPECT_EQ(t.translate("x = grid(1) + both(2) + other(3)", std::nullopt, std::nullopt, project),
-            "x = Tarn.add(Tarn.add(Tarn.at(grid, 1), both(2)), Tarn.at(other, 3));\n");
+            "var x;\nx = Tarn.add(Tarn.add(Tarn.at(grid, 1), both(2)), Tarn.at(other, 3));\n");
   // Without scanning, the lists given count: grid named a function is called.
   EXPECT_EQ(t.translate("x = grid(1)", std::vector<std::string>{"grid"}, std::nullopt, project, false),
-            "x = grid(1);\n");
+            "var x;\nx = grid(1);\n");
+  // A module-level variable of another module stays that variable inside a procedure.
+  EXPECT_EQ(t.translate("Sub Tick()\n  counter = counter + 1\nEnd Sub", std::nullopt, std::nullopt, project),
+            "function Tick() {\n  counter = Tarn.add(counter, 1);\n}\n");
 }
 
 TEST_F(TranslatorTest, TranslationErrorsRaiseTranslatorError) {
