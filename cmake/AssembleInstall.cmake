@@ -16,7 +16,7 @@ function(link_entry from to)
 endfunction()
 
 # Folders that get extra content of the build are real folders of links.
-set(_mixed node tarn toolbox)
+set(_mixed images node tarn toolbox)
 file(GLOB _entries RELATIVE ${SRC} ${SRC}/*)
 foreach(e ${_entries})
   if(e STREQUAL "CMakeLists.txt")
