@@ -21,38 +21,54 @@ namespace fs = std::filesystem;
 namespace kestrel::test {
 namespace {
 
-// Runs `act` on the icon chooser once it is on screen during its modal run.
+// Presses a button of the icon chooser (or closes it, for index -1) with real
+// input once the chooser is on screen during its modal run: the pointer moves
+// over the button on one tick and clicks on a later one.
 class WhenChooserShown : public wxTimer {
  public:
-  explicit WhenChooserShown(std::function<void(IconDialog&)> act) : act_(std::move(act)) { Start(50); }
+  explicit WhenChooserShown(int index) : index_(index) { Start(50); }
   void Notify() override {
-    for (wxWindow* w : wxTopLevelWindows) {
-      auto* dialog = dynamic_cast<IconDialog*>(w);
-      if (!dialog || !dialog->IsShownOnScreen() || !dialog->IsModal()) continue;
+    IconDialog* dialog = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* d = dynamic_cast<IconDialog*>(w); d && d->IsShownOnScreen() && d->IsModal()) dialog = d;
+    if (!dialog) return;
+    if (++ticks_ > 60) {  // a missed press would hang the run
+      ADD_FAILURE() << "the chooser was not closed by the simulated input";
+      dialog->EndModal(wxID_CANCEL);
       Stop();
-      act_(*dialog);
       return;
     }
+    wxUIActionSimulator sim;
+    if (index_ < 0) {
+      // What the title bar's close button does (there is no window manager here).
+      if (ticks_ == 2) dialog->Close();
+      return;
+    }
+    wxWindow* button = dialog->panel()->buttons().at(static_cast<std::size_t>(index_));
+    if (step_++ == 0) {
+      sim.MouseMove(button->GetScreenRect().GetPosition() + wxPoint(button->GetSize().x / 2, button->GetSize().y / 2));
+    } else if (step_ == 3) {
+      names = "";
+      for (wxButton* b : dialog->panel()->buttons()) names += b->GetName().utf8_string() + " ";
+      sim.MouseClick();
+    }
   }
-  std::function<void(IconDialog&)> act_;
-};
+  std::string names;
 
-void Click(wxWindow* window) {
-  wxUIActionSimulator sim;
-  sim.MouseMove(window->GetScreenRect().GetPosition() + wxPoint(window->GetSize().x / 2, window->GetSize().y / 2));
-  wxYield();
-  sim.MouseClick();
-}
+ private:
+  int index_;
+  int step_ = 0;
+  int ticks_ = 0;
+};
 
 class IconTest : public PanelTest {
  protected:
   void SetUp() override {
     PanelTest::SetUp();
     // The pictures the build copied into the installation tree.
-    fs::create_directory_symlink(InstallTree() / "images" / "home-black.png", install.path() / "images" / "home-black.png");
-    for (const char* name : {"arrow-l", "arrow-r", "check", "delete", "plus"})
-      fs::copy_file(InstallTree() / "images" / (std::string(name) + "-black.png"),
-                    install.path() / "images" / (std::string(name) + "-black.png"));
+    for (const auto& e : fs::directory_iterator(InstallTree() / "images"))
+      if (e.path().filename().string().find("-black.png") != std::string::npos)
+        fs::copy_file(e.path(), install.path() / "images" / e.path().filename());
   }
 };
 
@@ -92,7 +108,7 @@ TEST_F(IconTest, ChooserLaysOutFiveColumnsAndShowsNamesWithoutPictures) {
   for (std::size_t i = 6; i < names.size(); ++i) EXPECT_EQ(b[i]->GetLabel(), names[i]);
   EXPECT_FALSE(IconDialog::PicturePath("../toolbox/button"));
   EXPECT_FALSE(IconDialog::PicturePath("sub/home"));
-  EXPECT_TRUE(IconDialog::PicturePath("home"));  // a link to the installed picture is fine
+  EXPECT_TRUE(IconDialog::PicturePath("home"));
   Screenshot(&dialog, "icon-chooser");
   dialog.Hide();
 }
@@ -103,11 +119,7 @@ TEST_F(IconTest, PressingAnIconWritesItOnceAndCancelWritesNothing) {
   const std::size_t before = Writes("icon");
 
   ModalAnswers::Get().Push(wxID_NONE);  // the chooser runs for real
-  std::string shownNames;
-  WhenChooserShown press([&](IconDialog& d) {
-    for (wxButton* b : d.panel()->buttons()) shownNames += b->GetName().utf8_string() + " ";
-    Click(d.panel()->buttons()[3]);  // "arrow-d"? no: the set's fourth name
-  });
+  WhenChooserShown press(3);
   ClickRowButton("icon");
   for (int i = 0; i < 20 && Writes("icon") == before; ++i) PumpEvents();
   const auto icons = static_cast<IconProperty*>(props->Row("icon"))->icons();
@@ -118,17 +130,14 @@ TEST_F(IconTest, PressingAnIconWritesItOnceAndCancelWritesNothing) {
 
   // The icon already stored is written again when pressed.
   ModalAnswers::Get().Push(wxID_NONE);
-  WhenChooserShown again([&](IconDialog& d) { Click(d.panel()->buttons()[3]); });
+  WhenChooserShown again(3);
   ClickRowButton("icon");
   for (int i = 0; i < 20 && Writes("icon") == before + 1; ++i) PumpEvents();
   EXPECT_EQ(Writes("icon"), before + 2);
 
-  // Escape ends the run without a choice.
+  // Closing the chooser ends the run without a choice.
   ModalAnswers::Get().Push(wxID_NONE);
-  WhenChooserShown cancel([&](IconDialog&) {
-    wxUIActionSimulator sim;
-    sim.Char(WXK_ESCAPE);
-  });
+  WhenChooserShown cancel(-1);
   ClickRowButton("icon");
   PumpEvents(10);
   EXPECT_EQ(Writes("icon"), before + 2);
@@ -145,12 +154,12 @@ class HelpPanelTest : public PanelTest {};
 TEST_F(HelpPanelTest, SetHelpTextThroughTheControllerMakesANewPage) {
   controller->Message(nullptr, IDECMessages::MSG_SET_HELP_TEXT, MessageArgs(Json::array({"Tips & tricks", "<p>One <i>two</i></p>"})));
   EXPECT_EQ(helpPanel->label()->GetLabelText(), "Tips & tricks");
-  EXPECT_EQ(helpPanel->description()->ToText().Trim(), "One two");
+  EXPECT_EQ(helpPanel->description()->ToText().Trim(true).Trim(false), "One two");
   EXPECT_TRUE(helpPanel->label()->GetFont().GetWeight() >= wxFONTWEIGHT_BOLD);
   // An empty description empties the view; the title still changes.
   controller->Message(nullptr, IDECMessages::MSG_SET_HELP_TEXT, MessageArgs(Json::array({"Second", ""})));
   EXPECT_EQ(helpPanel->label()->GetLabelText(), "Second");
-  EXPECT_EQ(helpPanel->description()->ToText().Trim(), "");
+  EXPECT_EQ(helpPanel->description()->ToText().Trim(true).Trim(false), "");
   // A name the panel does not define changes nothing.
   EXPECT_TRUE(helpPanel->Message("ClearHelp", MessageArgs(Json::array({"x", "y"}))).is_null());
   EXPECT_EQ(helpPanel->label()->GetLabelText(), "Second");

@@ -18,6 +18,9 @@ namespace kestrel::test {
 void PanelTest::SetUp() {
   ControllerTest::SetUp();
   Make();
+  // The design folder is the editors' business; generating it here would
+  // need the tool service for BASIC code.
+  controller->design_generator = [](IDEController&) -> std::optional<std::string> { return std::nullopt; };
   frame->SetSize(420, 760);
   props = new PropertiesPanel(frame, controller.get());
   helpPanel = new HelpPanel(frame, controller.get());
@@ -61,15 +64,21 @@ std::string PanelTest::Shown(const std::string& property) const {
 void PanelTest::FocusEditor(const std::string& property) {
   wxPGProperty* row = props->Row(property);
   ASSERT_TRUE(row) << property;
+  wxPropertyGrid* g = props->grid();
+  g->EnsureVisible(row);
+  PumpEvents();
+  // A click on the row's value selects it and opens its editor.
+  const wxRect r = g->GetPropertyRect(row, row);
+  const wxPoint at = g->CalcScrolledPosition(wxPoint(g->GetSplitterPosition() + 30, r.y + r.height / 2));
   wxUIActionSimulator sim;
-  // Without a window manager the keyboard follows the pointer.
-  sim.MouseMove(frame->GetScreenRect().GetPosition() + wxPoint(40, 40));
+  sim.MouseMove(g->ClientToScreen(at));
   PumpEvents();
-  props->grid()->SelectProperty(row, true);
-  PumpEvents();
-  wxWindow* editor = props->grid()->GetEditorControl();
+  sim.MouseClick();
+  PumpEvents(5);
+  ASSERT_EQ(g->GetSelection(), row) << property;
+  wxWindow* editor = g->GetEditorControl();
   ASSERT_TRUE(editor) << property;
-  editor->SetFocus();
+  if (wxWindow::FindFocus() != editor) editor->SetFocus();
   PumpEvents(5);
 }
 

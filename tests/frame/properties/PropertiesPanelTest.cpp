@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <wx/html/htmlwin.h>
 #include <wx/propgrid/advprops.h>
@@ -156,7 +157,9 @@ TEST_F(PropertiesPanelTest, RenamedFirstFormFollowsOnlyAnAcceptedId) {
 TEST_F(PropertiesPanelTest, EventsRowEntriesJumpToTheHandler) {
   TarnObjectPtr button = AddButton();
   const std::string id = button->Id();
+  Form1()->SetProperty("language", "BASIC");
   Form1()->SetProperty("script", "Function " + id + "_onclick()\n  MsgBox 1\nEnd Function\n");
+  controller->select({Form1()});
   controller->select({button});
   PumpEvents();
   ASSERT_EQ(props->events().size(), 2u);
