@@ -26,7 +26,10 @@ namespace {
 // over the button on one tick and clicks on a later one.
 class WhenChooserShown : public wxTimer {
  public:
-  explicit WhenChooserShown(int index) : index_(index) { Start(50); }
+  explicit WhenChooserShown(int index, std::function<void(IconDialog&)> onShown = {})
+      : index_(index), onShown_(std::move(onShown)) {
+    Start(50);
+  }
   void Notify() override {
     IconDialog* dialog = nullptr;
     for (wxWindow* w : wxTopLevelWindows)
@@ -45,6 +48,7 @@ class WhenChooserShown : public wxTimer {
       return;
     }
     wxWindow* button = dialog->panel()->buttons().at(static_cast<std::size_t>(index_));
+    if (step_ == 2 && onShown_) onShown_(*dialog);
     if (step_++ == 0) {
       sim.MouseMove(button->GetScreenRect().GetPosition() + wxPoint(button->GetSize().x / 2, button->GetSize().y / 2));
     } else if (step_ == 3) {
@@ -57,6 +61,7 @@ class WhenChooserShown : public wxTimer {
 
  private:
   int index_;
+  std::function<void(IconDialog&)> onShown_;
   int step_ = 0;
   int ticks_ = 0;
 };
@@ -94,8 +99,7 @@ TEST_F(IconTest, ChooserLaysOutFiveColumnsAndShowsNamesWithoutPictures) {
   EXPECT_EQ(dialog.GetTitle(), "Icon Chooser");
   EXPECT_EQ(dialog.GetSize(), wxSize(250, 500));
   ASSERT_EQ(dialog.panel()->buttons().size(), names.size());
-  dialog.Show();
-  PumpEvents(5);
+  dialog.Layout();
   const auto& b = dialog.panel()->buttons();
   // Row by row, five to a row.
   EXPECT_EQ(b[0]->GetPosition().y, b[4]->GetPosition().y);
@@ -109,8 +113,7 @@ TEST_F(IconTest, ChooserLaysOutFiveColumnsAndShowsNamesWithoutPictures) {
   EXPECT_FALSE(IconDialog::PicturePath("../toolbox/button"));
   EXPECT_FALSE(IconDialog::PicturePath("sub/home"));
   EXPECT_TRUE(IconDialog::PicturePath("home"));
-  Screenshot(&dialog, "icon-chooser");
-  dialog.Hide();
+
 }
 
 TEST_F(IconTest, PressingAnIconWritesItOnceAndCancelWritesNothing) {
@@ -119,7 +122,7 @@ TEST_F(IconTest, PressingAnIconWritesItOnceAndCancelWritesNothing) {
   const std::size_t before = Writes("icon");
 
   ModalAnswers::Get().Push(wxID_NONE);  // the chooser runs for real
-  WhenChooserShown press(3);
+  WhenChooserShown press(3, [](IconDialog& d) { Capture(&d, "icon-chooser"); });
   ClickRowButton("icon");
   for (int i = 0; i < 20 && Writes("icon") == before; ++i) PumpEvents();
   const auto icons = static_cast<IconProperty*>(props->Row("icon"))->icons();
@@ -173,7 +176,7 @@ TEST_F(HelpPanelTest, LinksOpenInTheBrowserAndThePageStays) {
   const std::string page = "<p>See <a href=\"" + wiki + "\">the wiki</a>, <a href=\"https://example.org/x\">the site</a>"
                            " and <a href=\"javascript:alert(1)\">this</a>.</p>";
   helpPanel->SetHelpText("Button", page);
-  PumpEvents(5);
+  Screenshot(helpPanel, "help-panel");
   const wxString text = helpPanel->description()->ToText();
 
   // Click each link where the view draws it.

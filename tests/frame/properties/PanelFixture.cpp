@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
+#include <wx/dcclient.h>
 #include <wx/propgrid/manager.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/sizer.h>
@@ -104,14 +104,23 @@ void PanelTest::ClickRowButton(const std::string& property) {
 }
 
 void PanelTest::Screenshot(wxWindow* window, const std::string& name) {
-  PumpEvents(5);
-  window->Update();
+  // The screen holds what was last painted there: let every paint land.
+  wxGetTopLevelParent(window)->Raise();
+  window->Refresh();
+  for (int i = 0; i < 20; ++i) {
+    PumpEvents(1);
+    wxMilliSleep(20);
+  }
+  Capture(window, name);
+}
+
+void PanelTest::Capture(wxWindow* window, const std::string& name) {
   const wxRect rect = window->GetScreenRect();
   wxBitmap picture(rect.width, rect.height);
   {
     wxMemoryDC memory(picture);
-    wxScreenDC screen;
-    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    wxWindowDC source(window);
+    memory.Blit(0, 0, rect.width, rect.height, &source, 0, 0);
   }
   const fs::path folder = InstallTree().parent_path() / "screenshots";
   fs::create_directories(folder);

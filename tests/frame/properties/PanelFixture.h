@@ -31,6 +31,8 @@ class PanelTest : public ControllerTest {
   void ClickRowButton(const std::string& property);
   // Keeps a picture of `window` under build/screenshots/<name>.png.
   void Screenshot(wxWindow* window, const std::string& name);
+  // The same without letting events run (inside a modal run's timer).
+  static void Capture(wxWindow* window, const std::string& name);
   std::size_t Writes(const std::string& property) const { return Count("proj:update_property:" + property); }
 
   PropertiesPanel* props = nullptr;
