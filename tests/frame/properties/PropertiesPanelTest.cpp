@@ -174,16 +174,26 @@ TEST_F(PropertiesPanelTest, EventsRowEntriesJumpToTheHandler) {
   EXPECT_FALSE(button->HasStoredValue("events"));
   EXPECT_EQ(Shown("events"), "");
 
+  // After a rename the entries keep the old handler names until the next
+  // rebuild; choosing one uses the new id.
+  props->grid()->ChangePropertyValue(props->Row("id"), wxString("btnBuy"));
+  ASSERT_EQ(button->Id(), "btnBuy");
+  EXPECT_EQ(props->events()[1], "onclick: " + id + "_onclick()");
+  props->grid()->ChangePropertyValue(props->pg->GetPropertyByName("events"), 1L);
+  PumpEvents(5);
+  EXPECT_EQ(button->GetText("onclick"), "btnBuy_onclick()");
+  const std::string renamed = button->Id();
+
   // A JavaScript form joins with a full stop.
   Form1()->SetProperty("language", "JavaScript");
-  Form1()->SetProperty("script", "function " + id + ".onclick() {}\n");
+  Form1()->SetProperty("script", "function " + renamed + ".onclick() {}\n");
   controller->select({Form1()});
   controller->select({button});
   PumpEvents();
   EXPECT_EQ(props->events()[1], "onclick");
   props->grid()->ChangePropertyValue(props->pg->GetPropertyByName("events"), 1L);
   PumpEvents(5);
-  EXPECT_EQ(button->GetText("onclick"), id + ".onclick()");
+  EXPECT_EQ(button->GetText("onclick"), renamed + ".onclick()");
 }
 
 TEST_F(PropertiesPanelTest, ColourAndUnreadableValuesAreShownSafely) {
