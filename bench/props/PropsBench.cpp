@@ -1,0 +1,135 @@
+// Time from selecting an object of a 100-form project to the property grid
+// rebuilt, against a bare toolkit grid filled with the same rows in the same
+// run. The ratio is what to watch: the bare grid is the floor.
+//
+//   cd build/kestrel && xvfb-run -a ../bench/props/bench_props [--runs N]
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/propgrid/manager.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/propgrid/props.h>
+
+#include "core/base/StrFormat.h"
+#include "core/config/Settings.h"
+#include "core/controller/IDEController.h"
+#include "frame/PropertiesPanel.h"
+
+using namespace kestrel;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+class QuietHost : public IHost {
+ public:
+  int MessageBox(const std::string& text, const std::string&, int) override {
+    std::cerr << "message box: " << text << "\n";
+    return ANSWER_OK;
+  }
+};
+
+TarnObjectPtr Make(const Palette& palette, const std::string& type, Json values) {
+  auto cls = palette.Find(type);
+  if (!cls) throw std::runtime_error("the toolbox has no " + type);
+  auto o = TarnObject::Create(cls);
+  for (auto it = values.begin(); it != values.end(); ++it) o->StoreValue(it.key(), it.value());
+  return o;
+}
+
+// 100 forms of 20 widgets, each form with the BASIC handlers of its buttons.
+TarnObjectPtr MakeProject(const Palette& palette) {
+  auto project = Make(palette, "Project", {{"filename", "/tmp/Bench.kestrel/Bench.project"}});
+  auto page = Make(palette, "Page", {{"id", "Bench"}, {"title", "Bench"}, {"language", "BASIC"}});
+  project->append_child(page);
+  const char* types[] = {"Button", "Label", "TextBox", "Button_jqm14"};
+  for (int f = 1; f <= 100; ++f) {
+    std::string script;
+    auto form = Make(palette, "Form", {{"id", "Form" + std::to_string(f)}, {"language", "BASIC"}});
+    for (int w = 1; w <= 20; ++w) {
+      const std::string type = types[w % 4];
+      const std::string id = Fmt("W{}_{}", f, w);
+      form->append_child(Make(palette, type, {{"id", id}, {"left", 10}, {"top", 30 * w}, {"value", id}}));
+      if (type == "Button" || type == "Button_jqm14") script += Fmt("Function {}_onclick()\n  MsgBox 1\nEnd Function\n", id);
+    }
+    form->StoreValue("script", script);
+    page->append_child(form);
+  }
+  return project;
+}
+
+// The rows of the panel's grid as a bare grid gets them: same groups, same
+// labels and names, choices where the panel has choices, text elsewhere.
+void FillBare(wxPropertyGrid& bare, wxPropertyGrid& shown) {
+  bare.Freeze();
+  bare.Clear();
+  wxPGProperty* root = shown.GetRoot();
+  for (unsigned c = 0; c < root->GetChildCount(); ++c) {
+    wxPGProperty* cat = root->Item(c);
+    wxPGProperty* copy = bare.Append(new wxPropertyCategory(cat->GetLabel(), cat->GetName()));
+    for (unsigned r = 0; r < cat->GetChildCount(); ++r) {
+      wxPGProperty* row = cat->Item(r);
+      if (row->GetChoices().IsOk() && row->GetChoices().GetCount())
+        bare.AppendIn(copy, new wxEnumProperty(row->GetLabel(), row->GetName(), row->GetChoices().GetLabels()));
+      else
+        bare.AppendIn(copy, new wxStringProperty(row->GetLabel(), row->GetName(), row->GetValueAsString()));
+    }
+  }
+  bare.Thaw();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 50;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+  wxApp::SetInstance(new wxApp);
+  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+    std::cerr << "no display\n";
+    return 1;
+  }
+  wxInitAllImageHandlers();
+  {
+    QuietHost host;
+    IDEController controller(Settings::getInstance(), &host);
+    controller.design_generator = [](IDEController&) -> std::optional<std::string> { return std::nullopt; };
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(400, 800));
+    auto* panel = new PropertiesPanel(frame, &controller);
+    auto* bare = new wxPropertyGrid(frame, wxID_ANY, wxPoint(0, 400), wxSize(400, 400), wxPG_SPLITTER_AUTO_CENTER | wxPG_AUTO_SORT);
+    controller.SetFrame(frame);
+    controller.append_panel("prop", panel);
+    frame->Show();
+    TarnObjectPtr project = MakeProject(controller.palette);
+    controller.AddProject(project);
+    TarnObjectPtr page = project->Children().front();
+    // Two buttons on far-apart forms, so that every select is a change.
+    TarnObjectPtr a = page->Children()[10]->Children()[0];
+    TarnObjectPtr b = page->Children()[90]->Children()[3];
+
+    Clock::duration grid{}, plain{};
+    for (int i = 0; i < runs; ++i) {
+      const TarnObjectPtr& o = i % 2 ? b : a;
+      auto t = Clock::now();
+      controller.select({o});
+      grid += Clock::now() - t;
+      t = Clock::now();
+      FillBare(*bare, *panel->grid());
+      plain += Clock::now() - t;
+      wxTheApp->ProcessPendingEvents();
+    }
+    std::cout << Fmt("{} groups, {} events entries\n", panel->grid()->GetRoot()->GetChildCount(), panel->events().size());
+    const double g = Ms(grid) / runs, p = Ms(plain) / runs;
+    std::cout << Fmt("select to grid rebuilt: {} ms; bare grid, same rows: {} ms; ratio {}\n", g, p, p > 0 ? g / p : 0);
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+  }
+  wxEntryCleanup();
+  return 0;
+}
