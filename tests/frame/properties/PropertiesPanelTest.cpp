@@ -220,6 +220,23 @@ TEST_F(PropertiesPanelTest, ColourAndUnreadableValuesAreShownSafely) {
   EXPECT_EQ(button->GetProperty("left"), Json(25));
 }
 
+TEST_F(PropertiesPanelTest, FontRowWritesTheNativeDescription) {
+  TarnObjectPtr button = AddButton();
+  wxFont font(wxFontInfo(14).FaceName("Serif").Bold());
+  props->grid()->ChangePropertyValue(props->Row("fontFamily"), WXVARIANT(font));
+  wxFont stored;
+  ASSERT_TRUE(stored.SetNativeFontInfo(wxString::FromUTF8(button->GetText("fontFamily")))) << button->GetText("fontFamily");
+  EXPECT_EQ(stored.GetPointSize(), 14);
+  EXPECT_EQ(stored.GetWeight(), wxFONTWEIGHT_BOLD);
+  // A part of the font edited in its own sub-row writes the whole font.
+  wxPGProperty* size = props->Row("fontFamily")->GetPropertyByName("Point Size");
+  ASSERT_TRUE(size);
+  props->grid()->ChangePropertyValue(size, 20L);
+  ASSERT_TRUE(stored.SetNativeFontInfo(wxString::FromUTF8(button->GetText("fontFamily"))));
+  EXPECT_EQ(stored.GetPointSize(), 20);
+  EXPECT_EQ(stored.GetWeight(), wxFONTWEIGHT_BOLD);
+}
+
 TEST_F(PropertiesPanelTest, OutsideChangesRefreshTheRows) {
   TarnObjectPtr button = AddButton();
   controller->set_property({button}, "position", "fixed");
