@@ -19,6 +19,7 @@
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "frame/PropertiesPanel.h"
+#include "../BenchProject.h"
 
 using namespace kestrel;
 using Clock = std::chrono::steady_clock;
@@ -34,35 +35,6 @@ class QuietHost : public IHost {
     return ANSWER_OK;
   }
 };
-
-TarnObjectPtr Make(const Palette& palette, const std::string& type, Json values) {
-  auto cls = palette.Find(type);
-  if (!cls) throw std::runtime_error("the toolbox has no " + type);
-  auto o = TarnObject::Create(cls);
-  for (auto it = values.begin(); it != values.end(); ++it) o->StoreValue(it.key(), it.value());
-  return o;
-}
-
-// 100 forms of 20 widgets, each form with the BASIC handlers of its buttons.
-TarnObjectPtr MakeProject(const Palette& palette) {
-  auto project = Make(palette, "Project", {{"filename", "/tmp/Bench.kestrel/Bench.project"}});
-  auto page = Make(palette, "Page", {{"id", "Bench"}, {"title", "Bench"}, {"language", "BASIC"}});
-  project->append_child(page);
-  const char* types[] = {"Button", "Label", "TextBox", "Button_jqm14"};
-  for (int f = 1; f <= 100; ++f) {
-    std::string script;
-    auto form = Make(palette, "Form", {{"id", "Form" + std::to_string(f)}, {"language", "BASIC"}});
-    for (int w = 1; w <= 20; ++w) {
-      const std::string type = types[w % 4];
-      const std::string id = Fmt("W{}_{}", f, w);
-      form->append_child(Make(palette, type, {{"id", id}, {"left", 10}, {"top", 30 * w}, {"value", id}}));
-      if (type == "Button" || type == "Button_jqm14") script += Fmt("Function {}_onclick()\n  MsgBox 1\nEnd Function\n", id);
-    }
-    form->StoreValue("script", script);
-    page->append_child(form);
-  }
-  return project;
-}
 
 // The rows of the panel's grid as a bare grid gets them: same groups, same
 // labels and names, choices where the panel has choices, text elsewhere.
@@ -106,7 +78,7 @@ int main(int argc, char** argv) {
     controller.SetFrame(frame);
     controller.append_panel("prop", panel);
     frame->Show();
-    TarnObjectPtr project = MakeProject(controller.palette);
+    TarnObjectPtr project = bench::MakeProject(controller.palette, "/tmp/Bench.kestrel");
     controller.AddProject(project);
     TarnObjectPtr page = project->Children().front();
     // Two buttons on far-apart forms, so that every select is a change.
