@@ -60,3 +60,12 @@ endif()
 if(EXISTS ${ROOT}/third_party/icons/RenderIcons.cmake)
   include(${ROOT}/third_party/icons/RenderIcons.cmake)
 endif()
+
+# The project explorer's button pictures, rendered from the same icon set.
+if(EXISTS ${ROOT}/third_party/icons/RenderExplorerIcons.cmake)
+  include(${ROOT}/third_party/icons/RenderExplorerIcons.cmake)
+endif()
+# The main window's images rendered from the same icon set.
+if(EXISTS ${ROOT}/third_party/icons/RenderFrameIcons.cmake)
+  include(${ROOT}/third_party/icons/RenderFrameIcons.cmake)
+endif()

@@ -172,6 +172,13 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
     // 19. Main window.
     Log().Debug("Start-up: opening the main window");
     frame_ = new MainFrame(nullptr, *controller, settings, projectFile);
+    // Dialogs of the layers beside the main window join its command table here.
+    frame_->commands["OnMenuHelpCheckForUpdates"] = [this](wxCommandEvent&) {
+      UpdateDialog dialog(frame_, settings->updateServer);
+      dialog.CentreOnParent();
+      dialog.ShowModal();
+      controller->Message(frame_, IDECMessages::MSG_REFRESH);
+    };
     SetTopWindow(frame_);
     frame_->Show();
     return true;

@@ -38,13 +38,6 @@ bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-std::string InvalidNameText(const std::string& name) {
-  return Translate(
-             "Invalid characters in the project filename.  Filenames can only contain dashes, underscores, "
-             "periods, and alphanumeric characters: ") +
-         "\"" + name + "\".";
-}
-
 
 // True when `path` lies inside `folder` (lexically, both absolute).
 bool Inside(const fs::path& folder, const fs::path& path) {
@@ -53,6 +46,13 @@ bool Inside(const fs::path& folder, const fs::path& path) {
 }
 
 }  // namespace
+
+std::string IDEController::InvalidNameText(const std::string& name) {
+  return Translate(
+             "Invalid characters in the project filename.  Filenames can only contain dashes, underscores, "
+             "periods, and alphanumeric characters: ") +
+         "\"" + name + "\".";
+}
 
 bool IDEController::IsValidFileName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
