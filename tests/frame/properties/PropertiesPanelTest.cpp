@@ -293,6 +293,24 @@ TEST_F(PropertiesPanelTest, SrcLoadsTheFileAndSetsTheLanguage) {
   EXPECT_EQ(code->GetText("src"), "/nonexistent/elsewhere.js");
 }
 
+TEST_F(PropertiesPanelTest, ImageRowWritesRelativeOnlyInsideTheProjectFolder) {
+  controller->select({Page()});
+  PumpEvents();
+  const fs::path folder = fs::path(project->GetText("filename")).parent_path();
+  ASSERT_EQ(folder.filename(), "Shop.kestrel");
+  const std::string sibling = (folder.parent_path() / "Shop.kestrel2" / "bg.png").string();
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {(folder / "img" / "bg.png").string(), "img/bg.png"},
+      {sibling, sibling},
+      {"none", ""},
+  };
+  for (const auto& [chosen, written] : cases) {
+    props->grid()->ChangePropertyValue(props->Row("backgroundimage"), wxString::FromUTF8(chosen));
+    EXPECT_EQ(Page()->GetText("backgroundimage"), written) << chosen;
+  }
+  EXPECT_EQ(fs::current_path(), fs::path(cwd_));  // resolved without changing the working folder
+}
+
 TEST_F(PropertiesPanelTest, CssButtonOpensThePopUpEditorAndGetsTheRowBack) {
   TarnObjectPtr button = AddButton();
   std::vector<PropertiesPanel::CodeEditorRequest> requests;
