@@ -15,15 +15,14 @@
 #include "model/generate/Generator.h"
 #include "model/object/PaletteLoader.h"
 #include "model/translator/Translator.h"
-#include "../BenchProject.h"
+#include "../BenchSupport.h"
 
 namespace fs = std::filesystem;
 using namespace kestrel;
+using namespace kestrel::bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // Adds up the time spent in the translator it wraps.
 class TimedTranslator : public ICodeTranslator {
@@ -114,7 +113,7 @@ int main(int argc, char** argv) {
   auto loaded = TarnLoader::loadpalette("toolbox", where, &controller.host);
   fs::path folder = fs::temp_directory_path() / "kestrel-bench-project";
   fs::create_directories(folder);
-  controller.project = bench::MakeProject(loaded.palette, folder.string());
+  controller.project = MakeProject(loaded.palette, folder.string());
   Generator generator(controller, timed, loaded.meta, install);
 
   auto measure = [&](const char* what, DeployFlags flags, bool cold) {

@@ -19,22 +19,13 @@
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "frame/PropertiesPanel.h"
-#include "../BenchProject.h"
+#include "../BenchSupport.h"
 
 using namespace kestrel;
+using namespace kestrel::bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-class QuietHost : public IHost {
- public:
-  int MessageBox(const std::string& text, const std::string&, int) override {
-    std::cerr << "message box: " << text << "\n";
-    return ANSWER_OK;
-  }
-};
 
 // The rows of the panel's grid as a bare grid gets them: same groups, same
 // labels and names, choices where the panel has choices, text elsewhere.
@@ -78,7 +69,7 @@ int main(int argc, char** argv) {
     controller.SetFrame(frame);
     controller.append_panel("prop", panel);
     frame->Show();
-    TarnObjectPtr project = bench::MakeProject(controller.palette, "/tmp/Bench.kestrel");
+    TarnObjectPtr project = MakeProject(controller.palette, "/tmp/Bench.kestrel");
     controller.AddProject(project);
     TarnObjectPtr page = project->Children().front();
     // Two buttons on far-apart forms, so that every select is a change.

@@ -1,6 +1,8 @@
-// The project the benchmarks work on: 100 forms of 20 widgets each, every
-// form with the BASIC onclick handlers of its buttons.
+// What the benchmarks share: milliseconds of a duration, a host that prints
+// message boxes, and the project they work on.
 #pragma once
+#include <chrono>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 
@@ -8,6 +10,17 @@
 #include "model/object/TarnObject.h"
 
 namespace kestrel::bench {
+
+inline double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Message boxes go to standard error, answered OK.
+class QuietHost : public IHost {
+ public:
+  int MessageBox(const std::string& text, const std::string&, int) override {
+    std::cerr << "message box: " << text << "\n";
+    return ANSWER_OK;
+  }
+};
 
 inline TarnObjectPtr Make(const Palette& palette, const std::string& type, Json values) {
   auto cls = palette.Find(type);
@@ -17,7 +30,8 @@ inline TarnObjectPtr Make(const Palette& palette, const std::string& type, Json 
   return o;
 }
 
-// The project file is named `folder`/Bench.project.
+// 100 forms of 20 widgets each, every form with the BASIC onclick handlers of
+// its buttons; the project file is named `folder`/Bench.project.
 inline TarnObjectPtr MakeProject(const Palette& palette, const std::string& folder) {
   auto project = Make(palette, "Project", {{"filename", folder + "/Bench.project"}});
   auto page = Make(palette, "Page", {{"id", "Bench"}, {"title", "Bench"}, {"language", "BASIC"}});
