@@ -15,14 +15,14 @@
 #include "model/generate/Generator.h"
 #include "model/object/PaletteLoader.h"
 #include "model/translator/Translator.h"
+#include "../BenchSupport.h"
 
 namespace fs = std::filesystem;
 using namespace kestrel;
+using namespace kestrel::bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // Adds up the time spent in the translator it wraps.
 class TimedTranslator : public ICodeTranslator {
@@ -76,35 +76,6 @@ class BenchController : public IGeneratorController {
   TarnObjectPtr project;
   QuietHost host;
 };
-
-TarnObjectPtr Make(const Palette& palette, const std::string& type, Json values) {
-  auto cls = palette.Find(type);
-  if (!cls) throw std::runtime_error("the toolbox has no " + type);
-  auto o = TarnObject::Create(cls);
-  for (auto it = values.begin(); it != values.end(); ++it) o->StoreValue(it.key(), it.value());
-  return o;
-}
-
-TarnObjectPtr MakeProject(const Palette& palette, const std::string& folder) {
-  auto project = Make(palette, "Project", {{"filename", folder + "/Bench.project"}});
-  auto page = Make(palette, "Page", {{"id", "Bench"}, {"title", "Bench"}, {"language", "BASIC"}});
-  project->append_child(page);
-  const char* types[] = {"Button", "Label", "TextBox", "Button_jqm14"};
-  for (int f = 1; f <= 100; ++f) {
-    std::string formId = "Form" + std::to_string(f), script;
-    auto form = Make(palette, "Form", {{"id", formId}, {"language", "BASIC"}});
-    for (int w = 1; w <= 20; ++w) {
-      std::string type = types[w % 4];
-      std::string id = Fmt("W{}_{}", f, w);
-      form->append_child(Make(palette, type, {{"id", id}, {"left", 10}, {"top", 30 * w}, {"value", id}}));
-      if (type == "Button" || type == "Button_jqm14")
-        script += Fmt("Function {}_onclick()\n  Dim n\n  n = {} * 2\n  MsgBox \"clicked \" & n\nEnd Function\n", id, w);
-    }
-    form->StoreValue("script", script);
-    page->append_child(form);
-  }
-  return project;
-}
 
 }  // namespace
 

@@ -17,30 +17,14 @@
 #include "core/base/StrFormat.h"
 #include "model/object/PaletteLoader.h"
 #include "model/project/Persist.h"
+#include "../BenchSupport.h"
 
 namespace fs = std::filesystem;
 using namespace kestrel;
+using namespace kestrel::bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-class QuietHost : public IHost {
- public:
-  int MessageBox(const std::string& text, const std::string&, int) override {
-    std::cerr << "message box: " << text << "\n";
-    return ANSWER_OK;
-  }
-};
-
-TarnObjectPtr Make(const Palette& palette, const std::string& type, Json values) {
-  auto cls = palette.Find(type);
-  if (!cls) throw std::runtime_error("the toolbox has no " + type);
-  auto o = TarnObject::Create(cls);
-  for (auto it = values.begin(); it != values.end(); ++it) o->StoreValue(it.key(), it.value());
-  return o;
-}
 
 std::string WriteProject(const std::string& install, const fs::path& folder) {
   QuietHost host;

@@ -17,8 +17,9 @@
 #include "frame/DockManager.h"
 #include "frame/Perspective.h"
 #include "frame/ProjectCommands.h"
+#include "frame/HelpPanel.h"
 #include "frame/ProjectManagerPanel.h"
-#include "frame/SeamPanels.h"
+#include "frame/PropertiesPanel.h"
 #include "frame/ToolboxPanel.h"
 #include "frame/TarnStatusBar.h"
 #include "frame/TarnToolBar.h"
@@ -146,10 +147,10 @@ void MainFrame::MakeViews() {
   ProjectManager = new ProjectManagerPanel(this, &controller);
   AddSidePane(ProjectManager, PANE_EXPLORER, _("Project Explorer"), 0, false);
   controller.append_panel("proj", ProjectManager);
-  Properties = new SeamPanel(this, &controller, "PropertiesPanel");
+  Properties = new PropertiesPanel(this, &controller);
   AddSidePane(Properties, PANE_PROPERTIES, _("Properties"), 1, false);
   controller.append_panel("prop", Properties);
-  HelpPanel = new SeamPanel(this, &controller, "HelpPanel");
+  HelpPanel = new kestrel::HelpPanel(this, &controller);
   AddSidePane(HelpPanel, PANE_HELP, _("Help"), 2, false);
   controller.append_panel("help", HelpPanel);
   Toolbox = new ToolboxPanel(this, &controller);
