@@ -113,9 +113,16 @@ NewProjectDialog::NewProjectDialog(wxWindow* parent, IDEController& controller)
   create_ = wxDynamicCast(FindWindow(wxID_OK), wxButton);
   create_->SetLabel(_("Create"));
   SetMinSize(wxSize(550, 400));
-  SetSize(GetBestSize().IncTo(wxSize(550, 400)));
+  wxSize size = GetBestSize();
+  size.IncTo(wxSize(550, 400));
+  SetSize(size);
   CentreOnParent();
 
+  chooseFolder = [this](const std::string& message, const std::string& folder) -> std::optional<std::string> {
+    wxDirDialog chooser(this, W(message), W(folder));
+    if (chooser.ShowModal() != wxID_OK) return std::nullopt;
+    return chooser.GetPath().utf8_string();
+  };
   browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { _on_browse(); });
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_ok(); }, wxID_OK);
   // Without a selected row there is no size to hand back.
@@ -130,10 +137,8 @@ void NewProjectDialog::RefreshCreate() {
 
 void NewProjectDialog::_on_browse() {
   const fs::path typed(file_->GetValue().utf8_string());
-  wxDirDialog chooser(this, _("Choose a directory for the project"), W(typed.parent_path().string()));
-  if (chooser.ShowModal() != wxID_OK) return;
-  const fs::path folder(chooser.GetPath().utf8_string());
-  file_->SetValue(W((folder / typed.filename()).string()));
+  const auto folder = chooseFolder(_("Choose a directory for the project").utf8_string(), typed.parent_path().string());
+  if (folder) file_->SetValue(W((fs::path(*folder) / typed.filename()).string()));
 }
 
 void NewProjectDialog::on_ok() {

@@ -2,6 +2,7 @@
 // and the default form size. It creates nothing; after the modal run the
 // caller reads `results`.
 #pragma once
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,6 +31,10 @@ class NewProjectDialog : public wxDialog {
   // "ProjectN.kestrel" folder) beside the open project's folder, else in the
   // folder above the documents folder.
   static std::string DefaultPath(const IDEController& controller, const std::string& documentsDir);
+
+  // Asks for a folder (message, start folder); nothing on Cancel. A folder
+  // chooser by default; tests answer it.
+  std::function<std::optional<std::string>(const std::string&, const std::string&)> chooseFolder;
 
   // What the buttons call.
   void on_ok();

@@ -23,7 +23,7 @@ const log::Logger& Log() { return log::GetLogger("OpenSampleDialog"); }
 
 const wxSize MIN_SIZE(550, 450);
 
-std::string Lower(std::string s) {
+std::string LowerCase(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
   return s;
 }
@@ -116,8 +116,11 @@ OpenSampleDialog::OpenSampleDialog(wxWindow* parent, IDEController& controller)
     for (wxTreeListItem child = tree_->GetFirstChild(item); child.IsOk(); child = tree_->GetFirstChild(item))
       item = child;
     if (!SampleOf(item)) throw OpenSampleDialogError("No samples found!");
-    tree_->Select(item);
-    tree_->EnsureVisible(item);
+    // Showing the selection opens its categories on screen, not in the
+    // remembered state.
+    building_ = true;
+    ShowSelected(item);
+    building_ = false;
     RefreshOpen();
   }
 }
@@ -133,9 +136,18 @@ const samples::Sample* OpenSampleDialog::SampleOf(wxTreeListItem item) const {
   return data ? &data->sample : nullptr;
 }
 
+void OpenSampleDialog::ShowSelected(wxTreeListItem item) {
+  // The tree's own EnsureVisible acts at the next idle time, on an item that
+  // a rebuild may have deleted by then; its categories are opened here.
+  const wxTreeListItem root = tree_->GetRootItem();
+  for (wxTreeListItem p = tree_->GetItemParent(item); p.IsOk() && p != root; p = tree_->GetItemParent(p))
+    tree_->Expand(p);
+  tree_->Select(item);
+}
+
 bool OpenSampleDialog::Matches(const samples::Sample& sample) const {
-  return term_.empty() || Lower(sample.name).find(term_) != std::string::npos ||
-         Lower(sample.description).find(term_) != std::string::npos;
+  return term_.empty() || LowerCase(sample.name).find(term_) != std::string::npos ||
+         LowerCase(sample.description).find(term_) != std::string::npos;
 }
 
 bool OpenSampleDialog::HasMatch(const samples::SampleCategory& category) const {
@@ -147,17 +159,14 @@ bool OpenSampleDialog::HasMatch(const samples::SampleCategory& category) const {
 }
 
 void OpenSampleDialog::Rebuild(const std::string& term) {
-  term_ = Lower(term);
+  term_ = LowerCase(term);
   building_ = true;
   stored_item_ = wxTreeListItem();
   tree_->DeleteAllItems();
   const wxTreeListItem root = tree_->GetRootItem();
   for (const auto& c : catalogue_.subcategories) AddCategory(root, c);
   for (const auto& s : catalogue_.samples) AddSample(root, s);
-  if (stored_item_.IsOk()) {
-    tree_->Select(stored_item_);
-    tree_->EnsureVisible(stored_item_);
-  }
+  if (stored_item_.IsOk()) ShowSelected(stored_item_);
   building_ = false;
   RefreshOpen();
 }

@@ -50,6 +50,7 @@ class OpenSampleDialog : public wxDialog {
   void AddSample(wxTreeListItem parent, const samples::Sample& sample);
   bool Matches(const samples::Sample& sample) const;
   bool HasMatch(const samples::SampleCategory& category) const;
+  void ShowSelected(wxTreeListItem item);
   void RefreshOpen();
   void StoreChoice();
   void Finish(int code);

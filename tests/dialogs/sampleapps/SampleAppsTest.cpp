@@ -4,7 +4,10 @@
 // runs in headless Chromium doing what its description says.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
 #include <map>
+#include <set>
 
 #include <wx/frame.h>
 

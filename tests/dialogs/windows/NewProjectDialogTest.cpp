@@ -60,18 +60,21 @@ TEST_F(NewProject, ProposesAFreeProjectNameInTheRightFolder) {
 
 TEST_F(NewProject, BrowseKeepsTheFileName) {
   auto d = Make();
+  std::vector<std::pair<std::string, std::string>> asked;
+  std::optional<std::string> answer;
+  d->chooseFolder = [&](const std::string& message, const std::string& folder) {
+    asked.push_back({message, folder});
+    return answer;
+  };
   const std::string before = d->fileText()->GetValue().utf8_string();
-  ModalAnswers::Get().Push(wxID_CANCEL);
-  d->_on_browse();
+  d->_on_browse();  // cancelled
   EXPECT_EQ(d->fileText()->GetValue().utf8_string(), before);
-  const fs::path other = tmp.path() / "other place";
-  fs::create_directories(other);
-  ModalAnswers::Get().Push(wxID_OK, other.string());
+  answer = (tmp.path() / "other place").string();
   d->_on_browse();
-  EXPECT_EQ(d->fileText()->GetValue().utf8_string(), (other / "Project1.project").string());
-  ASSERT_EQ(ModalAnswers::Get().shown.size(), 2u);
-  EXPECT_EQ(ModalAnswers::Get().shown[0].kind, "dir");
-  EXPECT_EQ(ModalAnswers::Get().shown[0].text, "Choose a directory for the project");
+  EXPECT_EQ(d->fileText()->GetValue().utf8_string(), (tmp.path() / "other place" / "Project1.project").string());
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0], std::make_pair(std::string("Choose a directory for the project"), home().string()));
+  EXPECT_EQ(asked[1].second, home().string());
 }
 
 TEST_F(NewProject, CreateHandsBackTheChoicesAndRemembersTheLanguage) {

@@ -68,18 +68,19 @@ TEST_F(OpenSample, FirstOpeningExpandsTheFirstCategoryAndSelectsTheFirstSample) 
   EXPECT_EQ(d->GetTitle(), "Choose a Sample");
   EXPECT_TRUE(fs::exists(samplesDir / "samples.json"));
   // Subcategories before samples, HelloWorld first.
-  EXPECT_EQ(Shown(*d), (Lines{"Basics +", "  More", "    Deep *", "  HelloWorld", "  Alpha", "Games"}));
+  EXPECT_EQ(Shown(*d), (Lines{"Basics +", "  More +", "    Deep *", "  HelloWorld", "  Alpha", "Games", "  Pong"}));
+  EXPECT_EQ(d->openCategories(), (std::set<std::string>{"Basics"})) << "showing the selection is not remembered";
   EXPECT_EQ(d->tree()->GetItemText(Find(*d, "Basics"), 1), "Basic things");
   EXPECT_EQ(d->tree()->GetItemText(Find(*d, "Pong"), 1), "A bouncing ball game");
   EXPECT_EQ(d->tree()->GetItemText(Find(*d, "Games"), 1), "No description is available.");
-  EXPECT_EQ(d->tree()->GetColumnWidth(0), 300);
-  EXPECT_EQ(d->tree()->GetColumnWidth(1), 400);
   EXPECT_EQ(d->openButton()->GetLabel(), "Open");
   EXPECT_TRUE(d->openButton()->IsEnabled());
   EXPECT_GE(d->GetSize().x, 550);
   EXPECT_GE(d->GetSize().y, 450);
   EXPECT_FALSE(d->results);
   Screenshot(d.get(), "open-sample-dialog");
+  EXPECT_EQ(d->tree()->GetColumnWidth(0), 300);
+  EXPECT_EQ(d->tree()->GetColumnWidth(1), 400);
 }
 
 TEST_F(OpenSample, ASearchShowsMatchesExpandedAndClearingRestoresTheRememberedState) {
@@ -89,10 +90,10 @@ TEST_F(OpenSample, ASearchShowsMatchesExpandedAndClearingRestoresTheRememberedSt
   EXPECT_FALSE(d->openButton()->IsEnabled());
   // Opening and closing while searching changes nothing remembered.
   d->tree()->Collapse(Find(*d, "Games"));
-  d->Search("o");  // names and descriptions: every sample matches
-  EXPECT_EQ(Shown(*d), (Lines{"Basics +", "  More +", "    Deep", "  HelloWorld", "  Alpha", "Games +", "  Pong"}));
+  d->Search("o");  // in names (HelloWorld, Pong) and descriptions (Deep's)
+  EXPECT_EQ(Shown(*d), (Lines{"Basics +", "  More +", "    Deep", "  HelloWorld", "Games +", "  Pong"}));
   d->search()->SetValue("");
-  EXPECT_EQ(Shown(*d), (Lines{"Basics +", "  More", "    Deep", "  HelloWorld", "  Alpha", "Games"}));
+  EXPECT_EQ(Shown(*d), (Lines{"Basics +", "  More", "    Deep", "  HelloWorld", "  Alpha", "Games", "  Pong"}));
   EXPECT_EQ(d->openCategories(), (std::set<std::string>{"Basics"}));
   // Category names are not searched.
   d->Search("games");
@@ -114,7 +115,7 @@ TEST_F(OpenSample, TheCloseBoxStoresTheChoiceButAnswersCancel) {
 
   // The next opening selects the stored sample and opens the stored categories.
   auto again = Make();
-  EXPECT_EQ(Shown(*again), (Lines{"Basics +", "  More", "    Deep", "  HelloWorld", "  Alpha", "Games +", "    Pong *"}));
+  EXPECT_EQ(Shown(*again), (Lines{"Basics +", "  More", "    Deep", "  HelloWorld", "  Alpha", "Games +", "  Pong *"}));
 }
 
 TEST_F(OpenSample, CancelStoresNothing) {
