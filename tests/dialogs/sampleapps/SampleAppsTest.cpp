@@ -43,8 +43,8 @@ fs::path ProjectFile(const SampleSpec& s) { return Shipped() / s.category / s.na
 TEST(ShippedSamples, AreWhatTheBuilderMakesAndTheCatalogueIsAFreshScan) {
   ASSERT_TRUE(Installed().boxes.empty()) << Installed().boxes.front();
   TempDir t;
-  WriteSamples(t.path(), Installed().loaded.palette);
-  const auto made = Files(t.path()), shipped = Files(Shipped());
+  WriteSamples(t.path() / "samples", Installed().loaded.palette);
+  const auto made = Files(t.path() / "samples"), shipped = Files(Shipped());
   for (const auto& [name, bytes] : made) {
     auto it = shipped.find(name);
     if (it == shipped.end()) ADD_FAILURE() << name << " is not shipped (run kestrel_make_samples data/samples)";
@@ -167,6 +167,7 @@ TEST(SampleApps, EveryGeneratedSampleRunsAsItsDescriptionSays) {
     EXPECT_EQ(r["failure"], "");
     EXPECT_EQ(r["errors"], Json::array());
     EXPECT_EQ(r["outside"], Json::array());
+    EXPECT_EQ(r["dialogs"], s.check.dialogs);
     ASSERT_EQ(r["found"].size(), s.check.expect.size());
     for (size_t k = 0; k < s.check.expect.size(); ++k) {
       const std::string want = s.check.expect[k][1], found = r["found"][k];

@@ -85,8 +85,8 @@ const std::vector<Definition>& Definitions() {
   static const std::vector<Definition> defs = {
       {{"Basics",
         "HelloWorld",
-        {Json::array({{"fill", "#TextBox1", "  Ada  "}, {"click", "#Button1"}}),
-         Json::array({{"#Label1", "Hello, Ada!"}})}},
+        {Json::array({{"click", "#Button1"}, {"fill", "#TextBox1", "  Ada  "}, {"click", "#Button1"}}),
+         Json::array({{"#Label1", "Hello, Ada!"}}), Json::array({"Please type your name first."})}},
        "BASIC",
        "Your first app in BASIC: type your name and press the button. Shows a button's click Sub, reading a "
        "text box, If, Trim, joining texts with & and MsgBox.",

@@ -17,6 +17,7 @@ namespace kestrel::test {
 struct SampleCheck {
   nlohmann::ordered_json steps;   // [kind, selector, value] lists
   nlohmann::ordered_json expect;  // [selector or "js:expression", text it must contain] lists
+  nlohmann::ordered_json dialogs = nlohmann::ordered_json::array();  // message boxes shown, in order
 };
 
 struct SampleSpec {
