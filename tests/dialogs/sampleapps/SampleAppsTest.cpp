@@ -38,7 +38,7 @@ std::map<std::string, std::string> Files(const fs::path& dir) {
   return out;
 }
 
-fs::path ProjectFile(const SampleSpec& s) { return Shipped() / s.category / s.name / (s.name + ".project"); }
+fs::path ProjectFile(const SampleCase& s) { return Shipped() / s.category / s.name / (s.name + ".project"); }
 
 TEST(ShippedSamples, AreWhatTheBuilderMakesAndTheCatalogueIsAFreshScan) {
   ASSERT_TRUE(Installed().boxes.empty()) << Installed().boxes.front();
@@ -58,8 +58,8 @@ TEST(ShippedSamples, AreWhatTheBuilderMakesAndTheCatalogueIsAFreshScan) {
 
 TEST(ShippedSamples, CoverTheFrameworksAndBothLanguages) {
   std::set<std::string> languages, frameworks;
-  ASSERT_GE(SampleSpecs().size(), 8u);
-  for (const auto& s : SampleSpecs()) {
+  ASSERT_GE(SampleCases().size(), 8u);
+  for (const auto& s : SampleCases()) {
     SCOPED_TRACE(s.name);
     const Json project = Json::parse(ReadFile(ProjectFile(s)));
     EXPECT_EQ(project["version"], TarnBuild::PROJECT_VERSION);
@@ -110,7 +110,7 @@ class SampleController : public ::testing::Test {
 TEST_F(SampleController, EverySampleOpensWithoutAMessageAndLeavesItsFolderAlone) {
   ASSERT_TRUE(host.boxes.empty()) << host.boxes.front().text;
   const auto before = Files(Shipped());
-  for (const auto& s : SampleSpecs()) {
+  for (const auto& s : SampleCases()) {
     SCOPED_TRACE(s.name);
     const fs::path file = InstallTree() / "samples" / s.category / s.name / (s.name + ".project");
     TarnObjectPtr project = controller->OpenProject(file.string());
@@ -128,7 +128,7 @@ TEST(SampleApps, EveryGeneratedSampleRunsAsItsDescriptionSays) {
   const fs::path shots = InstallTree().parent_path() / "screenshots";
   fs::create_directories(shots);
   Json jobs = Json::array();
-  for (const auto& s : SampleSpecs()) {
+  for (const auto& s : SampleCases()) {
     SCOPED_TRACE(s.name);
     // A copy: generating must not write into the installation.
     const fs::path copy = work.path() / s.name;
@@ -159,10 +159,10 @@ TEST(SampleApps, EveryGeneratedSampleRunsAsItsDescriptionSays) {
   const std::string text = child->ReadAll();
   ASSERT_EQ(child->Wait(), 0) << text;
   const Json results = Json::parse(text);
-  ASSERT_EQ(results.size(), SampleSpecs().size());
+  ASSERT_EQ(results.size(), SampleCases().size());
   for (size_t i = 0; i < results.size(); ++i) {
     const Json& r = results[i];
-    const SampleSpec& s = SampleSpecs()[i];
+    const SampleCase& s = SampleCases()[i];
     SCOPED_TRACE(s.name);
     EXPECT_EQ(r["failure"], "");
     EXPECT_EQ(r["errors"], Json::array());

@@ -75,7 +75,7 @@ class Builder {
 using Build = std::function<void(Builder&)>;
 
 struct Definition {
-  SampleSpec spec;
+  SampleCase sample;
   std::string language;
   std::string description;
   Build build;
@@ -406,13 +406,13 @@ const std::vector<Definition>& Definitions() {
 
 }  // namespace
 
-const std::vector<SampleSpec>& SampleSpecs() {
-  static const std::vector<SampleSpec> specs = [] {
-    std::vector<SampleSpec> out;
-    for (const auto& d : Definitions()) out.push_back(d.spec);
+const std::vector<SampleCase>& SampleCases() {
+  static const std::vector<SampleCase> cases = [] {
+    std::vector<SampleCase> out;
+    for (const auto& d : Definitions()) out.push_back(d.sample);
     return out;
   }();
-  return specs;
+  return cases;
 }
 
 const std::vector<std::pair<std::string, std::string>>& SampleCategories() {
@@ -431,11 +431,11 @@ void WriteSamples(const fs::path& samplesDir, const Palette& palette) {
     SafeSave((samplesDir / folder / "readme.txt").string(), line + "\n");
   }
   for (const auto& d : Definitions()) {
-    Builder b(palette, d.spec.name, d.language, d.description);
+    Builder b(palette, d.sample.name, d.language, d.description);
     d.build(b);
-    const fs::path dir = samplesDir / d.spec.category / d.spec.name;
+    const fs::path dir = samplesDir / d.sample.category / d.sample.name;
     fs::create_directories(dir);
-    Save(*b.project, (dir / (d.spec.name + ".project")).string());
+    Save(*b.project, (dir / (d.sample.name + ".project")).string());
   }
   samples::save(samples::scan(samplesDir.string()), samplesDir.string());
 }

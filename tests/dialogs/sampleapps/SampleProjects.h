@@ -20,14 +20,14 @@ struct SampleCheck {
   nlohmann::ordered_json dialogs = nlohmann::ordered_json::array();  // message boxes shown, in order
 };
 
-struct SampleSpec {
+struct SampleCase {
   std::string category;  // folder below the samples folder
   std::string name;      // the project file's name
   SampleCheck check;
 };
 
 // Every shipped sample, in catalogue order.
-const std::vector<SampleSpec>& SampleSpecs();
+const std::vector<SampleCase>& SampleCases();
 
 // Category folders and the first line of their readme.txt.
 const std::vector<std::pair<std::string, std::string>>& SampleCategories();
