@@ -16,7 +16,7 @@ function(link_entry from to)
 endfunction()
 
 # Folders that get extra content of the build are real folders of links.
-set(_mixed node tarn toolbox)
+set(_mixed images node tarn toolbox)
 file(GLOB _entries RELATIVE ${SRC} ${SRC}/*)
 foreach(e ${_entries})
   if(e STREQUAL "CMakeLists.txt")
@@ -59,4 +59,13 @@ endif()
 # Toolbox icons rendered from the pinned icon set, when installed.
 if(EXISTS ${ROOT}/third_party/icons/RenderIcons.cmake)
   include(${ROOT}/third_party/icons/RenderIcons.cmake)
+endif()
+
+# The project explorer's button pictures, rendered from the same icon set.
+if(EXISTS ${ROOT}/third_party/icons/RenderExplorerIcons.cmake)
+  include(${ROOT}/third_party/icons/RenderExplorerIcons.cmake)
+endif()
+# The main window's images rendered from the same icon set.
+if(EXISTS ${ROOT}/third_party/icons/RenderFrameIcons.cmake)
+  include(${ROOT}/third_party/icons/RenderFrameIcons.cmake)
 endif()

@@ -12,7 +12,8 @@ APT_PACKAGES=(
   nodejs npm
   xvfb xauth chromium ca-certificates sqlite3
   libicu-dev
-  librsvg2-bin
+  librsvg2-bin icoutils openbox
+  libssh-dev python3-pyftpdlib python3-asyncssh lftp openssh-client
 )
 # nodejs and npm come with the machine; only ask apt for what is missing.
 want=()

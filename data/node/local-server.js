@@ -33,15 +33,35 @@ function fail(res, status) {
   res.end(`${status} ${http.STATUS_CODES[status]}\n`);
 }
 
+// Only loopback names: a page of another site that rebinds its name to
+// 127.0.0.1 must not read the served files.
+function loopbackHost(host) {
+  const h = String(host || '').toLowerCase();
+  if (h.startsWith('[::1]')) return h.length === 5 || h[5] === ':';
+  const name = h.split(':')[0];
+  return name === '127.0.0.1' || name === 'localhost';
+}
+
+// The real path of `file` when it is a file inside the folder.
+function realFile(file, done) {
+  fs.realpath(file, (err, real) => {
+    if (err || !inside(real)) return done(null);
+    fs.stat(real, (err2, st) => done(err2 || !st.isFile() ? null : { real, st }));
+  });
+}
+
 const server = http.createServer((req, res) => {
   if (req.method !== 'GET' && req.method !== 'HEAD') return fail(res, 405);
+  if (!loopbackHost(req.headers.host)) return fail(res, 403);
+  let raw;
   let name;
   try {
-    name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
+    raw = new URL(req.url, 'http://127.0.0.1').pathname;
+    name = decodeURIComponent(raw);
   } catch {
     return fail(res, 400);
   }
-  if (name.includes('\0')) return fail(res, 400);
+  if (name.includes('\0') || name.includes('\\')) return fail(res, 400);
   let file = path.resolve(root, '.' + name);
   if (!inside(file)) return fail(res, 403);
   fs.realpath(file, (err, real) => {
@@ -49,23 +69,28 @@ const server = http.createServer((req, res) => {
     if (!inside(real)) return fail(res, 403);  // a link out of the folder
     fs.stat(real, (err2, st) => {
       if (err2) return fail(res, 404);
-      if (st.isDirectory()) {
-        if (!name.endsWith('/')) {
-          res.writeHead(301, { Location: encodeURI(name + '/') });
-          return res.end();
-        }
-        real = path.join(real, 'index.html');
-      }
-      fs.stat(real, (err3, st2) => {
-        if (err3 || !st2.isFile()) return fail(res, 404);
+      const send = (found) => {
+        if (!found) return fail(res, 404);
         res.writeHead(200, {
-          'Content-Type': TYPES[path.extname(real).toLowerCase()] || 'application/octet-stream',
-          'Content-Length': st2.size,
+          'Content-Type': TYPES[path.extname(found.real).toLowerCase()] || 'application/octet-stream',
+          'Content-Length': found.st.size,
           'Cache-Control': 'no-store',
         });
         if (req.method === 'HEAD') return res.end();
-        fs.createReadStream(real).on('error', () => res.destroy()).pipe(res);
-      });
+        fs.createReadStream(found.real).on('error', () => res.destroy()).pipe(res);
+      };
+      if (st.isDirectory()) {
+        if (!name.endsWith('/')) {
+          // Relative to the request, so it can never name another host.
+          const last = raw.split('/').pop();
+          res.writeHead(301, { Location: './' + last + '/' });
+          return res.end();
+        }
+        // index.html may itself be a link out of the folder: checked again.
+        return realFile(path.join(real, 'index.html'), send);
+      }
+      if (!st.isFile()) return fail(res, 404);
+      send({ real, st });
     });
   });
 });

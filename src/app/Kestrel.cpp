@@ -25,8 +25,9 @@
 #include "core/dialogs/ClipboardMessageDialog.h"
 #include "core/dialogs/WidgetInspector.h"
 #include "core/dialogs/WxHost.h"
-#include "deploy/HotReloadServer.h"
-#include "deploy/LocalServer.h"
+#include "deploy/net/HotReloadServer.h"
+#include "deploy/net/LocalServer.h"
+#include "deploy/targets/DeployTargets.h"
 #include "dialogs/UpdateCheck.h"
 #include "dialogs/UpdateDialog.h"
 #include "frame/MainFrame.h"
@@ -130,6 +131,7 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
     Log().Debug("Start-up: making the controller");
     controller = std::make_unique<IDEController>(settings);
     App().controller = controller.get();
+    controller->deploy_location = [c = controller.get()] { return kestrel::deploy_location(*c); };
 
     // 14. Command line, before any server starts.
     if (!ParseCommandLine(args)) throw StartupAbort{exitCode_};
@@ -137,12 +139,14 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
     // 15. Hot-reload server.
     Log().Debug("Start-up: starting the hot-reload server");
     hotreload_server = std::make_unique<HotReloadServer>();
+    local_server = std::make_unique<LocalServer>();  // only its paths; it starts below
+    // Only pages of the local static server may connect.
+    hotreload_server->SetOriginPort([ls = local_server.get()] { return ls->port(); });
     hotreload_server->start(2.0);
     App().hotreload_server = hotreload_server.get();
 
     // 16. Local static server.
     Log().Debug("Start-up: starting the local server");
-    local_server = std::make_unique<LocalServer>();
     local_server->firstLineLimit = staticServerLimit;
     auto [port, folder] = local_server->start(settings->staticPort);
     if (port != settings->staticPort) settings->staticPort = 0;
@@ -172,6 +176,13 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
     // 19. Main window.
     Log().Debug("Start-up: opening the main window");
     frame_ = new MainFrame(nullptr, *controller, settings, projectFile);
+    // Dialogs of the layers beside the main window join its command table here.
+    frame_->commands["OnMenuHelpCheckForUpdates"] = [this](wxCommandEvent&) {
+      UpdateDialog dialog(frame_, settings->updateServer);
+      dialog.CentreOnParent();
+      dialog.ShowModal();
+      controller->Message(frame_, IDECMessages::MSG_REFRESH);
+    };
     SetTopWindow(frame_);
     frame_->Show();
     return true;

@@ -46,8 +46,9 @@ class Kestrel : public wxApp {
   std::unique_ptr<IDEController> controller;
   std::string DOCUMENTS_DIR;
   std::string APPDATA_DIR;
-  std::unique_ptr<HotReloadServer> hotreload_server;
   std::unique_ptr<LocalServer> local_server;
+  // After the local server: destroyed first, as its thread reads that server's port.
+  std::unique_ptr<HotReloadServer> hotreload_server;
   std::unique_ptr<ChildProcess> node;
   int node_port = -1;
   std::string projectFile;  // from the command line, "" when none

@@ -1,23 +1,236 @@
 #include "frame/MainFrame.h"
 
+#include <filesystem>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/display.h>
+#include <wx/iconbndl.h>
+
+#include "core/base/ChildProcess.h"
+#include "core/base/TarnBuild.h"
+#include "core/base/TarnLog.h"
+#include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
+#include "editors/WorkPanel.h"
+#include "frame/AuiTarnDockArt.h"
+#include "frame/DockManager.h"
+#include "frame/Perspective.h"
+#include "frame/ProjectCommands.h"
+#include "frame/ProjectManagerPanel.h"
+#include "frame/SeamPanels.h"
+#include "frame/ToolboxPanel.h"
+#include "frame/TarnStatusBar.h"
+#include "frame/TarnToolBar.h"
+
+namespace fs = std::filesystem;
 
 namespace kestrel {
 
-MainFrame::MainFrame(wxWindow* parent, IDEController& controller, std::shared_ptr<Settings> settings,
-                     const std::string& projectFile)
-    : wxFrame(parent, wxID_ANY, "Kestrel", wxDefaultPosition, wxSize(1024, 768)),
-      controller_(controller),
-      settings_(std::move(settings)),
-      projectFile_(projectFile) {
-  controller_.frame = this;
+wxDEFINE_EVENT(EVT_GALEBUILDER, wxThreadEvent);
+
+namespace {
+const log::Logger& Log() { return log::GetLogger("MainFrame"); }
+
+wxString InstallFile(std::initializer_list<const char*> parts) {
+  fs::path p = TarnBuild::INSTALL_DIR();
+  for (const char* part : parts) p /= part;
+  return wxString::FromUTF8(p.string());
+}
+}  // namespace
+
+MainFrame::MainFrame(wxWindow* parent, IDEController& c, std::shared_ptr<Settings> s, const std::string& projectFile)
+    : wxFrame(parent, wxID_ANY, wxString(), wxDefaultPosition, wxSize(1080, 756)),
+      controller(c),
+      settings(std::move(s)) {
+  projectCommands = std::make_unique<ProjectCommands>(this, controller, settings);
+  projectCommands->enableToolBar = [this] {
+    EnableToolBar(true);
+    MainToolBar->Realize();
+  };
+  projectCommands->closeBuildStatus = [this] {
+    if (_bs) _bs->Close();
+    _bs = nullptr;
+  };
+  QuerySave = [this] { return projectCommands->QuerySave(); };
+  OnGaleBuilder = [](wxThreadEvent&) { Log().Debug("OnGaleBuilder: not available yet"); };
+  openBrowser = [](const std::string& address) { wxLaunchDefaultBrowser(wxString::FromUTF8(address)); };
+  runProgram = [](const std::vector<std::string>& argv) -> int {
+    try {
+      ChildOptions options;
+      options.argv = argv;
+      options.pipeStdout = false;
+      return ChildProcess::Spawn(options)->Wait();
+    } catch (const ChildProcessError& e) {
+      Log().Info(e.what());
+      return -1;
+    }
+  };
+  handlers_.Add("SetStatusText", [this](const MessageArgs& a) {
+    const Json text = a.Arg(0, "");
+    const Json field = a.Arg(1, a.kwargs.value("field", Json(0)));
+    SetStatusText(text.is_string() ? text.get<std::string>() : text.dump(), field.is_number_integer() ? field.get<int>() : 0);
+    return Json();
+  });
+  InstallCommands();
+  projectCommands->InstallInto(commands);
+  InstallRules();
+
+  // Menus first, then the bars and the docking manager.
+  _init_utils();
+  SetMenuBar(Menu);
+  SetMinSize(wxSize(640, 380));
+  SetClientSize(wxSize(792, 566));
   Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
+
+  status = new TarnStatusBar(this);
+  SetStatusText(DeployLocation(), 1);
+  MainToolBar = new TarnToolBar(this);
+
+  _mgr = std::make_unique<DockManager>();
+  _mgr->SetArtProvider(new AuiTarnDockArt(InstallFile({"images", "ui", "closebutton-normal-16x16.png"})));
+  _mgr->SetManagedWindow(this);
+
+  const wxString icon = InstallFile({"images", "LauncherIcon57.ico"});
+  if (wxFileExists(icon)) {
+    SetIcons(wxIconBundle(icon, wxBITMAP_TYPE_ICO));
+  } else {
+    Log().Warning("Missing image " + icon.utf8_string());
+  }
+
+  Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateRecentFiles, this, wxID_EXIT);
+  // Recent-project items come and go; one handler serves all their ids.
+  Bind(wxEVT_MENU, &MainFrame::OnRecentFile, this);
+  MenuEnable(MenuFormat, CommandId("Center In Form"), false);
+
+  BuildToolBar();
+  controller.SetFrame(this);
+  MakeViews();
+  _mgr->AddPane(MainToolBar, wxAuiPaneInfo()
+                                 .Name(PANE_TOOLBAR)
+                                 .Caption("Main application toolbar")
+                                 .Top()
+                                 .DockFixed()
+                                 .CaptionVisible(false)
+                                 .PaneBorder(false)
+                                 .CloseButton(false)
+                                 .MinSize(MainToolBar->GetMinSize()));
+  InitPerspective(settings->ide_perspective, settings->ide_windowRect, settings->ide_maximized);
+
+  _mgr->Bind(wxEVT_AUI_PANE_CLOSE, &MainFrame::on_pane_close, this);
+  Bind(wxEVT_SIZE, &MainFrame::OnSize, this);
+  Bind(wxEVT_MOVE, &MainFrame::OnSize, this);
+
+  projfile = projectFile;
+  if (projfile.empty() && !controller.recentFiles.empty()) projfile = controller.recentFiles.back().first;
+  Bind(wxEVT_IDLE, &MainFrame::OnStart, this);
+  Bind(EVT_GALEBUILDER, [this](wxThreadEvent& e) {
+    if (OnGaleBuilder) OnGaleBuilder(e);
+  });
+  Log().Debug("Init Complete");
+}
+
+MainFrame::~MainFrame() {
+  // The views go with the window: the controller must not reach them after.
+  for (IDEPanel* view : {ProjectManager, Properties, HelpPanel, Toolbox, static_cast<IDEPanel*>(Work)}) {
+    if (!view) continue;
+    controller.RemoveBroadcastView(view);
+    for (IDEPanel** role : {&controller._proj, &controller._prop, &controller._help, &controller._tool, &controller._work})
+      if (*role == view) *role = nullptr;
+  }
+  if (controller.frame == this) controller.frame = nullptr;
+  if (_mgr) _mgr->UnInit();
+}
+
+void MainFrame::MakeViews() {
+  ProjectManager = new ProjectManagerPanel(this, &controller);
+  AddSidePane(ProjectManager, PANE_EXPLORER, _("Project Explorer"), 0, false);
+  controller.append_panel("proj", ProjectManager);
+  Properties = new SeamPanel(this, &controller, "PropertiesPanel");
+  AddSidePane(Properties, PANE_PROPERTIES, _("Properties"), 1, false);
+  controller.append_panel("prop", Properties);
+  HelpPanel = new SeamPanel(this, &controller, "HelpPanel");
+  AddSidePane(HelpPanel, PANE_HELP, _("Help"), 2, false);
+  controller.append_panel("help", HelpPanel);
+  Toolbox = new ToolboxPanel(this, &controller);
+  AddSidePane(Toolbox, PANE_TOOLBOX, _("Toolbox"), 0, true);
+  controller.append_panel("tool", Toolbox);
+  Work = new WorkPanel(this, &controller);
+  _mgr->AddPane(Work, wxAuiPaneInfo().Name(PANE_WORK).CenterPane());
+  controller.append_panel("work", Work);
+}
+
+void MainFrame::OnStart(wxIdleEvent& event) {
+  event.Skip();
+  if (started_) return;
+  started_ = true;
+  Unbind(wxEVT_IDLE, &MainFrame::OnStart, this);
+  if (!projfile.empty() && controller.OpenProject(projfile)) {
+    EnableToolBar(true);
+    MainToolBar->Realize();
+    Log().Debug("Start-up project open: " + projfile);
+    return;
+  }
+  Log().Debug("No start-up project; offering the samples");
+  RunCommand("OnMenuFileOpensampleprojectMenu");
 }
 
 void MainFrame::OnClose(wxCloseEvent& event) {
-  controller_.closing = true;
-  controller_.frame = nullptr;
-  event.Skip();  // the frame is destroyed; the last top window ends the event loop
+  if (!QuerySave() && event.CanVeto()) {
+    event.Veto();
+    return;
+  }
+  settings->ide_maximized = IsMaximized();
+  settings->ide_perspective = SavePerspective();
+  settings->recentFiles.clear();
+  for (const auto& [path, id] : controller.recentFiles) settings->recentFiles.push_back(path);
+  if (controller.GetCurrent()) controller.StoreTabState();
+  controller.closing = true;
+  event.Skip();  // the toolkit destroys the window; the last one ends the loop
+}
+
+void MainFrame::OnSize(wxEvent& event) {
+  event.Skip();
+#ifdef __WXMAC__
+  const int index = wxDisplay::GetFromWindow(this);
+  if (index != wxNOT_FOUND) {
+    const wxRect area = wxDisplay(index).GetClientArea();
+    const wxRect r = GetRect();
+    if (r.y < area.y) Move(r.x, area.y);
+  }
+#endif
+  if (IsMaximized() || IsIconized()) return;
+  const wxRect r = GetRect();
+  // While a window manager maps or maximizes the window, the toolkit reports
+  // passing sizes below the minimum: they are no rectangle to restore.
+  if (r.width < GetMinSize().x || r.height < GetMinSize().y) return;
+  settings->ide_windowRect = {r.x, r.y, r.width, r.height};
+}
+
+void MainFrame::SetStatusText(const std::string& text, int field) {
+  if (field < 0 || field >= TarnStatusBar::FIELDS || !status) return;
+  status->SetField(field, text);
+  // Paint and timers only: a menu command must not run inside a deploy.
+  if (inStatus_) return;
+  inStatus_ = true;
+  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+  if (loop) loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER);
+  inStatus_ = false;
+}
+
+void MainFrame::SetStatusText(const wxString& text, int number) { SetStatusText(text.utf8_string(), number); }
+
+Json MainFrame::Message(const std::string& method, const MessageArgs& args) {
+  Json answer;
+  if (handlers_.Call(method, args, answer)) return answer;
+  Log().Debug("The main window has no method " + method);
+  return nullptr;
+}
+
+void MainFrame::SetTitleBar(const TarnObjectPtr& project) { projectCommands->SetTitleBar(project); }
+
+std::string MainFrame::DeployLocation() const {
+  return controller.deploy_location ? controller.deploy_location() : std::string();
 }
 
 }  // namespace kestrel

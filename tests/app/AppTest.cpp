@@ -21,7 +21,8 @@
 #include "core/config/TarnConfig.h"
 #include "core/controller/IDEController.h"
 #include "core/dialogs/WidgetInspector.h"
-#include "deploy/LocalServer.h"
+#include "deploy/net/LocalServer.h"
+#include "frame/MainFrame.h"
 
 namespace fs = std::filesystem;
 using namespace kestrel;
@@ -119,7 +120,8 @@ TEST_F(AppStart, StepsRunInOrderAndShutDownEndsEverything) {
   EXPECT_GT(app.local_server->port(), 0);
   EXPECT_EQ(app.settings->staticPort, 0);
   EXPECT_NE(app.GetTopWindow(), nullptr);
-  EXPECT_EQ(app.GetTopWindow()->GetLabel(), "Kestrel");
+  EXPECT_NE(dynamic_cast<MainFrame*>(app.GetTopWindow()), nullptr);
+  EXPECT_EQ(app.GetTopWindow()->GetLabel(), "");  // no title before a project is current
   EXPECT_EQ(app.GetAppName(), "Kestrel");
   EXPECT_EQ(app.GetVendorName(), "Tarnsoft");
   EXPECT_EQ(app.GetVendorDisplayName(), "Tarn");
@@ -262,8 +264,7 @@ TEST_F(AppStart, WidgetInspectorOnCtrlAltIOnlyBelowRelease) {
       for (auto c = tree->GetFirstChild(tree->GetRootItem(), cookie); c.IsOk();
            c = tree->GetNextChild(tree->GetRootItem(), cookie)) {
         std::string text = tree->GetItemText(c).utf8_string();
-        listed |= text.find("kestrel::MainFrame") != std::string::npos &&
-                  text.find("label=\"Kestrel\"") != std::string::npos;
+        listed |= text.find("kestrel::MainFrame") != std::string::npos;
       }
       EXPECT_TRUE(listed) << "the main window is a top-level entry";
     } else {

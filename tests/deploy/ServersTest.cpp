@@ -1,16 +1,20 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 #include "TestSupport.h"
 #include "core/base/Digest.h"
-#include "deploy/HotReloadServer.h"
-#include "deploy/LocalServer.h"
+#include "deploy/net/HotReloadServer.h"
+#include "deploy/net/LocalServer.h"
 #include "model/net/Http.h"
 
 namespace fs = std::filesystem;
@@ -43,10 +47,16 @@ std::string Receive(int fd, size_t atLeast) {
   return in;
 }
 
+// The static server port the hot-reload servers of these tests accept pages of.
+constexpr int STATIC_PORT = 8765;
+
 // A WebSocket client: handshake, then masked text frames.
 struct WsClient {
-  explicit WsClient(int port) : fd(Connect(port)) {
-    std::string req = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+  explicit WsClient(int port, const std::string& origin = "http://127.0.0.1:" + std::to_string(STATIC_PORT),
+                    const std::string& host = "127.0.0.1")
+      : fd(Connect(port)) {
+    std::string req = "GET / HTTP/1.1\r\nHost: " + host + "\r\nOrigin: " + origin +
+                      "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                       "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
     ::send(fd, req.data(), req.size(), 0);
     std::string in;
@@ -56,20 +66,38 @@ struct WsClient {
   }
   ~WsClient() { ::close(fd); }
   void SendText(const std::string& text) {
-    std::string f{char(0x81), char(0x80 | text.size())};
+    std::string f{char(0x81)};
+    if (text.size() < 126) {
+      f += char(0x80 | text.size());
+    } else {
+      f += char(0x80 | 126);
+      f += char(text.size() >> 8);
+      f += char(text.size() & 0xff);
+    }
     const char mask[4] = {0x11, 0x22, 0x33, 0x44};
     f.append(mask, 4);
     for (size_t i = 0; i < text.size(); ++i) f += char(text[i] ^ mask[i % 4]);
-    ::send(fd, f.data(), f.size(), 0);
+    ::send(fd, f.data(), f.size(), MSG_NOSIGNAL);
   }
+  // The payload of the next frame; bytes of later frames stay buffered.
   std::string ReadText() {
-    std::string head = Receive(fd, 2);
-    if (head.size() < 2) return "<nothing>";
-    size_t len = static_cast<unsigned char>(head[1]) & 0x7f;
-    std::string rest = head.substr(2);
-    if (rest.size() < len) rest += Receive(fd, len - rest.size());
-    return rest.substr(0, len);
+    auto need = [&](size_t n) {
+      if (buffered.size() < n) buffered += Receive(fd, n - buffered.size());
+      return buffered.size() >= n;
+    };
+    if (!need(2)) return "<nothing>";
+    size_t len = static_cast<unsigned char>(buffered[1]) & 0x7f, head = 2;
+    if (len == 126) {
+      if (!need(4)) return "<nothing>";
+      len = (size_t(static_cast<unsigned char>(buffered[2])) << 8) | static_cast<unsigned char>(buffered[3]);
+      head = 4;
+    }
+    if (!need(head + len)) return "<nothing>";
+    std::string text = buffered.substr(head, len);
+    buffered.erase(0, head + len);
+    return text;
   }
+  std::string buffered;
   int fd;
   std::string reply;
 };
@@ -106,6 +134,42 @@ TEST(LocalServer, ServesItsFolderAndRefusesPathsOutOfIt) {
   r.url = base + "/";
   r.timeoutSeconds = 5;
   EXPECT_THROW(HttpSend(r), HttpError);
+}
+
+TEST(LocalServer, RefusesOtherHostsAndNeverLeadsOffTheMachine) {
+  LocalServer server(Node(), Script());
+  auto [port, folder] = server.start(0);
+  test::TempDir outside;
+  outside.Write("index.html", "secret");
+  fs::create_directories(fs::path(folder) / "app");
+  std::ofstream(fs::path(folder) / "app" / "index.html") << "app";
+  fs::create_directories(fs::path(folder) / "leak");
+  fs::create_symlink(outside.path() / "index.html", fs::path(folder) / "leak" / "index.html");
+  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  struct Case {
+    std::string path, host;
+    long status;
+    std::string location;  // of a redirect
+  } cases[] = {
+      {"/app/", "", 200, ""},
+      {"/app/", "localhost:" + std::to_string(port), 200, ""},
+      {"/app/", "evil.example", 403, ""},
+      {"/app/", "127.0.0.1.evil.example", 403, ""},
+      {"/app", "", 301, "./app/"},
+      {"/%2F%2Fevil.example%2F..", "", 301, "./%2F%2Fevil.example%2F../"},
+      {"/leak/", "", 404, ""},
+  };
+  for (const auto& c : cases) {
+    HttpRequest r;
+    r.url = base + c.path;
+    r.timeoutSeconds = 10;
+    if (!c.host.empty()) r.headers.push_back({"Host", c.host});
+    auto reply = HttpSend(r);
+    EXPECT_EQ(reply.status, c.status) << c.path << " " << c.host;
+    EXPECT_EQ(reply.headers["location"], c.location) << c.path;
+    EXPECT_EQ(reply.body.find("secret"), std::string::npos) << c.path;
+    if (c.status == 200) EXPECT_EQ(reply.body, "app");
+  }
 }
 
 TEST(LocalServer, TakenPortFallsBackAndLogs) {
@@ -148,26 +212,170 @@ TEST(LocalServer, BadFirstLinesFailAndLeaveNothing) {
   }
 }
 
+namespace {
+std::unique_ptr<HotReloadServer> StartHotReload(HotReloadServer::Limits limits = {}) {
+  auto server = std::make_unique<HotReloadServer>(limits);
+  server->SetOriginPort([] { return STATIC_PORT; });
+  server->start();
+  EXPECT_GT(server->port(), 0);
+  return server;
+}
+
+bool WaitClients(HotReloadServer& server, size_t n) {
+  for (int i = 0; i < 1000 && server.clients() != n; ++i) usleep(10000);
+  return server.clients() == n;
+}
+}  // namespace
+
 TEST(HotReloadServer, HandshakeRelayAndRefresh) {
-  HotReloadServer server;
-  EXPECT_EQ(server.port(), -1);
-  server.start();
-  ASSERT_GT(server.port(), 0);
-  WsClient a(server.port()), b(server.port());
+  HotReloadServer idle;
+  EXPECT_EQ(idle.port(), -1);
+  idle.reload();  // no client, no loop: nothing happens
+
+  auto server = StartHotReload();
+  WsClient a(server->port()), b(server->port());
   EXPECT_NE(a.reply.find("101 Switching Protocols"), std::string::npos);
   EXPECT_NE(a.reply.find("Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo="), std::string::npos) << a.reply;
-  for (int i = 0; i < 100 && server.clients() < 2; ++i) usleep(10000);
-  ASSERT_EQ(server.clients(), 2u);
-  server.reload();
+  ASSERT_TRUE(WaitClients(*server, 2));
+  server->reload();
   EXPECT_EQ(a.ReadText(), "refresh");
   EXPECT_EQ(b.ReadText(), "refresh");
   a.SendText("hello");
   EXPECT_EQ(b.ReadText(), "hello");
   EXPECT_EQ(a.ReadText(), "hello");
+  ::shutdown(b.fd, SHUT_RDWR);
+  EXPECT_TRUE(WaitClients(*server, 1));
+}
 
-  int plain = Connect(server.port());
-  std::string req = "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
+TEST(HotReloadServer, OnlyPagesOfTheStaticServerMayConnect) {
+  auto server = StartHotReload();
+  const std::string port = std::to_string(STATIC_PORT);
+  struct Case {
+    std::string origin, host;
+    bool accepted;
+  } cases[] = {
+      {"http://127.0.0.1:" + port, "127.0.0.1:1", true},
+      {"http://localhost:" + port, "localhost", true},
+      {"http://LOCALHOST:" + port, "[::1]:9", true},
+      {"http://evil.example", "127.0.0.1", false},
+      {"http://127.0.0.1:" + port + "1", "127.0.0.1", false},
+      {"http://127.0.0.1", "127.0.0.1", false},
+      {"null", "127.0.0.1", false},
+      {"", "127.0.0.1", false},
+      {"http://127.0.0.1:" + port, "evil.example", false},
+      {"http://127.0.0.1:" + port, "127.0.0.1.evil.example", false},
+  };
+  for (const auto& c : cases) {
+    WsClient client(server->port(), c.origin, c.host);
+    if (c.accepted)
+      EXPECT_NE(client.reply.find("101 Switching"), std::string::npos) << c.origin << " " << c.host;
+    else
+      EXPECT_NE(client.reply.find("403 Forbidden"), std::string::npos) << c.origin << " " << c.host;
+  }
+  int plain = Connect(server->port());
+  std::string req = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://127.0.0.1:" + port + "\r\n\r\n";
   ::send(plain, req.data(), req.size(), 0);
   EXPECT_NE(Receive(plain, 12).find("400 Bad Request"), std::string::npos);
   ::close(plain);
+}
+
+TEST(HotReloadServer, FloodingAndSilentClientsDoNotDelayReload) {
+  HotReloadServer::Limits limits;
+  limits.maxQueued = 256 * 1024;
+  auto server = StartHotReload(limits);
+  WsClient silent(server->port()), flooder(server->port()), good(server->port());
+  int small = 4096;
+  ::setsockopt(silent.fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  ASSERT_TRUE(WaitClients(*server, 3));
+  // The flooder sends without reading; everything is relayed to all.
+  std::atomic<bool> flooding{true};
+  std::thread flood([&] {
+    // About 10 MB/s: far more than a page sends, little enough for the
+    // reading client to keep up on a busy machine.
+    const std::string text(1000, 'x');
+    while (flooding) {
+      for (int i = 0; i < 10; ++i) flooder.SendText(text);
+      usleep(1000);
+    }
+  });
+  // The good client reads everything it gets, until its connection ends.
+  std::atomic<bool> gotRefresh{false};
+  std::thread reader([&] {
+    for (;;) {
+      std::string text = good.ReadText();
+      if (text == "refresh") gotRefresh = true;
+      if (text == "<nothing>") return;
+    }
+  });
+  usleep(300000);
+  ASSERT_EQ(server->clients(), 3u);
+  auto start = std::chrono::steady_clock::now();
+  server->reload();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(10));
+  while (!gotRefresh && std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) usleep(1000);
+  auto delay = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(gotRefresh);
+  EXPECT_LT(delay, std::chrono::milliseconds(100));
+  // Neither the flooder nor the silent client reads what it is sent: both
+  // are dropped once their queues overflow; the reading client stays.
+  EXPECT_TRUE(WaitClients(*server, 1));
+  flooding = false;
+  flood.join();
+  ::shutdown(good.fd, SHUT_RDWR);
+  reader.join();
+}
+
+TEST(HotReloadServer, CapsClientsAndFramesAndStopsWithoutWaitingOnClients) {
+  HotReloadServer::Limits limits;
+  limits.maxClients = 3;
+  limits.maxFrame = 1000;
+  auto server = StartHotReload(limits);
+  std::vector<std::unique_ptr<WsClient>> clients;
+  for (int i = 0; i < 3; ++i) clients.push_back(std::make_unique<WsClient>(server->port()));
+  ASSERT_TRUE(WaitClients(*server, 3));
+  WsClient extra(server->port());
+  EXPECT_EQ(extra.reply, "");  // closed at once
+  clients[0]->SendText(std::string(1001, 'y'));
+  EXPECT_TRUE(WaitClients(*server, 2));
+  EXPECT_EQ(clients[0]->ReadText(), "<nothing>");
+  // A client that stops reading holds queued data; ending the server does not wait on it.
+  for (int i = 0; i < 50; ++i) clients[1]->SendText(std::string(900, 'z'));
+  auto start = std::chrono::steady_clock::now();
+  server.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  // The server closed its sockets: a reader sees the end at once, not its time limit.
+  start = std::chrono::steady_clock::now();
+  while (clients[2]->ReadText() != "<nothing>") {
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST(HotReloadServer, RunningOutOfDescriptorsDoesNotSpin) {
+  auto server = StartHotReload();
+  std::vector<int> clients;
+  for (int i = 0; i < 4; ++i) clients.push_back(::socket(AF_INET, SOCK_STREAM, 0));
+  rlimit old{};
+  ::getrlimit(RLIMIT_NOFILE, &old);
+  rlimit low = old;
+  low.rlim_cur = static_cast<rlim_t>(*std::max_element(clients.begin(), clients.end()) + 1);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> fillers;  // every free descriptor below the limit taken
+  for (int fd; (fd = ::dup(0)) >= 0;) fillers.push_back(fd);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(server->port()));
+  for (int fd : clients) ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);  // queued, never accepted
+  timespec t0{}, t1{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t0);
+  usleep(600000);
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t1);
+  for (int fd : fillers) ::close(fd);
+  ::setrlimit(RLIMIT_NOFILE, &old);
+  const double cpu = double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) / 1e9;
+  EXPECT_LT(cpu, 0.2);
+  // Once descriptors are free again the queued clients are served.
+  WsClient later(server->port());
+  EXPECT_NE(later.reply.find("101 Switching"), std::string::npos);
+  for (int fd : clients) ::close(fd);
 }

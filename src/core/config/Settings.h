@@ -102,6 +102,11 @@ class Settings {
   // Addresses of the outside services; the maker's own have no built-in value.
   std::string updateServer;       // base of "/app/version.json"
   std::string helpWiki;           // base of the online help wiki
+  std::string helpForum;          // the discussion forum's front page
+  std::string helpBlog;           // the blog's front page
+  std::string helpWebsite;        // base of the product website
+  std::string helpVideos;         // the video channel
+  std::string helpVideosArabic;   // the Arabic-language video channel
   std::string galeServer;         // hosting service; empty: the build's GALE_SERVER
   std::string galeBuilderServer;  // base of the build service's API
   std::string galeBuilderWeb;     // the build service's web address

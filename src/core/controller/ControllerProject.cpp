@@ -18,6 +18,7 @@
 #include "core/config/Settings.h"
 #include "core/controller/FormSize.h"
 #include "core/controller/IDEController.h"
+#include "core/controller/ProjectSecrets.h"
 #include "core/controller/IDEPanel.h"
 #include "model/project/Persist.h"
 #include "model/project/ProjectLoader.h"
@@ -38,13 +39,6 @@ bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-std::string InvalidNameText(const std::string& name) {
-  return Translate(
-             "Invalid characters in the project filename.  Filenames can only contain dashes, underscores, "
-             "periods, and alphanumeric characters: ") +
-         "\"" + name + "\".";
-}
-
 
 // True when `path` lies inside `folder` (lexically, both absolute).
 bool Inside(const fs::path& folder, const fs::path& path) {
@@ -53,6 +47,13 @@ bool Inside(const fs::path& folder, const fs::path& path) {
 }
 
 }  // namespace
+
+std::string IDEController::InvalidNameText(const std::string& name) {
+  return Translate(
+             "Invalid characters in the project filename.  Filenames can only contain dashes, underscores, "
+             "periods, and alphanumeric characters: ") +
+         "\"" + name + "\".";
+}
 
 bool IDEController::IsValidFileName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
@@ -306,7 +307,10 @@ TarnObjectPtr IDEController::SaveCurrent(bool sample) {
     project->StoreValue("_sample", false);
     const fs::path folder = fs::absolute(ProjectFolder(fileName));
 
-    Save(*project, fileName);  // temporary file and rename; restores `filename` itself
+    {
+      ProjectSecretsForSave secrets(*project);  // the deploy password goes to the credential store
+      Save(*project, fileName);  // temporary file and rename; restores `filename` itself
+    }
 
     // The queued files of deleted or renamed objects go once the new project
     // file is in place, last queued first; a name the save has just written

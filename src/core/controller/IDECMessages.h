@@ -50,6 +50,9 @@ inline constexpr IDECMessage MSG_PASTE{DEST_WORKPANEL, "Paste"};
 inline constexpr IDECMessage MSG_CLEAR{DEST_WORKPANEL, "Clear"};
 inline constexpr IDECMessage MSG_SELECT_ALL{DEST_WORKPANEL, "SelectAll"};
 inline constexpr IDECMessage MSG_GET_SELECTED_TEXT{DEST_WORKPANEL, "GetSelectedText"};
+// Text positions of GetCurrentPos, GotoPos and GetLength are byte offsets
+// into the view's UTF-8 text, as the code control counts them; a sender that
+// holds a character index converts it first.
 inline constexpr IDECMessage MSG_GET_CURRENT_POS{DEST_WORKPANEL, "GetCurrentPos"};
 inline constexpr IDECMessage MSG_GOTO_POS{DEST_WORKPANEL, "GotoPos"};
 inline constexpr IDECMessage MSG_GET_LENGTH{DEST_WORKPANEL, "GetLength"};

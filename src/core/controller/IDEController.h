@@ -39,6 +39,7 @@ namespace kestrel {
 
 class Settings;
 class IDEPanel;
+class ClipboardMessageDialog;
 class Generator;
 class GeneratorLink;
 
@@ -101,6 +102,7 @@ class IDEController : public IObjectController {
   std::vector<std::pair<std::string, int>> recentFiles;
   std::map<std::string, std::string> ui_languages;
   wxFrame* frame = nullptr;  // the main window, once it exists
+  ClipboardMessageDialog* _eslint = nullptr;  // the last ESLint report window, hidden when closed
 
   // Hooks of neighbouring subsystems. The design generator starts as the
   // application generator in design mode; tests may count or replace it.
@@ -202,6 +204,8 @@ class IDEController : public IObjectController {
   static std::string RepairDrivePath(std::string path, bool windows);
   // The platform's rule for one file name (no folder part).
   static bool IsValidFileName(const std::string& name);
+  // The message shown for a project file name the platform refuses.
+  static std::string InvalidNameText(const std::string& name);
   // Remembers the open tabs of the current project in the setting tabState.
   void StoreTabState();
   void RestoreTabState(const TarnObjectPtr& project);

@@ -21,6 +21,7 @@ struct HttpRequest {
   std::string body;
   long timeoutSeconds = 0;         // 0: no limit
   long connectTimeoutSeconds = 10;
+  long lowSpeedSeconds = 0;        // > 0: fail when (almost) nothing arrives this long
 };
 
 struct HttpResponse {

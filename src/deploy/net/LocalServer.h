@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <atomic>
 
 namespace kestrel {
 
@@ -44,7 +45,7 @@ class LocalServer {
   std::string node_, script_;
   std::unique_ptr<ChildProcess> child_;
   std::string folder_;
-  int port_ = -1;
+  std::atomic<int> port_{-1};
 };
 
 }  // namespace kestrel

@@ -1,4 +1,4 @@
-#include "deploy/LocalServer.h"
+#include "deploy/net/LocalServer.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -54,6 +54,7 @@ int LocalServer::StartChild(int port) {
 
 std::pair<int, std::string> LocalServer::start(int port) {
   stop();
+  Log().Debug("Starting local server...");
   std::string pattern = (fs::temp_directory_path() / "kestrel-run-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw LocalServerError("Cannot make a folder for the local server");
   folder_ = pattern;
@@ -65,7 +66,7 @@ std::pair<int, std::string> LocalServer::start(int port) {
       if (served < 0) throw LocalServerError("The local server could not serve on any port");
     }
     port_ = served;
-    Log().Debug(Fmt("Local server on port {} serving {}", port_, folder_));
+    Log().Debug(Fmt("Local server on port {} serving {}", port_.load(), folder_));
     return {port_, folder_};
   } catch (const std::exception& e) {
     stop();

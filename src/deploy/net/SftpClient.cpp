@@ -1,0 +1,186 @@
+#include "deploy/net/SftpClient.h"
+
+#include <fcntl.h>
+#include <libssh/libssh.h>
+#include <libssh/sftp.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+namespace kestrel {
+
+namespace {
+
+class SftpClient : public ISftpClient {
+ public:
+  ~SftpClient() override { Close(); }
+
+  void Connect(const SftpOptions& o) override {
+    Close();
+    session_ = ssh_new();
+    if (!session_) throw SftpError("Cannot make an SSH session");
+    unsigned int port = static_cast<unsigned int>(o.port);
+    long timeout = o.timeoutSeconds;
+    ssh_options_set(session_, SSH_OPTIONS_HOST, o.host.c_str());
+    ssh_options_set(session_, SSH_OPTIONS_USER, o.user.c_str());
+    ssh_options_set(session_, SSH_OPTIONS_PORT, &port);
+    ssh_options_set(session_, SSH_OPTIONS_TIMEOUT, &timeout);
+    int nodelay = 1;  // small requests wait on their answers: Nagle's delay would add up per file
+    ssh_options_set(session_, SSH_OPTIONS_NODELAY, &nodelay);
+    if (!o.knownHosts.empty()) ssh_options_set(session_, SSH_OPTIONS_KNOWNHOSTS, o.knownHosts.c_str());
+    if (ssh_connect(session_) != SSH_OK) Fail("Cannot connect");
+    switch (ssh_session_is_known_server(session_)) {
+      case SSH_KNOWN_HOSTS_OK:
+        break;
+      case SSH_KNOWN_HOSTS_CHANGED:
+      case SSH_KNOWN_HOSTS_OTHER:
+        Drop();
+        throw SftpError("The server's host key has changed; it may be an impostor. Check the key and "
+                        "update the known hosts file of SSH");
+      case SSH_KNOWN_HOSTS_UNKNOWN:
+      case SSH_KNOWN_HOSTS_NOT_FOUND:
+        Drop();
+        throw SftpError("The server's host key is unknown. Connect once with SSH to check and accept it");
+      default:
+        Fail("Cannot check the host key");
+    }
+    if (!o.keyFile.empty()) {
+      ssh_key key = nullptr;
+      const char* passphrase = o.password.empty() ? nullptr : o.password.c_str();
+      if (ssh_pki_import_privkey_file(o.keyFile.c_str(), passphrase, nullptr, nullptr, &key) != SSH_OK) {
+        Drop();
+        throw SftpError("Cannot read the private key file " + o.keyFile);
+      }
+      int rc = ssh_userauth_publickey(session_, nullptr, key);
+      ssh_key_free(key);
+      if (rc != SSH_AUTH_SUCCESS) Fail("Authentication failed");
+    } else if (ssh_userauth_password(session_, nullptr, o.password.c_str()) != SSH_AUTH_SUCCESS) {
+      Fail("Authentication failed");
+    }
+    sftp_ = sftp_new(session_);
+    if (!sftp_ || sftp_init(sftp_) != SSH_OK) Fail("Cannot start SFTP");
+    cwd_ = ".";
+  }
+
+  std::vector<SftpEntry> List(const std::string& path) override {
+    sftp_dir dir = sftp_opendir(Sftp(), Abs(path).c_str());
+    if (!dir) FailSftp("Cannot list " + path);
+    std::vector<SftpEntry> entries;
+    while (sftp_attributes a = sftp_readdir(sftp_, dir)) {
+      std::string name = a->name ? a->name : "";
+      bool folder = a->type == SSH_FILEXFER_TYPE_DIRECTORY;
+      sftp_attributes_free(a);
+      if (name.empty() || name == "." || name == "..") continue;
+      entries.push_back({name, folder});
+    }
+    bool complete = sftp_dir_eof(dir);
+    sftp_closedir(dir);
+    if (!complete) FailSftp("Cannot list " + path);
+    return entries;
+  }
+
+  void Chdir(const std::string& path) override {
+    std::string target = Abs(path);
+    sftp_attributes a = sftp_stat(Sftp(), target.c_str());
+    if (!a) FailSftp("No such folder " + path);
+    bool folder = a->type == SSH_FILEXFER_TYPE_DIRECTORY;
+    sftp_attributes_free(a);
+    if (!folder) throw SftpError("Not a folder: " + path);
+    cwd_ = target;
+  }
+
+  void Mkdir(const std::string& path, int mode) override {
+    if (sftp_mkdir(Sftp(), Abs(path).c_str(), static_cast<mode_t>(mode)) != SSH_OK) FailSftp("Cannot create " + path);
+  }
+
+  void MakeDirs(const std::string& path, int mode) override {
+    std::string so_far = path.rfind('/', 0) == 0 ? "/" : "";
+    size_t pos = 0;
+    while (pos <= path.size()) {
+      size_t end = path.find('/', pos);
+      if (end == std::string::npos) end = path.size();
+      std::string part = path.substr(pos, end - pos);
+      pos = end + 1;
+      if (part.empty() || part == ".") continue;
+      so_far += (so_far.empty() || so_far.back() == '/' ? "" : "/") + part;
+      sftp_attributes a = sftp_stat(Sftp(), Abs(so_far).c_str());
+      if (a) {
+        bool folder = a->type == SSH_FILEXFER_TYPE_DIRECTORY;
+        sftp_attributes_free(a);
+        if (!folder) throw SftpError("Not a folder: " + so_far);
+        continue;
+      }
+      Mkdir(so_far, mode);
+    }
+  }
+
+  void Remove(const std::string& path) override {
+    if (sftp_unlink(Sftp(), Abs(path).c_str()) != SSH_OK) FailSftp("Cannot remove " + path);
+  }
+
+  void Rmdir(const std::string& path) override {
+    if (sftp_rmdir(Sftp(), Abs(path).c_str()) != SSH_OK) FailSftp("Cannot remove " + path);
+  }
+
+  void Put(const std::string& localPath, const std::string& remote) override {
+    std::ifstream in(localPath, std::ios::binary);
+    if (!in) throw SftpError("Cannot read " + localPath);
+    sftp_file f = sftp_open(Sftp(), Abs(remote).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!f) FailSftp("Cannot write " + remote);
+    char buf[32768];
+    while (in) {
+      in.read(buf, sizeof buf);
+      std::streamsize n = in.gcount();
+      if (n > 0 && sftp_write(f, buf, static_cast<size_t>(n)) != n) {
+        sftp_close(f);
+        FailSftp("Cannot write " + remote);
+      }
+    }
+    if (sftp_close(f) != SSH_OK) FailSftp("Cannot write " + remote);
+  }
+
+  void Close() override {
+    if (sftp_) sftp_free(sftp_);
+    sftp_ = nullptr;
+    Drop();
+  }
+
+ private:
+  sftp_session Sftp() {
+    if (!sftp_) throw SftpError("Not connected");
+    return sftp_;
+  }
+  std::string Abs(const std::string& path) const {
+    if (path.rfind('/', 0) == 0 || cwd_ == ".") return path;
+    return cwd_ + "/" + path;
+  }
+  void Drop() {
+    if (session_) {
+      if (ssh_is_connected(session_)) ssh_disconnect(session_);
+      ssh_free(session_);
+    }
+    session_ = nullptr;
+  }
+  [[noreturn]] void Fail(const std::string& what) {
+    std::string text = what + ": " + (session_ ? ssh_get_error(session_) : "");
+    Close();
+    throw SftpError(text);
+  }
+  [[noreturn]] void FailSftp(const std::string& what) {
+    static const char* const names[] = {"ok", "end of file", "no such file", "permission denied", "failure",
+                                        "bad message", "no connection", "connection lost", "unsupported"};
+    int code = sftp_ ? sftp_get_error(sftp_) : -1;
+    std::string reason = code >= 0 && code < 9 ? names[code] : (session_ ? ssh_get_error(session_) : "");
+    throw SftpError(what + ": " + reason);
+  }
+
+  ssh_session session_ = nullptr;
+  sftp_session sftp_ = nullptr;
+  std::string cwd_ = ".";
+};
+
+}  // namespace
+
+std::unique_ptr<ISftpClient> MakeSftpClient() { return std::make_unique<SftpClient>(); }
+
+}  // namespace kestrel

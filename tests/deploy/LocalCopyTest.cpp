@@ -1,0 +1,125 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "DeployTestSupport.h"
+#include "TestSupport.h"
+#include "deploy/net/DeploySettings.h"
+#include "deploy/net/LocalCopy.h"
+#include "model/generate/DeployError.h"
+
+namespace fs = std::filesystem;
+using namespace kestrel;
+
+TEST(LocalCopy, TargetFolderRule) {
+  struct {
+    const char* path;
+    const char* id;
+    bool projName;
+    const char* target;
+  } cases[] = {
+      {"/srv/site/www", "index", true, "/srv/site/www"},
+      {"C:\\site\\www", "index", true, "C:\\site\\www"},
+      {"/srv/site", "index", true, "/srv/site/index"},
+      {"/srv/awww", "index", true, "/srv/awww/index"},
+      {"/srv/www/", "index", true, "/srv/www/index"},
+      {"/home/me/project", "index", false, "/home/me/project"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LocalDeployTarget(c.path, c.id, c.projName), c.target) << c.path;
+  EXPECT_THROW(LocalDeployTarget("/srv/site", "../x", true), DeployError);
+}
+
+TEST(LocalCopy, CopiesOverTheTargetKeepingTimesModesAndOtherFiles) {
+  test::TempDir gen, target;
+  gen.Write("index.html", "<html><body>a</body><body>b</body></html>");
+  auto script = gen.Write("sub/run.sh", "#!/bin/sh\n");
+  fs::permissions(script, fs::perms(0750));
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+  fs::last_write_time(script, old);
+  target.Write("keep.txt", "mine");
+  target.Write("sub/run.sh", "old");
+  target.Write("OfflineApp.manifest", "CACHE MANIFEST");
+  target.Write("OfflineApp.appcache", "CACHE MANIFEST");
+
+  const std::string index = CopyDeployment(gen.str(), target.str(), 8123);
+  EXPECT_EQ(index, (target.path() / "index.html").string());
+  EXPECT_FALSE(fs::exists(gen.path()));
+  auto tree = test::Tree(target.path());
+  EXPECT_EQ(tree.size(), 3u);
+  EXPECT_EQ(tree["keep.txt"], "mine");
+  EXPECT_EQ(tree["sub/run.sh"], "#!/bin/sh\n");
+  EXPECT_EQ(fs::status(target.path() / "sub" / "run.sh").permissions() & fs::perms::all, fs::perms(0750));
+  EXPECT_EQ(fs::last_write_time(target.path() / "sub" / "run.sh"), old);
+  const std::string page =
+      "\n"
+      "            <script>\n"
+      "            var ws = new WebSocket('ws://127.0.0.1:8123/');\n"
+      "            ws.addEventListener('message', function (event) {\n"
+      "              if (event.data === 'refresh') {\n"
+      "                document.location.reload(true);\n"
+      "              }\n"
+      "            });\n"
+      "            </script>\n"
+      "            </body>\n"
+      "            ";
+  EXPECT_EQ(tree["index.html"], "<html><body>a" + page + "<body>b" + page + "</html>");
+}
+
+TEST(LocalCopy, NoScriptWithoutAPortAndAFailedTargetIsADeployError) {
+  for (int port : {-1, 0}) {
+    test::TempDir gen, target;
+    gen.Write("index.html", "<body></body>");
+    CopyDeployment(gen.str(), (target.path() / "new" / "deep").string(), port);
+    EXPECT_EQ(test::ReadFile(target.path() / "new" / "deep" / "index.html"), "<body></body>");
+  }
+  test::TempDir gen, target;
+  gen.Write("index.html", "x");
+  target.Write("file", "x");
+  const std::string bad = (target.path() / "file" / "below").string();
+  test::LogCapture log;
+  try {
+    CopyDeployment(gen.str(), bad, -1);
+    FAIL();
+  } catch (const DeployError& e) {
+    EXPECT_EQ(e.data(), bad);
+  }
+  EXPECT_TRUE(log.Contains("Could not create deployment path: " + bad + " - "));
+}
+
+TEST(DeploySettings, GlobalOrProjectAndTheLocationText) {
+  std::map<std::string, std::string> global = {{"server", "g.example"}, {"path", "/www"}, {"userName", "gu"},
+                                               {"password", "gp"}, {"key", ""}, {"localPath", "/out"},
+                                               {"port", ""}, {"protocol", ""}, {"deploymode", "sftp"}};
+  nlohmann::ordered_json own = {{"deploy_global", false}, {"deploy_server", "p.example"}, {"deploy_path", "site"},
+                                {"deploy_userName", "pu"}, {"deploy_password", "in-file"}, {"deploy_port", "2222"},
+                                {"deploy_protocol", "sftp"}, {"deploy_localPath", "/p"}, {"deploy_key", "/k"}};
+  auto g = MakeDeploySettings(&global, nullptr);
+  EXPECT_EQ(g.server, "g.example");
+  EXPECT_EQ(g.password, "gp");
+  EXPECT_EQ(g.port, "21");
+  EXPECT_EQ(g.protocol, "ftp");
+  nlohmann::ordered_json globalProject = own;
+  globalProject["deploy_global"] = true;
+  EXPECT_EQ(MakeDeploySettings(&global, &globalProject).server, "g.example");
+  auto p = MakeDeploySettings(&global, &own);
+  EXPECT_EQ(p.server, "p.example");
+  EXPECT_EQ(p.port, "2222");
+  EXPECT_EQ(p.key, "/k");
+  EXPECT_EQ(p.password, "");  // from the credential store, not from the file
+
+  struct {
+    const char* mode;
+    const char* text;
+  } cases[] = {{"local", "Deploy Location: /out"}, {"sftp", "Deploy Location: g.example:/www"},
+               {"gale", "Deploy Location: Gale"}, {"desktop", "Deploy Location: Desktop"}, {"ftp", ""}, {"", ""}};
+  for (const auto& c : cases) {
+    global["deploymode"] = c.mode;
+    EXPECT_EQ(DeployLocationText(&global, g), c.text) << c.mode;
+  }
+  global.erase("deploymode");
+  EXPECT_EQ(DeployLocationText(&global, g), "");
+  EXPECT_EQ(DeployLocationText(nullptr, g), "");
+}

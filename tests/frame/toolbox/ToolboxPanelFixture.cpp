@@ -1,0 +1,183 @@
+#include "ToolboxPanelFixture.h"
+
+#include <filesystem>
+
+#include <wx/dcmemory.h>
+#include <wx/dcclient.h>
+#include <wx/image.h>
+#include <wx/sizer.h>
+#include <wx/treectrl.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include "WxTestSupport.h"
+#include "editors/WorkPanel.h"
+
+namespace fs = std::filesystem;
+
+namespace kestrel::test {
+
+CaptionFrame::CaptionFrame() : wxFrame(nullptr, wxID_ANY, "Kestrel", wxPoint(20, 20), wxSize(320, 520)) {}
+
+HelpRecorder::HelpRecorder(wxWindow* parent, IDEController* c)
+    : IDEPanel(parent, c, {}, {"TarnObject"}, wxSize(10, 10), "HelpRecorder") {}
+
+Json HelpRecorder::Message(const std::string& method, const MessageArgs& args) {
+  if (method == "SetHelpText") texts.emplace_back(args.Arg(0, "").get<std::string>(), args.Arg(1, "").get<std::string>());
+  return nullptr;
+}
+
+WorkRecorder::WorkRecorder(wxWindow* parent, IDEController* c)
+    : IDEPanel(parent, c, {}, {"TarnForm", "TarnCode", "TarnPage"}, wxSize(10, 10), "WorkRecorder") {}
+
+Json WorkRecorder::Message(const std::string& method, const MessageArgs& args) {
+  log.push_back(args.args.empty() ? method : method + ":" + args.args.dump());
+  return nullptr;
+}
+
+std::optional<std::string> WorkRecorder::view_of(const TarnObject& object) const {
+  auto it = views.find(&object);
+  return it == views.end() ? std::nullopt : std::optional<std::string>(it->second);
+}
+
+void ToolboxPanelTest::SetUp() {
+  saved_ = TarnBuild::Current();
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+  const fs::path toolbox = install.path() / "toolbox";
+  fs::create_directories(toolbox);
+  for (const char* f : {"Project.json", "Page.json", "Form.json", "Code.json"})
+    fs::copy_file(DataDir() / "toolbox" / f, toolbox / f);
+  for (const auto& e : fs::directory_iterator(SourceDir() / "tests" / "frame" / "toolbox" / "fixture" / "toolbox"))
+    fs::copy_file(e.path(), toolbox / e.path().filename());
+  // Plain coloured squares stand in for the component icons and twists.
+  wxImage blue(16, 16);
+  blue.SetRGB(wxRect(0, 0, 16, 16), 40, 90, 200);
+  blue.SaveFile((toolbox / "icon.png").string(), wxBITMAP_TYPE_PNG);
+  fs::create_directories(install.path() / "images");
+  for (const char* f : {"twist-closed.png", "twist-open.png"})
+    wxImage(16, 16).SaveFile((install.path() / "images" / f).string(), wxBITMAP_TYPE_PNG);
+
+  BuildConstants c = saved_;
+  c.LEVEL = TarnBuild::REL;
+  c.INSTALL_DIR = install.str();
+  TarnBuild::OverrideForTest(c);
+  settings = Settings::getInstance();
+  settings->ide_toolboxState = Json::object();
+  ModalAnswers::Get().Clear();
+}
+
+void ToolboxPanelTest::Make(bool realWork) {
+  controller = std::make_unique<IDEController>(settings, &host);
+  const std::string designFolder = work.str();
+  controller->design_generator = [designFolder](IDEController&) { return std::optional<std::string>(designFolder); };
+  frame = new CaptionFrame();
+  controller->SetFrame(frame);
+  help = new HelpRecorder(frame, controller.get());
+  panel = new ToolboxPanel(frame, controller.get());
+  panel->open_wiki = [](const std::string&) { ADD_FAILURE() << "a browser was asked for"; };
+  if (realWork) {
+    workPanel = new WorkPanel(frame, controller.get());
+  } else {
+    recorder = new WorkRecorder(frame, controller.get());
+    workPanel = recorder;
+  }
+  auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+  sizer->Add(panel, 1, wxEXPAND);
+  sizer->Add(workPanel, realWork ? 1 : 0, wxEXPAND);
+  sizer->Add(help, 0);
+  frame->SetSizer(sizer);
+  controller->append_panel("help", help);
+  controller->append_panel("tool", panel);
+  controller->append_panel("work", workPanel);
+  frame->Show();
+
+  fs::create_directories(work.path() / "new");
+  controller->NewProject(Class("Project"), (work.path() / "new" / "Shop.project").string());
+  project = controller->GetCurrent();
+  page = project->Children().front();
+  form = page->Children().front();
+  frame->Layout();
+  PumpEvents();
+  frame->captions.clear();
+  help->texts.clear();
+  if (recorder) recorder->log.clear();
+}
+
+void ToolboxPanelTest::TearDown() {
+  if (frame) frame->Destroy();
+  PumpEvents(1);
+  controller.reset();
+  TarnBuild::OverrideForTest(saved_);
+}
+
+std::vector<std::string> ToolboxPanelTest::ChildLabels(const wxTreeItemId& parent) const {
+  std::vector<std::string> out;
+  wxTreeItemIdValue cookie;
+  for (auto c = panel->tree->GetFirstChild(parent, cookie); c.IsOk(); c = panel->tree->GetNextChild(parent, cookie))
+    out.push_back(panel->tree->GetItemText(c).utf8_string());
+  return out;
+}
+
+std::vector<std::string> ToolboxPanelTest::TopLabels() const { return ChildLabels(panel->root); }
+
+wxTreeItemId ToolboxPanelTest::ChildNode(const wxTreeItemId& parent, const std::string& label) const {
+  wxTreeItemIdValue cookie;
+  for (auto c = panel->tree->GetFirstChild(parent, cookie); c.IsOk(); c = panel->tree->GetNextChild(parent, cookie))
+    if (panel->tree->GetItemText(c).utf8_string() == label) return c;
+  return wxTreeItemId();
+}
+
+wxTreeItemId ToolboxPanelTest::TopNode(const std::string& label) const { return ChildNode(panel->root, label); }
+
+wxPoint ToolboxPanelTest::LabelPoint(const wxTreeItemId& item) const {
+  wxRect r;
+  EXPECT_TRUE(panel->tree->GetBoundingRect(item, r, true));
+  return panel->tree->ClientToScreen(wxPoint(r.x + std::min(r.width / 2, 20), r.y + r.height / 2));
+}
+
+wxPoint ToolboxPanelTest::ButtonPoint(const wxTreeItemId& item) const {
+  wxRect r;
+  EXPECT_TRUE(panel->tree->GetBoundingRect(item, r, true));
+  // Left of the label along the row's middle, where the tree says its button is.
+  for (int x = 0; x < r.x; ++x) {
+    int flags = 0;
+    wxTreeItemId hit = panel->tree->HitTest(wxPoint(x, r.y + r.height / 2), flags);
+    if (hit == item && (flags & wxTREE_HITTEST_ONITEMBUTTON))
+      return panel->tree->ClientToScreen(wxPoint(x + 2, r.y + r.height / 2));
+  }
+  ADD_FAILURE() << "no expand button found";
+  return {};
+}
+
+void ToolboxPanelTest::Click(const wxPoint& screen, bool twice) {
+  wxUIActionSimulator sim;
+  sim.MouseMove(screen);
+  PumpEvents();
+  if (twice) sim.MouseDblClick();
+  else sim.MouseClick();
+  PumpEvents(5);
+}
+
+void ToolboxPanelTest::Screenshot(const std::string& name) {
+  frame->Raise();
+  panel->Refresh();
+  // The toolkit paints on its frame clock: let some real time pass.
+  for (int i = 0; i < 10; ++i) {
+    PumpEvents(1);
+    wxMilliSleep(60);
+  }
+  // From the frame's own window: the screen's picture is kept by the drawing
+  // library after the first read and goes stale.
+  const wxPoint at = frame->ScreenToClient(panel->GetScreenPosition());
+  const wxSize size = panel->GetSize();
+  wxBitmap bitmap(size);
+  {
+    wxMemoryDC memory(bitmap);
+    wxClientDC source(frame);
+    memory.Blit(0, 0, size.x, size.y, &source, at.x, at.y);
+  }
+  fs::create_directories(KESTREL_SCREENSHOT_DIR);
+  bitmap.SaveFile(wxString::FromUTF8(std::string(KESTREL_SCREENSHOT_DIR) + "/" + name + ".png"), wxBITMAP_TYPE_PNG);
+}
+
+}  // namespace kestrel::test
