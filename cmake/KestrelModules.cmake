@@ -2,10 +2,16 @@
 
 # kestrel_module(<target> [WX] [DEPS <targets...>])
 # A static library of every .cpp below the calling folder. WX marks a library
-# that may include wxWidgets; it gets the precompiled wx header.
+# that may include wxWidgets; it gets the precompiled wx header. A subfolder
+# with a CMakeLists.txt of its own is another library and is left out.
 function(kestrel_module target)
   cmake_parse_arguments(M "WX" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE _lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(l ${_lists})
+    get_filename_component(_d ${l} DIRECTORY)
+    list(FILTER _src EXCLUDE REGEX "^${_d}/")
+  endforeach()
   if(_src)
     add_library(${target} STATIC ${_src})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)

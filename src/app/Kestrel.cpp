@@ -28,9 +28,12 @@
 #include "deploy/net/HotReloadServer.h"
 #include "deploy/net/LocalServer.h"
 #include "deploy/targets/DeployTargets.h"
+#include "dialogs/NewProjectDialog.h"
+#include "dialogs/OpenSampleDialog.h"
 #include "dialogs/UpdateCheck.h"
 #include "dialogs/UpdateDialog.h"
 #include "frame/MainFrame.h"
+#include "frame/ProjectCommands.h"
 
 namespace fs = std::filesystem;
 
@@ -182,6 +185,15 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
       dialog.CentreOnParent();
       dialog.ShowModal();
       controller->Message(frame_, IDECMessages::MSG_REFRESH);
+    };
+    frame_->projectCommands->newProjectDialog = [this]() -> std::optional<Json> {
+      auto results = RunNewProjectDialog(frame_, *controller);
+      if (!results) return std::nullopt;
+      return Json(*results);
+    };
+    frame_->projectCommands->openSampleDialog = [this]() {
+      const OpenSampleOutcome outcome = RunOpenSampleDialog(frame_, *controller);
+      return SampleChoice{outcome.path, outcome.size};
     };
     SetTopWindow(frame_);
     frame_->Show();
