@@ -21,6 +21,7 @@ struct HttpRequest {
   std::string body;
   long timeoutSeconds = 0;         // 0: no limit
   long connectTimeoutSeconds = 10;
+  size_t maxBodyBytes = 0;  // 0: no limit; a longer reply body is an HttpError
 };
 
 struct HttpResponse {
