@@ -46,7 +46,7 @@ class AssistantWindow : public ::testing::Test {
     delete tools_;
   }
   void SetUp() override {
-    controller = std::make_unique<IDEController>(std::make_shared<Settings>(), &host);
+    controller = std::make_unique<IDEController>(Settings::getInstance(), &host);
     host_frame = new wxFrame(nullptr, wxID_ANY, "host");
     work = new ShownWork(host_frame, controller.get());
     controller->append_panel("work", work);

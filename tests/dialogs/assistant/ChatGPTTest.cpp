@@ -13,6 +13,10 @@
 using namespace kestrel;
 using Json = nlohmann::json;
 
+namespace kestrel {
+void PrintTo(const ChatMessage& m, std::ostream* os) { *os << m.role << ": " << m.content; }
+}  // namespace kestrel
+
 namespace {
 const std::string KEY = "sk-test-0123456789secret";
 
@@ -34,8 +38,8 @@ class Conversation : public ::testing::Test {
   }
   static std::vector<ChatMessage> Sent(const Json& record) {
     std::vector<ChatMessage> out;
-    for (const auto& m : Json::parse(record["body"].get<std::string>())["messages"])
-      out.push_back({m["role"], m["content"]});
+    const Json body = Json::parse(record["body"].get<std::string>());
+    for (const auto& m : body["messages"]) out.push_back({m["role"], m["content"]});
     return out;
   }
   static test::NodeFake* fake_;
