@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "model/net/Http.h"
+
 namespace kestrel {
 
 std::string HtmlEscape(std::string_view text) {
@@ -69,21 +71,21 @@ std::string DecodeUtf8Lenient(std::string_view s) {
 }
 
 std::string FileUrl(const std::string& path) {
-  static const char* hex = "0123456789ABCDEF";
   std::string p = path;
   for (char& c : p)
     if (c == '\\') c = '/';
   if (p.empty() || p.front() != '/') p.insert(p.begin(), '/');  // "C:/x" on Windows
   std::string out = "file://";
-  for (unsigned char ch : p) {
-    if ((ch < 128 && std::isalnum(ch)) || ch == '-' || ch == '_' || ch == '.' || ch == '~' || ch == '/' ||
-        (ch == ':' && out.size() <= 9)) {
-      out += static_cast<char>(ch);
-    } else {
-      out += '%';
-      out += hex[ch >> 4];
-      out += hex[ch & 15];
-    }
+  size_t from = 0;
+  for (;;) {
+    size_t slash = p.find('/', from);
+    std::string segment = p.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+    // A drive letter keeps its colon.
+    bool drive = from == 1 && segment.size() == 2 && segment[1] == ':' && std::isalpha(static_cast<unsigned char>(segment[0]));
+    out += drive ? segment : UrlEncode(segment);
+    if (slash == std::string::npos) break;
+    out += '/';
+    from = slash + 1;
   }
   return out;
 }
