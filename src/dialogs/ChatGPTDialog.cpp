@@ -97,6 +97,9 @@ void ChatGPTDialog::OnAsk() {
   ask_button->Disable();
   wxYieldIfNeeded();
   std::string answer = busy_cursor([&] { return MarkdownToHtml(markdownPort_, chat->ask(text)); });
+  // The HTML view draws no cell lines of its own.
+  for (size_t at = answer.find("<table>"); at != std::string::npos; at = answer.find("<table>", at))
+    answer.replace(at, 7, "<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\">");
   Append("<br><b>ChatGPT:</b> " + answer + "<br>");
   question->Enable();
   ask_button->Enable();

@@ -152,7 +152,7 @@ TEST_F(AssistantWindow, EnterAsksAndShowsTheMarkdownTableAnswer) {
   // The question as typed, escaped; the answer rendered; no transient line.
   EXPECT_NE(d.transcript.find("<br><b>You:</b> What is &lt;b&gt;width&lt;/b&gt;?<br>"), std::string::npos)
       << d.transcript;
-  EXPECT_NE(d.transcript.find("<br><b>ChatGPT:</b> <p>Here:</p>\n<table>"), std::string::npos) << d.transcript;
+  EXPECT_NE(d.transcript.find("<br><b>ChatGPT:</b> <p>Here:</p>\n<table border=\"1\""), std::string::npos) << d.transcript;
   EXPECT_NE(d.transcript.find("<td>width</td>"), std::string::npos);
   EXPECT_EQ(d.transcript.find("Thinking..."), std::string::npos);
   EXPECT_EQ(d.question->GetValue(), "");
