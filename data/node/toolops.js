@@ -14,7 +14,33 @@ const lazy = {
   jsmin: () => (jsmin = jsmin || require("jsmin").jsmin),
   obfuscator: () => (obfuscator = obfuscator || require("javascript-obfuscator")),
   globals: () => (browserGlobals = browserGlobals || require("globals").browser),
+  markdown: () => (markdown = markdown || makeMarkdown()),
 };
+
+// Markdown with tables, fenced code, footnotes, definition lists,
+// abbreviations and attribute lists. Raw HTML is shown as text, links to
+// script and other unsafe schemes are dropped (markdown-it's own check),
+// attribute lists may set only id and class, and a remote image is shown as
+// its alternative text so that a reply cannot make the viewer fetch anything.
+let markdown;
+function makeMarkdown() {
+  const md = require("markdown-it")({ html: false, linkify: false, typographer: false })
+    .use(require("markdown-it-footnote"))
+    .use(require("markdown-it-deflist"))
+    .use(require("markdown-it-abbr"))
+    .use(require("markdown-it-attrs"), { allowedAttributes: ["id", "class"] });
+  const image = md.renderer.rules.image;
+  md.renderer.rules.image = (tokens, idx, options, env, self) => {
+    const src = tokens[idx].attrGet("src") || "";
+    if (/^([a-z][a-z0-9+.-]*:|\/\/)/i.test(src.trim())) return md.utils.escapeHtml(tokens[idx].content);
+    return image(tokens, idx, options, env, self);
+  };
+  return md;
+}
+
+function runMarkdown(input) {
+  return { html: lazy.markdown().render(String(input.text || "")) };
+}
 
 function parseJson(text, fallback) {
   if (text === undefined || text === null || text === "") return fallback;
@@ -150,6 +176,7 @@ const OPERATIONS = {
   prettier: { run: runPrettier },
   jsmin: { run: runJsmin },
   "javascript-obfuscator": { run: runObfuscator },
+  markdown: { run: runMarkdown },
 };
 
 module.exports = { OPERATIONS, obfuscatorOptions, prettierOptions };

@@ -28,9 +28,11 @@
 #include "deploy/net/HotReloadServer.h"
 #include "deploy/net/LocalServer.h"
 #include "deploy/targets/DeployTargets.h"
+#include "dialogs/About.h"
+#include "dialogs/ChatGPTDialog.h"
 #include "dialogs/NewProjectDialog.h"
 #include "dialogs/OpenSampleDialog.h"
-#include "dialogs/UpdateCheck.h"
+#include "dialogs/net/UpdateCheck.h"
 #include "dialogs/UpdateDialog.h"
 #include "frame/MainFrame.h"
 #include "frame/ProjectCommands.h"
@@ -169,7 +171,7 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
     } else {
       try {
         if (new_version_available(settings->updateServer).newer) {
-          UpdateDialog dialog(nullptr, settings->updateServer);
+          UpdateDialog dialog(nullptr, settings->updateServer, settings->helpWiki);
           dialog.ShowModal();
         }
       } catch (const VersionError&) {
@@ -181,7 +183,7 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
     frame_ = new MainFrame(nullptr, *controller, settings, projectFile);
     // Dialogs of the layers beside the main window join its command table here.
     frame_->commands["OnMenuHelpCheckForUpdates"] = [this](wxCommandEvent&) {
-      UpdateDialog dialog(frame_, settings->updateServer);
+      UpdateDialog dialog(frame_, settings->updateServer, settings->helpWiki);
       dialog.CentreOnParent();
       dialog.ShowModal();
       controller->Message(frame_, IDECMessages::MSG_REFRESH);
@@ -195,6 +197,12 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
       const OpenSampleOutcome outcome = RunOpenSampleDialog(frame_, *controller);
       return SampleChoice{outcome.path, outcome.size};
     };
+    frame_->commands["OnMenuHelpAboutMenu"] = [this](wxCommandEvent&) {
+      About dialog(frame_, APPDATA_DIR);
+      dialog.ShowModal();
+      controller->Message(frame_, IDECMessages::MSG_REFRESH);
+    };
+    controller->chat_dialog = [this] { ShowChatGPTDialog(frame_, *controller); };
     SetTopWindow(frame_);
     frame_->Show();
     return true;

@@ -23,6 +23,7 @@
 #include "core/dialogs/WidgetInspector.h"
 #include "deploy/net/LocalServer.h"
 #include "frame/MainFrame.h"
+#include "../dialogs/common/NodeFake.h"
 
 namespace fs = std::filesystem;
 using namespace kestrel;
@@ -275,6 +276,44 @@ TEST_F(AppStart, WidgetInspectorOnCtrlAltIOnlyBelowRelease) {
     EXPECT_EQ(WidgetInspector::Current(), nullptr) << "closes with the main window";
     TheApp().Shutdown();
   }
+}
+
+TEST_F(AppStart, UpdateCheckAboutBoxAndAssistantAreReachedFromTheRunningProgram) {
+  test::NodeFake updates((test::SourceDir() / "tests/dialogs/update/fake-update.js").string());
+  Store("updateServer=" + updates.base + "/newer\n");
+  test::ModalAnswers::Get().Clear();
+  ASSERT_TRUE(TheApp().Start({"kestrel"}));
+  auto& shown = test::ModalAnswers::Get().shown;
+  // A newer version: the dialog opened before the main window.
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].caption, "Check for Updates");
+
+  auto* main = dynamic_cast<MainFrame*>(TheApp().GetTopWindow());
+  ASSERT_NE(main, nullptr);
+  wxCommandEvent about(wxEVT_MENU, wxID_ABOUT);  // Help > About
+  about.SetEventObject(main);
+  main->GetEventHandler()->ProcessEvent(about);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1].caption, "About Tarn/Kestrel");
+
+  // One assistant window at a time; a closed one is replaced by a new one.
+  auto assistants = [&] {
+    std::vector<wxWindow*> found;
+    for (wxWindow* w : main->GetChildren())
+      if (w->GetLabel() == "ChatGPT" && w->IsShown()) found.push_back(w);
+    return found;
+  };
+  TheApp().controller->ChatGPTDialog();
+  TheApp().controller->ChatGPTDialog();
+  test::PumpEvents();
+  auto first = assistants();
+  ASSERT_EQ(first.size(), 1u);
+  first[0]->Close();
+  test::PumpEvents();
+  EXPECT_TRUE(assistants().empty());
+  TheApp().controller->ChatGPTDialog();
+  test::PumpEvents();
+  EXPECT_EQ(assistants().size(), 1u);
 }
 
 TEST_F(AppStart, StoredLanguageChoosesCatalogueAndLocale) {

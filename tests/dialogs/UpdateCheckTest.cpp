@@ -2,7 +2,7 @@
 
 #include "TestSupport.h"
 #include "core/base/ChildProcess.h"
-#include "dialogs/UpdateCheck.h"
+#include "dialogs/net/UpdateCheck.h"
 
 using namespace kestrel;
 using namespace std::chrono_literals;
@@ -40,7 +40,7 @@ TEST(UpdateCheck, VerdictAndFailures) {
 
   auto newer = new_version_available(base + "/newer/");
   EXPECT_TRUE(newer.newer);
-  EXPECT_EQ(newer.version, "9.6.0");
+  EXPECT_EQ(newer.version.text(), "9.6");
   EXPECT_EQ(newer.macos, "m");
   EXPECT_EQ(newer.windows, "w");
   EXPECT_TRUE(new_version_available(base + "/candidate").newer);

@@ -40,19 +40,26 @@ std::optional<NormalizedVersion> NormalizedVersion::Parse(std::string_view s) {
   size_t pos = 0;
   std::vector<long> release;
   if (!ReadNumbers(s, pos, release, true)) return std::nullopt;
+  // A first segment this large is a date, not a release number.
+  if (release.front() > 1980) return std::nullopt;
   while (release.size() > 2 && release.back() == 0) release.pop_back();
 
   // Pre-release: a < b < c == rc < final.
   std::vector<long> pre{3};
   auto startsWith = [&](std::string_view t) { return s.substr(pos, t.size()) == t; };
   long kind = -1;
-  if (startsWith("rc")) kind = 2, pos += 2;
-  else if (startsWith("a")) kind = 0, pos += 1;
-  else if (startsWith("b")) kind = 1, pos += 1;
-  else if (startsWith("c")) kind = 2, pos += 1;
+  std::string preTag;
+  for (auto [tag, k] : {std::pair<std::string_view, long>{"rc", 2}, {"a", 0}, {"b", 1}, {"c", 2}}) {
+    if (startsWith(tag)) {
+      kind = k, preTag = tag, pos += tag.size();
+      break;
+    }
+  }
   if (kind >= 0) {
     pre = {kind};
     if (!ReadNumbers(s, pos, pre, false)) return std::nullopt;
+    // "1.0a1.0" is "1.0a1".
+    while (pre.size() > 2 && pre.back() == 0) pre.pop_back();
   }
 
   // dev alone < none < post.dev < post
@@ -69,7 +76,15 @@ std::optional<NormalizedVersion> NormalizedVersion::Parse(std::string_view s) {
   else postdev = {1, 2, post, 0, dev};
 
   NormalizedVersion v;
-  v.text_ = std::string(s);
+  auto join = [](const std::vector<long>& numbers, size_t from) {
+    std::string out;
+    for (size_t i = from; i < numbers.size(); ++i) out += (i > from ? "." : "") + std::to_string(numbers[i]);
+    return out;
+  };
+  v.text_ = join(release, 0);
+  if (kind >= 0) v.text_ += preTag + join(pre, 1);
+  if (post >= 0) v.text_ += ".post" + std::to_string(post);
+  if (dev >= 0) v.text_ += ".dev" + std::to_string(dev);
   v.key_ = {release, pre, postdev};
   return v;
 }

@@ -22,6 +22,7 @@ struct HttpRequest {
   long timeoutSeconds = 0;         // 0: no limit
   long connectTimeoutSeconds = 10;
   long lowSpeedSeconds = 0;        // > 0: fail when (almost) nothing arrives this long
+  size_t maxBodyBytes = 0;  // 0: no limit; a longer reply body is an HttpError
 };
 
 struct HttpResponse {

@@ -38,6 +38,19 @@ TEST(Version, RefusesOtherTexts) {
     EXPECT_FALSE(NormalizedVersion::Parse(bad).has_value()) << bad;
 }
 
+TEST(Version, NormalisedTextAndHugeFirstSegment) {
+  struct Case {
+    const char* text;
+    const char* normal;
+  } cases[] = {{"1.0.0", "1.0"}, {"2.1.0.0", "2.1"}, {"1.0a1.0", "1.0a1"}, {"1.0rc2.0.0", "1.0rc2"},
+               {"1.0.0.post3.dev1", "1.0.post3.dev1"}, {"1980.1", "1980.1"}};
+  for (const auto& c : cases) EXPECT_EQ(V(c.text).text(), c.normal) << c.text;
+  EXPECT_EQ(V("1.0a1.0"), V("1.0a1"));
+  EXPECT_LT(V("1.0a1"), V("1.0a1.1"));
+  EXPECT_FALSE(NormalizedVersion::Parse("1981.0").has_value());
+  EXPECT_FALSE(NormalizedVersion::Parse("2024.12").has_value());
+}
+
 TEST(Language, GettextListFromTheEnvironment) {
   struct Case {
     std::map<std::string, std::string> env;

@@ -1,10 +1,11 @@
-#include "dialogs/UpdateCheck.h"
+#include "dialogs/net/UpdateCheck.h"
+
+#include <algorithm>
 
 #include <nlohmann/json.hpp>
 
 #include "core/base/TarnBuild.h"
 #include "core/base/TarnLog.h"
-#include "core/base/Version.h"
 #include "model/net/Http.h"
 
 namespace kestrel {
@@ -26,23 +27,28 @@ VersionInfo new_version_available(const std::string& updateServer, long timeoutS
     HttpRequest request;
     request.url = base + "/app/version.json";
     request.timeoutSeconds = timeoutSeconds;
+    request.connectTimeoutSeconds = std::min<long>(timeoutSeconds, 10);
+    request.maxBodyBytes = UPDATE_MAX_BODY;
     reply = HttpSend(request);
   } catch (const HttpError& e) {
     Fail(retrieve, std::string("HttpError: ") + e.what());
   }
-  if (reply.status < 200 || reply.status >= 300) Fail(retrieve, "HTTP status " + std::to_string(reply.status));
+  if (reply.status >= 400) Fail(retrieve, "HTTP status " + std::to_string(reply.status));
 
+  std::string versionText;
   VersionInfo info;
   try {
     auto doc = nlohmann::json::parse(reply.body);
-    info.version = doc.at("version").get<std::string>();
+    if (!doc.is_object()) throw std::runtime_error("the document is not a JSON object");
+    versionText = doc.at("version").get<std::string>();
     info.macos = doc.at("macos").get<std::string>();
     info.windows = doc.at("windows").get<std::string>();
   } catch (const std::exception& e) {
     Fail("Could not decode version information", e.what());
   }
-  auto v = NormalizedVersion::Parse(info.version);
-  if (!v) Fail("Invalid version number retrieved from server", info.version);
+  auto v = NormalizedVersion::Parse(versionText);
+  if (!v) Fail("Invalid version number retrieved from server", "IrrationalVersionError: " + versionText);
+  info.version = *v;
   info.newer = *v > TarnBuild::NORMAL_VERSION();
   return info;
 }
