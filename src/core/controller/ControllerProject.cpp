@@ -306,7 +306,7 @@ TarnObjectPtr IDEController::SaveCurrent(bool sample) {
     project->StoreValue("_sample", false);
     const fs::path folder = fs::absolute(ProjectFolder(fileName));
 
-    Save(*project, fileName);  // temporary file and rename; restores `filename` itself
+    Save(*project, fileName);  // one transaction with the linked files; restores `filename` itself
 
     // The queued files of deleted or renamed objects go once the new project
     // file is in place, last queued first; a name the save has just written
@@ -324,17 +324,6 @@ TarnObjectPtr IDEController::SaveCurrent(bool sample) {
         fs::remove(parent, ec);
     }
     _delqueue.clear();
-
-    for (const auto& object : TarnLoader::walk_project(project)) {
-      if (object->Kind() != BuiltinKind::Code) continue;
-      const std::string src = object->GetText("src");
-      if (src.empty() || !TarnBuild::IsEditableFile(src)) continue;
-      auto linked = ConfinedProjectPath(folder.string(), src);
-      std::error_code ec;
-      if (!linked || !fs::is_regular_file(*linked, ec)) continue;
-      const std::string script = object->GetText("script");
-      if (ReadProjectText(*linked) != script) WriteProjectText(*linked, script);
-    }
 
     save();
     _dirty = false;
