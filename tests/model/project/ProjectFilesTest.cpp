@@ -458,3 +458,23 @@ TEST_F(ProjectFiles, OnlyRegularFilesOfBoundedSizeAreRead) {
   EXPECT_THROW(ReadWholeFile((dir.path() / "Code1.code").string()), SaveError);
   EXPECT_THROW(ReadWholeFile(dir.Write("big", std::string(100, 'x')).string(), 99), SaveError);
 }
+
+// Files that name the next level many times over would be read without
+// end; the opening stops at the budget with one message.
+TEST_F(ProjectFiles, ExternalChildrenFanningOutStopAtTheBudget) {
+  constexpr int levels = 12, fanOut = 40;
+  for (int level = 0; level < levels; ++level) {
+    Json kids = Json::array();
+    for (int i = 0; level + 1 < levels && i < fanOut; ++i)
+      kids.push_back({{"!type", "External"}, {"file", "L" + std::to_string(level + 1) + ".code"}});
+    Json rec = {{"!type", "Container"}, {"id", "C" + std::to_string(level)}, {"children", kids}};
+    dir.Write("L" + std::to_string(level) + ".code", DumpJson(rec));
+  }
+  Json page = {{"!type", "Page"}, {"id", "Shop"},
+               {"children", Json::array({{{"!type", "External"}, {"file", "L0.code"}}})}};
+  dir.Write("Shop.project", DumpJson({{"!type", "Project"}, {"version", 10}, {"children", Json::array({page})}}));
+  auto p = Open();
+  EXPECT_TRUE(FindById(p, "C0"));
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_NE(host.boxes[0].text.find("Could not open"), std::string::npos);
+}
