@@ -8,6 +8,7 @@
 
 #include "core/base/StrFormat.h"
 #include "core/base/TarnLog.h"
+#include "core/base/LimitedJson.h"
 #include "core/config/SettingsSchema.h"
 #include "core/config/TarnConfig.h"
 #include "model/host/Host.h"
@@ -168,8 +169,8 @@ Json LoadJson(const std::string& path) {
   }
   Json schema;
   try {
-    schema = Json::parse(text);
-  } catch (const Json::exception& e) {
+    schema = ParseLimitedJson<Json>(text);
+  } catch (const std::exception& e) {
     Log().Warning(e.what());
   }
   if (!schema.is_array()) {

@@ -15,6 +15,7 @@
 #include "core/base/StrFormat.h"
 #include "core/base/TarnBuild.h"
 #include "core/base/TarnLog.h"
+#include "core/base/LimitedJson.h"
 #include "core/config/CredentialStore.h"
 #include "core/config/LegacyEncoding.h"
 
@@ -377,8 +378,8 @@ TarnConfig::Json TarnConfig::ReadJson(const std::string& key, const std::optiona
   std::string fallback = def.value_or("null");
   std::string text = Read(key, fallback);
   try {
-    return Json::parse(text);
-  } catch (const Json::exception& e) {
+    return ParseLimitedJson<Json>(text);
+  } catch (const std::exception& e) {
     Log().Warning(Fmt("Config.ReadJson - keyval {} caused {}", key, e.what()));
   }
   try {
