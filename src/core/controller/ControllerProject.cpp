@@ -12,6 +12,7 @@
 #include <wx/frame.h>
 
 #include "core/base/SafeSave.h"
+#include "core/config/TarnConfig.h"
 #include "core/base/StrFormat.h"
 #include "core/base/TarnBuild.h"
 #include "core/base/TarnLog.h"
@@ -290,7 +291,17 @@ TarnObjectPtr IDEController::SaveCurrent(bool sample) {
       settings->recentFiles.clear();
       for (const auto& entry : recentFiles) settings->recentFiles.push_back(entry.first);
       if (_current) StoreTabState();
-      if (!settings->SaveSettings()) Log().Warning("The settings could not all be saved");
+      if (!settings->SaveSettings()) {
+        Log().Warning("The settings could not all be saved");
+        // Told once a session: typed passwords the keyring refused, or a settings file that cannot be written.
+        if (!_settingsFailureTold && Host()) {
+          _settingsFailureTold = true;
+          Host()->MessageBox(Substitute(Translate("Some settings could not be saved: passwords need the system's "
+                                                  "keyring, the others the settings file {path}."),
+                                        "{path}", TarnConfig::StoreFile()),
+                             Translate("Kestrel"), MB_OK | MB_ICON_WARNING);
+        }
+      }
     }
     _commit();
     if (TarnBuild::LEVEL() == TarnBuild::DEV) sample = true;
