@@ -10,7 +10,8 @@ std::string UsageText(const std::string& program) {
 }
 
 std::optional<int> EarlyCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const std::string program = args.empty() ? std::string("kestrel") : args[0];
+  std::string program = args.empty() ? std::string("kestrel") : args[0];
+  if (auto slash = program.find_last_of("/\\"); slash != std::string::npos) program.erase(0, slash + 1);
   int params = 0;
   bool onlyParams = false;
   for (size_t i = 1; i < args.size(); ++i) {
@@ -28,7 +29,10 @@ std::optional<int> EarlyCommandLine(const std::vector<std::string>& args, std::o
     }
     if (!onlyParams && a == "--ftp-active") continue;
     if (!onlyParams && a.size() > 1 && a[0] == '-') {
-      err << "Unknown option '" << a << "'\n" << UsageText(program);
+      if (a.compare(0, 2, "--") == 0)
+        err << "Unknown long option '" << a.substr(2) << "'\n" << UsageText(program);
+      else
+        err << "Unknown option '" << a.substr(1) << "'\n" << UsageText(program);
       return 2;
     }
     if (++params > 1) {

@@ -44,7 +44,8 @@ TEST(CommandLineWithoutDisplay, HelpBadOptionsAndTheMissingDisplay) {
   } cases[] = {
       {"--help", 0, "--ftp-active", ""},
       {"-h some.project", 0, "Usage:", ""},
-      {"--bogus", 2, "", "Unknown option '--bogus'"},
+      {"--bogus", 2, "", "Unknown long option 'bogus'"},
+      {"-x", 2, "", "Unknown option 'x'"},
       {"a.project b.project", 2, "", "Unexpected parameter 'b.project'"},
       {"", 1, "", "DISPLAY"},
       {"--ftp-active a.project", 1, "", "DISPLAY"},
@@ -55,6 +56,6 @@ TEST(CommandLineWithoutDisplay, HelpBadOptionsAndTheMissingDisplay) {
     if (*c.onOut) EXPECT_NE(r.out.find(c.onOut), std::string::npos) << c.args << ": " << r.out;
     if (!*c.onOut) EXPECT_EQ(r.out, "") << c.args;
     if (*c.onErr) EXPECT_NE(r.err.find(c.onErr), std::string::npos) << c.args << ": " << r.err;
-    if (c.rc == 2) EXPECT_NE(r.err.find("Usage:"), std::string::npos) << c.args;
+    if (c.rc == 2) EXPECT_NE(r.err.find("Usage: kestrel "), std::string::npos) << c.args;
   }
 }
