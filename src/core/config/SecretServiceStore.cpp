@@ -5,6 +5,7 @@
 #if defined(__linux__)
 #include <libsecret/secret.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -74,6 +75,7 @@ class SecretServiceStore : public CredentialStore {
   explicit SecretServiceStore(std::chrono::milliseconds limit) : limit_(limit) {}
 
   std::optional<std::string> Get(const std::string& application, const std::string& key) override {
+    CheckAnswering("The credential store could not be read");
     GError* error = nullptr;
     Deadline deadline(limit_);
     gchar* secret = secret_password_lookup_sync(Schema(), deadline.get(), &error, "application", application.c_str(),
@@ -87,6 +89,7 @@ class SecretServiceStore : public CredentialStore {
 
   void Set(const std::string& application, const std::string& key, const std::string& secret) override {
     GError* error = nullptr;
+    CheckAnswering("The credential store did not take the value");
     std::string label = application + ": " + key;
     Deadline deadline(limit_);
     gboolean ok = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(),
@@ -96,6 +99,7 @@ class SecretServiceStore : public CredentialStore {
   }
 
   void Delete(const std::string& application, const std::string& key) override {
+    CheckAnswering("The credential store could not remove the value");
     GError* error = nullptr;
     Deadline deadline(limit_);
     secret_password_clear_sync(Schema(), deadline.get(), &error, "application", application.c_str(), "key", key.c_str(),
@@ -104,14 +108,21 @@ class SecretServiceStore : public CredentialStore {
   }
 
  private:
-  [[noreturn]] static void FailAfter(GError* error, const char* what, Deadline& deadline) {
+  // A store that once let a call run out of time is not asked again this
+  // session: a save of many credentials must not wait for each in turn.
+  void CheckAnswering(const char* what) const {
+    if (silent_) throw CredentialStoreError(std::string(what) + ": it did not answer earlier");
+  }
+  [[noreturn]] void FailAfter(GError* error, const char* what, Deadline& deadline) {
     if (deadline.Expired()) {
+      silent_ = true;
       if (error) g_error_free(error);
       throw CredentialStoreError(std::string(what) + ": it did not answer in time");
     }
     Fail(error, what);
   }
   std::chrono::milliseconds limit_;
+  std::atomic<bool> silent_{false};
 };
 
 }  // namespace

@@ -93,13 +93,16 @@ TEST(SecretServiceTimeLimit, AStoreThatNeverAnswersFailsInTime) {
     } catch (const CredentialStoreError&) {
       ++failed;
     }
-    try {
-      store->Set("Kestrel", "gale/password", "typed");
-    } catch (const CredentialStoreError&) {
-      ++failed;
+    // Once silent, the store is not waited on again: the rest fail at once.
+    for (int i = 0; i < 20; ++i) {
+      try {
+        store->Set("Kestrel", "gale/password", "typed");
+      } catch (const CredentialStoreError&) {
+        ++failed;
+      }
     }
-    bool quick = std::chrono::steady_clock::now() - start < std::chrono::seconds(5);
-    ::_exit(failed == 2 && quick ? 0 : 1);
+    bool quick = std::chrono::steady_clock::now() - start < std::chrono::seconds(2);
+    ::_exit(failed == 21 && quick ? 0 : 1);
   }
   int status = 0;
   for (int i = 0; i < 200 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) ::usleep(50000);
