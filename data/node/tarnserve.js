@@ -7,11 +7,20 @@
 "use strict";
 
 const http = require("http");
+const os = require("os");
 const path = require("path");
+const { Worker } = require("worker_threads");
 
 const ops = require(path.join(__dirname, "toolops.js"));
 
 const MAX_BODY = 64 * 1024 * 1024;
+// All bodies being received together hold no more than this.
+const MAX_IN_FLIGHT = 192 * 1024 * 1024;
+// Tools that can take seconds run in worker threads, so that a short
+// translation is never held up behind them.
+const HEAVY = new Set(["lint", "eslint", "prettier", "jsmin", "javascript-obfuscator"]);
+const WORKERS = Math.max(2, Math.min(4, os.cpus().length));
+let inFlight = 0;
 const log = (...a) => process.stderr.write(a.join(" ") + "\n");
 
 // Tools that print must not disturb the port line's reader.
@@ -32,17 +41,98 @@ function allowedHost(host, port) {
   return !!m && (m[2] === undefined || Number(m[2]) === port);
 }
 
+// A pool of workers; a job waits for a free one. A worker that dies fails
+// its job and is replaced.
+class Pool {
+  constructor(size) {
+    this.idle = [];
+    this.queue = [];
+    this.jobs = new Map();
+    this.next = 1;
+    for (let i = 0; i < size; i++) this.idle.push(this.spawn());
+  }
+  spawn() {
+    const w = new Worker(path.join(__dirname, "toolworker.js"));
+    w.unref();
+    w.on("message", (m) => {
+      const job = this.jobs.get(m.id);
+      this.jobs.delete(m.id);
+      w.job = null;
+      this.release(w);
+      if (!job) return;
+      if (m.error !== undefined) job.reject(Object.assign(new Error(m.error), m.status ? { status: m.status } : {}));
+      else job.resolve(m.value);
+    });
+    w.on("error", (e) => log("tarnserve: worker", e && e.stack ? e.stack : String(e)));
+    w.on("exit", () => {
+      if (w.job) {
+        this.jobs.delete(w.job.id);
+        w.job.reject(new Error("The tool ended unexpectedly"));
+      }
+      this.idle = this.idle.filter((x) => x !== w);
+      if (!w.retired) this.release(this.spawn());
+    });
+    return w;
+  }
+  release(w) {
+    const job = this.queue.shift();
+    if (job) this.start(w, job);
+    else if (!this.idle.includes(w)) this.idle.push(w);
+  }
+  start(w, job) {
+    w.job = job;
+    this.jobs.set(job.id, job);
+    w.postMessage({ id: job.id, name: job.name, input: job.input });
+  }
+  run(name, input) {
+    return new Promise((resolve, reject) => {
+      const job = { id: this.next++, name, input, resolve, reject };
+      const w = this.idle.shift();
+      if (w) this.start(w, job);
+      else this.queue.push(job);
+    });
+  }
+}
+
+let pool = null;
+function runOp(name, op, input) {
+  if (!HEAVY.has(name)) return op.run(input);
+  pool = pool || new Pool(WORKERS);
+  return pool.run(name, input);
+}
+
+function tooLarge() {
+  return Object.assign(new Error("Request too large"), { status: 413 });
+}
+
+// The body as text. Past the limit the rest is read and dropped, so that
+// the client gets its 413 instead of a closed connection; bodies in flight
+// together are capped.
 function readBody(req) {
   return new Promise((resolve, reject) => {
+    const declared = Number(req.headers["content-length"]);
+    if (declared > MAX_BODY) return reject(tooLarge());
     const chunks = [];
-    let size = 0;
+    let size = 0, held = 0, failed = null;
+    const drop = () => { inFlight -= held; held = 0; chunks.length = 0; };
     req.on("data", (c) => {
+      if (failed) return;
       size += c.length;
-      if (size > MAX_BODY) { reject(Object.assign(new Error("Request too large"), { status: 413 })); req.destroy(); return; }
+      if (size > MAX_BODY) failed = tooLarge();
+      else if (inFlight + c.length > MAX_IN_FLIGHT) failed = Object.assign(new Error("The tool service is busy"), { status: 503 });
+      if (failed) { drop(); reject(failed); return; }
       chunks.push(c);
+      held += c.length;
+      inFlight += c.length;
     });
-    req.on("end", () => resolve(Buffer.concat(chunks).toString("utf8")));
-    req.on("error", reject);
+    req.on("end", () => {
+      if (failed) return;
+      const text = Buffer.concat(chunks).toString("utf8");
+      drop();
+      resolve(text);
+    });
+    req.on("error", (e) => { drop(); reject(e); });
+    req.on("close", drop);
   });
 }
 
@@ -58,10 +148,19 @@ function createServer() {
       if (!op) return send(res, 404, { error: `No operation ${name}` });
       const text = await readBody(req);
       const input = op.json ? JSON.parse(text || "{}") : Object.fromEntries(new URLSearchParams(text));
-      send(res, 200, await op.run(input));
+      send(res, 200, await runOp(name, op, input));
     } catch (e) {
       log("tarnserve:", e && e.stack ? e.stack : String(e));
-      if (!res.headersSent) send(res, e.status || 500, { error: String(e && e.message ? e.message : e) });
+      if (res.headersSent) return;
+      if (e.status === 413 || e.status === 503) {
+        // Answer now, drop what the client still sends, then close.
+        res.setHeader("Connection", "close");
+        req.resume();
+        const limit = setTimeout(() => req.destroy(), 10000);
+        limit.unref();
+        req.on("end", () => clearTimeout(limit));
+      }
+      send(res, e.status || 500, { error: String(e && e.message ? e.message : e) });
     }
   });
   server.on("clientError", (err, socket) => socket.destroy());

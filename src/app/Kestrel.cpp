@@ -1,5 +1,8 @@
 #include "app/Kestrel.h"
 
+#include <signal.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 
@@ -10,6 +13,7 @@
 #include <wx/msgout.h>
 #include <wx/splash.h>
 #include <wx/stdpaths.h>
+#include <wx/timer.h>
 #include <wx/translation.h>
 
 #include "app/Banner.h"
@@ -48,6 +52,19 @@ std::string InstallPath(std::initializer_list<const char*> parts) {
   for (const char* part : parts) p /= part;
   return p.string();
 }
+// A request to end from outside, noted by the signal handler and acted on
+// by the main loop, which alone may shut the program down.
+std::atomic<int> g_endSignal{0};
+extern "C" void OnEndSignal(int sig) {
+  g_endSignal = sig;
+  ::signal(sig, SIG_DFL);  // a second one ends the program at once
+}
+void CatchEndSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = OnEndSignal;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+}
 // Start-up ends here: the step's failure was already reported.
 struct StartupAbort {
   int exitCode;
@@ -70,6 +87,15 @@ bool Kestrel::OnInit() {
 
 bool Kestrel::Start(const std::vector<std::string>& args) {
   shutDown_ = false;
+  CatchEndSignals();
+  endSignalTimer_ = std::make_unique<wxTimer>();
+  endSignalTimer_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+    if (!g_endSignal) return;
+    Log().Info(Fmt("Signal {}: shutting down", g_endSignal.load()));
+    endSignalTimer_->Stop();
+    ExitMainLoop();
+  });
+  endSignalTimer_->Start(200);
   try {
     // 1. The toolkit's own messages go to standard error.
     delete wxLog::SetActiveTarget(new wxLogStderr);
@@ -285,6 +311,7 @@ void Kestrel::StopChildren() {
 void Kestrel::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
+  if (endSignalTimer_) endSignalTimer_->Stop();
   inspectorHotKey_.reset();
   StopChildren();
   if (settings) {

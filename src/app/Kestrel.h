@@ -11,6 +11,7 @@
 
 class wxLocale;
 class wxSplashScreen;
+class wxTimer;
 
 namespace kestrel {
 
@@ -67,6 +68,7 @@ class Kestrel : public wxApp {
 
   std::unique_ptr<wxLocale> locale_;
   std::unique_ptr<InspectorHotKey> inspectorHotKey_;  // below the release level only
+  std::unique_ptr<wxTimer> endSignalTimer_;  // turns SIGTERM, SIGINT, SIGHUP into the orderly shut-down
   wxSplashScreen* splash_ = nullptr;
   MainFrame* frame_ = nullptr;
   int exitCode_ = 1;

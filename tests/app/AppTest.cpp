@@ -396,6 +396,7 @@ TEST(CommandLine, BadOptionsExitWithStatusTwoBeforeAnyServer) {
     EXPECT_NE((out + err).find(c.stderrText), std::string::npos) << out << err;
     EXPECT_NE((out + err).find("Usage: kestrel"), std::string::npos) << out << err;
     EXPECT_EQ(err.find("starting the local server"), std::string::npos) << err;
-    EXPECT_NE(err.find("reading the command line"), std::string::npos) << err;
+    // Decided before the toolkit and the start-up steps, so that it works without a display.
+    EXPECT_EQ(err.find("Start-up:"), std::string::npos) << err;
   }
 }

@@ -146,3 +146,48 @@ test("nothing but the port ever reaches standard output", async () => {
   await request("eslint", { code: "console.log(1)" }, { json: true });
   assert.match(stdout, /^\d+\n$/);
 });
+
+function rawRequest(op, { headers = {}, body = null, chunks = 0, chunk = null } = {}) {
+  return new Promise((resolve, reject) => {
+    const req = http.request({ host: "127.0.0.1", port, path: "/" + op, method: "POST", headers }, (res) => {
+      let text = "";
+      res.setEncoding("utf8");
+      res.on("data", (c) => (text += c));
+      res.on("end", () => resolve({ status: res.statusCode, body: text }));
+    });
+    req.on("error", reject);
+    if (body !== null) return req.end(body);
+    let sent = 0;
+    const more = () => {
+      while (sent < chunks) {
+        sent++;
+        if (!req.write(chunk)) return req.once("drain", more);
+      }
+      req.end();
+    };
+    more();
+  });
+}
+
+test("a body over the limit gets its 413, declared or sent", async () => {
+  const declared = await rawRequest("translate", { headers: { "Content-Length": String(65 * 1024 * 1024) }, body: "" });
+  assert.strictEqual(declared.status, 413);
+  const sent = await rawRequest("translate", { chunks: 66, chunk: Buffer.alloc(1024 * 1024, "a") });
+  assert.strictEqual(sent.status, 413);
+  // The service still answers afterwards.
+  assert.strictEqual((await request("translate", { code: "x = 1", functions: "[]", arrays: "[]" })).status, 200);
+});
+
+test("a long obfuscation does not hold up a short translation", async () => {
+  const code = Array.from({ length: 400 }, (_, i) => `function f${i}(a) { var s = "text ${i}"; return a + s.length * ${i}; }`).join("\n");
+  let slowDone = 0;
+  const slow = request("javascript-obfuscator", { code, obfuscatorSettings: JSON.stringify(HIGH) })
+    .then((r) => { slowDone = Date.now(); return r; });
+  await new Promise((r) => setTimeout(r, 100));  // the obfuscation is under way
+  const quick = await request("translate", { code: "x = 1", functions: "[]", arrays: "[]" });
+  const quickDone = Date.now();
+  assert.strictEqual(quick.status, 200);
+  const done = await slow;
+  assert.strictEqual(done.status, 200);
+  assert.ok(quickDone < slowDone, `the translation waited for the obfuscation (${slowDone - quickDone} ms)`);
+});

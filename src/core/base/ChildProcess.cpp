@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,26 +43,6 @@ std::unique_ptr<ChildProcess> ChildProcess::Spawn(const ChildOptions& o) {
   if (o.pipeStderr && ::pipe2(errp, O_CLOEXEC) != 0) fail("pipe failed");
   if (o.pipeStdin && ::pipe2(inp, O_CLOEXEC) != 0) fail("pipe failed");
 
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  if (o.pipeStdout) posix_spawn_file_actions_adddup2(&fa, outp[1], 1);
-  if (o.pipeStderr) posix_spawn_file_actions_adddup2(&fa, errp[1], 2);
-  if (o.pipeStdin) posix_spawn_file_actions_adddup2(&fa, inp[0], 0);
-  if (!o.cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, o.cwd.c_str());
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-  if (o.newProcessGroup) {
-    flags |= POSIX_SPAWN_SETPGROUP;
-    posix_spawnattr_setpgroup(&attr, 0);
-  }
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, flags);
-
   std::vector<std::string> envStore;
   for (char** e = environ; e && *e; ++e) {
     std::string kv = *e;
@@ -77,11 +59,57 @@ std::unique_ptr<ChildProcess> ChildProcess::Spawn(const ChildOptions& o) {
   for (auto& s : args) argv.push_back(s.data());
   argv.push_back(nullptr);
 
-  pid_t pid = -1;
-  int rc = posix_spawnp(&pid, argv[0], &fa, &attr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) fail("cannot start " + o.argv[0] + ": " + std::strerror(rc));
+  // The child tells a failed exec through this pipe; a successful one closes it.
+  int report[2] = {-1, -1};
+  if (::pipe2(report, O_CLOEXEC) != 0) fail("pipe failed");
+  sigset_t none;
+  sigemptyset(&none);
+  const pid_t parent = ::getpid();
+  // Everything the child needs is made above: between fork and exec only
+  // async-signal-safe calls run.
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    CloseFd(report[0]);
+    CloseFd(report[1]);
+    fail(std::string("cannot start ") + o.argv[0] + ": " + std::strerror(errno));
+  }
+  if (pid == 0) {
+    auto die = [&](int err) {
+      ssize_t w = ::write(report[1], &err, sizeof err);
+      (void)w;
+      ::_exit(127);
+    };
+#ifdef __linux__
+    // The child ends with the program, however the program ends.
+    if (o.endWithParent) {
+      if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) die(errno);
+      if (::getppid() != parent) ::_exit(0);
+    }
+#endif
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &dfl, nullptr);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (o.newProcessGroup && ::setpgid(0, 0) != 0) die(errno);
+    if (o.pipeStdout && ::dup2(outp[1], 1) < 0) die(errno);
+    if (o.pipeStderr && ::dup2(errp[1], 2) < 0) die(errno);
+    if (o.pipeStdin && ::dup2(inp[0], 0) < 0) die(errno);
+    if (!o.cwd.empty() && ::chdir(o.cwd.c_str()) != 0) die(errno);
+    ::execvpe(argv[0], argv.data(), envp.data());
+    die(errno);
+  }
+  CloseFd(report[1]);
+  int childErr = 0;
+  ssize_t got;
+  do {
+    got = ::read(report[0], &childErr, sizeof childErr);
+  } while (got < 0 && errno == EINTR);
+  CloseFd(report[0]);
+  if (got == static_cast<ssize_t>(sizeof childErr)) {
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    fail("cannot start " + o.argv[0] + ": " + std::strerror(childErr));
+  }
 
   std::unique_ptr<ChildProcess> c(new ChildProcess());
   c->pid_ = pid;

@@ -25,6 +25,9 @@ struct ChildOptions {
   bool pipeStderr = false;        // else inherited
   bool pipeStdin = false;         // else inherited
   bool newProcessGroup = false;   // the child leads a new group (ended as a group)
+  // The child gets SIGTERM when the thread that started it ends, so that no
+  // child outlives the program; start long-lived children from the main thread.
+  bool endWithParent = true;
   std::vector<std::pair<std::string, std::string>> env;  // added to the parent's
 };
 

@@ -2,6 +2,7 @@
 // credential store, addressed by the application name and the entry's full
 // key. The settings never fall back to keeping a secret in the clear.
 #pragma once
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,8 +32,11 @@ class CredentialStore {
 };
 
 // The platform's store: the Secret Service on Linux. Where none is built in,
-// every operation fails with CredentialStoreError.
-std::shared_ptr<CredentialStore> MakePlatformCredentialStore();
+// every operation fails with CredentialStoreError. Every call is cancelled
+// after `timeLimit` (a store that never answers must not hang the program)
+// and then fails with CredentialStoreError.
+std::shared_ptr<CredentialStore> MakePlatformCredentialStore(
+    std::chrono::milliseconds timeLimit = std::chrono::seconds(5));
 
 // Secrets in memory; for tests. An unreachable store fails every operation.
 class MemoryCredentialStore : public CredentialStore {

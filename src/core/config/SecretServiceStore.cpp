@@ -4,6 +4,11 @@
 
 #if defined(__linux__)
 #include <libsecret/secret.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #endif
 
 namespace kestrel {
@@ -29,13 +34,53 @@ const SecretSchema* Schema() {
   throw CredentialStoreError(std::string(what) + ": " + reason);
 }
 
+// A cancellable that a watcher thread cancels when the time limit passes
+// before the call returns.
+class Deadline {
+ public:
+  explicit Deadline(std::chrono::milliseconds limit) : cancellable_(g_cancellable_new()) {
+    watcher_ = std::thread([this, limit] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!done_cv_.wait_for(lock, limit, [this] { return done_; })) {
+        expired_ = true;
+        g_cancellable_cancel(cancellable_);
+      }
+    });
+  }
+  ~Deadline() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    done_cv_.notify_all();
+    watcher_.join();
+    g_object_unref(cancellable_);
+  }
+  GCancellable* get() const { return cancellable_; }
+  bool Expired() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return expired_;
+  }
+
+ private:
+  GCancellable* cancellable_;
+  std::mutex mutex_;
+  std::condition_variable done_cv_;
+  bool done_ = false, expired_ = false;
+  std::thread watcher_;
+};
+
 class SecretServiceStore : public CredentialStore {
  public:
+  explicit SecretServiceStore(std::chrono::milliseconds limit) : limit_(limit) {}
+
   std::optional<std::string> Get(const std::string& application, const std::string& key) override {
+    CheckAnswering("The credential store could not be read");
     GError* error = nullptr;
-    gchar* secret = secret_password_lookup_sync(Schema(), nullptr, &error, "application", application.c_str(),
+    Deadline deadline(limit_);
+    gchar* secret = secret_password_lookup_sync(Schema(), deadline.get(), &error, "application", application.c_str(),
                                                 "key", key.c_str(), nullptr);
-    if (error) Fail(error, "The credential store could not be read");
+    if (error) FailAfter(error, "The credential store could not be read", deadline);
     if (!secret) return std::nullopt;
     std::string out(secret);
     secret_password_free(secret);
@@ -44,24 +89,47 @@ class SecretServiceStore : public CredentialStore {
 
   void Set(const std::string& application, const std::string& key, const std::string& secret) override {
     GError* error = nullptr;
+    CheckAnswering("The credential store did not take the value");
     std::string label = application + ": " + key;
+    Deadline deadline(limit_);
     gboolean ok = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(),
-                                             nullptr, &error, "application", application.c_str(), "key",
+                                             deadline.get(), &error, "application", application.c_str(), "key",
                                              key.c_str(), nullptr);
-    if (error || !ok) Fail(error, "The credential store did not take the value");
+    if (error || !ok) FailAfter(error, "The credential store did not take the value", deadline);
   }
 
   void Delete(const std::string& application, const std::string& key) override {
+    CheckAnswering("The credential store could not remove the value");
     GError* error = nullptr;
-    secret_password_clear_sync(Schema(), nullptr, &error, "application", application.c_str(), "key", key.c_str(),
+    Deadline deadline(limit_);
+    secret_password_clear_sync(Schema(), deadline.get(), &error, "application", application.c_str(), "key", key.c_str(),
                                nullptr);
-    if (error) Fail(error, "The credential store could not remove the value");
+    if (error) FailAfter(error, "The credential store could not remove the value", deadline);
   }
+
+ private:
+  // A store that once let a call run out of time is not asked again this
+  // session: a save of many credentials must not wait for each in turn.
+  void CheckAnswering(const char* what) const {
+    if (silent_) throw CredentialStoreError(std::string(what) + ": it did not answer earlier");
+  }
+  [[noreturn]] void FailAfter(GError* error, const char* what, Deadline& deadline) {
+    if (deadline.Expired()) {
+      silent_ = true;
+      if (error) g_error_free(error);
+      throw CredentialStoreError(std::string(what) + ": it did not answer in time");
+    }
+    Fail(error, what);
+  }
+  std::chrono::milliseconds limit_;
+  std::atomic<bool> silent_{false};
 };
 
 }  // namespace
 
-std::shared_ptr<CredentialStore> MakePlatformCredentialStore() { return std::make_shared<SecretServiceStore>(); }
+std::shared_ptr<CredentialStore> MakePlatformCredentialStore(std::chrono::milliseconds timeLimit) {
+  return std::make_shared<SecretServiceStore>(timeLimit);
+}
 
 #else
 
@@ -78,7 +146,9 @@ class MissingStore : public CredentialStore {
 };
 }  // namespace
 
-std::shared_ptr<CredentialStore> MakePlatformCredentialStore() { return std::make_shared<MissingStore>(); }
+std::shared_ptr<CredentialStore> MakePlatformCredentialStore(std::chrono::milliseconds) {
+  return std::make_shared<MissingStore>();
+}
 
 #endif
 

@@ -8,6 +8,7 @@
 
 #include "core/base/StrFormat.h"
 #include "core/base/TarnLog.h"
+#include "core/base/LimitedJson.h"
 #include "core/config/SettingsSchema.h"
 #include "core/config/TarnConfig.h"
 #include "model/host/Host.h"
@@ -168,8 +169,8 @@ Json LoadJson(const std::string& path) {
   }
   Json schema;
   try {
-    schema = Json::parse(text);
-  } catch (const Json::exception& e) {
+    schema = ParseLimitedJson<Json>(text);
+  } catch (const std::exception& e) {
     Log().Warning(e.what());
   }
   if (!schema.is_array()) {
@@ -346,6 +347,37 @@ void Upgrade0to1(TarnConfig& cfg, Json& v, const Json& target) {
   v["language"] = "";
 }
 
+// The deploy entries of a version-0 store that an earlier upgrade could not
+// move (the keyring refused the password): fills only the fields of the
+// first server still empty, never what the user saved since, and deletes
+// the old entries once the record holds them.
+void MoveOldDeployEntries(TarnConfig& cfg, Json& v, const Json& target) {
+  static const char* const fields[] = {"name", "password", "path", "server", "userName", "deploymode"};
+  bool old = false;
+  for (const char* f : fields) old = old || cfg.HasEntry(std::string("deploy/") + f);
+  if (!old) return;
+  Log().Debug("Moving the deploy entries an earlier upgrade left");
+  const Json& recordTemplate = ServerTemplate(target);
+  Json& servers = v["deploy_servers"];
+  if (!servers.is_array()) servers = Json::array();
+  if (servers.empty()) {
+    Json record = Json::object();
+    for (auto it = recordTemplate.begin(); it != recordTemplate.end(); ++it) record[it.key()] = "";
+    record["port"] = "21";
+    record["protocol"] = "ftp";
+    servers.push_back(record);
+  }
+  Json& first = servers[0];
+  for (const char* f : {"name", "password", "path", "server", "userName"}) {
+    std::string was = cfg.Read(std::string("deploy/") + f, std::string(), std::string(f) == "password");
+    if (!was.empty() && AsText(first.value(f, Json(""))).empty()) first[f] = was;
+  }
+  if (cfg.WriteDictList("deploy/servers", servers, recordTemplate)) {
+    for (const char* f : fields) cfg.DeleteEntry(std::string("deploy/") + f);
+    cfg.DeleteCredential("deploy/password");
+  }
+}
+
 void Upgrade1to2(TarnConfig&, Json& v, const Json&) {
   Log().Debug("Upgrading settings version 1 to version 2");
   v["userToolbox"] = "";
@@ -458,6 +490,7 @@ std::shared_ptr<Settings> Settings::getInstance(const std::string& schemaPath, I
     }
     LoadSettingsFromTemplate(cfg, values, templates[version], {}, {}, host);
     UpgradeSettings(cfg, values, templates, version);
+    if (version > 0) MoveOldDeployEntries(cfg, values, templates.back());
     FillNewest(values, templates.back(), "");
     settings->unreadCredentials_ = cfg.UnreadCredentials();
   }

@@ -15,6 +15,7 @@
 #include "core/base/StrFormat.h"
 #include "core/base/TarnBuild.h"
 #include "core/base/TarnLog.h"
+#include "core/base/LimitedJson.h"
 #include "core/config/CredentialStore.h"
 #include "core/config/LegacyEncoding.h"
 
@@ -377,8 +378,8 @@ TarnConfig::Json TarnConfig::ReadJson(const std::string& key, const std::optiona
   std::string fallback = def.value_or("null");
   std::string text = Read(key, fallback);
   try {
-    return Json::parse(text);
-  } catch (const Json::exception& e) {
+    return ParseLimitedJson<Json>(text);
+  } catch (const std::exception& e) {
     Log().Warning(Fmt("Config.ReadJson - keyval {} caused {}", key, e.what()));
   }
   try {
@@ -430,16 +431,19 @@ std::vector<std::string> TarnConfig::ReadStrList(const std::string& key,
 }
 
 bool TarnConfig::WriteDict(const std::string& key, const Json& record, const Json& templ) {
+  // Every field is written even when one fails, so that a credential the
+  // keyring refuses costs only itself.
+  bool ok = true;
   for (auto it = templ.begin(); it != templ.end(); ++it) {
     const std::string& field = it.key();
     const Json& desc = it.value();
     Json value = record.is_object() && record.contains(field) ? record.at(field) : DefaultOf(desc);
     if (!WriteEntry(key + "/" + field, desc, value)) {
-      Log().Warning("Unable to write dict.\n" + key);
-      return false;
+      Log().Warning("Unable to write dict.\n" + key + "/" + field);
+      ok = false;
     }
   }
-  return true;
+  return ok;
 }
 
 TarnConfig::Json TarnConfig::ReadDict(const std::string& key, const Json& templ, const Json& def) {
@@ -450,12 +454,14 @@ TarnConfig::Json TarnConfig::ReadDict(const std::string& key, const Json& templ,
 
 bool TarnConfig::WriteDictList(const std::string& key, const Json& records, const Json& templ) {
   size_t count = records.is_array() ? records.size() : 0;
+  bool ok = true;
   for (size_t i = 0; i < count; ++i) {
     if (!WriteDict(Fmt("{}/Item {}", key, i + 1), records[i], templ)) {
       Log().Warning("Unable to write dictList.\n" + key);
-      return false;
+      ok = false;
     }
   }
+  if (!ok) return false;
   // The new records stand; now drop the ones beyond the end, with their credentials.
   if (!config_->HasGroup(W(key))) return true;
   wxString old = config_->GetPath();

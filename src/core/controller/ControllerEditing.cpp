@@ -532,12 +532,15 @@ std::string IDEController::get_wiki_page(const std::string& term) const {
   // The term goes into the address percent-encoded, so that it cannot add
   // parameters or change the address.
   const std::string base = settings ? settings->helpWiki : std::string();
+  // Without a wiki address there is no page: a bare path is no address.
+  if (base.empty()) return {};
   return base + "/index.php?search=" + UrlEncode(term);
 }
 
 void IDEController::open_wiki_page(const std::string& term) const {
   // One address handed to the system browser: no shell sees it.
-  wxLaunchDefaultBrowser(wxString::FromUTF8(get_wiki_page(term)));
+  const std::string page = get_wiki_page(term);
+  if (!page.empty()) wxLaunchDefaultBrowser(wxString::FromUTF8(page));
 }
 
 void IDEController::ChatGPTDialog() {

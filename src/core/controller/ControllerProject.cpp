@@ -12,6 +12,7 @@
 #include <wx/frame.h>
 
 #include "core/base/SafeSave.h"
+#include "core/config/TarnConfig.h"
 #include "core/base/StrFormat.h"
 #include "core/base/TarnBuild.h"
 #include "core/base/TarnLog.h"
@@ -291,7 +292,17 @@ TarnObjectPtr IDEController::SaveCurrent(bool sample) {
       settings->recentFiles.clear();
       for (const auto& entry : recentFiles) settings->recentFiles.push_back(entry.first);
       if (_current) StoreTabState();
-      if (!settings->SaveSettings()) Log().Warning("The settings could not all be saved");
+      if (!settings->SaveSettings()) {
+        Log().Warning("The settings could not all be saved");
+        // Told once a session: typed passwords the keyring refused, or a settings file that cannot be written.
+        if (!_settingsFailureTold && Host()) {
+          _settingsFailureTold = true;
+          Host()->MessageBox(Substitute(Translate("Some settings could not be saved: passwords need the system's "
+                                                  "keyring, the others the settings file {path}."),
+                                        "{path}", TarnConfig::StoreFile()),
+                             Translate("Kestrel"), MB_OK | MB_ICON_WARNING);
+        }
+      }
     }
     _commit();
     if (TarnBuild::LEVEL() == TarnBuild::DEV) sample = true;
@@ -309,7 +320,7 @@ TarnObjectPtr IDEController::SaveCurrent(bool sample) {
 
     {
       ProjectSecretsForSave secrets(*project);  // the deploy password goes to the credential store
-      Save(*project, fileName);  // temporary file and rename; restores `filename` itself
+      Save(*project, fileName);  // one transaction with the linked files; restores `filename` itself
     }
 
     // The queued files of deleted or renamed objects go once the new project
@@ -328,17 +339,6 @@ TarnObjectPtr IDEController::SaveCurrent(bool sample) {
         fs::remove(parent, ec);
     }
     _delqueue.clear();
-
-    for (const auto& object : TarnLoader::walk_project(project)) {
-      if (object->Kind() != BuiltinKind::Code) continue;
-      const std::string src = object->GetText("src");
-      if (src.empty() || !TarnBuild::IsEditableFile(src)) continue;
-      auto linked = ConfinedProjectPath(folder.string(), src);
-      std::error_code ec;
-      if (!linked || !fs::is_regular_file(*linked, ec)) continue;
-      const std::string script = object->GetText("script");
-      if (ReadProjectText(*linked) != script) WriteProjectText(*linked, script);
-    }
 
     save();
     _dirty = false;

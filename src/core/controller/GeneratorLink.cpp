@@ -1,5 +1,7 @@
 #include "core/controller/GeneratorLink.h"
 
+#include <mutex>
+
 #include "core/base/AppContext.h"
 #include "core/base/TarnBuild.h"
 #include "model/translator/Translator.h"
@@ -18,10 +20,21 @@ void GeneratorLink::SetProperty(TarnObject& object, const std::string& name, Jso
 }
 
 namespace {
-// The objects' shared client, else one on the tool service's port.
+// The objects' shared client, else one made once for the tool service's
+// port and kept for every later generation.
 ServiceTranslator Client() {
   std::shared_ptr<Translator> t = TarnObject::SharedTranslator();
-  if (!t) t = std::make_shared<Translator>(App().node_port);
+  if (!t) {
+    static std::mutex m;
+    static std::shared_ptr<Translator> made;
+    static int madeFor = -1;
+    std::lock_guard lock(m);
+    if (!made || madeFor != App().node_port) {
+      made = std::make_shared<Translator>(App().node_port);
+      madeFor = App().node_port;
+    }
+    t = made;
+  }
   return ServiceTranslator(std::move(t));
 }
 }  // namespace

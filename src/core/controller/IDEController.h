@@ -72,6 +72,7 @@ class IDEController : public IObjectController {
   IDEPanel* _help = nullptr;
   std::vector<TarnObjectPtr> _projects;
   bool _dirty = false;
+  bool _settingsFailureTold = false;  // the user hears once a session that settings could not be saved
   IndexMap _meta;
   TarnObjectPtr _current;
   std::vector<ControllerProtocol*> _panels;

@@ -6,6 +6,7 @@
 #include "core/base/SafeSave.h"
 #include "core/base/StrFormat.h"
 #include "core/base/TarnLog.h"
+#include "core/base/LimitedJson.h"
 #include "model/generate/FileWalk.h"
 #include "model/generate/Generator.h"
 #include "model/generate/ObjectGenerator.h"
@@ -240,7 +241,7 @@ void WriteManifestJson(const WebFilesContext& ctx) {
 
   Json manifest;
   try {
-    manifest = Json::parse(text);
+    manifest = ParseLimitedJson<Json>(text);
   } catch (const std::exception& e) {
     throw GenerateError(Substitute(Translate("manifest.json is not valid JSON: {error}"), "{error}", e.what()));
   }

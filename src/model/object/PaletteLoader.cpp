@@ -10,6 +10,7 @@
 #include "core/base/StrFormat.h"
 #include "core/base/TarnBuild.h"
 #include "core/base/TarnLog.h"
+#include "core/base/LimitedJson.h"
 #include "model/exception/Errors.h"
 
 namespace fs = std::filesystem;
@@ -254,8 +255,8 @@ LoadedPalette loadpalette(const std::string& folder, const ToolboxLocations& whe
     }
     Json data;
     try {
-      data = Json::parse(text);
-    } catch (const Json::exception& err) {
+      data = ParseLimitedJson<Json>(text);
+    } catch (const std::exception& err) {
       Report(host, Named(Translate("Object Format error in {path}: {error}"), {{"path", path}, {"error", err.what()}}));
       continue;
     }

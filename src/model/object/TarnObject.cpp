@@ -187,9 +187,8 @@ std::string TarnObject::Uuid() const {
 }
 
 std::string TarnObject::DebugText() const {
-  char addr[32];
-  std::snprintf(addr, sizeof addr, "%p", static_cast<const void*>(this));
-  return Fmt("<{} {} {} at {}>", Type(), Id(), Uuid(), addr);
+  // The uuid tells objects apart; a memory address would only leak into texts users see.
+  return Fmt("<{} {} {}>", Type(), Id(), Uuid());
 }
 
 // ---------------------------------------------------------------- values

@@ -70,7 +70,7 @@ class TarnObject : public std::enable_shared_from_this<TarnObject>, public Templ
   BuiltinKind Kind() const { return class_->Kind(); }
   // The palette type name (`_type`), the "!type" of the object's record.
   std::string Type() const;
-  // "<Type id uuid at 0x...>": for log lines and ProjectError texts.
+  // "<Type id uuid>": for log lines and ProjectError texts.
   std::string DebugText() const;
   std::string Uuid() const;
 

@@ -212,7 +212,32 @@ void ConvertControl(TarnObject& o, const std::string& old) {
   }
 }
 
+// The old type of a control: its own, or the one its record had before
+// RetypeOldRecords gave it the new type.
+std::string OldType(const TarnObject& o) {
+  const Json* old = o.StoredValue(OLD_TYPE);
+  return old && old->is_string() ? old->get<std::string>() : o.Type();
+}
+
 }  // namespace
+
+void RetypeOldRecords(Json& record, int version, const Palette& palette) {
+  if (!record.is_object()) return;
+  auto t = record.find("!type");
+  if (t != record.end() && t->is_string()) {
+    const std::string type = t->get<std::string>();
+    std::string retyped;
+    if (version < 4 && IsOldControl(type)) retyped = NewControlType(type);
+    if (version < 5 && type == "Generic") retyped = "Container";
+    if (!retyped.empty() && retyped != type && !palette.Find(type) && palette.Find(retyped)) {
+      *t = retyped;
+      record[OLD_TYPE] = type;
+    }
+  }
+  auto kids = record.find("children");
+  if (kids == record.end() || !kids->is_array()) return;
+  for (auto& child : *kids) RetypeOldRecords(child, version, palette);
+}
 
 void upgrade_project0to1(const TarnObjectPtr& project, const Palette&, IHost*) {
   for (const auto& o : walk_project(project)) {
@@ -264,7 +289,7 @@ void upgrade_project2to3(const TarnObjectPtr& project, const Palette&, IHost*) {
 
 void upgrade_project3to4(const TarnObjectPtr& project, const Palette& palette, IHost* host) {
   for (const auto& o : walk_project(project)) {
-    if (IsOldControl(o->Type())) {
+    if (IsOldControl(OldType(*o))) {
       upgrade_jqm14(project, palette, host);
       break;
     }
@@ -280,10 +305,15 @@ void upgrade_jqm14(const TarnObjectPtr& project, const Palette& palette, IHost* 
       o->StoreValue("theme", "a");
       Swap(*o, "backgroundimage", "tarn/images/backgroundStripes.png", "");
     }
-    if (IsOldControl(o->Type())) old.push_back(o);
+    if (IsOldControl(OldType(*o))) old.push_back(o);
   }
   for (const auto& o : old) {
-    std::string type = o->Type();
+    std::string type = OldType(*o);
+    if (type != o->Type()) {  // made with its new type already: converted in its place
+      o->RemoveValue(OLD_TYPE);
+      ConvertControl(*o, type);
+      continue;
+    }
     TarnObjectPtr made = Remake(o, NewControlType(type), palette, host);
     if (made) ConvertControl(*made, type);
   }
@@ -301,6 +331,8 @@ void upgrade_project4to5(const TarnObjectPtr& project, const Palette& palette, I
       o->StoreValue("fontSize", "16");
     } else if (type == "Generic") {
       Remake(o, "Container", palette, host);
+    } else if (OldType(*o) == "Generic") {
+      o->RemoveValue(OLD_TYPE);
     }
   }
   SetVersion(project, 5);

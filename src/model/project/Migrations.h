@@ -23,6 +23,13 @@ void upgrade_project7to8(const TarnObjectPtr& project, const Palette& palette, I
 void upgrade_project8to9(const TarnObjectPtr& project, const Palette& palette, IHost* host);
 void upgrade_project9to10(const TarnObjectPtr& project, const Palette& palette, IHost* host);
 
+// Before the objects of a project older than version 5 are made: a record
+// of an old control whose class the palette no longer has gets its new
+// type, and the run-time value OLD_TYPE names the old one, so that the
+// steps convert it in place instead of the opening dropping it.
+inline constexpr const char* OLD_TYPE = "_old_type";
+void RetypeOldRecords(Json& record, int version, const Palette& palette);
+
 // The step from version n ("upgrade_project{n}to{n+1}"), or null when none.
 MigrationStep FindMigration(int fromVersion);
 // Runs the steps from `fromVersion` up to PROJECT_VERSION in order.

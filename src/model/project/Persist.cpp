@@ -5,6 +5,7 @@
 
 #include "core/base/SafeSave.h"
 #include "core/base/StrFormat.h"
+#include "core/base/TarnBuild.h"
 #include "core/base/TarnLog.h"
 #include "model/exception/Errors.h"
 #include "model/project/ProjectPaths.h"
@@ -39,6 +40,16 @@ bool IsUnread(const TarnObject& object, const std::string& key) {
   for (const auto& k : *unread)
     if (k.is_string() && k.get_ref<const std::string&>() == key) return true;
   return false;
+}
+
+bool SameContent(const std::string& path, const std::string& content) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) != content.size()) return false;
+  try {
+    return ReadWholeFile(path) == content;
+  } catch (const SaveError&) {
+    return false;
+  }
 }
 
 struct PendingFile {
@@ -110,6 +121,18 @@ Persisted _persist(const TarnObject& object) {
   return out;
 }
 
+std::string SaveJournalPath(const std::string& projectFile) {
+  fs::path p(projectFile);
+  return (fs::path(ProjectFolder(projectFile)) / ("." + p.filename().string() + ".save-journal")).string();
+}
+
+void CompleteInterruptedSave(const std::string& projectFile) {
+  const std::string folder = ProjectFolder(projectFile);
+  if (CompleteSaveJournal(SaveJournalPath(projectFile), folder, projectFile))
+    Log().Info(Fmt("Completed the interrupted save of {}", projectFile));
+  RemoveStaleTemporaries(folder);
+}
+
 void Save(TarnObject& project, const std::string& fileName) {
   const std::string folder = ProjectFolder(fileName);
 
@@ -133,6 +156,21 @@ void Save(TarnObject& project, const std::string& fileName) {
         project.RemoveValue("filename");
     }
   } restore{blanked, project, filename};
+
+  // Linked code files the editor changed are part of the same save.
+  std::vector<PendingFile> linked;
+  for (const auto& obj : TarnLoader::walk_project(project.shared_from_this())) {
+    if (obj->Kind() != BuiltinKind::Code) continue;
+    const std::string src = obj->GetText("src");
+    if (src.empty() || !TarnBuild::IsEditableFile(src)) continue;
+    auto path = ConfinedProjectPath(folder, src);
+    std::error_code ec;
+    if (!path || !fs::is_regular_file(*path, ec)) continue;
+    PendingFile f;
+    f.path = *path;
+    f.text = obj->GetText("script");
+    linked.push_back(std::move(f));
+  }
 
   for (const auto& obj : TarnLoader::walk_project(project.shared_from_this())) {
     std::string src = obj->GetText("src");
@@ -167,18 +205,20 @@ void Save(TarnObject& project, const std::string& fileName) {
     pending.push_back(std::move(f));
   }
 
-  // An unchanged project keeps its file and modification time.
-  SafeSaveIfChanged(fileName, projectText);
+  pending.insert(pending.end(), linked.begin(), linked.end());
+
+  // Every changed file goes in one transaction: an end at any moment leaves
+  // the whole old or the whole new project.
+  SaveTransaction transaction(SaveJournalPath(fileName), folder);
+  // An unchanged file keeps its modification time.
+  if (!SameContent(fileName, projectText)) transaction.Write(fileName, projectText);
 
   for (const auto& f : pending) {
     std::error_code ec;
     auto st = fs::symlink_status(f.path, ec);
     bool present = !ec && fs::exists(st);
     if (f.remove) {
-      if (present && !fs::is_directory(st)) {
-        fs::remove(f.path, ec);
-        if (ec) throw SaveError(Fmt("Cannot delete {}: {}", f.path, ec.message()));
-      }
+      if (present && !fs::is_directory(st)) transaction.Remove(f.path);
       continue;
     }
     if (present && fs::is_regular_file(f.path, ec)) {
@@ -189,9 +229,10 @@ void Save(TarnObject& project, const std::string& fileName) {
       }
     }
     fs::create_directories(fs::path(f.path).parent_path(), ec);
-    WriteProjectText(f.path, f.text);
-    Log().Debug(Fmt("Wrote {}", f.path));
+    transaction.Write(f.path, FromLineFeeds(f.text));
+    Log().Debug(Fmt("Writing {}", f.path));
   }
+  transaction.Commit();
 }
 
 void Save(const TarnObject& object, const std::string& fileName, const std::string& key) {

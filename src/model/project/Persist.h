@@ -39,9 +39,15 @@ std::vector<std::string> ExpandParts(const TarnObject& object, const Json& parts
 // out of the record and put back afterwards, also when the save fails; the
 // project's `filename` is stored empty. Every external path is checked
 // before anything is written: one outside the folder fails the save
-// (ProjectError) with nothing written. A write failure throws SaveError;
-// each file is replaced whole, so the old one stays readable.
+// (ProjectError) with nothing written. Linked code files whose text changed
+// are written too. A write failure throws SaveError; the files are replaced
+// in one transaction (SaveTransaction), so the old project stays whole.
 void Save(TarnObject& project, const std::string& fileName);
+// The journal a save leaves beside the project file while it renames.
+std::string SaveJournalPath(const std::string& projectFile);
+// Before a project is read: completes a save that ended after its journal
+// was in place, and removes the temporaries of one that ended before.
+void CompleteInterruptedSave(const std::string& projectFile);
 // With a key: the object's value of that name alone, as UTF-8 text.
 void Save(const TarnObject& object, const std::string& fileName, const std::string& key);
 

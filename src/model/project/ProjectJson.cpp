@@ -212,13 +212,7 @@ std::string DumpJson(const Json& value, KeyOrder order, std::string_view lineEnd
   return std::move(w.out);
 }
 
-Json ParseJson(std::string_view text) {
-  auto limit = [](int depth, Json::parse_event_t, Json&) {
-    if (depth > MAX_JSON_DEPTH) throw JsonDepthError("JSON nested too deeply");
-    return true;
-  };
-  return Json::parse(text.begin(), text.end(), limit);
-}
+Json ParseJson(std::string_view text) { return ParseLimitedJson<Json>(text); }
 
 bool IsUtf8(std::string_view text) {
   for (size_t i = 0; i < text.size();) {

@@ -5,6 +5,8 @@
 #pragma once
 #include <nlohmann/json.hpp>
 
+#include "core/base/LimitedJson.h"
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,15 +36,6 @@ void AppendJsonString(std::string& out, std::string_view text);
 // fixed notation for exponents -4..15 (always with a fraction), else
 // d.ddde+XX.
 std::string FloatText(double value);
-
-// Nesting deeper than this is refused: every reader and writer of the
-// tree recurses, and a crafted file must not exhaust the stack.
-inline constexpr int MAX_JSON_DEPTH = 512;
-
-class JsonDepthError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Parses one JSON value; throws nlohmann::json::exception on bad input and
 // JsonDepthError past MAX_JSON_DEPTH.

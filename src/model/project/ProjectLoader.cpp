@@ -35,7 +35,15 @@ std::string CouldNotOpen(const std::string& path) {
 // Puts the records of External references in their place, from `record` down.
 // `chain` holds the files being resolved, so a file that names itself, directly
 // or through others, is skipped instead of recursing without end.
-void ResolveExternals(Json& record, const std::string& folder, IHost* host, std::vector<std::string>& chain) {
+// What the External children of one opening may still read.
+struct ExternalBudget {
+  size_t files = MAX_EXTERNAL_FILES;
+  size_t bytes = MAX_EXTERNAL_BYTES;
+  bool told = false;
+};
+
+void ResolveExternals(Json& record, const std::string& folder, IHost* host, std::vector<std::string>& chain,
+                      ExternalBudget& budget) {
   if (!record.is_object()) return;
   auto it = record.find("children");
   if (it == record.end() || !it->is_array()) return;
@@ -43,7 +51,7 @@ void ResolveExternals(Json& record, const std::string& folder, IHost* host, std:
   for (Json& child : *it) {
     bool external = child.is_object() && child.contains("!type") && child["!type"] == "External";
     if (!external) {
-      ResolveExternals(child, folder, host, chain);
+      ResolveExternals(child, folder, host, chain, budget);
       resolved.push_back(std::move(child));
       continue;
     }
@@ -65,16 +73,29 @@ void ResolveExternals(Json& record, const std::string& folder, IHost* host, std:
       Tell(host, CouldNotOpen(*path));
       continue;
     }
+    if (budget.files == 0) {
+      // A crafted project must not keep the opening busy without end: one message, then silence.
+      if (!budget.told) Tell(host, CouldNotOpen(*path));
+      budget.told = true;
+      continue;
+    }
+    --budget.files;
     Json sub;
     try {
-      sub = ParseJson(ReadProjectText(*path));
+      std::string text = ReadProjectText(*path);
+      if (text.size() > budget.bytes) {
+        budget.files = 0;
+        throw SaveError("The project's External files exceed " + std::to_string(MAX_EXTERNAL_BYTES) + " bytes");
+      }
+      budget.bytes -= text.size();
+      sub = ParseJson(text);
     } catch (const std::exception& e) {
       Log().Info(e.what());
       Tell(host, CouldNotOpen(*path));
       continue;
     }
     chain.push_back(key);
-    ResolveExternals(sub, folder, host, chain);
+    ResolveExternals(sub, folder, host, chain, budget);
     chain.pop_back();
     resolved.push_back(std::move(sub));
   }
@@ -175,9 +196,10 @@ namespace TarnLoader {
 TarnObjectPtr OpenProject(const std::string& fileName, const Palette& palette, IHost* host, bool file_import) {
   std::string raw;
   try {
+    CompleteInterruptedSave(fileName);
     std::error_code ec;
     if (fs::is_directory(fileName, ec)) throw SaveError("Cannot read " + fileName + ": it is a folder");
-    raw = ReadWholeFile(fileName);
+    raw = ReadWholeFile(fileName, MAX_PROJECT_PART_BYTES);
   } catch (const SaveError& e) {
     Log().Info(e.what());
     throw ProjectReadError(std::string(e.what()) + " - " + fileName);
@@ -195,8 +217,18 @@ TarnObjectPtr OpenProject(const std::string& fileName, const Palette& palette, I
     std::vector<std::string> chain;
     std::error_code ec;
     chain.push_back(fs::weakly_canonical(fs::absolute(fileName, ec), ec).string());
-    ResolveExternals(root, folder, host, chain);
+    ExternalBudget budget;
+    ResolveExternals(root, folder, host, chain, budget);
 
+    if (!file_import && root.is_object()) {
+      // Old controls the palette lacks are retyped before the objects are made.
+      int stored = 0;
+      auto v = root.find("version");
+      if (v == root.end() || v->is_null()) stored = 0;
+      else if (v->is_number()) stored = v->get<double>() < 0 ? 0 : static_cast<int>(std::min(v->get<double>(), 1000.0));
+      else stored = 1000;
+      if (stored < TarnBuild::PROJECT_VERSION) RetypeOldRecords(root, stored, palette);
+    }
     TarnObjectPtr project = loadobject(root, palette, host);
     if (!project) throw FormatError(fileName);
 

@@ -49,7 +49,7 @@ std::string RequireProjectPath(const std::string& folder, std::string_view relat
 std::string ReadProjectText(const std::string& path) {
   std::error_code ec;
   if (fs::is_directory(path, ec)) throw SaveError("Cannot read " + path + ": it is a folder");
-  std::string raw = ReadWholeFile(path);
+  std::string raw = ReadWholeFile(path, MAX_PROJECT_PART_BYTES);
   if (!IsUtf8(raw)) throw ProjectFormatError("The file " + path + " is not UTF-8 text");
   return ToLineFeeds(raw);
 }

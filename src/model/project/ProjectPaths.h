@@ -25,7 +25,13 @@ std::string RequireProjectPath(const std::string& folder, std::string_view relat
 // The user text shown when a project names a file outside its folder.
 std::string OutsideFolderMessage(std::string_view relative);
 
-// A text file of the project: UTF-8 with any line end read as a line feed.
+// No file of a project is larger than this; a larger one is refused unread.
+inline constexpr size_t MAX_PROJECT_PART_BYTES = size_t{256} << 20;
+// All External children of one project together stay within these.
+inline constexpr size_t MAX_EXTERNAL_FILES = 20000;
+inline constexpr size_t MAX_EXTERNAL_BYTES = size_t{1} << 30;
+
+// A text file of the project (only a regular file up to MAX_PROJECT_PART_BYTES): UTF-8 with any line end read as a line feed.
 // Throws SaveError when it cannot be read, ProjectFormatError when it is not UTF-8.
 std::string ReadProjectText(const std::string& path);
 // Written with SafeSave, every line feed as the platform's line end.

@@ -448,10 +448,12 @@ class FieldPass {
     std::string out;
     out.reserve(s.size());
     for (char32_t c : tmpl::DecodeUtf8(s)) {
-      if (c == '\'' || c == '"' || c == '\\') {
+      if (c == '\'' || c == '"' || c == '\\' || c == '/') {
         out += '\\';
         out += static_cast<char>(c);
-      } else if (c < 32 || c > 126) {
+      } else if (c < 32 || c > 126 || c == '<' || c == '>') {
+        // "<" and ">" escaped too, so that no value ends or opens a script
+        // block ("</script>", "<!--") around the literal it sits in.
         out += JFormatter::utf16_escape(c);
       } else {
         out += static_cast<char>(c);
@@ -466,7 +468,10 @@ class FieldPass {
 
   static std::string CssLength(const TemplateValue& v) {
     if (!v.IsText()) return ToText(v) + "px";
-    const std::string& s = v.json().get_ref<const std::string&>();
+    // A length holds none of these; kept, they would end the attribute or
+    // style block the length stands in.
+    std::string s = v.json().get<std::string>();
+    std::erase_if(s, [](char c) { return c == '"' || c == '\'' || c == '<' || c == '>' || c == '&' || c == '\\'; });
     if (s.find('%') != std::string::npos || s.find("calc") != std::string::npos) return s;
     for (std::string_view unit : {"px", "vh", "vw", "em", "rem", "vmin", "vmax"})
       if (EndsWith(s, unit)) return s;

@@ -4,6 +4,7 @@
 
 #include "core/base/StrFormat.h"
 #include "core/base/TarnLog.h"
+#include "core/base/LimitedJson.h"
 #include "model/code/CodeScan.h"
 #include "model/code/Declaration.h"
 #include "model/net/Http.h"
@@ -41,7 +42,7 @@ std::string ErrorText(const Json& error) {
   return out;
 }
 
-Json ParseOrdered(const std::string& text) { return Json::parse(text); }
+Json ParseOrdered(const std::string& text) { return ParseLimitedJson<Json>(text); }
 
 // The lines of a BASIC script outside its procedures, Classes and
 // JavaScript blocks; the others are left empty, so that line numbers stay.

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <thread>
+
 #include "core/base/ChildProcess.h"
 
 using namespace kestrel;
@@ -57,4 +64,46 @@ TEST(ChildProcess, EnvironmentAndWorkingFolder) {
   o.cwd = "/";
   auto c = ChildProcess::Spawn(o);
   EXPECT_EQ(c->ReadAll(), "value\n/\n");
+}
+
+namespace {
+// Whether the process is gone (or a zombie waiting for its new parent).
+bool Gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return true;
+  auto close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
+}
+}  // namespace
+
+// A child ends with the program however the program ends, here killed
+// outright; one started without that choice outlives it.
+TEST(ChildProcess, ChildrenEndWithTheProgram) {
+  for (bool endWithParent : {true, false}) {
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+      ChildOptions o;
+      o.argv = {"sleep", "30"};
+      o.pipeStdout = false;
+      o.endWithParent = endWithParent;
+      auto child = ChildProcess::Spawn(o);
+      pid_t pid = child->pid();
+      ssize_t w = ::write(report[1], &pid, sizeof pid);
+      (void)w;
+      ::raise(SIGKILL);  // no destructor, no shut-down
+    }
+    ::close(report[1]);
+    pid_t child = -1;
+    ASSERT_EQ(::read(report[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+    ::close(report[0]);
+    ::waitpid(program, nullptr, 0);
+    auto deadline = std::chrono::steady_clock::now() + (endWithParent ? 5s : 300ms);
+    while (!Gone(child) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(Gone(child), endWithParent);
+    if (!endWithParent) ::kill(child, SIGKILL);
+  }
 }

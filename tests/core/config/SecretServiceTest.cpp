@@ -2,6 +2,14 @@
 // session with an unlocked keyring); skipped elsewhere.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include "ConfigFixture.h"
@@ -51,6 +59,61 @@ TEST_F(SecretServiceTest, SettingsKeepTheirCredentialsInTheKeyring) {
   auto back = Settings::getInstance();
   EXPECT_EQ(back->gale_password, "s3cret");
   EXPECT_EQ(back->build_OpenAIApiKey, "sk-keyring");
+}
+
+}  // namespace
+}  // namespace kestrel::test
+
+namespace kestrel::test {
+namespace {
+
+// A session bus that takes the connection and never answers: every call
+// gives up at the time limit instead of hanging the program. In a child
+// process, which makes its own first connection to the bus.
+TEST(SecretServiceTimeLimit, AStoreThatNeverAnswersFailsInTime) {
+  TempDir dir;
+  std::string socketPath = (dir.path() / "bus").string();
+  int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 8), 0);
+
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socketPath).c_str(), 1);
+    auto store = MakePlatformCredentialStore(std::chrono::milliseconds(300));
+    int failed = 0;
+    auto start = std::chrono::steady_clock::now();
+    try {
+      store->Get("Kestrel", "gale/password");
+    } catch (const CredentialStoreError&) {
+      ++failed;
+    }
+    // Once silent, the store is not waited on again: the rest fail at once.
+    for (int i = 0; i < 20; ++i) {
+      try {
+        store->Set("Kestrel", "gale/password", "typed");
+      } catch (const CredentialStoreError&) {
+        ++failed;
+      }
+    }
+    bool quick = std::chrono::steady_clock::now() - start < std::chrono::seconds(2);
+    ::_exit(failed == 21 && quick ? 0 : 1);
+  }
+  int status = 0;
+  for (int i = 0; i < 200 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) ::usleep(50000);
+  if (::waitpid(pid, &status, WNOHANG) == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    FAIL() << "the credential store call hung";
+  }
+  ::close(listener);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -118,6 +118,24 @@ TEST_F(SettingsTest, AMoveWhoseNewEntryCannotBeWrittenKeepsTheOldOne) {
   EXPECT_EQ(StoredText("deploy/PhoneGapPassword"), S3CRET_ENCODED);
   EXPECT_EQ(StoreText().find("ftp-pass"), std::string::npos);
   EXPECT_EQ(StoreText().find("s3cret"), std::string::npos);
+
+  // Saved still without a keyring: every other field of the record is
+  // written, the old password entry stays for a later start.
+  s->deploy_servers.at(0)["name"] = "named since";
+  EXPECT_FALSE(s->SaveSettings());
+  EXPECT_EQ(StoredText("deploy/servers/Item 1/server"), "ftp.example.test");
+  EXPECT_EQ(StoredText("deploy/password"), FTP_PASS_ENCODED);
+  EXPECT_EQ(StoreText().find("ftp-pass"), std::string::npos);
+
+  // With the keyring back, the next start moves only what is still missing.
+  secrets->SetReachable(true);
+  auto later = Load();
+  EXPECT_EQ(later->deploy_servers.at(0).at("password"), "ftp-pass");
+  EXPECT_EQ(later->deploy_servers.at(0).at("name"), "named since");
+  EXPECT_EQ(later->deploy_servers.at(0).at("server"), "ftp.example.test");
+  EXPECT_EQ(Secret("deploy/servers/Item 1/password"), "ftp-pass");
+  EXPECT_FALSE(Stored("deploy/password"));
+  EXPECT_FALSE(Stored("deploy/server"));
 }
 
 TEST_F(SettingsTest, Versions1To3GetWhatTheirStepsAdd) {

@@ -267,6 +267,9 @@ TEST_F(EditingTest, IdSetsSkipCodeModulesAndNameEveryEventProperty) {
 }
 
 TEST_F(EditingTest, WikiPagesAreLocalElseAnEncodedSearch) {
+  // The shipped default names no wiki: no page rather than a bare path.
+  settings->helpWiki = "";
+  EXPECT_EQ(controller->get_wiki_page("button"), "");
   settings->helpWiki = "https://wiki.invalid";
   EXPECT_EQ(controller->get_wiki_page("a b&c=d/e"), "https://wiki.invalid/index.php?search=a%20b%26c%3Dd%2Fe");
   install.Write("docs/wiki/Button.html", "<p>Button</p>");

@@ -7,6 +7,8 @@
 #include "ControllerFixture.h"
 #include "WxTestSupport.h"
 #include "core/base/SafeSave.h"
+#include "core/config/CredentialStore.h"
+#include "core/config/TarnConfig.h"
 #include "editors/WorkPanel.h"
 #include "model/generate/Generator.h"
 #include "model/translator/Translator.h"
@@ -288,6 +290,22 @@ TEST_F(LifecycleTest, ANewProjectBuiltThroughTheControllerReopensAsTheSameTreeAn
   for (const auto& b : host.boxes) ADD_FAILURE() << "unexpected message: " << b.text;
   std::error_code ec;
   fs::remove_all(controller->generator().last_deppath(), ec);
+}
+
+// A typed password the keyring refuses is not lost silently: the first save
+// says so, later ones only log it.
+TEST_F(LifecycleTest, SettingsThatCannotBeSavedAreToldOnce) {
+  auto secrets = std::make_shared<MemoryCredentialStore>();
+  secrets->SetReachable(false);
+  TarnConfig::SetCredentialStore(secrets);
+  NewShop();
+  settings->gale_password = "typed";
+  host.boxes.clear();
+  controller->SaveCurrent();
+  controller->SaveCurrent();
+  TarnConfig::SetCredentialStore(nullptr);
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_NE(host.boxes[0].text.find("keyring"), std::string::npos) << host.boxes[0].text;
 }
 
 }  // namespace

@@ -313,5 +313,11 @@ TEST_F(ObjectModel, SharedTranslatorIsMadeAtFirstConstruction) {
   TarnObject::ResetTranslatorForTest();
 }
 
+// Error texts name an object by type, id and uuid, never by its memory address.
+TEST_F(ObjectModel, DebugTextShowsNoMemoryAddress) {
+  auto o = Make("TarnWidget", {{"id", "Label1"}});
+  EXPECT_EQ(o->DebugText(), "<TarnWidget Label1 " + o->Uuid() + ">");
+}
+
 }  // namespace
 }  // namespace kestrel

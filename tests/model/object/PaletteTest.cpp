@@ -102,10 +102,14 @@ TEST_F(Loader, BadFilesAreReportedAndSkipped) {
   install.Write("toolbox/Latin1.json", std::string("{\"_type\": \"L\", \"_base\": \"TarnWidget\", \"t\": \"caf\xe9\"}"));
   Entry(install, "toolbox/NoType.json", {{"_base", "TarnWidget"}});
   Entry(install, "toolbox/Ok.json", {{"_type", "Ok"}, {"_base", "TarnWidget"}});
+  // Nested deeper than any real file: refused while parsing, not a crash at every start.
+  install.Write("toolbox/Nested.json", "{\"_type\": \"N\", \"_base\": \"TarnWidget\", \"x\": " +
+                                           std::string(200000, '[') + std::string(200000, ']') + "}");
   auto loaded = Load();
   EXPECT_TRUE(loaded.palette.Contains("Ok"));
   EXPECT_FALSE(loaded.palette.Contains("L"));
-  ASSERT_EQ(host.boxes.size(), 3u);
+  EXPECT_FALSE(loaded.palette.Contains("N"));
+  ASSERT_EQ(host.boxes.size(), 4u);
   std::set<std::string> starts;
   for (auto& b : host.boxes) starts.insert(b.text.substr(0, b.text.find(install.str())));
   EXPECT_EQ(starts, (std::set<std::string>{"Object Format error in ", "Cannot load the toolbox entry  from "}));

@@ -4,6 +4,8 @@
 
 #include "ProjectFixture.h"
 #include "core/base/SafeSave.h"
+#include "core/base/TarnBuild.h"
+#include "model/object/PaletteLoader.h"
 #include "model/project/Migrations.h"
 #include "model/project/Persist.h"
 #include "model/project/ProjectJson.h"
@@ -311,4 +313,68 @@ TEST_F(Migrations, OpeningAnOldProjectRunsEveryStepUpToTen) {
   rec["children"][0]["children"][0]["width"] = "wide";
   file = dir.Write("Bad.project", DumpJson(rec)).string();
   EXPECT_THROW(OpenProject(file, palette, &host), ProjectFormatError);
+}
+
+// With the shipped toolbox, which has none of the old classes: an old
+// project's controls are converted in their place, and a save and a second
+// opening keep them.
+TEST(MigrationsShippedToolbox, AVersion3ProjectKeepsItsOldControls) {
+  TarnLoader::ToolboxLocations where{DataDir().string(), "", (DataDir() / "no-documents").string()};
+  FakeHost quiet;
+  auto loaded = TarnLoader::loadpalette("toolbox", where, &quiet);
+  const Palette& palette = loaded.palette;
+  ASSERT_FALSE(palette.Find("Button_jqm"));
+  TempDir dir;
+  const std::string file = (dir.path() / "Old.project").string();
+  struct Case {
+    const char* oldType;
+    const char* newType;
+    Json values;
+    const char* key;  // a value the conversion sets
+    Json expected;
+  } cases[] = {
+      {"Button_jqm", "Button_jqm14", {{"value", "Go"}, {"mini", "true"}}, "mini", "ui-mini"},
+      {"TextBox_jqm", "TextBox_jqm14", {{"value", "typed"}, {"backgroundColor", "white"}}, "backgroundColor", "transparent"},
+      {"Text", "TextBox_jqm14", {{"value", "old text"}}, "height", "auto"},
+      {"Textarea", "Textarea_jqm14", {{"value", "lines"}}, "value", "lines"},
+      {"TitleBar", "HeaderBar_jqm14", {{"value", "Title"}}, "leftButtonName", ""},
+      {"Generic", "Container", {{"value", "box"}}, "value", "box"},
+  };
+  Json kids = Json::array();
+  int n = 0;
+  for (const auto& c : cases) {
+    Json r = c.values;
+    r["!type"] = c.oldType;
+    r["id"] = "W" + std::to_string(++n);
+    r["children"] = Json::array();
+    kids.push_back(r);
+  }
+  Json form = {{"!type", "Form"}, {"id", "Form1"}, {"children", kids}};
+  Json page = {{"!type", "Page"}, {"id", "Shop"}, {"children", Json::array({form})}};
+  Json project = {{"!type", "Project"}, {"version", 3}, {"children", Json::array({page})}};
+  dir.Write("Old.project", DumpJson(project));
+
+  FakeHost host;
+  host.defaultAnswer = ANSWER_NO;  // no backup
+  auto opened = TarnLoader::OpenProject(file, palette, &host);
+  auto check = [&](const TarnObjectPtr& p, const char* when) {
+    auto f = FindById(p, "Form1");
+    ASSERT_TRUE(f) << when;
+    ASSERT_EQ(f->Children().size(), std::size(cases)) << when;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const auto& c = cases[i];
+      const auto& w = f->Children()[i];  // in their old order
+      EXPECT_EQ(w->Type(), c.newType) << when << " " << c.oldType;
+      EXPECT_EQ(w->GetText("id"), "W" + std::to_string(i + 1)) << when;
+      EXPECT_EQ(w->GetProperty(c.key), c.expected) << when << " " << c.oldType;
+      EXPECT_FALSE(w->HasStoredValue(OLD_TYPE)) << when;
+    }
+  };
+  check(opened, "opened");
+  EXPECT_EQ(opened->GetProperty("version"), TarnBuild::PROJECT_VERSION);
+  Save(*opened, file);
+  EXPECT_EQ(ReadFile(file).find(OLD_TYPE), std::string::npos);
+  FakeHost again;
+  check(TarnLoader::OpenProject(file, palette, &again), "reopened");
+  EXPECT_TRUE(again.boxes.empty());
 }

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include "ProjectFixture.h"
 #include "core/base/SafeSave.h"
@@ -133,7 +138,7 @@ TEST_F(ProjectFiles, LinkedCodeFiles) {
     const char* scriptAfterOpen;
     bool keptInRecord;
   } cases[] = {
-      {"Util", "lib/util.js", "function f() {}\n", false},
+      {"Util", "lib/util.js", "kept script", false},
       {"Db", "data/app.db", "Binary content.  Do not edit.", false},
       {"Gone", "lib/missing.js", "kept script", true},
   };
@@ -148,8 +153,9 @@ TEST_F(ProjectFiles, LinkedCodeFiles) {
   }
   auto back = Open();
   for (const auto& c : cases) EXPECT_EQ(FindById(back, c.id)->GetText("script"), c.scriptAfterOpen) << c.id;
-  // The save never writes the linked files themselves.
-  EXPECT_EQ(Read("lib/util.js"), "function f() {}\r\n");
+  // An editable linked file gets the object's script with the project; a binary one is left alone.
+  EXPECT_EQ(Read("lib/util.js"), "kept script");
+  EXPECT_EQ(Read("data/app.db"), "\x01\x02");
 
   // A linked file that is not UTF-8 makes the project unreadable.
   dir.Write("lib/util.js", "\xff\xfe");
@@ -301,4 +307,174 @@ TEST_F(ProjectFiles, ExportFileNames) {
   auto code = Make(palette, "Code", {{"id", "Utils"}, {"script", "a\nb\n"}});
   ExportObject(*code, (dir.path() / "Utils.bas").string());
   EXPECT_EQ(Read("Utils.bas"), "a\nb\n");
+}
+
+namespace {
+
+// The values a save changes in four files: the project, an External child,
+// an external property and a linked code file.
+struct Snapshot {
+  std::string label, script, notes, linked;
+  bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Change(const TarnObjectPtr& project, const std::string& tag) {
+  FindById(project, "Label1")->StoreValue("text", "label " + tag);
+  FindById(project, "Code1")->StoreValue("script", "script " + tag);
+  FindById(project, "Code1")->StoreValue("notes", "notes " + tag);
+  FindById(project, "Util")->StoreValue("script", "linked " + tag);
+  return {"label " + tag, "script " + tag, "notes " + tag, "linked " + tag};
+}
+
+Snapshot Values(const TarnObjectPtr& p) {
+  auto text = [&](const char* id, const char* key) {
+    auto o = FindById(p, id);
+    return o ? o->GetText(key) : std::string("<lost>");
+  };
+  return {text("Label1", "text"), text("Code1", "script"), text("Code1", "notes"), text("Util", "script")};
+}
+
+}  // namespace
+
+// A save ended at each of its steps, by the process ending there or by a
+// failure there, leaves the whole old or the whole new project on opening.
+TEST_F(ProjectFiles, ASaveEndedAtAnyStepLeavesTheWholeOldOrTheWholeNewProject) {
+  enum class End { Kill, Fail };
+  for (End how : {End::Kill, End::Fail}) {
+    for (int stop = 0;; ++stop) {
+      dir.Write("lib/util.js", "linked old");
+      auto project = MakeSmallProject(palette);
+      project->Children()[0]->append_child(Make(palette, "Code", {{"id", "Util"}, {"src", "lib/util.js"}}));
+      Snapshot old = Change(project, "old");
+      Save(*project, file);
+      Snapshot fresh = Change(project, "new");
+
+      int step = 0;
+      bool reached = false;
+      auto hook = [&](std::string_view) {
+        if (step++ != stop) return;
+        reached = true;
+        if (how == End::Kill) ::_exit(0);
+        throw SaveError("injected failure");
+      };
+      if (how == End::Kill) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+          SetSaveStepHookForTest(hook);
+          try {
+            Save(*project, file);
+          } catch (...) {
+            ::_exit(2);
+          }
+          ::_exit(1);  // the save ran to its end without reaching the step
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 2) << "step " << stop;
+        reached = WEXITSTATUS(status) == 0;
+      } else {
+        SetSaveStepHookForTest(hook);
+        try {
+          Save(*project, file);
+        } catch (const SaveError&) {
+        }
+        SetSaveStepHookForTest(nullptr);
+      }
+      Snapshot back = Values(Open());
+      EXPECT_TRUE(back == old || back == fresh)
+          << "step " << stop << ": " << back.label << " | " << back.script << " | " << back.notes << " | " << back.linked;
+      // Nothing of the save is left behind once the project is open.
+      for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
+        std::string name = e.path().filename().string();
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << e.path();
+        EXPECT_EQ(name.find("journal"), std::string::npos) << e.path();
+      }
+      if (!reached) {
+        EXPECT_GT(stop, 8);  // every file's steps were tried
+        EXPECT_EQ(back, fresh);
+        break;
+      }
+    }
+  }
+}
+
+TEST_F(ProjectFiles, SavingThroughALinkWritesItsTarget) {
+  fs::create_directories(dir.path() / "real");
+  auto project = MakeSmallProject(palette);
+  project->StoreValue("filename", file);
+  Save(*project, (dir.path() / "real/Shop.project").string());
+  fs::create_symlink("real/Shop.project", file);
+  FindById(project, "Label1")->StoreValue("text", "through the link");
+  Save(*project, file);
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_NE(Read("real/Shop.project").find("through the link"), std::string::npos);
+}
+
+TEST_F(ProjectFiles, OpeningRemovesOnlyOurStaleTemporaries) {
+  Save(*MakeSmallProject(palette), file);
+  dir.Write(".Shop.project.tmp3fa9", "half");
+  dir.Write("notes/.Code1.txt.tmp00c1", "half");
+  dir.Write(".Shop.project.tmp-mine", "user's");
+  dir.Write("tmp.txt", "user's");
+  Open();
+  EXPECT_FALSE(fs::exists(dir.path() / ".Shop.project.tmp3fa9"));
+  EXPECT_FALSE(fs::exists(dir.path() / "notes/.Code1.txt.tmp00c1"));
+  EXPECT_TRUE(fs::exists(dir.path() / ".Shop.project.tmp-mine"));
+  EXPECT_TRUE(fs::exists(dir.path() / "tmp.txt"));
+}
+
+// A journal is project data: one naming files outside the folder, or files
+// that are not our temporaries, moves and deletes nothing.
+TEST_F(ProjectFiles, AHostileJournalTouchesNothingOutsideTheFolder) {
+  TempDir outside;
+  auto victim = outside.Write("victim.txt", "precious");
+  auto bait = outside.Write(".victim.txt.tmpab", "overwritten");
+  Save(*MakeSmallProject(palette), file);
+  auto user = dir.Write("mine.txt", "mine");
+  auto field = [](const std::string& t) { return std::to_string(t.size()) + ":" + t; };
+  std::string journal = "kestrel-save-journal 1\n";
+  journal += "R " + field(bait.string()) + " " + field(victim.string()) + "\n";
+  journal += "R " + field(user.string()) + " " + field(file) + "\n";
+  journal += "D " + field(victim.string()) + "\n";
+  journal += "end\n";
+  dir.Write(fs::path(SaveJournalPath(file)).filename().string(), journal);
+  auto back = Open();
+  EXPECT_EQ(ReadFile(victim), "precious");
+  EXPECT_EQ(ReadFile(user), "mine");
+  EXPECT_EQ(FindById(back, "Label1")->GetText("text"), "caf\xc3\xa9");
+  EXPECT_FALSE(fs::exists(SaveJournalPath(file)));
+}
+
+TEST_F(ProjectFiles, OnlyRegularFilesOfBoundedSizeAreRead) {
+  Save(*MakeSmallProject(palette), file);
+  // A FIFO in place of an External child must not block the opening.
+  fs::remove(dir.path() / "Code1.code");
+  ASSERT_EQ(::mkfifo((dir.path() / "Code1.code").c_str(), 0644), 0);
+  auto back = Open();
+  EXPECT_FALSE(FindById(back, "Code1"));
+  EXPECT_EQ(host.boxes.size(), 1u);
+  EXPECT_THROW(ReadWholeFile((dir.path() / "Code1.code").string()), SaveError);
+  EXPECT_THROW(ReadWholeFile(dir.Write("big", std::string(100, 'x')).string(), 99), SaveError);
+}
+
+// Files that name the next level many times over would be read without
+// end; the opening stops at the budget with one message.
+TEST_F(ProjectFiles, ExternalChildrenFanningOutStopAtTheBudget) {
+  constexpr int levels = 12, fanOut = 40;
+  for (int level = 0; level < levels; ++level) {
+    Json kids = Json::array();
+    for (int i = 0; level + 1 < levels && i < fanOut; ++i)
+      kids.push_back({{"!type", "External"}, {"file", "L" + std::to_string(level + 1) + ".code"}});
+    Json rec = {{"!type", "Container"}, {"id", "C" + std::to_string(level)}, {"children", kids}};
+    dir.Write("L" + std::to_string(level) + ".code", DumpJson(rec));
+  }
+  Json page = {{"!type", "Page"}, {"id", "Shop"},
+               {"children", Json::array({{{"!type", "External"}, {"file", "L0.code"}}})}};
+  dir.Write("Shop.project", DumpJson({{"!type", "Project"}, {"version", 10}, {"children", Json::array({page})}}));
+  auto p = Open();
+  EXPECT_TRUE(FindById(p, "C0"));
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_NE(host.boxes[0].text.find("Could not open"), std::string::npos);
 }

@@ -174,6 +174,11 @@ TEST_F(JFormatTable, FieldsAndConversions) {
        "12px 50% auto 10em 10px px calc(1px + 2em) 3rem AUTOpx 1.5px 2vmax", ""},
       {"{a!j}|{b!j}|{c!j}|{d!j}|{e!j}", R"({"a": "x\ny", "b": "it's", "c": "\"\\", "d": "é\u007f", "e": "😀"})",
        R"(x\u000Ay|it\'s|\"\\|\u00E9\u007F|\uD83D\uDE00)", ""},
+      // Inside a script block no value may end it or open a comment; line separators stay escaped.
+      {"{a!j}|{b!j}", R"({"a": "Tags like </script> explained", "b": "<!-- \u2028"})",
+       R"(Tags like \u003C\/script\u003E explained|\u003C!-- \u2028)", ""},
+      // A length holds no quote or angle bracket that could end the attribute or style block.
+      {"{a!p}|{b!p}", R"({"a": "10px' onmouseover='x", "b": "1em</style>"})", "10px onmouseover=xpx|1em/stylepx", ""},
       {"{s!g}", R"({"s": "a\nb\r\nc"})", "a b\r c", ""},
       {"{s!s:>4}|{s!r}|{e!r}|{e!a}", R"({"s": 1, "e": "é'"})", R"(   1|1|"é'"|"\xe9'")", ""},
       {"{x!i}", R"({"x": "{y}-{z!h}{if y > 1} big{/if}", "y": 2, "z": "<"})", "2-&lt; big", ""},
