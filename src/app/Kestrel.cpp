@@ -30,6 +30,7 @@
 #include "dialogs/UpdateCheck.h"
 #include "dialogs/UpdateDialog.h"
 #include "frame/MainFrame.h"
+#include "model/code/LanguageTables.h"
 
 namespace fs = std::filesystem;
 
@@ -168,6 +169,9 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
       } catch (const VersionError&) {
       }
     }
+
+    // The keyword and call-tip tables, in the interface language now installed.
+    InitLanguageTables();
 
     // 19. Main window.
     Log().Debug("Start-up: opening the main window");
