@@ -208,11 +208,17 @@ std::optional<SplitLine> CodeEditorCtrl::CaseNormalizeLine(int line, bool recase
     std::size_t head = 0, tail = 0;
     while (head < joined.size() && joined[head] == original[head]) ++head;
     while (tail < joined.size() - head && joined[joined.size() - 1 - tail] == original[original.size() - 1 - tail]) ++tail;
+    const int spanStart = start + static_cast<int>(head);
+    const int spanEnd = end - static_cast<int>(tail);
+    const bool marked = IndicatorValueAt(0, spanStart) != 0;  // a syntax mark survives the respelling
     const bool undo = GetUndoCollection();
     SetUndoCollection(false);
-    ReplaceRawRange(start + static_cast<int>(head), end - static_cast<int>(tail),
-                    joined.substr(head, joined.size() - head - tail));
+    ReplaceRawRange(spanStart, spanEnd, joined.substr(head, joined.size() - head - tail));
     SetUndoCollection(undo);
+    if (marked) {
+      SetIndicatorCurrent(0);
+      IndicatorFillRange(spanStart, spanEnd - spanStart);
+    }
     SetEmptySelection(caret);
     _textModified = false;
   }

@@ -1,6 +1,8 @@
 #include "CodeCtrlFixture.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -49,8 +51,21 @@ CodeEditorCtrl* CodeCtrlTest::MakeCtrl(const std::string& language, std::optiona
   ctrl = new CodeEditorCtrl(frame, *controller, language, o);
   ctrl->Raise();
   ctrl->SetFocus();
+  // Keys go to the window under the pointer on a display without a window
+  // manager: keep it over the text, away from where tips and lists pop up.
+  wxUIActionSimulator sim;
+  sim.MouseMove(ctrl->ClientToScreen(wxPoint(o.size.x - 30, o.size.y - 30)));
   Settle();
   return ctrl;
+}
+
+void CodeCtrlTest::Settle() {
+  for (int i = 0; i < 4; ++i) {
+    PumpEvents(2);
+    if (ctrl) ctrl->Update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  PumpEvents(2);
 }
 
 void CodeCtrlTest::Type(const std::string& text) {

@@ -22,7 +22,8 @@ class CodeCtrlTest : public ControllerTest {
   void Key(int keycode, int modifiers = 0);
   // Caret to the end of the text, updates handled.
   void CaretToEnd();
-  void Settle() { PumpEvents(4); }
+  // Lets the toolkit paint (the control reports updates while painting).
+  void Settle();
   // Saves build/screenshots/<name>.png.
   void Screenshot(const std::string& name);
 

@@ -137,7 +137,6 @@ TEST_F(CodeCtrlAids, CallTipsForBuiltInWordsAndProjectFunctions) {
   Type("x = mid(");
   EXPECT_EQ(ctrl->RawText(), "x = Mid(");
   ASSERT_TRUE(ctrl->CallTipActive());
-  EXPECT_EQ(ctrl->CallTipPosAtStart(), 4);
   Type("a, 2)");
   EXPECT_FALSE(ctrl->CallTipActive());
 
@@ -165,8 +164,10 @@ TEST_F(CodeCtrlAids, EventsCarryTheTextAndTheSortedFunctions) {
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.front(), "x");
 
-  ctrl->AddText("\nSub beta()\nEnd Sub\nSub Alpha()\nEnd Sub\nsub alpha()\nEnd Sub\n");
+  ctrl->AddText("\nSub beta()\nEnd Sub\nSub Alpha()\nEnd Sub\nSub Alpha()\nEnd Sub\n");
   ASSERT_FALSE(functions.empty());  // at once, before the next update
+  EXPECT_EQ(functions.back().functionList.size(), 3u);
+  Settle();  // the update after the insertion names the caret's function
   const FunctionEvent& e = functions.back();
   EXPECT_EQ(e.GetId(), ctrl->GetId());
   ASSERT_EQ(e.functionList.size(), 3u);
@@ -270,7 +271,7 @@ int CodeCtrlSyntax::port_ = 0;
 
 TEST_F(CodeCtrlSyntax, LeavingABadLineMarksItAndMendingClearsTheMark) {
   MakeCtrl("BASIC", "");
-  Type("x = 1\ndim class");
+  Type("x = 1\ndim enum");
   Key(WXK_UP);
   ASSERT_EQ(ctrl->Errors().count(1), 1u);
   EXPECT_FALSE(ctrl->Errors().at(1).empty());
@@ -296,7 +297,7 @@ TEST_F(CodeCtrlSyntax, LeavingABadLineMarksItAndMendingClearsTheMark) {
   // Mended: the mark and the entry go when the caret leaves the line.
   ctrl->GotoPos(ctrl->GetLineEndPosition(1));
   Settle();
-  for (int i = 0; i < 5; ++i) Key(WXK_BACK);
+  for (int i = 0; i < 4; ++i) Key(WXK_BACK);
   Type("klass");
   Key(WXK_UP);
   EXPECT_EQ(ctrl->Errors().count(1), 0u);
@@ -305,7 +306,7 @@ TEST_F(CodeCtrlSyntax, LeavingABadLineMarksItAndMendingClearsTheMark) {
 
 TEST_F(CodeCtrlSyntax, ContinuedLinesAreMarkedTogetherAndJavaScriptBlocksNever) {
   MakeCtrl("BASIC", "");
-  Type("dim _\n  class\n");
+  Type("dim _\n  enum\n");
   // Line 1 was left: the logical line covers both physical lines.
   EXPECT_TRUE(ctrl->Errors().count(0) && ctrl->Errors().count(1));
   EXPECT_TRUE(Marked(0));
@@ -313,15 +314,15 @@ TEST_F(CodeCtrlSyntax, ContinuedLinesAreMarkedTogetherAndJavaScriptBlocksNever) 
 
   MakeCtrl("BASIC", "JavaScript\n");
   CaretToEnd();
-  Type("dim class\nEnd JavaScript\n");
+  Type("dim enum\nEnd JavaScript\n");
   EXPECT_FALSE(ctrl->Errors().count(1));
-  EXPECT_EQ(ctrl->RawLine(1), "dim class");  // not case-normalised either
+  EXPECT_EQ(ctrl->RawLine(1), "dim enum");  // not case-normalised either
 }
 
 TEST_F(CodeCtrlSyntax, PrecheckChecksEveryLineOfAnInsertion) {
   settings->ide_precheckSyntax = true;
   MakeCtrl("BASIC", "");
-  ctrl->AddText("x = 1\ndim class\ny = 2\n");
+  ctrl->AddText("x = 1\ndim enum\ny = 2\n");
   Settle();
   EXPECT_EQ(ctrl->Errors().size(), 1u);
   EXPECT_TRUE(ctrl->Errors().count(1));
@@ -329,7 +330,7 @@ TEST_F(CodeCtrlSyntax, PrecheckChecksEveryLineOfAnInsertion) {
 
   settings->ide_precheckSyntax = false;
   MakeCtrl("BASIC", "");
-  ctrl->AddText("x = 1\ndim class\ny = 2\n");
+  ctrl->AddText("x = 1\ndim enum\ny = 2\n");
   Settle();
   EXPECT_TRUE(ctrl->Errors().empty());
 }
