@@ -1,11 +1,6 @@
 // The code control's language aids, driven by real key presses: indent and
 // BASIC spelling, completion, call tips, the events, formatting, and the
 // syntax marks against the real tool service.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <thread>
 
@@ -20,18 +15,6 @@
 namespace kestrel::test {
 namespace {
 
-// A loopback port where nothing listens.
-int RefusedPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
 
 class CodeCtrlAids : public CodeCtrlTest {
  protected:
