@@ -158,6 +158,15 @@ TEST_F(CodeCtrlStyles, StandardBeamWithoutTheWhiteCursorImage) {
   EXPECT_TRUE(event.GetCursor().IsOk());
 }
 
+TEST_F(CodeCtrlStyles, KeysTheControlLeavesGoToTheParent) {
+  std::vector<int> reached;
+  frame->Bind(wxEVT_KEY_DOWN, [&](wxKeyEvent& e) { reached.push_back(e.GetKeyCode()); });
+  MakeCtrl("BASIC", "ab");
+  Key(WXK_F5);
+  Key(WXK_LEFT);  // the control moves the caret and consumes it
+  EXPECT_EQ(reached, std::vector<int>{WXK_F5});
+}
+
 // ---- folding, by clicks in the fold margin
 
 class CodeCtrlFolding : public CodeCtrlTest {
