@@ -150,6 +150,8 @@ bool CodeEditorCtrl::InFreeFormBlock(int line) const {
   if (!text) return false;
   auto is = [](std::string_view piece, std::string_view word) {
     while (!piece.empty() && IsBlank(piece.front())) piece.remove_prefix(1);
+    // Most lines fail on their first letter.
+    if (piece.size() < word.size() || std::tolower(static_cast<unsigned char>(piece.front())) != word.front()) return false;
     while (!piece.empty() && IsBlank(piece.back())) piece.remove_suffix(1);
     if (piece.size() != word.size()) return false;
     for (std::size_t i = 0; i < word.size(); ++i)
@@ -164,8 +166,8 @@ bool CodeEditorCtrl::InFreeFormBlock(int line) const {
     if (is(piece, FREE_FORM_BLOCK_END)) return false;
     if (start == 0) return false;
     end = start - 1;  // the line feed of the line above
-    start = end;
-    while (start > 0 && text[start - 1] != '\n') --start;
+    const void* feed = end > 0 ? ::memrchr(text, '\n', static_cast<std::size_t>(end)) : nullptr;
+    start = feed ? static_cast<int>(static_cast<const char*>(feed) - text) + 1 : 0;
   }
 }
 
@@ -416,17 +418,20 @@ void CodeEditorCtrl::SendFunctionEvent() {
 }
 
 void CodeEditorCtrl::SendTextEvent() {
-  // Compared in place: the text is copied only when it changed.
+  // Compared in place, length first; the text is copied only when it changed.
   const char* now = GetCharacterPointer();
   const std::size_t length = static_cast<std::size_t>(GetLength());
   if (_text && _text->size() == length && (length == 0 || std::memcmp(_text->data(), now, length) == 0)) return;
   const bool send = _text.has_value();
   _text = std::string(now ? now : "", length);
   if (!send) return;
+  // The event lends the recorded text for its delivery (one copy per change
+  // in a long module); handlers read it, and it comes back afterwards.
   TextEvent event(EVT_TEXT_MODIFIED, GetId());
   event.SetEventObject(this);
-  event.text = *_text;
+  event.text = std::move(*_text);
   ProcessWindowEvent(event);
+  _text = std::move(event.text);
 }
 
 }  // namespace kestrel

@@ -32,7 +32,8 @@ class FunctionEvent : public wxCommandEvent {
   std::vector<CodeFunction> functionList;
 };
 
-// The control's whole text after a change.
+// The control's whole text after a change. Handlers read the text; the
+// control takes it back when the event has been delivered.
 class TextEvent : public wxCommandEvent {
  public:
   TextEvent(wxEventType type = wxEVT_NULL, int id = 0) : wxCommandEvent(type, id) {}
