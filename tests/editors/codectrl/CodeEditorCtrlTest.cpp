@@ -1,5 +1,7 @@
 // The code control's styles, lexers, margins, folding and cursor, on a real
 // styled text control under Xvfb.
+#include <filesystem>
+
 #include <wx/uiaction.h>
 
 #include "CodeCtrlFixture.h"
@@ -149,13 +151,24 @@ TEST_F(CodeCtrlStyles, KeywordCaseTableBelongsToEachControl) {
   other->Destroy();
 }
 
-TEST_F(CodeCtrlStyles, StandardBeamWithoutTheWhiteCursorImage) {
+TEST_F(CodeCtrlStyles, ReverseThemeShowsTheWhiteBeam) {
   MakeCtrl("BASIC");
-  EXPECT_FALSE(ctrl->HasWhiteBeam());  // the test installation has no cursor image
+  EXPECT_FALSE(ctrl->HasWhiteBeam());  // no image: the standard beam in both themes
   settings->ide_codeReverse = true;
+  EXPECT_TRUE(ctrl->CurrentCursor().IsOk());
+
+  const std::filesystem::path beam = InstallTree() / "images" / "white_beam_cursor.png";
+  ASSERT_TRUE(std::filesystem::exists(beam)) << "rendered at build time";
+  std::filesystem::copy_file(beam, install.path() / "images" / "white_beam_cursor.png");
+  MakeCtrl("BASIC");
+  ASSERT_TRUE(ctrl->HasWhiteBeam());
   wxSetCursorEvent event(5, 5);
   ctrl->OnSetCursor(event);
-  EXPECT_TRUE(event.GetCursor().IsOk());
+  settings->ide_codeReverse = false;  // read at each request
+  wxSetCursorEvent plain(5, 5);
+  ctrl->OnSetCursor(plain);
+  EXPECT_TRUE(event.GetCursor().IsOk() && plain.GetCursor().IsOk());
+  EXPECT_FALSE(event.GetCursor().IsSameAs(plain.GetCursor()));
 }
 
 TEST_F(CodeCtrlStyles, KeysTheControlLeavesGoToTheParent) {
