@@ -25,12 +25,12 @@
 #include "core/dialogs/ClipboardMessageDialog.h"
 #include "core/dialogs/WidgetInspector.h"
 #include "core/dialogs/WxHost.h"
+#include "model/code/LanguageTables.h"
 #include "deploy/HotReloadServer.h"
 #include "deploy/LocalServer.h"
 #include "dialogs/UpdateCheck.h"
 #include "dialogs/UpdateDialog.h"
 #include "frame/MainFrame.h"
-#include "model/code/LanguageTables.h"
 
 namespace fs = std::filesystem;
 
