@@ -69,12 +69,14 @@ void CodeEditorCtrl::OnCharAdded(wxStyledTextEvent& event) {
     if (std::count(before.begin(), before.end(), '"') % 2 == 0) AutoCompRequested = true;
   } else if ((ch == '(' || ch == '[') && AutoCompSelected) {
     // The item came with its own bracketed parameters: drop the typed bracket
-    // and select the parameter names.
-    const std::string before = RawRange(lineStart, caret - 1);
+    // and select the parameter names. Only a bracket of the item counts, so a
+    // bracket typed after a plain name stays.
+    const int from = std::clamp(_autoCompStart, lineStart, caret - 1);
+    const std::string before = RawRange(from, caret - 1);
     const std::size_t open = before.rfind(static_cast<char>(ch));
     if (open != std::string::npos) {
       Undo();
-      const int openPos = lineStart + static_cast<int>(open);
+      const int openPos = from + static_cast<int>(open);
       const int typedPos = caret - 1;
       // The item's closing bracket stood just before the typed one.
       if (typedPos - openPos > 2) SetSelection(typedPos - 1, openPos + 1);

@@ -335,6 +335,7 @@ void CodeEditorCtrl::OnNeedShown(wxStyledTextEvent& event) {
 
 void CodeEditorCtrl::OnAutoSelection(wxStyledTextEvent& event) {
   AutoCompSelected = true;
+  _autoCompStart = event.GetPosition();
   event.Skip();
 }
 

@@ -159,6 +159,7 @@ class CodeEditorCtrl : public wxStyledTextCtrl {
   int _lastKnownLine = 0;
   bool AutoCompRequested = false;
   bool AutoCompSelected = false;
+  int _autoCompStart = 0;  // where the chosen item was inserted
   std::unordered_map<std::string, std::string> _userKeywords;
   std::unordered_map<std::string, std::string> _objectKeywords;
   bool _textModified = false;

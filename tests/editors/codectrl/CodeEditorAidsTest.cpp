@@ -103,6 +103,13 @@ TEST_F(CodeCtrlAids, CompletionListsMembersOfTheWidgetsType) {
   EXPECT_TRUE(wxString::FromUTF8(ctrl->AutoCompGetCurrentText().utf8_string()).Lower().StartsWith(
       wxString::FromUTF8(partial).Lower()));
 
+  // A bracket typed to take a plain item stays, whatever brackets stand before it.
+  MakeCtrl("BASIC", "");
+  Type("x = mid(window.aler");
+  ASSERT_TRUE(ctrl->AutoCompActive());
+  Type("(");
+  EXPECT_EQ(ctrl->RawText(), "x = Mid(window.alert(");
+
   // No list inside a string, for an unknown name, or in an HTML control.
   const std::pair<const char*, const char*> none[] = {
       {"BASIC", "x = \"Button1."}, {"BASIC", "Nobody."}, {"HTML", "Button1."}};
