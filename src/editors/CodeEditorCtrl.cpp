@@ -228,7 +228,6 @@ void CodeEditorCtrl::Restyle() {
   SetMarginWidth(1, LineNumberMarginWidth(size));
   ApplyStyles(theme, size);
   SetIndent(s.ide_codeIndent);
-  Colourise(0, -1);
 }
 
 void CodeEditorCtrl::SetLanguage(const std::string& language) {
