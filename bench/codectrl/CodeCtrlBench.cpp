@@ -138,6 +138,7 @@ class BenchApp : public wxApp {
     std::printf("bare styled text control: %.1f us per key\n", b);
     std::printf("code control:             %.1f us per key\n", o);
     std::printf("ratio: %.2f\n", o / b);
+    std::fflush(stdout);
     frame->Destroy();
     return false;
   }
