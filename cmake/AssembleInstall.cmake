@@ -65,6 +65,10 @@ endif()
 if(EXISTS ${ROOT}/third_party/icons/RenderExplorerIcons.cmake)
   include(${ROOT}/third_party/icons/RenderExplorerIcons.cmake)
 endif()
+# The code editor's white text cursor, rendered from the same icon set.
+if(EXISTS ${ROOT}/third_party/icons/RenderCodeCursor.cmake)
+  include(${ROOT}/third_party/icons/RenderCodeCursor.cmake)
+endif()
 # The main window's images rendered from the same icon set.
 if(EXISTS ${ROOT}/third_party/icons/RenderFrameIcons.cmake)
   include(${ROOT}/third_party/icons/RenderFrameIcons.cmake)

@@ -26,6 +26,7 @@
 #include "core/base/TarnLog.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
+#include "model/code/LanguageTables.h"
 #include "core/dialogs/ClipboardMessageDialog.h"
 #include "core/dialogs/WidgetInspector.h"
 #include "core/dialogs/WxHost.h"
@@ -203,6 +204,9 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
       } catch (const VersionError&) {
       }
     }
+
+    // The keyword and call-tip tables, in the interface language now installed.
+    InitLanguageTables();
 
     // 19. Main window.
     Log().Debug("Start-up: opening the main window");

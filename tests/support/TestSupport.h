@@ -34,6 +34,9 @@ std::filesystem::path SourceDir();
 std::filesystem::path DataDir();      // SourceDir()/data
 std::filesystem::path InstallTree();  // the assembled installation of the build
 
+// A loopback port where nothing listens (taken and released at once).
+int RefusedPort();
+
 // Records every message box and answers from a queue (OK / the default when empty).
 class FakeHost : public IHost {
  public:

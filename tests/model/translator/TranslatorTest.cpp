@@ -3,11 +3,6 @@
 // anything but what the client expects.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "core/base/ChildProcess.h"
 #include "model/net/Http.h"
 #include "model/object/PaletteClass.h"
@@ -20,6 +15,7 @@ namespace {
 
 using test::FakeHost;
 using test::LogCapture;
+using test::RefusedPort;
 using Json = Translator::Json;
 
 // Starts a node script and reads the port from its first output line.
@@ -74,18 +70,6 @@ class TranslatorTest : public ::testing::Test {
 NodeServer* TranslatorTest::service_ = nullptr;
 NodeServer* TranslatorTest::stub_ = nullptr;
 
-// A port where nothing listens.
-int RefusedPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
 
 TEST(PrepForCheck, RulesAndEdgeCases) {
   const std::vector<std::pair<std::string, std::string>> cases = {
