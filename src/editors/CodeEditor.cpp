@@ -70,7 +70,8 @@ CodeEditor::CodeEditor(wxWindow* parent, IDEController* controller, Selection se
   });
   handlers_.Add("SetSavePoint", [this](const MessageArgs&) -> Json { return text_->DiscardEdits(), Json(); });
   // These need the styled code control of the full editor; accepted here.
-  for (const char* name : {"Replace", "GotoLineDialog", "GotoFunction", "BlockComment", "BlockUncomment", "FormatCode"})
+  for (const char* name :
+       {"Replace", "GotoLineDialog", "GotoFunction", "BlockComment", "BlockUncomment", "FormatCode", "Restyle"})
     handlers_.Add(name, [](const MessageArgs&) -> Json { return nullptr; });
 }
 

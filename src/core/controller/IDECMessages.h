@@ -75,6 +75,8 @@ inline constexpr IDECMessage MSG_BLOCK_COMMENT{DEST_WORKPANEL, "BlockComment"};
 inline constexpr IDECMessage MSG_BLOCK_UNCOMMENT{DEST_WORKPANEL, "BlockUncomment"};
 inline constexpr IDECMessage MSG_FORMAT_CODE{DEST_WORKPANEL, "FormatCode"};
 inline constexpr IDECMessage MSG_ZOOM{DEST_WORKPANEL, "Zoom"};
+// Code views take the code settings again (font, size, theme, indent).
+inline constexpr IDECMessage MSG_RESTYLE{DEST_WORKPANEL, "Restyle"};
 inline constexpr IDECMessage MSG_SET_STATUS_TEXT{DEST_MAINFRAME, "SetStatusText"};
 inline constexpr IDECMessage MSG_SET_HELP_TEXT{DEST_HELPPANEL, "SetHelpText"};
 

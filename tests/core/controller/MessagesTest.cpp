@@ -96,7 +96,7 @@ TEST_F(RoutingTest, TheTableHasEveryMessageOnceWithItsDestinations) {
     EXPECT_EQ(m.mask & ~DEST_ALL, 0) << m.method;
     EXPECT_EQ(m.mask & DEST_PROJPANEL, 0) << m.method << ": no message goes to the explorer";
   }
-  EXPECT_EQ(All().size(), 53u);
+  EXPECT_EQ(All().size(), 54u);
   EXPECT_EQ(MSG_COMMIT.mask, 6);
   EXPECT_EQ(MSG_SET_STATUS_TEXT.mask, DEST_MAINFRAME);
   EXPECT_EQ(MSG_SET_HELP_TEXT.mask, DEST_HELPPANEL);
