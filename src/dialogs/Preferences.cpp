@@ -481,6 +481,10 @@ Preferences::Preferences(wxWindow* parent, IDEController& controller, bool codeT
   notebook->AddPage(galeServer, _("GaleServer"));
   notebook->AddPage(advanced, _("Advanced"));
   notebook->SetSelection(codeTab ? TAB_CODE : TAB_DEPLOY);
+  // The notebook's best size leaves the tab row out: all six tabs stay in view.
+  int tabs = 0;
+  for (size_t i = 0; i < notebook->GetPageCount(); ++i) tabs += notebook->GetTextExtent(notebook->GetPageText(i)).x + 36;
+  notebook->SetMinSize(wxSize(std::max(notebook->GetBestSize().x, tabs), -1));
 
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(notebook, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 20);
