@@ -101,16 +101,9 @@ PathField MakePathField(wxWindow* parent, wxSizer* into, bool folder) {
   into->Add(row, 1, wxEXPAND);
   wxTextCtrl* text = f.text;
   f.button->Bind(wxEVT_BUTTON, [parent, text, folder](wxCommandEvent&) {
-    const fs::path current(U(text->GetValue()));
-    if (folder) {
-      wxDirDialog chooser(parent, _("Choose a folder"), text->GetValue(), wxDD_DEFAULT_STYLE);
-      if (chooser.ShowModal() == wxID_OK) text->SetValue(chooser.GetPath());
-    } else {
-      wxFileDialog chooser(parent, _("Choose a file"), W(current.parent_path().string()),
-                           W(current.filename().string()), wxFileSelectorDefaultWildcardStr,
-                           wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-      if (chooser.ShowModal() == wxID_OK) text->SetValue(chooser.GetPath());
-    }
+    auto* prefs = dynamic_cast<Preferences*>(wxGetTopLevelParent(parent));
+    if (!prefs || !prefs->choosePath) return;
+    if (auto chosen = prefs->choosePath(folder, U(text->GetValue()))) text->SetValue(W(*chosen));
   });
   return f;
 }
@@ -492,6 +485,18 @@ Preferences::Preferences(wxWindow* parent, IDEController& controller, bool codeT
   SetSizerAndFit(sizer);
 
   _init_data();
+  choosePath = [this](bool folder, const std::string& current) -> std::optional<std::string> {
+    if (folder) {
+      wxDirDialog chooser(this, _("Choose a folder"), W(current), wxDD_DEFAULT_STYLE);
+      if (chooser.ShowModal() != wxID_OK) return std::nullopt;
+      return U(chooser.GetPath());
+    }
+    const fs::path at(current);
+    wxFileDialog chooser(this, _("Choose a file"), W(at.parent_path().string()), W(at.filename().string()),
+                         wxFileSelectorDefaultWildcardStr, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (chooser.ShowModal() != wxID_OK) return std::nullopt;
+    return U(chooser.GetPath());
+  };
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { _button_ok_click(); }, wxID_OK);
 }
 

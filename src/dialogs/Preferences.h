@@ -54,7 +54,6 @@ class DeployPrefs : public wxPanel {
   // The eight fields of one deployment location, as text.
   struct Location {
     std::string protocol, port, server, path, userName, password, key, localPath;
-    bool operator==(const Location&) const = default;
   };
 
   DeployPrefs(Settings& settings, wxWindow* parent);
@@ -167,6 +166,10 @@ class Preferences : public wxDialog {
   GaleBuilderPrefs* galeBuilder = nullptr;
   GaleServerPrefs* galeServer = nullptr;
   AdvancedPrefs* advanced = nullptr;
+
+  // Asks for a folder or a file to open, starting at `current`; nothing on
+  // Cancel. The toolkit's choosers by default; tests answer it.
+  std::function<std::optional<std::string>(bool folder, const std::string& current)> choosePath;
 
   // The running static server (the application's by default; none in a bare run).
   LocalServer* localServer;

@@ -446,6 +446,31 @@ TEST_F(StaticServer, AFailedStartKeepsTheDialogOpenAndTheOldPort) {
   EXPECT_NE(host.boxes[1].text.find("could not be started again"), std::string::npos) << host.boxes[1].text;
 }
 
+TEST_F(PreferencesTest, BrowsePutsTheChosenPathIntoTheBox) {
+  auto d = Make();
+  auto press = [](wxButton* b) {
+    wxCommandEvent e(wxEVT_BUTTON, b->GetId());
+    e.SetEventObject(b);
+    b->GetEventHandler()->ProcessEvent(e);
+  };
+  std::vector<std::pair<bool, std::string>> asked;
+  std::optional<std::string> answer = "/chosen/key";
+  d->choosePath = [&](bool folder, const std::string& current) {
+    asked.push_back({folder, current});
+    return answer;
+  };
+  press(d->deploy->key.button);
+  answer = "/chosen/folder";
+  press(d->advanced->toolbox.button);
+  answer.reset();
+  press(d->deploy->localPath.button);
+  EXPECT_EQ(asked, (std::vector<std::pair<bool, std::string>>{
+                       {false, "/keys/g"}, {true, (documentsDir / "Kestrel Toolbox").string()}, {true, "/out/g"}}));
+  EXPECT_EQ(Text(d->deploy->key.text), "/chosen/key");
+  EXPECT_EQ(Text(d->advanced->toolbox.text), "/chosen/folder");
+  EXPECT_EQ(Text(d->deploy->localPath.text), "/out/g") << "Cancel leaves the box";
+}
+
 TEST_F(PreferencesTest, PortFieldsTakeOnlyDigitsFromTheKeyboard) {
   auto d = Make();
   d->Show();
