@@ -40,6 +40,7 @@
 #include "dialogs/ChatGPTDialog.h"
 #include "dialogs/NewProjectDialog.h"
 #include "dialogs/OpenSampleDialog.h"
+#include "dialogs/Preferences.h"
 #include "dialogs/net/UpdateCheck.h"
 #include "dialogs/UpdateDialog.h"
 #include "frame/MainFrame.h"
@@ -237,6 +238,11 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
       controller->Message(frame_, IDECMessages::MSG_REFRESH);
     };
     controller->chat_dialog = [this] { ShowChatGPTDialog(frame_, *controller); };
+    frame_->commands["OnMenuToolsPreferencesMenu"] = [this](wxCommandEvent&) {
+      if (RunPreferences(frame_, *controller) && controller->deploy_location)
+        controller->SetStatusText(controller->deploy_location(), 1);
+      controller->Message(frame_, IDECMessages::MSG_REFRESH);
+    };
     SetTopWindow(frame_);
     frame_->Show();
     return true;
