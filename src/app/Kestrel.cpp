@@ -35,6 +35,7 @@
 #include "deploy/targets/DeployTargets.h"
 #include "dialogs/About.h"
 #include "dialogs/ChatGPTDialog.h"
+#include "dialogs/FindDialog.h"
 #include "dialogs/NewProjectDialog.h"
 #include "dialogs/OpenSampleDialog.h"
 #include "dialogs/net/UpdateCheck.h"
@@ -233,6 +234,7 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
       controller->Message(frame_, IDECMessages::MSG_REFRESH);
     };
     controller->chat_dialog = [this] { ShowChatGPTDialog(frame_, *controller); };
+    controller->make_find_dialog = [this](IDEController& c) -> IFindDialog* { return new Find(frame_, c); };
     SetTopWindow(frame_);
     frame_->Show();
     return true;
