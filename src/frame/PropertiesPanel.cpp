@@ -104,9 +104,10 @@ PropertiesPanel::PropertiesPanel(wxWindow* parent, IDEController* controller)
   SetLayoutDirection(wxLayout_LeftToRight);
 
   openCodeEditor = [](const CodeEditorRequest& request) {
-    Log().Debug("No pop-up code editor yet for " + request.caption);
-    if (request.controller) request.controller->_samegrid = true;
-    if (request.giveBack) request.giveBack();
+    if (!request.controller) return;
+    auto* dialog = new CodeEditorDialog(request);
+    dialog->CentreOnParent();
+    dialog->Show();
   };
 
   pg = new wxPropertyGridManager(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
@@ -563,7 +564,7 @@ void PropertiesPanel::OnCssButton(wxPGProperty* row) {
   const Json* shadow = ShadowOf(name);
   pg->EnableProperty(row, false);
   CodeEditorRequest request;
-  request.row = row;
+  request.grid = grid();
   request.caption = _selection.front()->Id() + "." + U(row->GetLabel());
   request.controller = _controller;
   request.language = shadow ? Key(*shadow, "language") : std::string();

@@ -108,6 +108,7 @@ void IDEController::FindReplaceDialog() {
   Json selected = Message(this, IDECMessages::MSG_GET_SELECTED_TEXT);
   std::optional<std::string> seed;
   if (selected.is_string() && !selected.get_ref<const std::string&>().empty()) seed = selected.get<std::string>();
+  Log().Debug("Find dialog asked for, seed: " + selected.dump());
   if (!_find && make_find_dialog) _find = make_find_dialog(*this);
   if (!_find) {
     Log().Warning("No find dialog to show");
