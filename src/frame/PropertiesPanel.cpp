@@ -176,6 +176,7 @@ void PropertiesPanel::do_select(const Selection& selection, const std::string&) 
   attrs.clear();
   _selection.clear();
   if (_controller) _controller->_samegrid = false;
+  ++_rebuilds;
   // The focused editor goes with the rows, and with it the kill-focus event
   // that would give the accelerators back.
   if (_accelerators_suspended) {
@@ -570,9 +571,10 @@ void PropertiesPanel::OnCssButton(wxPGProperty* row) {
   request.language = shadow ? Key(*shadow, "language") : std::string();
   request.selection = _selection;
   request.real_name = name;
-  request.giveBack = [this, name] {
-    // After a rebuild the row is gone; the flag says whether it still stands.
-    if (!_controller || !_controller->_samegrid) return;
+  request.giveBack = [this, name, rebuilds = _rebuilds] {
+    // After a rebuild the row is gone, and a row of the same name may belong
+    // to a later editor.
+    if (!_controller || !_controller->_samegrid || rebuilds != _rebuilds) return;
     if (wxPGProperty* p = Row(name)) pg->EnableProperty(p, true);
   };
   if (openCodeEditor) openCodeEditor(request);

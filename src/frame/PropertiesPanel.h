@@ -76,6 +76,7 @@ class PropertiesPanel : public IDEPanel {
   std::vector<std::string> _events;
   std::vector<DeclarationPtr> _functions;
   bool _accelerators_suspended = false;
+  unsigned _rebuilds = 0;  // grid rebuilds, so a pop-up editor knows its row is gone
   MessageTable handlers_;
 };
 
