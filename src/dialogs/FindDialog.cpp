@@ -137,7 +137,7 @@ void Find::Present() {
     Show();
   } else {
     Raise();
-    OnShown();
+    findCombo->SetFocus();
   }
 }
 

@@ -140,6 +140,19 @@ TEST_F(FindDialogTest, OpensOnceSeededWithTheSelectionAndKeepsItsTextOtherwise) 
   EXPECT_TRUE(find->IsShown());
   EXPECT_EQ(find->find_text(), "other");
   EXPECT_EQ(made, 1);
+
+  // A box that gets the focus selects its text; the close box only hides.
+  find->replaceCombo->SetFocus();
+  PumpEvents(5);
+  find->findCombo->SetFocus();
+  PumpEvents(5);
+  long from = -1, to = -1;
+  find->findCombo->GetSelection(&from, &to);
+  EXPECT_EQ(std::pair(from, to), std::pair(0L, 5L));
+  find->Close();
+  PumpEvents();
+  EXPECT_FALSE(find->IsShown());
+  EXPECT_EQ(controller->_find, find);
 }
 
 TEST_F(FindDialogTest, ShowingOutsideACodeViewWidensTheScope) {
