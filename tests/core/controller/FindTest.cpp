@@ -384,27 +384,29 @@ TEST_F(FindTest, TheLoopEndsWhenNoViewCanAnswer) {
 TEST_F(FindTest, ReplaceAllOverSeveralObjects) {
   TarnObjectPtr a = Code("Alpha", "foo foo");
   TarnObjectPtr b = Code("Beta", "x foo");
-  TarnObjectPtr c = Code("Gamma", "bar");
+  TarnObjectPtr c = Code("Gamma", "bar foo");
   fake->Close(b);
+  fake->Close(c);
   Show(a);
   fake->DocOf(a).text = "foo foo foo";  // typed, not yet committed: the commit takes it in
   controller->_dirty = false;
   EXPECT_EQ(controller->ReplaceAll(Request("foo", OPEN, 1, true, "a\\1")), 3);
   EXPECT_EQ(a->GetText("script"), "a\\1 a\\1 a\\1");  // adjacent whole words are all replaced
-  EXPECT_EQ(b->GetText("script"), "x foo");          // not open
+  EXPECT_EQ(b->GetText("script"), "x foo");             // not open
+  EXPECT_EQ(fake->refreshed, (Selection{a}));
   EXPECT_TRUE(controller->_dirty);
 
-  EXPECT_EQ(Truthy(controller->Message(this, IDECMessages::MSG_FIND_REPLACE_ALL,
-                                       MessageArgs(Json::array(), Request("foo", ALL, 1, true, "baz")))),
-            true);
+  Json count = controller->Message(this, IDECMessages::MSG_FIND_REPLACE_ALL,
+                                   MessageArgs(Json::array(), Request("FOO", ALL, 1, true, "baz")));
+  EXPECT_EQ(count, 2);
   EXPECT_EQ(b->GetText("script"), "x baz");
-  EXPECT_EQ(fake->refreshed, (Selection{b}));
+  EXPECT_EQ(c->GetText("script"), "bar baz");
+  EXPECT_EQ(fake->refreshed, (Selection{b, c}));
 
   controller->_dirty = false;
   EXPECT_EQ(controller->ReplaceAll(Request("missing", ALL)), 0);
   EXPECT_FALSE(controller->_dirty);
   EXPECT_TRUE(fake->refreshed.empty());
-  EXPECT_EQ(c->GetText("script"), "bar");
 
   // In the current code tab the view replaces and answers the count.
   EXPECT_EQ(controller->ReplaceAll(Request("a\\1", CUR, 1, false, "z")), 3);
