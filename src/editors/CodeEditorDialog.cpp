@@ -110,10 +110,11 @@ void CodeEditorDialog::OnOK() {
   IDEController* controller = _controller;
   const Selection selection = request_.selection;
   const std::string property = request_.real_name;
-  const bool projectCSS = request_.caption.find("projectCSS") != std::string::npos;
+  // The page's style sheet reaches every design page only through a refresh.
+  const bool css = request_.caption == "styleheaders" || request_.caption.find("projectCSS") != std::string::npos;
   Closing();
   controller->set_property(selection, property, text);
-  if (projectCSS) controller->refresh();
+  if (css) controller->refresh();
 }
 
 void CodeEditorDialog::OnApply() {

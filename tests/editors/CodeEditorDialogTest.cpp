@@ -63,7 +63,7 @@ TEST_F(CodeEditorDialogTest, OpensOnThePropertyAtTheStoredSizeAsTheLastView) {
   Press(next, wxID_CANCEL);
 }
 
-TEST_F(CodeEditorDialogTest, OkWritesLineFeedsAndRefreshesOnlyForProjectCss) {
+TEST_F(CodeEditorDialogTest, OkWritesLineFeedsAndRefreshesOnlyForThePageStyleSheet) {
   struct Row {
     TarnObjectPtr object;
     std::string property, caption;
@@ -71,6 +71,8 @@ TEST_F(CodeEditorDialogTest, OkWritesLineFeedsAndRefreshesOnlyForProjectCss) {
   } rows[] = {
       {form, "style", "Form1.style", 0},
       {page, "projectCSS", "index.projectCSS", 1},
+      {page, "styleheaders", "styleheaders", 1},
+      {page, "styleheaders", "index.styleheaders", 0},
   };
   for (const auto& row : rows) {
     log.clear();
@@ -82,7 +84,7 @@ TEST_F(CodeEditorDialogTest, OkWritesLineFeedsAndRefreshesOnlyForProjectCss) {
     EXPECT_FALSE(Listed(dialog));
     EXPECT_EQ(Count("proj:update_property:" + row.property), 1u);
   }
-  EXPECT_EQ(givenBack, 2);
+  EXPECT_EQ(givenBack, 4);
   EXPECT_FALSE(controller->accelerators_disabled());
 }
 
