@@ -38,6 +38,7 @@
 #include "deploy/targets/DeployTargets.h"
 #include "dialogs/About.h"
 #include "dialogs/ChatGPTDialog.h"
+#include "dialogs/FindDialog.h"
 #include "dialogs/NewProjectDialog.h"
 #include "dialogs/OpenSampleDialog.h"
 #include "dialogs/Preferences.h"
@@ -243,6 +244,7 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
         controller->SetStatusText(controller->deploy_location(), 1);
       controller->Message(frame_, IDECMessages::MSG_REFRESH);
     };
+    controller->make_find_dialog = [this](IDEController& c) -> IFindDialog* { return new Find(frame_, c); };
     SetTopWindow(frame_);
     frame_->Show();
     return true;

@@ -316,6 +316,22 @@ TEST_F(AppStart, UpdateCheckAboutBoxAndAssistantAreReachedFromTheRunningProgram)
   EXPECT_EQ(assistants().size(), 1u);
 }
 
+TEST_F(AppStart, EditFindOpensTheOneFindDialogOverTheMainWindow) {
+  ASSERT_TRUE(TheApp().Start({"kestrel"}));
+  auto* main = dynamic_cast<MainFrame*>(TheApp().GetTopWindow());
+  ASSERT_NE(main, nullptr);
+  auto& controller = *TheApp().controller;
+  for (int i = 0; i < 2; ++i) controller.Message(main, IDECMessages::MSG_FIND_REPLACE);
+  test::PumpEvents();
+  auto* find = dynamic_cast<wxWindow*>(controller._find);
+  ASSERT_NE(find, nullptr);
+  EXPECT_EQ(find->GetParent(), main);
+  EXPECT_TRUE(find->IsShown());
+  int dialogs = 0;
+  for (wxWindow* w : main->GetChildren()) dialogs += w->GetLabel() == "Find and Replace";
+  EXPECT_EQ(dialogs, 1);
+}
+
 TEST_F(AppStart, StoredLanguageChoosesCatalogueAndLocale) {
   Store("language=fr_CA\n");
   EXPECT_EQ(ReadStoredLanguage(), "fr_CA");
