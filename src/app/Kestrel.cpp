@@ -33,6 +33,7 @@
 #include "deploy/net/HotReloadServer.h"
 #include "deploy/net/LocalServer.h"
 #include "deploy/targets/DeployTargets.h"
+#include "deploy/targets/RunTargets.h"
 #include "dialogs/About.h"
 #include "dialogs/ChatGPTDialog.h"
 #include "dialogs/NewProjectDialog.h"
@@ -233,6 +234,7 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
       controller->Message(frame_, IDECMessages::MSG_REFRESH);
     };
     controller->chat_dialog = [this] { ShowChatGPTDialog(frame_, *controller); };
+    InstallDeployTargets(*frame_, *controller);
     SetTopWindow(frame_);
     frame_->Show();
     return true;
