@@ -1,4 +1,8 @@
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+
+#include <gmock/gmock.h>
 
 #include <wx/choice.h>
 
@@ -353,6 +357,20 @@ TEST_F(RunTest, RealTargetsDeployThroughTheFlow) {
   ModalAnswers::Get().Push(wxID_OK);
   f.RunCommand("OnToolClickStart");
   EXPECT_TRUE(fs::is_regular_file(ftpRoot.path() / "www" / page / "index.html"));
+
+  // SFTP reaches the real client, which refuses a server whose key the
+  // user's known hosts do not hold (the upload itself is tested beside it).
+  TempDir sftpRoot, keys;
+  fs::create_directories(sftpRoot.path() / "www");
+  PythonServer sftp("sftp_server.py", {sftpRoot.str(), (keys.path() / "hostkey").string(), "deployer", "pw-Test9"}, 2);
+  g["port"] = std::to_string(sftp.port());
+  g["protocol"] = "sftp";
+  Choose(DEP_SFTP);
+  ModalAnswers::Get().Push(wxID_OK);
+  f.RunCommand("OnToolClickStart");
+  EXPECT_FALSE(fs::exists(sftpRoot.path() / "www" / page));
+  EXPECT_THAT(Texts().back(), ::testing::StartsWith("Deployment failed - The server's host key is unknown."));
+  EXPECT_THAT(Texts().back(), ::testing::Not(::testing::HasSubstr("pw-Test9")));
 }
 
 }  // namespace kestrel::test
