@@ -302,7 +302,6 @@ void MainFrame::OnMenuRunStartInDesktopBrowserMenu() {
     hot->reload();
     return;
   }
-  std::error_code ec;
   const fs::path rel = fs::path(index).parent_path().lexically_relative(fs::path(server->folder()));
   std::string page = "/";
   if (!rel.empty() && rel != ".") page += rel.generic_string() + "/";

@@ -4,7 +4,9 @@
 
 #include <gmock/gmock.h>
 
+#include <wx/bmpbuttn.h>
 #include <wx/choice.h>
+#include <wx/uiaction.h>
 
 #include "DeployTestSupport.h"
 #include "TestSupport.h"
@@ -13,6 +15,7 @@
 #include "core/base/AppContext.h"
 #include "deploy/targets/DeployTargets.h"
 #include "deploy/targets/RunTargets.h"
+#include "editors/WorkPanel.h"
 #include "frame/ProjectCommands.h"
 #include "frame/TarnStatusBar.h"
 #include "model/generate/DeployError.h"
@@ -42,9 +45,9 @@ void RunTest::TearDown() {
 }
 
 MainFrame& RunTest::MakeRecorded() {
-  SavedProject();
+  const std::string file = SavedProject();
   controller->deploy_location = [c = controller.get()] { return deploy_location(*c); };
-  MainFrame& f = Make();
+  MainFrame& f = Make(file);  // opened as the program opens it
   DeployTargets& t = f.targets;
   t.LocalDeploy = [this](std::optional<std::string> path, bool, bool, std::optional<int>) {
     ran.push_back(path ? "desktop" : "local");
@@ -60,9 +63,9 @@ MainFrame& RunTest::MakeRecorded() {
 }
 
 MainFrame& RunTest::MakeReal() {
-  SavedProject();
+  const std::string file = SavedProject();
   controller->deploy_location = [c = controller.get()] { return deploy_location(*c); };
-  MainFrame& f = Make();
+  MainFrame& f = Make(file);
   InstallDeployTargets(f, *controller);
   return f;
 }
@@ -371,6 +374,40 @@ TEST_F(RunTest, RealTargetsDeployThroughTheFlow) {
   EXPECT_FALSE(fs::exists(sftpRoot.path() / "www" / page));
   EXPECT_THAT(Texts().back(), ::testing::StartsWith("Deployment failed - The server's host key is unknown."));
   EXPECT_THAT(Texts().back(), ::testing::Not(::testing::HasSubstr("pw-Test9")));
+}
+
+}  // namespace kestrel::test
+
+namespace kestrel::test {
+
+// The gestures themselves: a click on the Run button and the F6 and F7 keys.
+TEST_F(RunTest, ClickAndKeysReachTheFlow) {
+  MainFrame& f = MakeRecorded();
+  Choose(DEP_LOCAL);
+  f.Raise();
+  PumpEvents(4);
+  wxUIActionSimulator sim;
+  sim.MouseMove(f.runButton->GetScreenRect().GetPosition() + wxPoint(8, 8));
+  PumpEvents(3);
+  ModalAnswers::Get().Push(wxID_NO);
+  sim.MouseDown();
+  PumpEvents(3);
+  sim.MouseUp();
+  PumpEvents(6);
+  EXPECT_EQ(ran, std::vector<std::string>{"local"});
+
+  f.Work->SetFocus();
+  PumpEvents(3);
+  ModalAnswers::Get().Push(wxID_NO);
+  sim.Char(WXK_F6);
+  PumpEvents(4);
+  Choose(DEP_SFTP);  // Refresh Deploy waits for an FTP/SFTP target
+  PumpEvents(4);
+  ModalAnswers::Get().Push(wxID_OK);
+  sim.Char(WXK_F7);
+  PumpEvents(4);
+  EXPECT_EQ(ran, (std::vector<std::string>{"local", "local", "ftp+refresh"}));
+  Screenshot(&f, "run-chooser-and-button");
 }
 
 }  // namespace kestrel::test
