@@ -218,6 +218,15 @@ TEST_F(RunTest, CommitThenSaveUnlessASampleOrTurnedOff) {
     EXPECT_EQ(fs::exists(file), c.saves) << c.saveOnDeploy << c.sample;
   }
   project->StoreValue("_sample", false);
+
+  // File > Save deploys to the chooser's target when deployOnSave is on.
+  settings->saveOnDeploy = true;
+  settings->deployOnSave = true;
+  Choose(DEP_LOCAL);
+  ran.clear();
+  ModalAnswers::Get().Push(wxID_NO);
+  f.RunCommand("OnMenuFileSaveprojectMenu");
+  EXPECT_EQ(ran, std::vector<std::string>{"local"});
 }
 
 TEST_F(RunTest, FailuresAndSuccessesAreTold) {
