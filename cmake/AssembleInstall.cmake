@@ -15,6 +15,9 @@ function(link_entry from to)
   file(CREATE_LINK ${from} ${to} SYMBOLIC)
 endfunction()
 
+# The machine's npm, linked into node/node_modules below.
+find_path(_npm_root npm/bin/npm-cli.js PATHS /usr/lib/node_modules /usr/local/lib/node_modules NO_DEFAULT_PATH)
+
 # Folders that get extra content of the build are real folders of links.
 set(_mixed images node tarn toolbox)
 file(GLOB _entries RELATIVE ${SRC} ${SRC}/*)
@@ -30,6 +33,9 @@ foreach(e ${_entries})
     file(MAKE_DIRECTORY ${DEST}/${e})
     file(GLOB _sub RELATIVE ${SRC}/${e} ${SRC}/${e}/*)
     foreach(s ${_sub})
+      if(_npm_root AND "${e}/${s}" STREQUAL "node/node_modules")
+        continue()
+      endif()
       link_entry(${SRC}/${e}/${s} ${DEST}/${e}/${s})
     endforeach()
   else()
@@ -45,6 +51,20 @@ if(NOT IS_DIRECTORY ${DEST}/node/bin OR IS_SYMLINK ${DEST}/node/bin)
   file(MAKE_DIRECTORY ${DEST}/node/bin)
 endif()
 link_entry(${_node} ${DEST}/node/bin/node)
+
+# npm of the machine joins the installation's node modules (the Electron
+# commands run its entry script), which become a folder of links for it.
+if(_npm_root AND IS_DIRECTORY ${SRC}/node/node_modules)
+  if(IS_SYMLINK ${DEST}/node/node_modules)
+    file(REMOVE ${DEST}/node/node_modules)
+  endif()
+  file(MAKE_DIRECTORY ${DEST}/node/node_modules)
+  file(GLOB _modules RELATIVE ${SRC}/node/node_modules ${SRC}/node/node_modules/* ${SRC}/node/node_modules/.*)
+  foreach(m ${_modules})
+    link_entry(${SRC}/node/node_modules/${m} ${DEST}/node/node_modules/${m})
+  endforeach()
+  link_entry(${_npm_root}/npm ${DEST}/node/node_modules/npm)
+endif()
 
 # The certificate bundle the HTTP client trusts.
 if(EXISTS /etc/ssl/certs/ca-certificates.crt)

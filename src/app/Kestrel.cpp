@@ -36,6 +36,7 @@
 #include "deploy/net/HotReloadServer.h"
 #include "deploy/net/LocalServer.h"
 #include "deploy/targets/DeployTargets.h"
+#include "deploy/targets/RunTargets.h"
 #include "dialogs/About.h"
 #include "dialogs/ChatGPTDialog.h"
 #include "dialogs/FindDialog.h"
@@ -245,6 +246,7 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
       controller->Message(frame_, IDECMessages::MSG_REFRESH);
     };
     controller->make_find_dialog = [this](IDEController& c) -> IFindDialog* { return new Find(frame_, c); };
+    InstallDeployTargets(*frame_, *controller);
     SetTopWindow(frame_);
     frame_->Show();
     return true;
