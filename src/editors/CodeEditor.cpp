@@ -79,8 +79,8 @@ TarnObjectPtr ProjectOf(TarnObjectPtr o) {
 bool IsWidgetOf(const TarnObjectPtr& widget, const TarnObject* object) {
   if (!widget || widget->Kind() != BuiltinKind::Widget) return false;
   for (TarnObjectPtr p = widget->Parent(); p; p = p->Parent()) {
-    if (p.get() == object) return true;
     if (p->Kind() == BuiltinKind::Page || p->Kind() == BuiltinKind::Project) return false;
+    if (p.get() == object) return true;
   }
   return false;
 }
@@ -431,12 +431,15 @@ void CodeEditor::GotoLine(int line) {
 void CodeEditor::GotoLineDialog() {
   wxTextEntryDialog dialog(this, _("Line:"), _("Go To"));
   dialog.CentreOnParent();
-  if (dialog.ShowModal() == wxID_OK) {
-    if (auto number = codetext::ParseLineNumber(dialog.GetValue().utf8_string())) {
-      ctrl_->GotoLine(static_cast<int>(std::min<long>(*number - 1, ctrl_->GetLineCount())));
-    } else {
-      wxMessageBox(_("Line numbers must be positive integers."), _("Invalid Line Number"), wxOK | wxICON_ERROR, this);
-    }
+  if (dialog.ShowModal() == wxID_OK) GotoLineEntry(dialog.GetValue().utf8_string());
+  ScrollToCaret();
+}
+
+void CodeEditor::GotoLineEntry(const std::string& entry) {
+  if (auto number = codetext::ParseLineNumber(entry)) {
+    ctrl_->GotoLine(static_cast<int>(std::clamp<long>(*number - 1, 0, ctrl_->GetLineCount())));
+  } else {
+    wxMessageBox(_("Line numbers must be positive integers."), _("Invalid Line Number"), wxOK | wxICON_ERROR, this);
   }
   ScrollToCaret();
 }
@@ -467,28 +470,31 @@ bool CodeEditor::FindNext(const Json& request, Json& start) {
     return true;
   };
 
-  int found = -1;
+  int found = -1, foundEnd = -1;
   if (down) {
     if (here && caret <= pos && wrap) {
       const int at = ctrl_->FindText(std::min(caret + 1, ctrl_->GetLength()), ctrl_->GetLength(), find, flags);
       if (at < 0 || at >= pos) return passedStart();
     }
-    ctrl_->GotoPos(ctrl_->GetSelectionEnd());
-    ctrl_->SearchAnchor();
-    found = ctrl_->SearchNext(flags, find);
+    // From the end of the selection (which clears it) to the end of the text.
+    const int anchor = ctrl_->GetSelectionEnd();
+    ctrl_->GotoPos(anchor);
+    found = ctrl_->FindText(anchor, ctrl_->GetLength(), find, flags, &foundEnd);
   } else {
     if (here && caret >= pos && wrap) {
       const int at = ctrl_->FindText(caret, 0, find, flags);
       if (at < 0 || at <= pos) return passedStart();
     }
-    ctrl_->GotoPos(ctrl_->GetSelectionStart());
-    ctrl_->SearchAnchor();
-    found = ctrl_->SearchPrev(flags, find);
+    // The nearest match that ends at or before the selection's start.
+    const int anchor = ctrl_->GetSelectionStart();
+    ctrl_->GotoPos(anchor);
+    found = ctrl_->FindText(anchor, 0, find, flags, &foundEnd);
   }
   if (found >= 0) {
-    // Selected, with the caret at the start of the match.
-    const int end = ctrl_->GetSelectionEnd();
-    ctrl_->SetSelection(end, found);
+    // Selected with the caret at the start of the match (the toolkit's
+    // SetSelection orders its ends).
+    ctrl_->SetCurrentPos(found);
+    ctrl_->SetAnchor(foundEnd);
     ctrl_->SetFirstVisibleLine(ctrl_->VisibleFromDocLine(ctrl_->GetCurrentLine()));
   }
   return found >= 0;

@@ -54,6 +54,8 @@ class CodeEditor : public BaseEditor {
   void GotoPos(int position);
   void GotoLine(int line);  // 0-based
   void GotoLineDialog();
+  // What the dialog does with its entry after OK (1-based digits, else an error box).
+  void GotoLineEntry(const std::string& entry);
   void GotoFunction(const std::string& signature);
 
   // Find steps driven by the controller; `start` holds "pos", "obj" (an id)
