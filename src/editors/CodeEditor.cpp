@@ -156,8 +156,7 @@ void CodeEditor::Build(const std::string& ctrlLanguage) {
       picture.LoadFile(wxString::FromUTF8(*path));
     }
     if (picture.IsOk()) {
-      image_ = new wxStaticBitmap(this, wxID_ANY, wxBitmap(picture),
-                                  wxPoint(5, 50 + (_editor_bar ? _editor_bar->GetBestSize().y : 0)));
+      image_ = new wxStaticBitmap(this, wxID_ANY, wxBitmap(picture), wxPoint(5, 50));
       ctrl_->Hide();
     }
   }
@@ -304,7 +303,8 @@ void CodeEditor::do_refresh(const OptSelection& selection) {
 void CodeEditor::do_select(const Selection& selection, const std::string&) {
   _selection = selection;  // the displayed object stays the one the view was made for
   StartKeywordWorker();
-  ctrl_->SetFocus();
+  // A view behind another tab leaves the focus where the user put it.
+  if (ctrl_->IsShownOnScreen()) ctrl_->SetFocus();
 }
 
 void CodeEditor::StartKeywordWorker() {
