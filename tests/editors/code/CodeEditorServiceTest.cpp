@@ -58,6 +58,8 @@ TEST_F(CodeEditorService, CssFormattingKeepsPseudoClasses) {
   css->INDENT_SPACES = 3;
   css->FormatCode();
   EXPECT_EQ(css->Text(), "a:hover {\n   color: red\n}");
+  Settle();
+  Screenshot(workPanel, "css_view");
 }
 
 TEST_F(CodeEditorService, ViewJavascriptTranslatesTheSelectedBasicLines) {
@@ -102,6 +104,8 @@ TEST_F(CodeEditorService, EslintUsesThePageRulesAndKeepsOneReportWindow) {
   EXPECT_EQ(controller->_eslint, first->report());
   EXPECT_EQ(first->report()->GetTitle(), "ESLint");
   EXPECT_NE(first->report()->text->GetValue().find("semi"), wxNOT_FOUND) << first->report()->text->GetValue();
+  Settle();
+  Screenshot(first->report(), "code_view_eslint_report");
 
   page->SetProperty("eslintRules", "");
   CodeEditor* second = View(two);
