@@ -77,3 +77,11 @@ endif()
 if(EXISTS ${ROOT}/third_party/icons/RenderEditorIcons.cmake)
   include(${ROOT}/third_party/icons/RenderEditorIcons.cmake)
 endif()
+
+# The licence notices of the npm packages shipped or copied into applications.
+execute_process(COMMAND ${_node} ${ROOT}/cmake/WriteNotices.js ${DEST}/ThirdPartyNotices.txt
+                        ${ROOT}/third_party/web ${ROOT}/third_party/icons ${ROOT}/data/node
+                RESULT_VARIABLE _notices)
+if(NOT _notices EQUAL 0)
+  message(FATAL_ERROR "The third-party notices could not be written")
+endif()

@@ -13,7 +13,7 @@ APT_PACKAGES=(
   xvfb xauth chromium ca-certificates sqlite3
   libicu-dev
   librsvg2-bin fonts-dejavu-core icoutils openbox
-  libssh-dev python3-pyftpdlib python3-asyncssh lftp openssh-client
+  libssh-dev python3-pyftpdlib python3-asyncssh python3-bcrypt lftp openssh-client
 )
 # nodejs and npm come with the machine; only ask apt for what is missing.
 want=()

@@ -39,7 +39,7 @@ const char* const kSeams[] = {
     "OnMenuRunDeployGale", "OnMenuRunManageGaleApp", "OnMenuRunGaleDashboard", "OnMenuRunDeploySFTP",
     "OnMenuRunDeployLocal", "OnMenuRunNativeAppGaleMenu", "OnMenuRunGaleBuilderStatusMenu",
     "OnMenuRunGaleSignerMenu", "OnMenuRunElectronRun", "OnMenuRunElectronMake", "OnMenuRunDebuggerMenu",
-    "OnMenuRunCheckDeployment", "OnViewGaleBuilderStatus", "OnMenuToolsPreferencesMenu",
+    "OnMenuRunCheckDeployment", "OnViewGaleBuilderStatus",
     "OnMenuHelpCheckForUpdates", "OnMenuHelpAboutMenu",
 };
 }  // namespace

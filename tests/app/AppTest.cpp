@@ -400,3 +400,19 @@ TEST(CommandLine, BadOptionsExitWithStatusTwoBeforeAnyServer) {
     EXPECT_EQ(err.find("Start-up:"), std::string::npos) << err;
   }
 }
+
+namespace {
+
+// A HOME that takes no files: the user is told once which folders fail.
+TEST_F(AppStart, AnUnwritableSettingsFolderIsToldAtStart) {
+  install.Write("blocker", "a file where a folder should be");
+  TarnConfig::SetStoreFile((install.path() / "blocker" / "Kestrel.conf").string());
+  ModalAnswers::Get().Clear();
+  ASSERT_TRUE(TheApp().Start({"kestrel"}));
+  ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
+  EXPECT_EQ(ModalAnswers::Get().shown[0].kind, "message");
+  EXPECT_NE(ModalAnswers::Get().shown[0].text.find((install.path() / "blocker").string()), std::string::npos);
+  EXPECT_NE(ModalAnswers::Get().shown[0].text.find("settings and logs will not be kept"), std::string::npos);
+}
+
+}  // namespace
