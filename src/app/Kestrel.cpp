@@ -43,6 +43,7 @@
 #include "dialogs/Preferences.h"
 #include "dialogs/net/UpdateCheck.h"
 #include "dialogs/UpdateDialog.h"
+#include "editors/CodeEditor.h"
 #include "frame/MainFrame.h"
 #include "frame/ProjectCommands.h"
 
@@ -243,6 +244,8 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
         controller->SetStatusText(controller->deploy_location(), 1);
       controller->Message(frame_, IDECMessages::MSG_REFRESH);
     };
+    // A code view's Settings command: the preferences on their Code tab.
+    CodeEditor::CodePreferences() = [this](wxWindow* over) { RunPreferences(over, *controller, true); };
     SetTopWindow(frame_);
     frame_->Show();
     return true;
