@@ -654,12 +654,7 @@ void CodeEditor::RunESLint() {
     _controller->_eslint = nullptr;
     old->Destroy();
   }
-  if (report.size() > 10000) {
-    // Cut at a character boundary of the UTF-8 text.
-    std::size_t cut = 10000;
-    while (cut > 0 && (static_cast<unsigned char>(report[cut]) & 0xC0) == 0x80) --cut;
-    report.resize(cut);
-  }
+  report = codetext::FirstChars(report, 10000);
   ShowReport(report, false);
   _controller->_eslint = _dialog;
 }

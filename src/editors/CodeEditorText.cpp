@@ -108,6 +108,15 @@ std::optional<Json> EslintConfig(const std::string& rules, std::string* error) {
   return Json{{"overrideConfig", {{"rules", parsed}}}};
 }
 
+std::string FirstChars(const std::string& text, std::size_t count) {
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // inside a character
+    if (chars++ == count) return text.substr(0, i);
+  }
+  return text;
+}
+
 std::string Extension(const std::string& fileName) {
   const std::string name = std::filesystem::path(fileName).filename().string();
   const std::size_t dot = name.rfind('.');

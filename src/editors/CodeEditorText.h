@@ -39,6 +39,9 @@ std::optional<long> ParseLineNumber(const std::string& entry);
 // JSON text gives nothing and the parser's message in `error`.
 std::optional<Json> EslintConfig(const std::string& rules, std::string* error);
 
+// The first `count` characters (not bytes) of a UTF-8 text.
+std::string FirstChars(const std::string& text, std::size_t count);
+
 // Extension from the last full stop of the file name, compared as written.
 std::string Extension(const std::string& fileName);
 bool IsPreviewImage(const std::string& src);

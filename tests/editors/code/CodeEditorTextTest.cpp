@@ -64,6 +64,13 @@ TEST(CodeEditorText, LineEntriesAndEslintRules) {
   EXPECT_FALSE(error.empty());
 }
 
+TEST(CodeEditorText, FirstCharactersCountCharactersNotBytes) {
+  EXPECT_EQ(FirstChars(std::string(10001, 'x'), 10000), std::string(10000, 'x'));
+  EXPECT_EQ(FirstChars("abc", 10000), "abc");
+  EXPECT_EQ(FirstChars("\xc3\xa4\xc3\xb6\xc3\xbc", 2), "\xc3\xa4\xc3\xb6");
+  EXPECT_EQ(FirstChars("ab", 0), "");
+}
+
 TEST(CodeEditorText, FileKindsByTheirLastExtensionAsWritten) {
   EXPECT_TRUE(IsPreviewImage("images/pic.png"));
   EXPECT_FALSE(IsPreviewImage("pic.PNG"));
