@@ -448,6 +448,7 @@ void CodeEditor::GotoLineEntry(const std::string& entry) {
 
 bool CodeEditor::FindNext(const Json& request, Json& start) {
   const wxString find = wxString::FromUTF8(Str(request, "find"));
+  if (find.empty()) return false;
   int flags = 0;
   if (Flag(request, "whole_word")) flags |= wxSTC_FIND_WHOLEWORD;
   if (Flag(request, "match_case")) flags |= wxSTC_FIND_MATCHCASE;
