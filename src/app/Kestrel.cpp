@@ -45,6 +45,7 @@
 #include "dialogs/Preferences.h"
 #include "dialogs/net/UpdateCheck.h"
 #include "dialogs/UpdateDialog.h"
+#include "editors/CodeEditor.h"
 #include "frame/MainFrame.h"
 #include "frame/ProjectCommands.h"
 
@@ -247,6 +248,8 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
     };
     controller->make_find_dialog = [this](IDEController& c) -> IFindDialog* { return new Find(frame_, c); };
     InstallDeployTargets(*frame_, *controller);
+    // A code view's Settings command: the preferences on their Code tab.
+    CodeEditor::CodePreferences() = [this](wxWindow* over) { RunPreferences(over, *controller, true); };
     SetTopWindow(frame_);
     frame_->Show();
     return true;

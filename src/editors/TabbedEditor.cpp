@@ -7,6 +7,7 @@
 #include <wx/sizer.h>
 
 #include "core/controller/IDEController.h"
+#include "editors/CSSEditor.h"
 #include "editors/CodeEditor.h"
 #include "editors/DesignEditor.h"
 
@@ -22,9 +23,9 @@ const std::map<std::string, ViewFactory>& Editors() {
       {"Design", [](wxWindow* p, IDEController* c, const Selection& s,
                     BaseEditor* o) -> BaseEditor* { return new DesignEditor(p, c, s, o); }},
       {"Code", [](wxWindow* p, IDEController* c, const Selection& s,
-                  BaseEditor* o) -> BaseEditor* { return new CodeEditor(p, c, s, o, "script", "Code"); }},
+                  BaseEditor* o) -> BaseEditor* { return new CodeEditor(p, c, s, o); }},
       {"CSS", [](wxWindow* p, IDEController* c, const Selection& s,
-                 BaseEditor* o) -> BaseEditor* { return new CodeEditor(p, c, s, o, "styleheaders", "CSS"); }},
+                 BaseEditor* o) -> BaseEditor* { return new CSSEditor(p, c, s, o); }},
   };
   return table;
 }

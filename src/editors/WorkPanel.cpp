@@ -74,6 +74,15 @@ WorkPanel::WorkPanel(wxWindow* parent, IDEController* controller)
   handlers_.Add("SetSavePoint", [this](const MessageArgs&) -> Json { return SetSavePoint(), Json(); });
   handlers_.Add("Refresh", [this](const MessageArgs&) -> Json { return wxWindow::Refresh(), Json(); });
   handlers_.Add("OnCloseOther", [this](const MessageArgs&) -> Json { return OnCloseOther(), Json(); });
+  // Every open code and CSS view, not only the one shown.
+  handlers_.Add("Restyle", [this](const MessageArgs&) -> Json {
+    for (auto& entry : std::vector(pages)) {
+      auto* tabbed = dynamic_cast<TabbedEditor*>(entry.second);
+      for (BaseEditor* view : tabbed ? tabbed->views() : std::vector<BaseEditor*>{entry.second})
+        if (auto* code = dynamic_cast<CodeEditor*>(view)) code->Restyle();
+    }
+    return nullptr;
+  });
 
   watch_setting("ide_designGrid", [this](const Json& value) { display_design_grid(value); });
 }
