@@ -6,6 +6,9 @@
 #include <fstream>
 
 #include <wx/filename.h>
+#include <wx/imaglist.h>
+#include <wx/menu.h>
+#include <wx/utils.h>
 #include <wx/sizer.h>
 #include <wx/webview.h>
 
@@ -126,25 +129,33 @@ DesignEditor::DesignEditor(wxWindow* parent, IDEController* controller, Selectio
   handlers_.Add("CanRefresh", [](const MessageArgs&) -> Json { return false; });
   handlers_.Add("Zoom", [this](const MessageArgs& a) -> Json {
     Json pct = a.Arg(0);
-    if (pct.is_number()) _zoom = pct.get<double>() / 100.0;
+    if (pct.is_number()) Zoom(static_cast<int>(pct.get<double>()));
     return nullptr;
   });
-  handlers_.Add("Clear", [this](const MessageArgs&) -> Json {
-    Selection widgets = SelectedWidgets();
-    if (!widgets.empty()) _controller->delete_(widgets);
-    return nullptr;
+  auto command = [this](const char* name, std::function<void()> run) {
+    handlers_.Add(name, [run](const MessageArgs&) -> Json { return run(), Json(); });
+  };
+  command("Cut", [this] {
+    Copy();
+    Clear();
   });
-  handlers_.Add("SelectAll", [this](const MessageArgs&) -> Json {
-    if (object_ && !object_->Children().empty())
-      _controller->select(Selection(object_->Children().begin(), object_->Children().end()));
-    return nullptr;
+  command("Copy", [this] { Copy(); });
+  command("Paste", [this] { Paste(); });
+  command("Clear", [this] { Clear(); });
+  command("SelectAll", [this] { SelectAll(); });
+  command("NudgeLeft", [this] { Nudge("left", -1); });
+  command("NudgeRight", [this] { Nudge("left", 1); });
+  command("NudgeUp", [this] { Nudge("top", -1); });
+  command("NudgeDown", [this] { Nudge("top", 1); });
+  command("HorizCenter", [this] { HorizCenter(); });
+  command("VertCenter", [this] { VertCenter(); });
+  command("CenterInForm", [this] {
+    HorizCenter();
+    VertCenter();
   });
-  handlers_.Add("NudgeLeft", [this](const MessageArgs&) -> Json { return Nudge(-1, 0), Json(); });
-  handlers_.Add("NudgeRight", [this](const MessageArgs&) -> Json { return Nudge(1, 0), Json(); });
-  handlers_.Add("NudgeUp", [this](const MessageArgs&) -> Json { return Nudge(0, -1), Json(); });
-  handlers_.Add("NudgeDown", [this](const MessageArgs&) -> Json { return Nudge(0, 1), Json(); });
-  for (const char* name : {"Cut", "Copy", "Paste", "HorizCenter", "VertCenter", "CenterInForm"})
-    handlers_.Add(name, [](const MessageArgs&) -> Json { return nullptr; });
+  handlers_.Add("FindNext", [this](const MessageArgs&) -> Json { return RefuseFind(), Json(true); });
+  handlers_.Add("ReplaceAll", [this](const MessageArgs&) -> Json { return RefuseFind(), Json(); });
+  BuildComponents();
 
   try {
     _refresh_webview();
@@ -537,7 +548,13 @@ void DesignEditor::_end_drag(const wxPoint& point) {
     bool holdsContainers = false;
     for (const auto& c : target->Children())
       if (Truthy(c->GetClassAttribute("_is_container"))) holdsContainers = true;
-    if (!holdsContainers) into = true;
+    if (!holdsContainers) {
+      into = true;
+    } else {
+      // Which of the nested containers is meant; a choice moves the framed
+      // widgets and drops the frames, so the loop below has none left.
+      _container_menu(target);
+    }
   }
   auto frames = _selectors;
   for (auto& [w, sel] : frames) {
@@ -607,6 +624,7 @@ void DesignEditor::on_add_child(const TarnObjectPtr& child, const TarnObjectPtr&
 void DesignEditor::on_right_down(wxMouseEvent& event) {
   if (_zoom != 1.0) return;
   on_left_down(event);
+  _context_menu(!_selectors.empty(), event.GetPosition());
   RunCall("Tarn.designEditor.removePosLines()");
   RunCall("Tarn.designEditor.removeTarget()");
 }
@@ -629,13 +647,318 @@ void DesignEditor::on_left_dclick(wxMouseEvent& event) {
 
 // ---------------------------------------------------------------- commands
 
-void DesignEditor::Nudge(int dx, int dy) {
+// ---------------------------------------------------------------- commands
+
+void DesignEditor::CommitAndReload() {
+  _controller->_commit();
+  _controller->refresh(std::nullopt, false);
+}
+
+void DesignEditor::Copy() {
   Selection widgets = SelectedWidgets();
-  for (const auto& w : widgets) {
-    Json left = w->GetProperty("left"), top = w->GetProperty("top");
-    if (dx && left.is_number()) _controller->set_property({w}, "left", left.get<long>() + dx);
-    if (dy && top.is_number()) _controller->set_property({w}, "top", top.get<long>() + dy);
+  // The objects themselves, shared: a later delete leaves them alive here.
+  if (!widgets.empty()) _controller->clipboard = widgets;
+}
+
+void DesignEditor::Clear() {
+  Selection widgets = SelectedWidgets();
+  if (!widgets.empty()) _controller->delete_(widgets);
+}
+
+void DesignEditor::SelectAll() {
+  if (object_ && !object_->Children().empty())
+    _controller->select(Selection(object_->Children().begin(), object_->Children().end()));
+}
+
+namespace {
+
+bool IsEvent(const TarnObject& o, const std::string& name) {
+  const Json* shadow = o.Shadow(name);
+  return shadow && shadow->is_object() && shadow->value("type", Json()) == "js";
+}
+
+// A copy of an object of the same class with every stored property; events
+// emptied on the top object only; children's ids made free in the project.
+TarnObjectPtr CopyOf(const TarnObject& source, const TarnObject& project, bool top) {
+  TarnObjectPtr copy = TarnObject::Create(source.Class());
+  for (const auto& item : source.Values().items()) {
+    if (item.key().empty() || item.key()[0] == '_') continue;
+    copy->StoreValue(item.key(), top && IsEvent(source, item.key()) ? Json("") : item.value());
   }
+  if (top)
+    for (const auto& name : source.Class()->PropertyNames())
+      if (IsEvent(source, name)) copy->StoreValue(name, "");
+  if (!top) {
+    const std::string id = source.Id();
+    if (!id.empty() && project.UniqueId(id).empty())
+      copy->StoreValue("id", !project.UniqueId(id + "Copy").empty() ? project.UniqueId(id + "Copy")
+                                                                     : project.UniqueId(id + "Copy", true));
+  }
+  for (const auto& child : source.Children()) copy->append_child(CopyOf(*child, project, false));
+  return copy;
+}
+
+// AddWidget sets only positions that are given: a number other than 0 or a
+// text.
+bool Given(const Json& v) { return v.is_string() ? !v.get_ref<const std::string&>().empty() : Truthy(v); }
+
+}  // namespace
+
+void DesignEditor::Paste() {
+  TarnObjectPtr project = _controller->GetCurrent();
+  if (!project || !object_) return;
+  const std::vector<TarnObjectPtr> clipboard = _controller->clipboard;
+  Selection added;
+  for (const auto& widget : clipboard) {
+    if (!widget) continue;
+    Json left = widget->GetProperty("left"), top = widget->GetProperty("top");
+    if (widget->Parent() == object_) {
+      left = design::Shifted(left, 10);
+      top = design::Shifted(top, 10);
+    }
+    TarnObjectPtr copy = CopyOf(*widget, *project, true);
+    copy->StoreValue("left", widget->GetProperty("left"));
+    copy->StoreValue("top", widget->GetProperty("top"));
+    if (Given(left)) copy->StoreValue("left", left);
+    if (Given(top)) copy->StoreValue("top", top);
+    if (TarnObjectPtr made = _controller->AddWidget(copy, 0, 0, true, object_)) added.push_back(made);
+  }
+  if (auto* tree = dynamic_cast<IProjectTree*>(_controller->_proj)) tree->Update_(_controller->_meta);
+  _controller->RegenerateDesign();
+  _refresh_webview();
+  if (!added.empty()) _controller->select(added);
+}
+
+void DesignEditor::Nudge(const std::string& property, int amount) {
+  Selection widgets = SelectedWidgets();
+  if (widgets.empty()) return;
+  for (const auto& w : widgets)
+    _controller->set_property({w}, property, design::Shifted(w->GetProperty(property), amount), true);
+  CommitAndReload();
+}
+
+void DesignEditor::Center(const std::string& property) {
+  Selection widgets = SelectedWidgets();
+  if (widgets.empty()) return;
+  const wxSize surface = _web->SurfaceSize();
+  const bool across = property == "left";
+  for (const auto& w : widgets)
+    _controller->set_property(
+        {w}, property, design::Centred(across ? surface.x : surface.y, w->GetProperty(across ? "width" : "height")),
+        true);
+  CommitAndReload();
+}
+
+void DesignEditor::HorizCenter() { Center("left"); }
+void DesignEditor::VertCenter() { Center("top"); }
+
+void DesignEditor::RefuseFind() {
+  _controller->Host()->MessageBox(Translate("You cannot use find and replace on forms."),
+                                  Translate("Find/Replace Error"), MB_OK | MB_ICON_ERROR);
+}
+
+void DesignEditor::Zoom(int percent) {
+  for (const auto& script : design::ZoomScripts(percent)) RunCall(script);
+  _zoom = percent / 100.0;
+  std::pair<long, long> size{0, 0};
+  if (TarnObjectPtr project = _controller->GetCurrent(); project && !project->Children().empty() && object_)
+    size = design::DesignSize(*object_, project->Children().front()->GetText("defaultformsize"));
+  _web->SetSurfaceSize(wxSize(static_cast<int>(size.first * _zoom), static_cast<int>(size.second * _zoom)));
+  Layout();
+  FitInside();
+}
+
+// ---------------------------------------------------------------- context menu
+
+void DesignEditor::BuildComponents() {
+  if (!_controller) return;
+  auto categories = _controller->metapalette.find("categories");
+  if (categories == _controller->metapalette.end() || !categories->is_array()) return;
+  for (const auto& category : *categories) {
+    const std::string name = category.is_object() ? category.value("name", std::string()) : std::string();
+    bool any = false;
+    for (const auto& tools : _controller->tools) {
+      if (tools.name != name) continue;
+      for (const auto& [type, image] : tools.entries) {
+        PaletteClassPtr cls = _controller->palette.Find(type);
+        if (!cls) continue;
+        _components.push_back({name, cls, cls->GetText("_displayname", type), image});
+        any = true;
+      }
+    }
+    if (!any) _components.push_back({name, nullptr, {}, -1});
+  }
+}
+
+std::vector<design::MenuItem> DesignEditor::_context_menu_model(bool frameMode, const wxPoint& point) {
+  _context_pos = point;
+  _events.clear();
+  _children_to_add.clear();
+  _children_to_remove.clear();
+  _children_to_select.clear();
+  _event_subject = frameMode && _selectors.size() == 1 ? _selectors.front().first : object_;
+  const std::string separator = object_->GetText("language") == "JavaScript" ? "." : "_";
+  if (_event_subject) _events = design::EventEntries(*_event_subject, separator);
+  if (_selection.size() == 1 && _selection.front() && Truthy(_selection.front()->GetClassAttribute("_is_container"))) {
+    const TarnObjectPtr container = _selection.front();
+    for (const auto& child : container->Children())
+      for (auto& entry : design::BuildContainerList(child, true)) _children_to_remove.push_back(entry);
+    for (const auto& child : object_->Children())
+      if (child != container && design::CanMoveInto(*child, *container)) _children_to_add.emplace_back(child->Id(), child);
+    _children_to_select = _children_to_remove;
+  }
+  design::MenuInput in;
+  for (const auto& c : _components) {
+    if (in.categories.empty() || in.categories.back().name != c.category) in.categories.push_back({c.category, {}});
+    if (c.cls) in.categories.back().components.push_back({c.cls->Name(), c.label});
+  }
+  for (const auto& e : _events) in.events.push_back(e.label);
+  for (const auto& [label, o] : _children_to_add) in.children_to_add.push_back(label);
+  for (const auto& [label, o] : _children_to_remove) in.children_to_remove.push_back(label);
+  for (const auto& [label, o] : _children_to_select) in.children_to_select.push_back(label);
+  in.can = [this](const std::string& name) { return Truthy(Message(name)); };
+  in.locked = Locked();
+  return design::BuildContextMenu(in);
+}
+
+namespace {
+
+void Fill(wxMenu& menu, const std::vector<design::MenuItem>& items, std::map<int, design::MenuItem>& ids,
+          const std::function<wxBitmap(const std::string&)>& icon) {
+  for (const auto& item : items) {
+    const wxString label = wxString::FromUTF8(item.label);
+    switch (item.kind) {
+      case design::MenuItem::Kind::Separator:
+        menu.AppendSeparator();
+        break;
+      case design::MenuItem::Kind::Submenu: {
+        auto* sub = new wxMenu;
+        Fill(*sub, item.items, ids, icon);
+        wxMenuItem* m = menu.AppendSubMenu(sub, label);
+        m->Enable(item.enabled);
+        break;
+      }
+      case design::MenuItem::Kind::Check: {
+        const int id = wxWindow::NewControlId();
+        ids[id] = item;
+        wxMenuItem* m = menu.AppendCheckItem(id, label);
+        m->Check(item.checked);
+        m->Enable(item.enabled);
+        break;
+      }
+      case design::MenuItem::Kind::Item: {
+        const int id = wxWindow::NewControlId();
+        ids[id] = item;
+        auto* m = new wxMenuItem(&menu, id, label);
+        if (!item.icon_type.empty()) {
+          wxBitmap b = icon(item.icon_type);
+          if (b.IsOk()) m->SetBitmap(b);
+        }
+        menu.Append(m);
+        m->Enable(item.enabled);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void DesignEditor::_context_menu(bool frameMode, const wxPoint& point) {
+  const auto model = _context_menu_model(frameMode, point);
+  wxMenu menu;
+  std::map<int, design::MenuItem> ids;
+  Fill(menu, model, ids, [this](const std::string& type) {
+    for (const auto& c : _components)
+      if (c.cls && c.cls->Name() == type && c.image >= 0 && _controller->toolimgs)
+        return _controller->toolimgs->GetBitmap(c.image);
+    return wxBitmap();
+  });
+  const int chosen = GetPopupMenuSelectionFromUser(menu, ScreenToClient(wxGetMousePosition()));
+  for (const auto& [id, item] : ids)
+    if (id == chosen) RunMenuItem(item);
+  for (const auto& [id, item] : ids) wxWindow::UnreserveControlId(id);
+}
+
+void DesignEditor::RunMenuItem(const design::MenuItem& item) {
+  const std::string& c = item.command;
+  const auto at = static_cast<std::size_t>(item.entry < 0 ? 0 : item.entry);
+  if (c == "on_view_code") {
+    _controller->select({object_}, "Code");
+  } else if (c == "on_add_component") {
+    // Entries count every component, those of "Settings" included.
+    std::vector<const ComponentEntry*> all;
+    for (const auto& e : _components)
+      if (e.cls) all.push_back(&e);
+    if (at < all.size()) {
+      const long left = _context_pos ? _context_pos->x : 0, top = _context_pos ? _context_pos->y : 0;
+      _controller->AddWidget(all[at]->cls, left, top);
+    }
+  } else if (c == "on_goto_event") {
+    if (at < _events.size() && _event_subject) {
+      const auto entry = _events[at];
+      const TarnObjectPtr subject = _event_subject;
+      _controller->set_property({subject}, entry.property, entry.handler + "()");
+      _controller->select({subject}, "Code");
+    }
+  } else if (c == "on_add_child") {
+    if (at < _children_to_add.size() && !_selection.empty()) on_add_child(_children_to_add[at].second, _selection.front());
+  } else if (c == "on_remove_child") {
+    if (at < _children_to_remove.size()) on_remove_child(_children_to_remove[at].second);
+  } else if (c == "on_select_child") {
+    if (at < _children_to_select.size()) _controller->select({_children_to_select[at].second});
+  } else if (c == "toggle_lock") {
+    toggle_lock();
+  } else {
+    Message(c);
+  }
+}
+
+void DesignEditor::toggle_lock() { _controller->set_property({object_}, "locked", !Locked()); }
+
+void DesignEditor::on_remove_child(const TarnObjectPtr& child) {
+  if (!child || _selection.empty() || !_selection.front()) return;
+  const TarnObjectPtr container = _selection.front();
+  std::function<bool(const TarnObjectPtr&)> remove = [&](const TarnObjectPtr& at) {
+    for (const auto& c : at->Children())
+      if (c == child) {
+        at->delete_child(*child);
+        return true;
+      }
+    for (const auto& c : at->Children())
+      if (remove(c)) return true;
+    return false;
+  };
+  if (!remove(container)) return;
+  object_->append_child(child);
+  _controller->_dirty = true;
+  _controller->_commit();
+  if (auto* tree = dynamic_cast<IProjectTree*>(_controller->_proj)) tree->Update_(_controller->_meta);
+  _controller->refresh(std::nullopt, false);
+}
+
+void DesignEditor::_container_menu(const TarnObjectPtr& target) {
+  const auto list = design::BuildContainerList(target);
+  wxMenu menu;
+  std::map<int, TarnObjectPtr> ids;
+  for (const auto& [label, o] : list) {
+    const int id = wxWindow::NewControlId();
+    ids[id] = o;
+    menu.Append(id, wxString::FromUTF8(label));
+  }
+  const int chosen = GetPopupMenuSelectionFromUser(menu, ScreenToClient(wxGetMousePosition()));
+  TarnObjectPtr container;
+  for (const auto& [id, o] : ids) {
+    if (id == chosen) container = o;
+    wxWindow::UnreserveControlId(id);
+  }
+  if (container) on_container_menu(container);
+}
+
+void DesignEditor::on_container_menu(const TarnObjectPtr& container) {
+  auto frames = _selectors;
+  for (const auto& [w, sel] : frames) on_add_child(w, container);
+  _selectors.clear();
 }
 
 }  // namespace kestrel

@@ -15,6 +15,7 @@
 #include <wx/timer.h>
 
 #include "editors/BaseEditor.h"
+#include "editors/DesignCommands.h"
 #include "editors/DesignGeometry.h"
 #include "editors/DesignPage.h"
 
@@ -86,8 +87,43 @@ class DesignEditor : public BaseEditor, private design::DesignPageLink {
   void _resize(const wxPoint& point);
   void _end_drag(const wxPoint& point);
   void _end_resize(const wxPoint& point);
-  // Moves `child` into `parent` with left and top "auto".
+  // Moves `child` into `parent` with left and top "auto"; a move into
+  // itself or one of its own descendants is refused.
   void on_add_child(const TarnObjectPtr& child, const TarnObjectPtr& parent);
+
+  // ---- commands
+  void Copy();
+  void Paste();
+  void Clear();
+  void SelectAll();
+  void Nudge(const std::string& property, int amount);
+  void HorizCenter();
+  void VertCenter();
+  void Zoom(int percent);
+  // The find commands are refused on forms.
+  void RefuseFind();
+
+  // ---- context menu
+  struct ComponentEntry {
+    std::string category;
+    PaletteClassPtr cls;
+    std::string label;
+    int image = -1;
+  };
+  // The menu of a right press, as data; its entry lists stay until the next.
+  std::vector<design::MenuItem> _context_menu_model(bool frameMode, const wxPoint& point);
+  void _context_menu(bool frameMode, const wxPoint& point);
+  // Runs the command of a chosen menu item.
+  void RunMenuItem(const design::MenuItem& item);
+  void _container_menu(const TarnObjectPtr& target);
+  void on_container_menu(const TarnObjectPtr& container);
+  void on_remove_child(const TarnObjectPtr& child);
+  void toggle_lock();
+  bool is_locked() const { return Locked(); }
+  std::vector<ComponentEntry> _components;
+  std::vector<design::EventEntry> _events;
+  std::vector<std::pair<std::string, TarnObjectPtr>> _children_to_add, _children_to_remove, _children_to_select;
+  TarnObjectPtr _event_subject;
 
   DesignWebSkin* web() const { return _web; }
   wxWindow* skin() const;
@@ -117,7 +153,9 @@ class DesignEditor : public BaseEditor, private design::DesignPageLink {
   void WaitCursor(bool on) override;
 
   Selection SelectedWidgets() const;
-  void Nudge(int dx, int dy);
+  void CommitAndReload();
+  void BuildComponents();
+  void Center(const std::string& property);
   bool Locked() const;
   bool HasFrames() const;
   bool Concerns(const OptSelection& selection) const;
