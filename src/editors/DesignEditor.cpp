@@ -180,6 +180,7 @@ void DesignEditor::_refresh_webview() {
   TarnObjectPtr project = _controller->GetCurrent();
   if (!project || project->Children().empty()) return;
   TarnObjectPtr page = project->Children().front();
+  ++reloads;
   _controller->enable_wait_cursor();
 
   auto [w, h] = design::DesignSize(*object_, page->GetText("defaultformsize"));
@@ -520,8 +521,13 @@ void DesignEditor::on_left_up(wxMouseEvent& event) {
   event.Skip();
   if (_zoom != 1.0) return;
   _left_down = false;
-  if (_dragging) _end_drag(event.GetPosition());
-  if (_resizing) _end_resize(event.GetPosition());
+  // The last motion may not have come before the release: the gesture ends
+  // where the button went up.
+  const wxPoint at = event.GetPosition();
+  if (_dragging && at != _pt) _drag(at);
+  if (_resizing && at != _pt) _resize(at);
+  if (_dragging) _end_drag(at);
+  if (_resizing) _end_resize(at);
   _block_resize = false;
   RunCall("Tarn.designEditor.removePosLines()");
   RunCall("Tarn.designEditor.removeTarget()");

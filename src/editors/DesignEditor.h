@@ -141,6 +141,8 @@ class DesignEditor : public BaseEditor, private design::DesignPageLink {
   std::optional<wxPoint> _context_pos;
   // 1 for 100 %.
   double _zoom = 1.0;
+  // Page generations so far.
+  int reloads = 0;
   // Grids whose frames are resizable or not by their `scrolling`.
   std::map<const TarnObject*, bool> _resizable;
 

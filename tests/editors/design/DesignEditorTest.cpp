@@ -16,6 +16,7 @@
 #include "editors/DesignEditor.h"
 #include "editors/DesignWebSkin.h"
 #include "editors/TabbedEditor.h"
+#include "core/controller/IDECMessages.h"
 #include "editors/WorkPanel.h"
 
 namespace fs = std::filesystem;
@@ -75,7 +76,12 @@ class DesignViewTest : public EditorsTest {
     for (int i = 1; i <= 8; ++i) {
       sim.MouseMove(skin->ClientToScreen(from + wxPoint(by.x * i / 8, by.y * i / 8)));
       PumpEvents(2);
+      wxMilliSleep(10);
+      PumpEvents(2);
     }
+    // Every motion is handled before the release.
+    wxMilliSleep(50);
+    PumpEvents(5);
     sim.MouseUp();
     PumpEvents(5);
   }
@@ -151,6 +157,130 @@ TEST_F(DesignViewTest, ToolboxDropsAddAtThePointAndOtherTextsAreIgnored) {
   EXPECT_EQ(MapPos(d, added->Id()), (std::pair<long, long>{120, 200}));
   EXPECT_EQ(controller->selection, Selection{added});
   EXPECT_EQ(d->_selectors.size(), 1u);
+}
+
+TEST_F(DesignViewTest, CopyPasteTwiceGivesFreshIdsOffsetInModelAndPage) {
+  DesignEditor* d = Design();
+  TarnObjectPtr a = Add(20, 30);
+  ASSERT_TRUE(WaitReady(d));
+  controller->Message(nullptr, IDECMessages::MSG_COPY);
+  ASSERT_EQ(controller->clipboard, Selection{a});
+  controller->Message(nullptr, IDECMessages::MSG_PASTE);
+  controller->Message(nullptr, IDECMessages::MSG_PASTE);
+  ASSERT_EQ(form->Children().size(), 3u);
+  TarnObjectPtr p1 = form->Children()[1], p2 = form->Children()[2];
+  EXPECT_EQ(p1->Id(), a->Id() + "Copy");
+  EXPECT_EQ(p2->Id(), a->Id() + "Copy1");
+  for (const auto& p : {p1, p2}) {
+    EXPECT_EQ(p->GetProperty("left"), Json(30));
+    EXPECT_EQ(p->GetProperty("top"), Json(40));
+  }
+  EXPECT_EQ(controller->selection, Selection{p2});
+  ASSERT_TRUE(WaitReady(d));
+  EXPECT_EQ(MapPos(d, p1->Id()), (std::pair<long, long>{30, 40}));
+  EXPECT_EQ(MapPos(d, p2->Id()), (std::pair<long, long>{30, 40}));
+  EXPECT_EQ(d->_selectors.size(), 1u);
+}
+
+TEST_F(DesignViewTest, CutThenPasteIntoAnotherFormKeepsPositionAndEmptiesEvents) {
+  DesignEditor* d1 = Design();
+  TarnObjectPtr a = Add(50, 60);
+  a->SetProperty("onclick", "alert(1)");
+  ASSERT_TRUE(WaitReady(d1));
+  controller->Message(nullptr, IDECMessages::MSG_CUT);
+  EXPECT_TRUE(form->Children().empty());
+  std::weak_ptr<TarnObject> held = a;
+  a.reset();
+  ASSERT_FALSE(held.expired()) << "the clipboard holds the cut widget";
+
+  TarnObjectPtr form2 = controller->AddForm(Class("Form"));
+  auto* page2 = dynamic_cast<TabbedEditor*>(workPanel->PageOf(*form2));
+  ASSERT_TRUE(page2);
+  auto* d2 = dynamic_cast<DesignEditor*>(page2->View("Design"));
+  ASSERT_TRUE(WaitReady(d2));
+  controller->Message(nullptr, IDECMessages::MSG_PASTE);
+  ASSERT_EQ(form2->Children().size(), 1u);
+  TarnObjectPtr pasted = form2->Children().front();
+  EXPECT_EQ(pasted->Id(), held.lock()->Id()) << "the old id is free again";
+  EXPECT_EQ(pasted->GetProperty("left"), Json(50));
+  EXPECT_EQ(pasted->GetProperty("top"), Json(60));
+  EXPECT_EQ(pasted->GetProperty("onclick"), Json(""));
+  ASSERT_TRUE(WaitReady(d2));
+  EXPECT_EQ(MapPos(d2, pasted->Id()), (std::pair<long, long>{50, 60}));
+}
+
+TEST_F(DesignViewTest, ReloadRulesSizesZoomAndRefusedFind) {
+  DesignEditor* d = Design();
+  TarnObjectPtr a = Add(10, 10);
+  ASSERT_TRUE(WaitReady(d));
+  struct Case {
+    TarnObjectPtr object;
+    std::string property;
+    Json value;
+    bool reloads;
+    wxSize surface;
+  } cases[] = {
+      {form, "designWidth", 400, true, {404, 572}},
+      {form, "designWidth", 0, true, {324, 572}},
+      {form, "width", "100%", false, {324, 572}},
+      {a, "script", "x = 1", false, {324, 572}},
+      {a, "onclick", a->Id() + "_onclick()", false, {324, 572}},
+      {a, "value", "Buy", true, {324, 572}},
+  };
+  for (const auto& c : cases) {
+    const int before = d->reloads;
+    controller->set_property({c.object}, c.property, c.value);
+    EXPECT_EQ(d->reloads > before, c.reloads) << c.property << "=" << c.value.dump();
+    EXPECT_EQ(d->web()->SurfaceSize(), c.surface) << c.property << "=" << c.value.dump();
+  }
+  EXPECT_TRUE(d->is_dirty());
+
+  controller->Message(nullptr, IDECMessages::MSG_ZOOM, MessageArgs(Json::array({75})));
+  EXPECT_EQ(d->web()->SurfaceSize(), wxSize(240, 426));
+  EXPECT_EQ(d->DesignZoom(), 0.75);
+  EXPECT_FALSE(controller->AddWidget(Class("Button_jqm14"))) << "a zoomed form takes no widgets";
+  controller->Message(nullptr, IDECMessages::MSG_ZOOM, MessageArgs(Json::array({100})));
+  EXPECT_EQ(d->web()->SurfaceSize(), wxSize(320, 568));
+
+  host.boxes.clear();
+  EXPECT_EQ(d->Message("FindNext"), Json(true));
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "You cannot use find and replace on forms.");
+  EXPECT_EQ(host.boxes[0].caption, "Find/Replace Error");
+}
+
+TEST_F(DesignViewTest, NudgeCentreAndTheContainerMoves) {
+  DesignEditor* d = Design();
+  TarnObjectPtr a = Add(10, 20);
+  a->SetProperty("width", 100);
+  TarnObjectPtr box = controller->AddWidget(Class("Container"), 150, 150);
+  controller->select({a});
+  ASSERT_TRUE(WaitReady(d));
+  ASSERT_TRUE(Truthy(d->Message("CanNudge")));
+  d->Message("NudgeLeft");
+  EXPECT_EQ(a->GetProperty("left"), Json(9));
+  d->Message("HorizCenter");
+  EXPECT_EQ(a->GetProperty("left"), Json("109"));
+  d->Message("NudgeRight");
+  EXPECT_EQ(a->GetProperty("left"), Json("110"));
+
+  // A drop into the container, then its menu's entries, then out again.
+  d->on_add_child(a, box);
+  EXPECT_EQ(a->Parent(), box);
+  EXPECT_EQ(a->GetProperty("left"), Json("auto"));
+  d->on_add_child(box, a);
+  EXPECT_EQ(box->Parent(), form) << "a container never goes into its own widget";
+  controller->select({box});
+  ASSERT_TRUE(WaitReady(d));
+  auto menu = d->_context_menu_model(true, wxPoint(5, 5));
+  ASSERT_EQ(d->_children_to_remove.size(), 1u);
+  EXPECT_EQ(d->_children_to_remove[0].second, a);
+  d->on_remove_child(a);
+  EXPECT_EQ(a->Parent(), form);
+  EXPECT_EQ(form->Children().back(), a);
+  EXPECT_EQ(a->GetProperty("left"), Json("auto")) << "left as it was";
+  ASSERT_TRUE(WaitReady(d));
+  Screenshot(d, "design-view-container");
 }
 
 }  // namespace
