@@ -208,6 +208,8 @@ void DesignEditor::_refresh_webview() {
     Log().Warning("No design folder to write the design page into");
     return;
   }
+  std::error_code ec;
+  fs::create_directories(folder, ec);
   // The file is named by the form's identifier from the project file.
   _page_file = RequireConfinedPath(folder, object_->Uuid() + ".html");
   {

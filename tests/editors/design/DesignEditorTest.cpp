@@ -283,5 +283,56 @@ TEST_F(DesignViewTest, NudgeCentreAndTheContainerMoves) {
   Screenshot(d, "design-view-container");
 }
 
+TEST_F(DesignViewTest, HandlesResizeAndATopHandleStoresTwoPixelsLess) {
+  DesignEditor* d = Design();
+  TarnObjectPtr a = Add(20, 100);
+  ASSERT_TRUE(WaitReady(d));
+  ClickAt(d->skin(), Middle(d, a->Id()));
+  ASSERT_EQ(controller->selection, Selection{a});
+  auto entry = [&] { return (*d->ElementMap())[a->Id()]; };
+  auto cssHeight = [&] { return std::lround(entry()[3].get<double>() - entry()[7].get<double>()); };
+  const long height = cssHeight();
+
+  // The bottom-right corner: 30 wider, 20 higher.
+  Json e = entry();
+  wxPoint corner(static_cast<int>(e[0].get<double>() + e[2].get<double>()) + 1,
+                 static_cast<int>(e[1].get<double>() + e[3].get<double>()) + 1);
+  Drag(d->skin(), corner, wxPoint(30, 20));
+  ASSERT_TRUE(WaitReady(d));
+  EXPECT_EQ(a->GetProperty("width"), Json(130));
+  EXPECT_NEAR(a->GetProperty("height").get<double>(), height + 20, 1);
+  EXPECT_EQ(a->GetProperty("left"), Json(20)) << "the corner leaves the position";
+
+  // The top edge, 10 up: the top moves and the height is stored 2 less.
+  const long before = a->GetProperty("height").get<long>();
+  e = entry();
+  wxPoint top(static_cast<int>(e[0].get<double>() + e[2].get<double>() / 2), static_cast<int>(e[1].get<double>()) - 1);
+  Drag(d->skin(), top, wxPoint(0, -10));
+  ASSERT_TRUE(WaitReady(d));
+  EXPECT_EQ(a->GetProperty("top"), Json(90));
+  EXPECT_NEAR(a->GetProperty("height").get<double>(), before + 10 - 2, 1);
+  EXPECT_EQ(a->GetProperty("width"), Json(130));
+}
+
+TEST_F(DesignViewTest, ADoubleClickOpensTheCodeAtTheWidgetsHandler) {
+  DesignEditor* d = Design();
+  TarnObjectPtr a = Add(20, 100);
+  controller->set_property({form}, "script", "' buttons\nFunction Other_onclick()\nEnd Function\nFunction " + a->Id() +
+                                  "_onclick()\nEnd Function\n");
+  ASSERT_TRUE(WaitReady(d));
+  ClickAt(d->skin(), Middle(d, a->Id()));
+  ASSERT_EQ(controller->selection, Selection{a});
+  wxMilliSleep(600);
+  wxUIActionSimulator sim;
+  sim.MouseMove(d->skin()->ClientToScreen(Middle(d, a->Id())));
+  PumpEvents(3);
+  sim.MouseDblClick();
+  PumpEvents(10);
+  EXPECT_EQ(controller->current_view(), "Code");
+  const std::string text = form->GetText("script");
+  EXPECT_EQ(controller->Message(nullptr, IDECMessages::MSG_GET_CURRENT_POS),
+            Json(text.find("Function " + a->Id() + "_on")));
+}
+
 }  // namespace
 }  // namespace kestrel::test
