@@ -72,6 +72,7 @@ class BenchApp : public wxApp {
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(900, 900));
     auto* design = new DesignEditor(frame, &controller, {form});
+    controller.AddBroadcastView(design);
     auto* bare = wxWebView::New(frame, wxID_ANY, wxWebViewDefaultURLStr, wxPoint(400, 0), wxSize(324, 572));
     frame->Show();
     bool bareLoaded = false;
@@ -106,6 +107,7 @@ class BenchApp : public wxApp {
     std::printf("property change to map:  %.1f ms\n", o);
     std::printf("ratio: %.2f (goal at most 1.5)\n", o / b);
     std::fflush(stdout);
+    controller.RemoveBroadcastView(design);
     frame->Destroy();
     std::error_code ec;
     fs::remove_all(folder, ec);
