@@ -139,6 +139,31 @@ TEST_F(DesignViewTest, PercentPositionsSnapAndStayPercent) {
   ASSERT_TRUE(WaitReady(d));
   EXPECT_EQ(w->GetProperty("left"), Json("25.0%"));
   EXPECT_EQ(w->GetProperty("top"), Json(64)) << "48 + 13 = 61 rounds to 64";
+
+  // A form as wide as its screen gives no base: the pixels are stored.
+  const int before = d->reloads;
+  controller->set_property({form}, "width", "100%");
+  EXPECT_EQ(d->reloads, before) << "a width that is no number neither resizes nor reloads";
+  controller->refresh();
+  ASSERT_TRUE(WaitReady(d));
+  Drag(d->skin(), Middle(d, w->Id()), wxPoint(16, 0));
+  ASSERT_TRUE(WaitReady(d));
+  EXPECT_TRUE(w->GetProperty("left").is_number()) << w->GetProperty("left").dump();
+}
+
+TEST_F(DesignViewTest, ALockedFormRefusesMovesAndItsFramesHaveNoHandles) {
+  DesignEditor* d = Design();
+  TarnObjectPtr a = Add(20, 100);
+  controller->set_property({form}, "locked", true);
+  ASSERT_TRUE(WaitReady(d));
+  ClickAt(d->skin(), Middle(d, a->Id()));
+  ASSERT_EQ(d->_selectors.size(), 1u);
+  EXPECT_FALSE(d->_selectors.front().second.resizable);
+  host.boxes.clear();
+  Drag(d->skin(), Middle(d, a->Id()), wxPoint(0, 40));
+  ASSERT_FALSE(host.boxes.empty());
+  EXPECT_EQ(host.boxes[0].text, "Form locked!");
+  EXPECT_EQ(a->GetProperty("top"), Json(100));
 }
 
 TEST_F(DesignViewTest, ToolboxDropsAddAtThePointAndOtherTextsAreIgnored) {
