@@ -146,6 +146,10 @@ class DesignEditor : public BaseEditor, private design::DesignPageLink {
   // Grids whose frames are resizable or not by their `scrolling`.
   std::map<const TarnObject*, bool> _resizable;
 
+ protected:
+  // The surface stays where it is when the skin takes the focus.
+  bool ShouldScrollToChildOnFocus(wxWindow*) override { return false; }
+
  private:
   // DesignPageLink
   std::optional<Json> Read(const std::string& expression) override { return _run_script(expression); }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "editors/DesignGeometry.h"
+#include "model/object/PaletteClass.h"
+#include "model/object/TarnObject.h"
 
 namespace kestrel::design {
 namespace {
@@ -104,6 +106,19 @@ TEST(DesignGeometry, ScriptLiteralsCannotEndTheScript) {
   EXPECT_EQ(JsString("a'b\"c\\"), "\"a'b\\\"c\\\\\"");
   EXPECT_EQ(JsString("x</script><script>alert(1)"), "\"x<\\/script><script>alert(1)\"");
   EXPECT_EQ(JsValue(Json::array({Json::array({"B", true})})), "[[\"B\",true]]");
+}
+
+TEST(DesignGeometry, SurfaceOfAFormFromThePageSizeAndItsDesignSize) {
+  Palette pal = Palette::WithBuiltins();
+  auto form = TarnObject::Create(pal.Find("TarnForm"));
+  EXPECT_EQ(SurfaceSize(*form, "320x480xR"), (std::pair<long, long>{324, 484}));
+  form->StoreValue("designWidth", 0);
+  form->StoreValue("designHeight", "");
+  EXPECT_EQ(SurfaceSize(*form, "320x480"), (std::pair<long, long>{324, 484})) << "0 and empty are not set";
+  form->StoreValue("designWidth", 400);
+  form->StoreValue("designHeight", "600");
+  EXPECT_EQ(SurfaceSize(*form, "320x480"), (std::pair<long, long>{404, 604}));
+  EXPECT_EQ(DesignSize(*form, "320x480"), (std::pair<long, long>{400, 600}));
 }
 
 }  // namespace
