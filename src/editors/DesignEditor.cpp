@@ -621,7 +621,13 @@ void DesignEditor::on_add_child(const TarnObjectPtr& child, const TarnObjectPtr&
   }
   _controller->set_property({child}, "left", "auto", true);
   _controller->set_property({child}, "top", "auto", true);
-  if (TarnObjectPtr old = child->Parent()) old->delete_child(*child);
+  if (TarnObjectPtr old = child->Parent()) {
+    try {
+      old->delete_child(*child);
+    } catch (const std::invalid_argument& e) {
+      Log().Warning(e.what());
+    }
+  }
   parent->append_child(child);
   _controller->_dirty = true;
   _controller->_commit();
@@ -872,20 +878,24 @@ void Fill(wxMenu& menu, const std::vector<design::MenuItem>& items, std::map<int
 
 }  // namespace
 
-void DesignEditor::_context_menu(bool frameMode, const wxPoint& point) {
-  const auto model = _context_menu_model(frameMode, point);
-  wxMenu menu;
-  std::map<int, design::MenuItem> ids;
-  Fill(menu, model, ids, [this](const std::string& type) {
-    for (const auto& c : _components)
-      if (c.cls && c.cls->Name() == type && c.image >= 0 && _controller->toolimgs)
-        return _controller->toolimgs->GetBitmap(c.image);
+DesignEditorPopupMenu::DesignEditorPopupMenu(DesignEditor& editor, const std::vector<design::MenuItem>& model) {
+  Fill(*this, model, ids, [&editor](const std::string& type) {
+    for (const auto& c : editor._components)
+      if (c.cls && c.cls->Name() == type && c.image >= 0 && editor.controller()->toolimgs)
+        return editor.controller()->toolimgs->GetBitmap(c.image);
     return wxBitmap();
   });
-  const int chosen = GetPopupMenuSelectionFromUser(menu, ScreenToClient(wxGetMousePosition()));
-  for (const auto& [id, item] : ids)
-    if (id == chosen) RunMenuItem(item);
+}
+
+DesignEditorPopupMenu::~DesignEditorPopupMenu() {
   for (const auto& [id, item] : ids) wxWindow::UnreserveControlId(id);
+}
+
+void DesignEditor::_context_menu(bool frameMode, const wxPoint& point) {
+  DesignEditorPopupMenu menu(*this, _context_menu_model(frameMode, point));
+  const int chosen = GetPopupMenuSelectionFromUser(menu, ScreenToClient(wxGetMousePosition()));
+  auto item = menu.ids.find(chosen);
+  if (item != menu.ids.end()) RunMenuItem(item->second);
 }
 
 void DesignEditor::RunMenuItem(const design::MenuItem& item) {

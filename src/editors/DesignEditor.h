@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <wx/dnd.h>
+#include <wx/menu.h>
 #include <wx/timer.h>
 
 #include "editors/BaseEditor.h"
@@ -42,6 +43,17 @@ class DesignEditorDropTarget : public wxDropTarget {
 
  private:
   IDEController* controller_;
+};
+
+class DesignEditor;
+
+// The design view's context menu, built complete from its model for one
+// pop-up; its item ids name the model's items.
+class DesignEditorPopupMenu : public wxMenu {
+ public:
+  DesignEditorPopupMenu(DesignEditor& editor, const std::vector<design::MenuItem>& model);
+  ~DesignEditorPopupMenu() override;
+  std::map<int, design::MenuItem> ids;
 };
 
 class DesignEditor : public BaseEditor, private design::DesignPageLink {
