@@ -359,5 +359,38 @@ TEST_F(DesignViewTest, ADoubleClickOpensTheCodeAtTheWidgetsHandler) {
             Json(text.find("Function " + a->Id() + "_on")));
 }
 
+TEST_F(DesignViewTest, ADragReleasedOverAContainerMovesTheWidgetIntoIt) {
+  DesignEditor* d = Design();
+  TarnObjectPtr a = Add(20, 20);
+  TarnObjectPtr box = controller->AddWidget(Class("Container"), 60, 300);
+  box->SetProperty("width", 200);
+  box->SetProperty("height", 150);
+  controller->refresh();
+  ASSERT_TRUE(WaitReady(d));
+  ClickAt(d->skin(), Middle(d, a->Id()));
+  ASSERT_EQ(controller->selection, Selection{a});
+  const wxPoint from = Middle(d, a->Id()), to = Middle(d, box->Id());
+  Drag(d->skin(), from, to - from);
+  ASSERT_TRUE(WaitReady(d));
+  EXPECT_EQ(a->Parent(), box);
+  EXPECT_EQ(a->GetProperty("left"), Json("auto"));
+  EXPECT_EQ(a->GetProperty("top"), Json("auto"));
+  EXPECT_EQ(form->Children(), Selection{box});
+}
+
+TEST_F(DesignViewTest, RefreshesOfOtherFormsLeaveThePage) {
+  DesignEditor* d = Design();
+  TarnObjectPtr other = controller->NewForm("Other");
+  ASSERT_TRUE(WaitReady(d));
+  int before = d->reloads;
+  d->do_refresh(Selection{other});
+  EXPECT_EQ(d->reloads, before);
+  d->do_refresh(Selection{});
+  EXPECT_EQ(d->reloads, before + 1);
+  d->do_refresh(std::nullopt);
+  EXPECT_EQ(d->reloads, before + 2);
+  EXPECT_FALSE(d->is_dirty()) << "a refresh changes nothing of the form";
+}
+
 }  // namespace
 }  // namespace kestrel::test
