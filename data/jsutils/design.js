@@ -241,7 +241,21 @@
     }
   };
 
-  // Measured at every read, so it always matches what the page shows.
+  // What the drawn box adds to the element's own left, top, width and
+  // height: its margins (a framework's button margin moves the box off its
+  // left and top) and its padding and borders outside the width. The editor
+  // takes them off before it stores a position or size, so that the box
+  // lands where it was dropped instead of creeping by them at every move.
+  function cssOffsets(el, r) {
+    var style = root.getComputedStyle(el);
+    var number = function (v) { var n = parseFloat(v); return isFinite(n) ? n : null; };
+    var w = number(style.width), h = number(style.height);
+    return [number(style.marginLeft) || 0, number(style.marginTop) || 0,
+            w === null ? 0 : r[2] - w, h === null ? 0 : r[3] - h];
+  }
+
+  // Measured at every read, so it always matches what the page shows. Each
+  // entry: [left, top, width, height] of the drawn box, then its offsets.
   Object.defineProperty(editor, 'map', {
     enumerable: true,
     get: function () {
@@ -251,7 +265,10 @@
       var all = f.querySelectorAll('[id]');
       for (var i = 0; i < all.length; i++) {
         var id = all[i].id;
-        if (id && !(id in map)) map[id] = rectOf(all[i], o);
+        if (id && !(id in map)) {
+          var r = rectOf(all[i], o);
+          map[id] = r.concat(cssOffsets(all[i], r));
+        }
       }
       return map;
     }

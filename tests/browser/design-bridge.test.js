@@ -119,6 +119,8 @@ test('the page answers its token, becomes ready and maps every element of the fo
   near(map.Container1, [40, 100, 202, 152], 'Container1');
   near(map.Label1, [51, 111, 100], 'Label1');
   assert.ok(map.Button1[2] > 0 && map.Button1[3] > 0);
+  // After the box, what margins, padding and borders add to the element's own values.
+  for (const entry of Object.values(map)) assert.ok(entry.length === 8 && entry.every(Number.isFinite), `${entry}`);
   assert.deepStrictEqual(Object.keys(map).sort(), ['Button1', 'Container1', 'Label1']);
   // The grid tile is there and is an 8-pixel image.
   const tile = await page.evaluate(() => new Promise((resolve) => {
@@ -208,8 +210,8 @@ test('the drop-target mark and the position lines come and go', async () => {
   await waitLoaded(page);
   const map = await run(page, 'Tarn.designEditor.map');
   const steps = [
-    ['Tarn.designEditor.target("Container1")', 'target', [map.Container1]],
-    ['Tarn.designEditor.target("Button1")', 'target', [map.Button1]],
+    ['Tarn.designEditor.target("Container1")', 'target', [map.Container1.slice(0, 4)]],
+    ['Tarn.designEditor.target("Button1")', 'target', [map.Button1.slice(0, 4)]],
     ['Tarn.designEditor.removeTarget()', 'target', []],
     ['Tarn.designEditor.removeTarget()', 'target', []],
     [`Tarn.designEditor.createPosLines("Label1", ${JSON.stringify(map.Label1)})`, 'posline', 4],
