@@ -140,11 +140,9 @@ TEST_F(CodeEditorDialogTest, TakesThePropertyFromPreCommitsButNotItsOwnEdits) {
 
   // The main window's shortcuts are suspended while the text has the focus.
   dialog->control()->SetFocus();
-  PumpEvents(5);
-  EXPECT_TRUE(controller->accelerators_disabled());
+  EXPECT_TRUE(PumpUntil([&] { return controller->accelerators_disabled(); }));
   dialog->FindWindow(wxID_APPLY)->SetFocus();
-  PumpEvents(5);
-  EXPECT_FALSE(controller->accelerators_disabled());
+  EXPECT_TRUE(PumpUntil([&] { return !controller->accelerators_disabled(); }));
   Press(dialog, wxID_CANCEL);
 }
 

@@ -7,6 +7,7 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include "WxTestSupport.h"
 #include "core/dialogs/ClipboardMessageDialog.h"
@@ -32,6 +33,14 @@ void PumpEvents(int rounds) {
     if (wxTheApp) wxTheApp->ProcessPendingEvents();
     wxYield();
   }
+}
+
+bool PumpUntil(const std::function<bool()>& done, int limitMs) {
+  for (int waited = 0; !done() && waited < limitMs; waited += 10) {
+    PumpEvents(1);
+    wxMilliSleep(10);
+  }
+  return done();
 }
 
 namespace {

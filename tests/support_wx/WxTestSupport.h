@@ -3,6 +3,7 @@
 // dialog from a queue, recording what was shown.
 #pragma once
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,5 +45,8 @@ class ModalAnswers {
 
 // Lets the event loop handle what is pending (events, idle, paint).
 void PumpEvents(int rounds = 3);
+// Pumps until `done` answers true, at most `limitMs` milliseconds (focus and
+// window-manager events arrive late on a loaded machine). Answers `done()`.
+bool PumpUntil(const std::function<bool()>& done, int limitMs = 3000);
 
 }  // namespace kestrel::test

@@ -260,6 +260,9 @@ TEST_F(DesignViewTest, ReloadRulesSizesZoomAndRefusedFind) {
   }
   EXPECT_TRUE(d->is_dirty());
 
+  // Choosing the handler brought the Code view forward; back to the design.
+  controller->select({form}, "Design");
+  PumpEvents();
   controller->Message(nullptr, IDECMessages::MSG_ZOOM, MessageArgs(Json::array({75})));
   EXPECT_EQ(d->web()->SurfaceSize(), wxSize(240, 426));
   EXPECT_EQ(d->DesignZoom(), 0.75);
