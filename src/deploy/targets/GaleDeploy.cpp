@@ -68,6 +68,11 @@ std::string GaleDashboardAddress(const Settings& s) {
   return a;
 }
 
+void CheckArchiveSize(const std::string& archive, std::uintmax_t limit) {
+  const std::uintmax_t size = fs::file_size(archive);
+  if (size > limit) throw DeployError("File too big", std::to_string(size));
+}
+
 GaleUploadResult GaleDeploy(IDEController& c, const GaleDeployOptions& options) {
   return busy_cursor([&] {
     auto page = PageOf(c);
@@ -105,8 +110,7 @@ GaleUploadResult GaleDeploy(IDEController& c, const GaleDeployOptions& options) 
     }
 
     c.SetStatusText(Translate("Uploading your project to GaleServer"), 0);
-    const std::uintmax_t size = fs::file_size(archive.path);
-    if (size > options.maxArchiveBytes) throw DeployError("File too big", std::to_string(size));
+    CheckArchiveSize(archive.path, options.maxArchiveBytes);
     GaleUploadResult result = Network([&] { return api.upload(projId, appId, archive.path); });
     if (result.app_id != appId) c.set_property({page}, "galeAppId", result.app_id);
     c.SetStatusText(Translate("Ready"), 0);

@@ -19,6 +19,9 @@ std::string GaleServerAddress(const Settings& settings);
 // galeServer, else the release build's address.
 std::string GaleDashboardAddress(const Settings& settings);
 
+// Throws DeployError("File too big", size) for an archive over the limit.
+void CheckArchiveSize(const std::string& archive, std::uintmax_t limit = GALE_MAX_ARCHIVE);
+
 struct GaleDeployOptions {
   std::uintmax_t maxArchiveBytes = GALE_MAX_ARCHIVE;
   long stallSeconds = 60;

@@ -95,31 +95,31 @@ TEST_F(GaleDeployTest, AnUnknownStoredIdIsReplaced) {
   EXPECT_NE(r.app_id, "vanished");
 }
 
-TEST_F(GaleDeployTest, TheSizeLimitIsInclusive) {
-  page->MutableValues()["galeAppId"] = "known";
-  // Find the archive's size with a generous limit, then set the limit to it.
-  GaleDeployOptions o;
-  GaleDeploy(*controller, o);
-  const auto uploaded = Records().back()["size"].get<std::uintmax_t>();
-  ASSERT_GT(uploaded, 0u);
+TEST(GaleArchiveSize, TheLimitIsInclusive) {
+  TempDir dir;
+  const fs::path zip = dir.path() / "app.zip";
+  fs::path(dir.Write("app.zip", ""));
+  fs::resize_file(zip, GALE_MAX_ARCHIVE);  // sparse: no 300 MB written
+  EXPECT_NO_THROW(CheckArchiveSize(zip.string()));
+  fs::resize_file(zip, GALE_MAX_ARCHIVE + 1);
   try {
-    o.maxArchiveBytes = 1;
-    GaleDeploy(*controller, o);
+    CheckArchiveSize(zip.string());
     FAIL();
   } catch (const DeployError& e) {
     EXPECT_EQ(e.source(), "File too big");
-    const auto size = std::stoull(e.data());
-    EXPECT_GT(size, 1u);
-    o.maxArchiveBytes = size;
-    const size_t n = Records().size();
-    EXPECT_NO_THROW(GaleDeploy(*controller, o));
-    EXPECT_GT(Records().size(), n);
-    o.maxArchiveBytes = size - 1;
-    const size_t m = Records().size();
-    EXPECT_THROW(GaleDeploy(*controller, o), DeployError);
-    // Refused before the upload: nothing reaches the service.
-    EXPECT_EQ(Records().size(), m);
+    EXPECT_EQ(e.data(), "314572801");
   }
+}
+
+TEST_F(GaleDeployTest, AnArchiveOverTheLimitIsNotUploaded) {
+  page->MutableValues()["galeAppId"] = "known";
+  GaleDeployOptions o;
+  o.maxArchiveBytes = 1;
+  const size_t before = LeftArchives();
+  EXPECT_THROW(GaleDeploy(*controller, o), DeployError);
+  EXPECT_TRUE(Records().empty());
+  EXPECT_FALSE(fs::exists(GeneratedFolder()));
+  EXPECT_EQ(LeftArchives(), before);
 }
 
 TEST_F(GaleDeployTest, ANetworkFailureIsADeployError) {
