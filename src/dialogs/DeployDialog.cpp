@@ -5,6 +5,7 @@
 #include <wx/button.h>
 #include <wx/clipbrd.h>
 #include <wx/hyperlink.h>
+#include <wx/imagpng.h>
 #include <wx/mstream.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -39,6 +40,7 @@ wxImage FramedQrImage(const std::string& url) {
   } catch (const std::exception&) {
     return wxImage();
   }
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
   wxMemoryInputStream in(png.data(), png.size());
   wxImage image;
   if (!image.LoadFile(in, wxBITMAP_TYPE_PNG)) return wxImage();

@@ -250,6 +250,7 @@ void GaleDialog::OnClose(wxCloseEvent& event) {
   const int answer = wxMessageBox(T("Cancel your deployment?"), T("GaleServer Deploy"),
                                   wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this);
   if (answer == wxYES) {
+    SetReturnCode(wxID_CANCEL);
     event.Skip();  // the dialog's own close ends it as Cancel
   } else {
     event.Veto();
