@@ -157,6 +157,16 @@ bool GaleBuilderThread::Start(Job job) {
 
 bool GaleBuilderThread::Busy() { return TheWorker().busy; }
 
+void GaleBuilderThread::Wait() {
+  Worker& w = TheWorker();
+  std::thread running;
+  {
+    std::lock_guard<std::mutex> g(w.lock);
+    running = std::move(w.thread);
+  }
+  if (running.joinable()) running.join();
+}
+
 void GaleBuilderThread::CancelAll() {
   Worker& w = TheWorker();
   std::thread running;

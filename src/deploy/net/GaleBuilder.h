@@ -68,6 +68,8 @@ class GaleBuilderThread {
   // False, and nothing started, while another submission is under way.
   static bool Start(Job job);
   static bool Busy();
+  // Waits for a running submission to end by itself.
+  static void Wait();
   // Ends a running submission (its transfer stops at once) and waits for it.
   static void CancelAll();
   // The bearer token of the latest submission ("" before the first).
