@@ -15,6 +15,7 @@
 #include <wx/stdpaths.h>
 #include <wx/timer.h>
 #include <wx/translation.h>
+#include <wx/weakref.h>
 
 #include "app/Banner.h"
 #include "app/Language.h"
@@ -33,6 +34,8 @@
 #include "deploy/net/HotReloadServer.h"
 #include "deploy/net/LocalServer.h"
 #include "deploy/targets/DeployTargets.h"
+#include "deploy/targets/GaleBuilderDeploy.h"
+#include "dialogs/BuildStatus.h"
 #include "dialogs/About.h"
 #include "dialogs/ChatGPTDialog.h"
 #include "dialogs/NewProjectDialog.h"
@@ -211,6 +214,11 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
     // 19. Main window.
     Log().Debug("Start-up: opening the main window");
     frame_ = new MainFrame(nullptr, *controller, settings, projectFile);
+    // A native build's result is posted here and reaches the main window only while it lives.
+    frame_->OnGaleBuilder = [this](wxThreadEvent& e) { OnGaleBuilder(frame_, *controller, e); };
+    ForwardGaleBuilderResults(*this, [frame = wxWeakRef<MainFrame>(frame_)](wxThreadEvent& e) {
+      if (frame && frame->OnGaleBuilder) frame->OnGaleBuilder(e);
+    });
     // Dialogs of the layers beside the main window join its command table here.
     frame_->commands["OnMenuHelpCheckForUpdates"] = [this](wxCommandEvent&) {
       UpdateDialog dialog(frame_, settings->updateServer, settings->helpWiki);
@@ -317,6 +325,7 @@ void Kestrel::Shutdown() {
   shutDown_ = true;
   if (endSignalTimer_) endSignalTimer_->Stop();
   inspectorHotKey_.reset();
+  GaleBuilderThread::CancelAll();
   StopChildren();
   if (settings) {
     if (!settings->SaveSettings()) Log().Error("The settings could not be saved completely");

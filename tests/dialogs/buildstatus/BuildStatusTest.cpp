@@ -1,0 +1,194 @@
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+
+#include <wx/app.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "../common/DialogShot.h"
+#include "../common/NodeFake.h"
+#include "ControllerFixture.h"
+#include "WxTestSupport.h"
+#include "deploy/net/GaleBuilder.h"
+#include "deploy/targets/GaleBuilderDeploy.h"
+#include "dialogs/BuildStatus.h"
+#include "model/net/Http.h"
+
+namespace fs = std::filesystem;
+using namespace kestrel;
+using namespace kestrel::test;
+using ::testing::HasSubstr;
+
+namespace {
+class BuildStatusTest : public ControllerTest {
+ protected:
+  static void SetUpTestSuite() { fake_ = new NodeFake((SourceDir() / "tests/deploy/galebuilder/fake-builder.js").string()); }
+  static void TearDownTestSuite() { delete fake_; }
+  void SetUp() override {
+    ControllerTest::SetUp();
+    Make();
+    RegisterViews();
+    settings->galeBuilderServer = fake_->base;
+    settings->helpWiki = "https://wiki.test/";
+    Call("POST", "/_reset", "");
+    GaleBuilderThread::SetTokenForTest("");
+  }
+  void TearDown() override {
+    if (BuildStatus* bs = CurrentBuildStatus()) bs->Destroy();
+    PumpEvents(2);
+    ControllerTest::TearDown();
+  }
+  static std::string Call(const std::string& method, const std::string& path, const std::string& body) {
+    HttpRequest r;
+    r.method = method;
+    r.url = fake_->base + path;
+    r.body = body;
+    return HttpSend(r).body;
+  }
+  static void SetStatus(const nlohmann::json& j) { Call("POST", "/_status", j.dump()); }
+  size_t Polls() {
+    size_t n = 0;
+    for (const auto& r : nlohmann::json::parse(Call("GET", "/_records", "")))
+      if (r["method"] == "GET" && r["url"] == "/v1/app/") ++n;
+    return n;
+  }
+  nlohmann::json Links(const std::string& app) {
+    return {{"app", fake_->base + "/files/" + app},
+            {"log", fake_->base + "/0123456789abcdef0123456789abcdef0123/log.txt"},
+            {"qrcode", fake_->base + "/files/qr.png"}};
+  }
+  static NodeFake* fake_;
+};
+NodeFake* BuildStatusTest::fake_ = nullptr;
+}  // namespace
+
+TEST_F(BuildStatusTest, NothingSubmittedPollsOn) {
+  BuildStatus* bs = ShowBuildStatus(frame, *controller, 50);
+  EXPECT_EQ(bs->GetTitle(), "GaleBuilder Build Status");
+  EXPECT_EQ(bs->page, "No job to report status of.");
+  EXPECT_TRUE(bs->timer.IsRunning());
+  EXPECT_EQ(Polls(), 0u);  // no token: no call
+  GaleBuilderThread::SetTokenForTest("tok");
+  SetStatus({{"status", "Queueing"}});
+  for (int i = 0; i < 10; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    PumpEvents(2);
+  }
+  EXPECT_GE(Polls(), 2u);
+  EXPECT_THAT(bs->page, HasSubstr("Queueing"));
+  EXPECT_THAT(bs->page, HasSubstr("ajax-loader.gif\" width=\"16\" height=\"16\""));
+  EXPECT_THAT(bs->page, HasSubstr("Build ID: </div>"));
+  DialogShot(bs, "build-status-queueing");
+  // A replaced window is destroyed; the View item renews only a shown one.
+  wxWeakRef<BuildStatus> first = bs;
+  OnViewGaleBuilderStatus(frame, *controller);
+  PumpEvents(2);
+  EXPECT_FALSE(first);
+  CurrentBuildStatus()->Close();
+  OnViewGaleBuilderStatus(frame, *controller);
+  EXPECT_FALSE(CurrentBuildStatus()->IsShown());
+}
+
+TEST_F(BuildStatusTest, ACompletedBuildDownloadsOnceAndStopsPolling) {
+  TempDir downloads;
+  settings->build_BuildDownloadPath = downloads.path().string();
+  GaleBuilderThread::SetTokenForTest("tok");
+  SetStatus({{"status", "Completed"}, {"timestamp", 1700000000}, {"links", Links("app-release.apk")}});
+  BuildStatus* bs = ShowBuildStatus(frame, *controller, 50);
+  EXPECT_FALSE(bs->timer.IsRunning());
+  EXPECT_THAT(bs->page, HasSubstr("<td>Android</td>"));
+  EXPECT_THAT(bs->page, HasSubstr("Downloaded<br>"));
+  EXPECT_THAT(bs->page, HasSubstr("Output and log are in " + downloads.path().string()));
+  EXPECT_THAT(bs->page, HasSubstr("Build ID: 0123456789abcdef0123456789abcdef0123"));
+  EXPECT_TRUE(fs::exists(downloads.path() / "app-release.apk"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(downloads.path()), fs::directory_iterator()), 2);
+  EXPECT_EQ(Polls(), 1u);
+  // A download that fails is told, never saved as the app.
+  SetStatus({{"status", "Completed"}, {"timestamp", 1700000000}, {"links", Links("missing.apk")}});
+  ShowBuildStatus(frame, *controller, 50);
+  EXPECT_FALSE(fs::exists(downloads.path() / "missing.apk"));
+  ASSERT_FALSE(ModalAnswers::Get().shown.empty());
+  EXPECT_THAT(ModalAnswers::Get().shown.back().text, HasSubstr("404"));
+  // A missing folder is told once a file.
+  settings->build_BuildDownloadPath = (downloads.path() / "gone").string();
+  ModalAnswers::Get().Clear();
+  ShowBuildStatus(frame, *controller, 50);
+  ASSERT_EQ(ModalAnswers::Get().shown.size(), 2u);
+  EXPECT_EQ(ModalAnswers::Get().shown[0].text, "Download directory not found. Please correct in Preferences, under GaleBuilder.");
+}
+
+TEST_F(BuildStatusTest, AFailedBuildShowsTheEscapedMessageInPieces) {
+  GaleBuilderThread::SetTokenForTest("tok");
+  const std::string message = "<script>" + std::string(122, 'x');
+  SetStatus({{"status", "Failed"}, {"timestamp", 1700000000}, {"links", Links("a.apk")}, {"message", message}});
+  BuildStatus* bs = ShowBuildStatus(frame, *controller, 50);
+  EXPECT_FALSE(bs->timer.IsRunning());
+  EXPECT_EQ(bs->page.find("<script>"), std::string::npos);
+  EXPECT_THAT(bs->page, HasSubstr("&lt;script&gt;" + std::string(52, 'x') + "\n" + std::string(60, 'x') + "\n" + std::string(10, 'x')));
+  ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
+  EXPECT_EQ(ModalAnswers::Get().shown[0].text, "To see log, set 'Download to:' in Preferences, under GaleBuilder.");
+  DialogShot(bs, "build-status-failed");
+}
+
+TEST_F(BuildStatusTest, LinksDownloadThroughTheSaveDialogOrOpenTheWiki) {
+  GaleBuilderThread::SetTokenForTest("tok");
+  SetStatus({{"status", "Completed"}, {"timestamp", 1700000000}, {"links", Links("named.apk")}});
+  BuildStatus* bs = ShowBuildStatus(frame, *controller, 50);
+  std::vector<std::string> opened;
+  bs->openBrowser = [&](const std::string& a) { opened.push_back(a); };
+  bs->html->OnLinkClicked(wxHtmlLinkInfo("https://wiki.test/Submitting_to_the_iOS_App_Store"));
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(bs->IsShown());
+
+  TempDir chosen;
+  const std::string target = (chosen.path() / "My App.apk").string();
+  ModalAnswers::Get().Push(wxID_OK, target);
+  bs->html->OnLinkClicked(wxHtmlLinkInfo(wxString::FromUTF8(fake_->base + "/files/named.apk"), "named.apk"));
+  std::ifstream in(target);
+  std::string body((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(body, "bytes of named.apk");
+  EXPECT_EQ(settings->build_BuildDownloadPath, chosen.path().string());
+  EXPECT_FALSE(bs->IsShown());
+}
+
+TEST_F(BuildStatusTest, ANativeBuildPreparesItsFolderAndReportsThroughTheApplication) {
+  auto project = NewShop();
+  auto page = project->Children().at(0);
+  auto& v = page->MutableValues();
+  v["platform"] = "Android";
+  v["androidSigningVersion"] = "1";
+  v["googlePlayKey"] = "certificates/key.json";
+  const fs::path folder = fs::path(project->GetText("filename")).parent_path();
+  fs::create_directories(folder / "certificates");
+  std::ofstream(folder / "certificates/key.json") << "{}";
+  std::vector<std::pair<int, std::string>> results;
+  ForwardGaleBuilderResults(*wxTheApp, [&](wxThreadEvent& e) { results.emplace_back(e.GetInt(), e.GetString().utf8_string()); });
+  host.answers.push_back(ANSWER_OK);
+  ASSERT_TRUE(GaleBuilderDeploy(*controller));
+  GaleBuilderThread::Wait();
+  for (int i = 0; i < 5 && results.empty(); ++i) PumpEvents(2);
+  EXPECT_EQ(results, (std::vector<std::pair<int, std::string>>{{202, "answer-Android"}}));
+  const fs::path build = folder / "galebuilder";
+  EXPECT_TRUE(fs::exists(build / "www/index.html"));
+  EXPECT_TRUE(fs::exists(build / "config.xml"));
+  EXPECT_FALSE(fs::exists(build / "www/config.xml"));
+  EXPECT_TRUE(fs::exists(build / "certificates/key.json"));
+  EXPECT_TRUE(fs::exists(build / "resources/iconTemplate.png"));
+  EXPECT_TRUE(fs::exists(build / "resources/splashTemplate.png"));
+  EXPECT_FALSE(fs::exists(folder / "galebuilder.zip"));
+  struct stat st{};
+  ASSERT_EQ(stat((build / "galebuilder.json").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  std::ifstream in(build / "galebuilder.json");
+  const auto description = nlohmann::json::parse(in);
+  EXPECT_EQ(description["googlePlayKey"], "certificates/key.json");
+  EXPECT_EQ(description["androidSigningVersion"], 1);
+
+  // Cancel at the confirmation: nothing is built.
+  fs::remove_all(build);
+  host.answers.push_back(ANSWER_CANCEL);
+  EXPECT_FALSE(GaleBuilderDeploy(*controller));
+  EXPECT_FALSE(fs::exists(build));
+}
