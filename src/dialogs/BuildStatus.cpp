@@ -103,7 +103,7 @@ void NoLinksHTMLWindow::OnLinkClicked(const wxHtmlLinkInfo& link) {
   }
   const std::string start = settings_.buildStatusDir.empty() ? DocumentsDir() : settings_.buildStatusDir;
   const std::string name = get_default_file(answer.headers, link.GetTarget().utf8_string());
-  wxFileDialog save(this, T("Choose a file"), wxString::FromUTF8(start), wxString::FromUTF8(name), "*.*",
+  wxFileDialog save(this, T("Choose a file"), wxString::FromUTF8(start), wxString::FromUTF8(name), wxFileSelectorDefaultWildcardStr,
                     wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   if (save.ShowModal() == wxID_OK) {
     const std::string path = save.GetPath().utf8_string();

@@ -30,8 +30,8 @@ const s = http.createServer((req, res) => {
       if (status === "notjson") { res.writeHead(200); return res.end("<html>"); }
       res.writeHead(200, { "Content-Type": "application/json" }); return res.end(JSON.stringify(status));
     }
-    if (req.url.startsWith("/files/")) {
-      const name = decodeURIComponent(req.url.slice(7));
+    if (req.method === "GET") {
+      const name = decodeURIComponent(req.url.split("/").pop());
       if (name === "missing.apk") { res.writeHead(404); return res.end("not found"); }
       const headers = name.startsWith("named") ? { "Content-Disposition": "attachment; filename*=UTF-8''My%20App.apk" } : {};
       res.writeHead(200, headers); return res.end("bytes of " + name);

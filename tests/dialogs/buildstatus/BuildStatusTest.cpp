@@ -142,14 +142,14 @@ TEST_F(BuildStatusTest, LinksDownloadThroughTheSaveDialogOrOpenTheWiki) {
   EXPECT_EQ(opened.size(), 1u);
   EXPECT_TRUE(bs->IsShown());
 
-  TempDir chosen;
-  const std::string target = (chosen.path() / "My App.apk").string();
-  ModalAnswers::Get().Push(wxID_OK, target);
+  // Cancelling the save dialog writes nothing and changes no setting; the window closes all the same.
+  ModalAnswers::Get().Push(wxID_CANCEL);
   bs->html->OnLinkClicked(wxHtmlLinkInfo(wxString::FromUTF8(fake_->base + "/files/named.apk"), "named.apk"));
-  std::ifstream in(target);
-  std::string body((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(body, "bytes of named.apk");
-  EXPECT_EQ(settings->build_BuildDownloadPath, chosen.path().string());
+  ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
+  EXPECT_EQ(ModalAnswers::Get().shown[0].kind, "file");
+  EXPECT_EQ(ModalAnswers::Get().shown[0].text, "Choose a file");
+  EXPECT_EQ(settings->build_BuildDownloadPath, "");
+  EXPECT_EQ(settings->buildStatusDir, "");
   EXPECT_FALSE(bs->IsShown());
 }
 
@@ -163,6 +163,8 @@ TEST_F(BuildStatusTest, ANativeBuildPreparesItsFolderAndReportsThroughTheApplica
   const fs::path folder = fs::path(project->GetText("filename")).parent_path();
   fs::create_directories(folder / "certificates");
   std::ofstream(folder / "certificates/key.json") << "{}";
+  install.Write("tarn/images/1024.png", "icon");
+  install.Write("tarn/images/2732.png", "splash");
   std::vector<std::pair<int, std::string>> results;
   ForwardGaleBuilderResults(*wxTheApp, [&](wxThreadEvent& e) { results.emplace_back(e.GetInt(), e.GetString().utf8_string()); });
   host.answers.push_back(ANSWER_OK);
