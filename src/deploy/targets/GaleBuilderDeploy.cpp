@@ -12,6 +12,7 @@
 #include "core/base/TarnLog.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
+#include "core/controller/ProjectSecrets.h"
 #include "deploy/net/ZipFolder.h"
 #include "model/generate/DeployError.h"
 #include "model/generate/Generator.h"
@@ -152,7 +153,10 @@ bool GaleBuilderDeploy(IDEController& c, const GaleBuilderDeployOptions& options
     const bool keyInside = keyPath && fs::is_regular_file(*keyPath, ec);
     nlohmann::json description;
     try {
-      description = GaleBuilderDescription(page->Values(), TarnBuild::VERSION, keyInside);
+      // The signing passwords live in the credential store, not in the page.
+      nlohmann::ordered_json values = page->Values();
+      for (const auto& field : PageSecretFields()) values[field] = ProjectPageSecret(*c._current, field);
+      description = GaleBuilderDescription(values, TarnBuild::VERSION, keyInside);
     } catch (const std::invalid_argument& e) {
       throw DeployError(e.what(), page->Id());
     }

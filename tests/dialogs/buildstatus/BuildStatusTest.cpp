@@ -11,6 +11,8 @@
 #include "../common/NodeFake.h"
 #include "ControllerFixture.h"
 #include "WxTestSupport.h"
+#include "core/config/CredentialStore.h"
+#include "core/config/TarnConfig.h"
 #include "deploy/net/GaleBuilder.h"
 #include "deploy/targets/GaleBuilderDeploy.h"
 #include "dialogs/BuildStatus.h"
@@ -193,4 +195,40 @@ TEST_F(BuildStatusTest, ANativeBuildPreparesItsFolderAndReportsThroughTheApplica
   host.answers.push_back(ANSWER_CANCEL);
   EXPECT_FALSE(GaleBuilderDeploy(*controller));
   EXPECT_FALSE(fs::exists(build));
+}
+
+TEST_F(BuildStatusTest, SigningPasswordsLeaveTheProjectFileAndReachOnlyTheBuildFolder) {
+  auto store = std::make_shared<MemoryCredentialStore>();
+  TarnConfig::SetCredentialStore(store);
+  auto project = NewShop();
+  auto page = project->Children().at(0);
+  auto& v = page->MutableValues();
+  v["platform"] = "Android";
+  v["androidSigningVersion"] = "1";
+  v["androidKeystorePassword"] = "ks-Pass1";
+  v["iosDistP12Password"] = "p12-Pass2";
+  const std::string file = project->GetText("filename");
+  controller->SaveCurrent();
+  std::ifstream in(file);
+  const std::string saved((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(saved.find("ks-Pass1"), std::string::npos);
+  EXPECT_EQ(saved.find("p12-Pass2"), std::string::npos);
+  EXPECT_NE(saved.find("\"androidKeystorePassword\": \"\""), std::string::npos);
+  EXPECT_EQ(store->Contents()["Kestrel|projects/" + project->Uuid() + "/androidKeystorePassword"], "ks-Pass1");
+  EXPECT_EQ(page->GetText("androidKeystorePassword"), "ks-Pass1");  // the open project keeps it
+
+  // As after reopening: the page holds none, the build takes the stored one.
+  v["androidKeystorePassword"] = "";
+  install.Write("tarn/images/1024.png", "icon");
+  install.Write("tarn/images/2732.png", "splash");
+  GaleBuilderDeployOptions o;
+  o.post = [](int, const std::string&) {};
+  host.answers.push_back(ANSWER_OK);
+  ASSERT_TRUE(GaleBuilderDeploy(*controller, o));
+  GaleBuilderThread::Wait();
+  std::ifstream js(fs::path(file).parent_path() / "galebuilder/galebuilder.json");
+  const auto description = nlohmann::json::parse(js);
+  EXPECT_EQ(description["androidKeystorePassword"], "ks-Pass1");
+  EXPECT_EQ(description["iosDistP12Password"], "p12-Pass2");
+  TarnConfig::SetCredentialStore(nullptr);
 }
