@@ -103,10 +103,8 @@ void NoLinksHTMLWindow::OnLinkClicked(const wxHtmlLinkInfo& link) {
   }
   const std::string start = settings_.buildStatusDir.empty() ? DocumentsDir() : settings_.buildStatusDir;
   const std::string name = get_default_file(answer.headers, link.GetTarget().utf8_string());
-  wxFileDialog save(this, T("Choose a file"), wxString::FromUTF8(start), wxString::FromUTF8(name), wxFileSelectorDefaultWildcardStr,
-                    wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-  if (save.ShowModal() == wxID_OK) {
-    const std::string path = save.GetPath().utf8_string();
+  if (auto chosen = status_->chooseSaveFile(start, name)) {
+    const std::string path = *chosen;
     const std::string folder = fs::path(path).parent_path().string();
     settings_.buildStatusDir = folder;
     settings_.build_BuildDownloadPath = folder;
@@ -122,6 +120,12 @@ void NoLinksHTMLWindow::OnLinkClicked(const wxHtmlLinkInfo& link) {
 BuildStatus::BuildStatus(wxWindow* parent, IDEController& c, int periodMs)
     : wxDialog(parent, wxID_ANY, T("GaleBuilder Build Status")), controller(c), timer(this) {
   fetch = HttpFetch;
+  chooseSaveFile = [this](const std::string& folder, const std::string& name) -> std::optional<std::string> {
+    wxFileDialog save(this, T("Choose a file"), wxString::FromUTF8(folder), wxString::FromUTF8(name),
+                      wxFileSelectorDefaultWildcardStr, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (save.ShowModal() != wxID_OK) return std::nullopt;
+    return save.GetPath().utf8_string();
+  };
   html = new NoLinksHTMLWindow(*c.settings, this);
   auto* s = new wxBoxSizer(wxVERTICAL);
   s->Add(html, 1, wxTOP | wxLEFT | wxRIGHT | wxEXPAND, 20);

@@ -3,6 +3,7 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <wx/dialog.h>
@@ -55,6 +56,8 @@ class BuildStatus : public wxDialog {
     std::map<std::string, std::string> headers;
   };
   std::function<Answer(const std::string& url, long timeoutSeconds)> fetch;
+  // The save dialog: starting folder and proposed name; the chosen path or nothing.
+  std::function<std::optional<std::string>(const std::string& folder, const std::string& name)> chooseSaveFile;
 
  private:
   std::string qrFile_;

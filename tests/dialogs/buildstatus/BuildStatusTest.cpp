@@ -153,6 +153,32 @@ TEST_F(BuildStatusTest, LinksDownloadThroughTheSaveDialogOrOpenTheWiki) {
   EXPECT_EQ(settings->build_BuildDownloadPath, "");
   EXPECT_EQ(settings->buildStatusDir, "");
   EXPECT_FALSE(bs->IsShown());
+
+  // Saving: the name comes from the answer's header; both folders become the chosen one.
+  bs = ShowBuildStatus(frame, *controller, 50);
+  TempDir chosen;
+  std::vector<std::string> proposed;
+  bs->chooseSaveFile = [&](const std::string& folder, const std::string& name) -> std::optional<std::string> {
+    proposed = {folder, name};
+    return (chosen.path() / name).string();
+  };
+  bs->html->OnLinkClicked(wxHtmlLinkInfo(wxString::FromUTF8(fake_->base + "/files/named.apk"), "named.apk"));
+  ASSERT_EQ(proposed.size(), 2u);
+  EXPECT_EQ(proposed[1], "My App.apk");
+  std::ifstream in(chosen.path() / "My App.apk");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "bytes of named.apk");
+  EXPECT_EQ(settings->build_BuildDownloadPath, chosen.path().string());
+  EXPECT_EQ(settings->buildStatusDir, chosen.path().string());
+  // Without that header a log is proposed under its own name.
+  bs = ShowBuildStatus(frame, *controller, 50);
+  bs->chooseSaveFile = [&](const std::string& folder, const std::string& name) -> std::optional<std::string> {
+    proposed = {folder, name};
+    return std::nullopt;
+  };
+  bs->html->OnLinkClicked(wxHtmlLinkInfo(wxString::FromUTF8(fake_->base + "/log.txt"), "Galebuilder.x.log"));
+  EXPECT_EQ(proposed[0], chosen.path().string());
+  EXPECT_EQ(proposed[1], "Galebuilder.x.log");
+  EXPECT_FALSE(bs->IsShown());
 }
 
 TEST_F(BuildStatusTest, ANativeBuildPreparesItsFolderAndReportsThroughTheApplication) {
