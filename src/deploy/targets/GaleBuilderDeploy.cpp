@@ -58,6 +58,17 @@ std::string Picture(const std::string& projectFolder, const std::string& named, 
 }
 }  // namespace
 
+namespace {
+std::function<void(wxThreadEvent&)>*& ForwardTo() {
+  static std::function<void(wxThreadEvent&)>* to = nullptr;
+  return to;
+}
+
+void Forward(wxThreadEvent& e) {
+  if (ForwardTo() && *ForwardTo()) (*ForwardTo())(e);
+}
+}  // namespace
+
 GaleBuilderPost PostGaleBuilderResult(wxEvtHandler* target) {
   return [target](int status, const std::string& value) {
     wxEvtHandler* to = target ? target : wxTheApp;
@@ -70,9 +81,15 @@ GaleBuilderPost PostGaleBuilderResult(wxEvtHandler* target) {
 }
 
 void ForwardGaleBuilderResults(wxEvtHandler& app, std::function<void(wxThreadEvent&)> handler) {
-  app.Bind(EVT_GALEBUILDER_RESULT, [handler = std::move(handler)](wxThreadEvent& e) {
-    if (handler) handler(e);
-  });
+  // One handler at a time: a later call replaces the earlier one.
+  static std::function<void(wxThreadEvent&)> current;
+  static wxEvtHandler* bound = nullptr;
+  current = std::move(handler);
+  ForwardTo() = &current;
+  if (bound == &app) return;
+  if (bound) bound->Unbind(EVT_GALEBUILDER_RESULT, &Forward);
+  app.Bind(EVT_GALEBUILDER_RESULT, &Forward);
+  bound = &app;
 }
 
 GaleBuilderTokenClaims GaleBuilderClaims(const Settings& s) {

@@ -38,6 +38,7 @@ class BuildStatusTest : public ControllerTest {
     GaleBuilderThread::SetTokenForTest("");
   }
   void TearDown() override {
+    ForwardGaleBuilderResults(*wxTheApp, {});
     if (BuildStatus* bs = CurrentBuildStatus()) bs->Destroy();
     PumpEvents(2);
     ControllerTest::TearDown();
@@ -257,4 +258,39 @@ TEST_F(BuildStatusTest, SigningPasswordsLeaveTheProjectFileAndReachOnlyTheBuildF
   EXPECT_EQ(description["androidKeystorePassword"], "ks-Pass1");
   EXPECT_EQ(description["iosDistP12Password"], "p12-Pass2");
   TarnConfig::SetCredentialStore(nullptr);
+}
+
+TEST_F(BuildStatusTest, AMainWindowClosedDuringAnUploadIsNotReached) {
+  auto* main = new wxFrame(nullptr, wxID_ANY, "main");
+  main->Show();
+  int reached = 0, posted = 0;
+  ForwardGaleBuilderResults(*wxTheApp, [w = wxWeakRef<wxFrame>(main), &reached, &posted](wxThreadEvent&) {
+    ++posted;
+    if (w) ++reached;
+  });
+  GaleBuilderThread::Job job;
+  job.api = fake_->base;
+  job.zipPath = work.Write("galebuilder.zip", "PK").string();
+  job.platform = "silent";
+  job.limits = {1, 1};
+  job.post = PostGaleBuilderResult();
+  ASSERT_TRUE(GaleBuilderThread::Start(job));
+  main->Destroy();
+  PumpEvents(3);
+  GaleBuilderThread::Wait();
+  PumpEvents(5);
+  EXPECT_EQ(posted, 1);
+  EXPECT_EQ(reached, 0);
+  EXPECT_FALSE(fs::exists(job.zipPath));
+
+  // At shut-down a running submission ends at once and posts nothing.
+  job.limits = {300, 300};
+  work.Write("galebuilder.zip", "PK");
+  ASSERT_TRUE(GaleBuilderThread::Start(job));
+  const auto t0 = std::chrono::steady_clock::now();
+  GaleBuilderThread::CancelAll();
+  PumpEvents(3);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  EXPECT_EQ(posted, 1);
+  EXPECT_FALSE(fs::exists(job.zipPath));
 }
