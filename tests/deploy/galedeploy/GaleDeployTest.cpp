@@ -4,7 +4,9 @@
 
 #include "../../dialogs/common/NodeFake.h"
 #include "ControllerFixture.h"
+#include "WxTestSupport.h"
 #include "deploy/targets/GaleDeploy.h"
+#include "dialogs/DeployDialog.h"
 #include "model/generate/DeployError.h"
 #include "model/generate/Generator.h"
 #include "model/net/Http.h"
@@ -133,4 +135,34 @@ TEST_F(GaleDeployTest, ANetworkFailureIsADeployError) {
     EXPECT_EQ(e.data(), "Network error.");
   }
   EXPECT_EQ(page->GetText("galeAppId"), "");
+}
+
+TEST_F(GaleDeployTest, TheCommandShowsTheWizardOnlyWithoutAnAccountAndTellsFailures) {
+  // No account: the wizard opens; ending it without OK deploys nothing.
+  settings->gale_email = "";
+  EXPECT_FALSE(GaleDeployCommand(frame, *controller));
+  ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
+  EXPECT_EQ(ModalAnswers::Get().shown[0].caption, "GaleServer Deploy");
+  EXPECT_TRUE(Records().empty());
+
+  // The wizard turned off: no wizard, the stored (empty) account is refused.
+  ModalAnswers::Get().Clear();
+  settings->gale_disableNag = true;
+  EXPECT_FALSE(GaleDeployCommand(frame, *controller));
+  ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
+  EXPECT_EQ(ModalAnswers::Get().shown[0].text, "Please enter your credentials in the GaleServer tab of Preferences.");
+
+  // An account: the deploy runs and its result dialog is shown.
+  ModalAnswers::Get().Clear();
+  settings->gale_email = "good@x";
+  EXPECT_TRUE(GaleDeployCommand(frame, *controller));
+  ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
+  EXPECT_EQ(ModalAnswers::Get().shown[0].caption, "Successful Deployment");
+
+  // Other refusals name the error's type and message.
+  ModalAnswers::Get().Clear();
+  page = NewShop("Refused.project")->Children().at(0);
+  EXPECT_FALSE(GaleDeployCommand(frame, *controller));
+  ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
+  EXPECT_EQ(ModalAnswers::Get().shown[0].text, "Deployment galeserver failed - Conflict: no apps for you");
 }
