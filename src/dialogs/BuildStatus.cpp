@@ -161,7 +161,7 @@ bool BuildStatus::DownloadFile(const std::string& address, const std::string& fo
     return false;
   }
   try {
-    Answer a = fetch(address, 0);
+    Answer a = fetch(address, 30);  // a stall limit: the window waits on the GUI thread
     if (a.status >= 400) throw std::runtime_error("HTTP status " + std::to_string(a.status));
     std::string name = get_default_file(a.headers, defaultName.empty() ? LastUrlPart(address) : defaultName);
     if (name.empty() || name == "." || name == "..") name = "galebuilder-download";
