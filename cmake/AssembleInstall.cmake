@@ -30,12 +30,27 @@ foreach(e ${_entries})
     file(MAKE_DIRECTORY ${DEST}/${e})
     file(GLOB _sub RELATIVE ${SRC}/${e} ${SRC}/${e}/*)
     foreach(s ${_sub})
+      if(e STREQUAL "tarn" AND s STREQUAL "images")
+        continue()  # a folder of links of its own, below
+      endif()
       link_entry(${SRC}/${e}/${s} ${DEST}/${e}/${s})
     endforeach()
   else()
     link_entry(${SRC}/${e} ${DEST}/${e})
   endif()
 endforeach()
+
+# tarn/images gets pictures of the build too: a real folder of links.
+if(IS_SYMLINK ${DEST}/tarn/images)
+  file(REMOVE ${DEST}/tarn/images)
+endif()
+if(IS_DIRECTORY ${SRC}/tarn/images)
+  file(MAKE_DIRECTORY ${DEST}/tarn/images)
+  file(GLOB _timg RELATIVE ${SRC}/tarn/images ${SRC}/tarn/images/*)
+  foreach(s ${_timg})
+    link_entry(${SRC}/tarn/images/${s} ${DEST}/tarn/images/${s})
+  endforeach()
+endif()
 
 # The installation's Node.js is the machine's.
 find_program(_node node REQUIRED)
@@ -76,4 +91,8 @@ endif()
 # The editor bar's and the tab close buttons' pictures, from the same set.
 if(EXISTS ${ROOT}/third_party/icons/RenderEditorIcons.cmake)
   include(${ROOT}/third_party/icons/RenderEditorIcons.cmake)
+endif()
+# The native build's picture templates and the status window's loader image.
+if(EXISTS ${ROOT}/third_party/icons/RenderBuildTemplates.cmake)
+  include(${ROOT}/third_party/icons/RenderBuildTemplates.cmake)
 endif()
