@@ -215,7 +215,15 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
     Log().Debug("Start-up: opening the main window");
     frame_ = new MainFrame(nullptr, *controller, settings, projectFile);
     // A native build's result is posted here and reaches the main window only while it lives.
-    frame_->OnGaleBuilder = [this](wxThreadEvent& e) { OnGaleBuilder(frame_, *controller, e); };
+    frame_->OnGaleBuilder = [this](wxThreadEvent& e) {
+      OnGaleBuilder(frame_, *controller, e);
+      frame_->_bs = CurrentBuildStatus();
+    };
+    // The status window is held weakly: a replaced one is gone.
+    frame_->projectCommands->closeBuildStatus = [this] {
+      CloseBuildStatus();
+      frame_->_bs = nullptr;
+    };
     ForwardGaleBuilderResults(*this, [frame = wxWeakRef<MainFrame>(frame_)](wxThreadEvent& e) {
       if (frame && frame->OnGaleBuilder) frame->OnGaleBuilder(e);
     });
