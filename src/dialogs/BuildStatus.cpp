@@ -197,7 +197,8 @@ void BuildStatus::StatusRefresh() {
     return;
   }
   std::string platform, statusCell, download, buildId, qrCell;
-  const double timestamp = answer.value("timestamp", 0.0);
+  const double timestamp =
+      answer.contains("timestamp") && answer["timestamp"].is_number() ? answer["timestamp"].get<double>() : 0.0;
   const std::string logName = GaleBuilderLogName(timestamp);
   const nlohmann::json links = answer.contains("links") && answer["links"].is_object() ? answer["links"] : nlohmann::json::object();
   const std::string app = Field(links, "app"), log = Field(links, "log"), qrcode = Field(links, "qrcode");

@@ -133,6 +133,11 @@ TEST_F(BuildStatusTest, AFailedBuildShowsTheEscapedMessageInPieces) {
   ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
   EXPECT_EQ(ModalAnswers::Get().shown[0].text, "To see log, set 'Download to:' in Preferences, under GaleBuilder.");
   DialogShot(bs, "build-status-failed");
+  // An answer without its usual fields still shows a page.
+  SetStatus({{"status", "Failed"}, {"timestamp", "soon"}, {"links", "none"}});
+  ModalAnswers::Get().Clear();
+  bs = ShowBuildStatus(frame, *controller, 50);
+  EXPECT_THAT(bs->page, HasSubstr("Failed<br>"));
 }
 
 TEST_F(BuildStatusTest, LinksDownloadThroughTheSaveDialogOrOpenTheWiki) {
