@@ -1,6 +1,7 @@
 #include "deploy/targets/GaleBuilderDeploy.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <wx/app.h>
 
@@ -183,10 +184,22 @@ bool GaleBuilderDeploy(IDEController& c, const GaleBuilderDeployOptions& options
 
     c.SetStatusText(Translate("Compressing your project..."), 0);
     const std::string zip = (projectFolder / "galebuilder.zip").string();
-    try {
-      ZipFolder(build.string(), zip, 0600);
-    } catch (const ZipError& e) {
-      throw DeployError(e.what(), zip);
+    {
+      // Made in a folder only the user can enter, then moved beside the project.
+      std::string staging = (projectFolder / ".galebuilder-XXXXXX").string();
+      if (!::mkdtemp(staging.data())) throw DeployError(Translate("Could not create a temporary folder"), staging);
+      const std::string staged = (fs::path(staging) / "galebuilder.zip").string();
+      try {
+        ZipFolder(build.string(), staged, 0600);
+        fs::rename(staged, zip);
+      } catch (const ZipError& e) {
+        fs::remove_all(staging, ec);
+        throw DeployError(e.what(), zip);
+      } catch (const fs::filesystem_error& e) {
+        fs::remove_all(staging, ec);
+        throw DeployError(e.what(), zip);
+      }
+      fs::remove_all(staging, ec);
     }
 
     c.SetStatusText(Translate("Uploading to GaleBuilder and processing your project..."), 0);

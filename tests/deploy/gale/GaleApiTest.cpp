@@ -236,5 +236,9 @@ TEST(ZipFolder, TopDownFilesOnlyDeflated) {
   EXPECT_EQ(Shell("unzip -Z1 " + zip), "a.txt\nindex.html\nb/inner.js\nb/c/deep.css\nd/e.png\n");
   EXPECT_THAT(Shell("unzip -Z " + zip + " index.html"), HasSubstr(" def"));
   EXPECT_EQ(Shell("unzip -p " + zip + " b/c/deep.css"), "y");
+  EXPECT_EQ(fs::status(zip).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::group_read |
+                                                             fs::perms::others_read | fs::perms::owner_write);
+  ZipFolder((dir.path() / "app").string(), zip, 0600);
+  EXPECT_EQ(fs::status(zip).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_THROW(ZipFolder((dir.path() / "missing").string(), zip), ZipError);
 }

@@ -214,6 +214,8 @@ TEST_F(BuildStatusTest, ANativeBuildPreparesItsFolderAndReportsThroughTheApplica
   EXPECT_TRUE(fs::exists(build / "resources/iconTemplate.png"));
   EXPECT_TRUE(fs::exists(build / "resources/splashTemplate.png"));
   EXPECT_FALSE(fs::exists(folder / "galebuilder.zip"));
+  for (const auto& e : fs::directory_iterator(folder))
+    EXPECT_NE(e.path().filename().string().rfind(".galebuilder-", 0), 0u) << e.path();
   struct stat st{};
   ASSERT_EQ(stat((build / "galebuilder.json").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
