@@ -16,6 +16,7 @@
 #include "deploy/net/GaleBuilder.h"
 #include "deploy/targets/GaleBuilderDeploy.h"
 #include "dialogs/BuildStatus.h"
+#include "model/generate/DeployError.h"
 #include "model/net/Http.h"
 
 namespace fs = std::filesystem;
@@ -206,6 +207,7 @@ TEST_F(BuildStatusTest, ANativeBuildPreparesItsFolderAndReportsThroughTheApplica
   GaleBuilderThread::Wait();
   for (int i = 0; i < 5 && results.empty(); ++i) PumpEvents(2);
   EXPECT_EQ(results, (std::vector<std::pair<int, std::string>>{{202, "answer-Android"}}));
+  results.clear();
   const fs::path build = folder / "galebuilder";
   EXPECT_TRUE(fs::exists(build / "www/index.html"));
   EXPECT_TRUE(fs::exists(build / "config.xml"));
@@ -223,6 +225,23 @@ TEST_F(BuildStatusTest, ANativeBuildPreparesItsFolderAndReportsThroughTheApplica
   const auto description = nlohmann::json::parse(in);
   EXPECT_EQ(description["googlePlayKey"], "certificates/key.json");
   EXPECT_EQ(description["androidSigningVersion"], 1);
+
+  // A second build starts from an empty folder; a key outside it is not sent;
+  // a picture named outside the project folder is refused.
+  std::ofstream(build / "mine.txt") << "user file";
+  v["googlePlayKey"] = "../certificates/key.json";
+  host.answers.push_back(ANSWER_OK);
+  ASSERT_TRUE(GaleBuilderDeploy(*controller));
+  GaleBuilderThread::Wait();
+  EXPECT_FALSE(fs::exists(build / "mine.txt"));
+  std::ifstream again(build / "galebuilder.json");
+  EXPECT_EQ(nlohmann::json::parse(again)["googlePlayKey"], "");
+  v["phoneGapIcon"] = "../../outside.png";
+  host.answers.push_back(ANSWER_OK);
+  EXPECT_THROW(GaleBuilderDeploy(*controller), DeployError);
+  EXPECT_FALSE(fs::exists(folder / "galebuilder.zip"));
+  v["phoneGapIcon"] = "";
+  PumpEvents(3);
 
   // Cancel at the confirmation: nothing is built.
   fs::remove_all(build);
