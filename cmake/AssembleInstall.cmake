@@ -15,6 +15,9 @@ function(link_entry from to)
   file(CREATE_LINK ${from} ${to} SYMBOLIC)
 endfunction()
 
+# The machine's npm, linked into node/node_modules below.
+find_path(_npm_root npm/bin/npm-cli.js PATHS /usr/lib/node_modules /usr/local/lib/node_modules NO_DEFAULT_PATH)
+
 # Folders that get extra content of the build are real folders of links.
 set(_mixed images node tarn toolbox)
 file(GLOB _entries RELATIVE ${SRC} ${SRC}/*)
@@ -32,6 +35,9 @@ foreach(e ${_entries})
     foreach(s ${_sub})
       if(e STREQUAL "tarn" AND s STREQUAL "images")
         continue()  # a folder of links of its own, below
+      endif()
+      if(_npm_root AND "${e}/${s}" STREQUAL "node/node_modules")
+        continue()
       endif()
       link_entry(${SRC}/${e}/${s} ${DEST}/${e}/${s})
     endforeach()
@@ -60,6 +66,20 @@ if(NOT IS_DIRECTORY ${DEST}/node/bin OR IS_SYMLINK ${DEST}/node/bin)
   file(MAKE_DIRECTORY ${DEST}/node/bin)
 endif()
 link_entry(${_node} ${DEST}/node/bin/node)
+
+# npm of the machine joins the installation's node modules (the Electron
+# commands run its entry script), which become a folder of links for it.
+if(_npm_root AND IS_DIRECTORY ${SRC}/node/node_modules)
+  if(IS_SYMLINK ${DEST}/node/node_modules)
+    file(REMOVE ${DEST}/node/node_modules)
+  endif()
+  file(MAKE_DIRECTORY ${DEST}/node/node_modules)
+  file(GLOB _modules RELATIVE ${SRC}/node/node_modules ${SRC}/node/node_modules/* ${SRC}/node/node_modules/.*)
+  foreach(m ${_modules})
+    link_entry(${SRC}/node/node_modules/${m} ${DEST}/node/node_modules/${m})
+  endforeach()
+  link_entry(${_npm_root}/npm ${DEST}/node/node_modules/npm)
+endif()
 
 # The certificate bundle the HTTP client trusts.
 if(EXISTS /etc/ssl/certs/ca-certificates.crt)
@@ -92,6 +112,15 @@ endif()
 if(EXISTS ${ROOT}/third_party/icons/RenderEditorIcons.cmake)
   include(${ROOT}/third_party/icons/RenderEditorIcons.cmake)
 endif()
+
+# The licence notices of the npm packages shipped or copied into applications.
+execute_process(COMMAND ${_node} ${ROOT}/cmake/WriteNotices.js ${DEST}/ThirdPartyNotices.txt
+                        ${ROOT}/third_party/web ${ROOT}/third_party/icons ${ROOT}/data/node
+                RESULT_VARIABLE _notices)
+if(NOT _notices EQUAL 0)
+  message(FATAL_ERROR "The third-party notices could not be written")
+endif()
+
 # The native build's picture templates and the status window's loader image.
 if(EXISTS ${ROOT}/third_party/icons/RenderBuildTemplates.cmake)
   include(${ROOT}/third_party/icons/RenderBuildTemplates.cmake)

@@ -13,7 +13,7 @@ APT_PACKAGES=(
   xvfb xauth chromium ca-certificates sqlite3
   libicu-dev
   librsvg2-bin fonts-dejavu-core icoutils openbox
-  libssh-dev python3-pyftpdlib python3-asyncssh lftp openssh-client
+  libssh-dev python3-pyftpdlib python3-asyncssh python3-bcrypt lftp openssh-client
   libqrencode-dev libpng-dev libzip-dev zbar-tools unzip
 )
 # nodejs and npm come with the machine; only ask apt for what is missing.
@@ -29,7 +29,7 @@ if [ ${#want[@]} -gt 0 ]; then
 fi
 
 # npm packages, pinned by their lockfiles.
-for dir in data/node third_party/web third_party/icons tests/browser tests/tarn; do
+for dir in data/node third_party/web third_party/icons tests/browser tests/tarn bench/run; do
   if [ -f "$dir/package-lock.json" ]; then
     if [ ! -d "$dir/node_modules" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
       (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error </dev/null)

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -22,10 +23,12 @@
 #include "app/ToolService.h"
 #include "core/base/AppContext.h"
 #include "core/base/ChildProcess.h"
+#include "core/base/SafeSave.h"
 #include "core/base/StrFormat.h"
 #include "core/base/TarnBuild.h"
 #include "core/base/TarnLog.h"
 #include "core/config/Settings.h"
+#include "core/config/TarnConfig.h"
 #include "core/controller/IDEController.h"
 #include "model/code/LanguageTables.h"
 #include "core/dialogs/ClipboardMessageDialog.h"
@@ -35,11 +38,14 @@
 #include "deploy/net/LocalServer.h"
 #include "deploy/targets/DeployTargets.h"
 #include "deploy/targets/GaleBuilderDeploy.h"
+#include "deploy/targets/RunTargets.h"
 #include "dialogs/BuildStatus.h"
 #include "dialogs/About.h"
 #include "dialogs/ChatGPTDialog.h"
+#include "dialogs/FindDialog.h"
 #include "dialogs/NewProjectDialog.h"
 #include "dialogs/OpenSampleDialog.h"
+#include "dialogs/Preferences.h"
 #include "dialogs/net/UpdateCheck.h"
 #include "dialogs/UpdateDialog.h"
 #include "frame/MainFrame.h"
@@ -161,6 +167,7 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
 
     // 12.
     CloseSplash();
+    ReportUnwritableFolders();
 
     // 13. Controller.
     Log().Debug("Start-up: making the controller");
@@ -249,6 +256,13 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
       controller->Message(frame_, IDECMessages::MSG_REFRESH);
     };
     controller->chat_dialog = [this] { ShowChatGPTDialog(frame_, *controller); };
+    frame_->commands["OnMenuToolsPreferencesMenu"] = [this](wxCommandEvent&) {
+      if (RunPreferences(frame_, *controller) && controller->deploy_location)
+        controller->SetStatusText(controller->deploy_location(), 1);
+      controller->Message(frame_, IDECMessages::MSG_REFRESH);
+    };
+    controller->make_find_dialog = [this](IDEController& c) -> IFindDialog* { return new Find(frame_, c); };
+    InstallDeployTargets(*frame_, *controller);
     SetTopWindow(frame_);
     frame_->Show();
     return true;
@@ -261,6 +275,23 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
   }
   StopChildren();
   return false;
+}
+
+void Kestrel::ReportUnwritableFolders() {
+  std::vector<std::string> lines;
+  for (const std::string& folder :
+       {APPDATA_DIR, fs::path(TarnConfig::StoreFile()).parent_path().string()}) {
+    if (folder.empty()) continue;
+    std::string problem = FolderWriteProblem(folder);
+    if (problem.empty()) continue;
+    Log().Warning(Fmt("Cannot write in {}: {}", folder, problem));
+    std::string line = folder + " (" + problem + ")";
+    if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
+  }
+  if (lines.empty()) return;
+  std::string text = Translate("Kestrel cannot write in these folders, so settings and logs will not be kept:");
+  for (const auto& line : lines) text += "\n" + line;
+  WxHost().MessageBox(text, Translate("Kestrel"), MB_OK | MB_ICON_WARNING);
 }
 
 void Kestrel::ShowSplash() {

@@ -61,6 +61,9 @@ class Kestrel : public wxApp {
  private:
   void ShowSplash();
   void CloseSplash();
+  // The data folder (logs) and the settings file's folder must take files;
+  // when one does not, the user is told once, at start.
+  void ReportUnwritableFolders();
   void SetLocale(int fromI18n);
   bool ParseCommandLine(const std::vector<std::string>& args);
   void StopChildren();

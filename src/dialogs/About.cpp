@@ -24,7 +24,7 @@ const char* LEGAL_NOTICE =
     "You may use it to build and publish your own applications; you may not copy, resell or "
     "redistribute the program itself except as those terms allow.\n\n"
     "The program includes open-source components, each under its own licence; their notices are "
-    "installed with the program.\n\n"
+    "in ThirdPartyNotices.txt in the program's folder.\n\n"
     "The program is provided as it is, without warranty of any kind, to the extent the law allows.";
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,27 @@ inline int DEP_LOCAL = -1;
 inline int DEP_REFRESH = -1;
 inline int DEP_GALEBUILDER = -1;
 inline int DEP_LASTMODE = -1;  // the mode the deploy flow last ran, -1 for none
+
+// The deploy operations of the controller, which live above the main window;
+// the application fills them. One left empty only logs that it is missing.
+struct DeployTargets {
+  // Into `localPath` (the deploy settings' folder when none); answers the
+  // deployed index.html. Throws DeployError.
+  std::function<std::string(std::optional<std::string> localPath, bool projName, bool translate,
+                            std::optional<int> hotreloadPort)>
+      LocalDeploy;
+  std::function<void(bool refresh)> FtpDeploy;
+  std::function<void(bool refresh)> SftpDeploy;
+  // The effective deploy location's server and protocol.
+  std::function<std::pair<std::string, std::string>()> deploy_server;
+  // "Run" or "Make".
+  std::function<void(const std::string& mode)> ElectronDeploy;
+  // Ends the Electron app of the last run, if it still runs.
+  std::function<void()> EndElectron;
+  // The hosting deploy: sign-in wizard, upload and result dialog. A hosting
+  // failure it catches goes to MainFrame::ReportGaleError.
+  std::function<void()> GaleDeploy;
+};
 
 // x, y, width, height of a window without a stored rectangle.
 inline const std::vector<int> DEFAULT_SIZE{50, 50, 1080, 756};
@@ -118,6 +140,21 @@ class MainFrame : public wxFrame, public IFrameServices {
   // status, -1 when it cannot be started.
   std::function<int(const std::vector<std::string>& argv)> runProgram;
 
+  // ---- run and deploy
+  DeployTargets targets;
+  // The deploy flow: `mode` below 0 is the chooser's position.
+  void OnMenuRunDeployMenu(bool refresh = false, int mode = -1);
+  void OnMenuRunStartInDesktopBrowserMenu();
+  void OnToolClickStart();
+  void OnDeployChoice();
+  void OnMenuRunCheckDeployment();
+  // Chrome or Safari where the system names them, else the system opener
+  // (a local file as a "file://" address).
+  void LaunchBrowser(const std::string& address, bool localFile = false);
+  // The messages of a failed hosting deploy.
+  void ReportGaleError(const std::string& errorType, const std::string& message);
+  bool CanRefreshDeploy() const;
+
   // ---- state
   IDEController& controller;
   // The File and Project menu commands, installed into `commands`.
@@ -180,6 +217,11 @@ class MainFrame : public wxFrame, public IFrameServices {
   void OnMenuViewDesignGrid();
   void OnViewESLint();
   void Seam(const std::string& handler);
+  void InstallRunCommands();
+  void SetDeployMode(const std::string& mode);
+  std::string DeployMode() const;
+  void CommitAndSave();
+  bool deploying_ = false;  // a deploy cannot start inside another
 
   std::unique_ptr<DockManager> _mgr;
   MessageTable handlers_;

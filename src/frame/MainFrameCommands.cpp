@@ -35,11 +35,8 @@ constexpr const char* THEMEROLLER = "https://themeroller.jquerymobile.com/index.
 
 // Commands whose features are built elsewhere; each only logs until then.
 const char* const kSeams[] = {
-    "OnToolClickStart", "OnMenuRunDeployMenu", "OnMenuRunRefreshDeployMenu", "OnMenuRunStartInDesktopBrowserMenu",
-    "OnMenuRunDeployGale", "OnMenuRunManageGaleApp", "OnMenuRunGaleDashboard", "OnMenuRunDeploySFTP",
-    "OnMenuRunDeployLocal", "OnMenuRunNativeAppGaleMenu", "OnMenuRunGaleBuilderStatusMenu",
-    "OnMenuRunGaleSignerMenu", "OnMenuRunElectronRun", "OnMenuRunElectronMake", "OnMenuRunDebuggerMenu",
-    "OnMenuRunCheckDeployment", "OnViewGaleBuilderStatus", "OnMenuToolsPreferencesMenu",
+    "OnMenuRunManageGaleApp", "OnMenuRunGaleDashboard", "OnMenuRunNativeAppGaleMenu",
+    "OnMenuRunGaleBuilderStatusMenu", "OnMenuRunGaleSignerMenu", "OnViewGaleBuilderStatus",
     "OnMenuHelpCheckForUpdates", "OnMenuHelpAboutMenu",
 };
 }  // namespace
@@ -48,10 +45,7 @@ void MainFrame::Seam(const std::string& handler) { Log().Debug(handler + ": not 
 
 void MainFrame::InstallCommands() {
   for (const char* name : kSeams) commands[name] = [this, name](wxCommandEvent&) { Seam(name); };
-  commands["OnDeployChoice"] = [this](wxCommandEvent&) {
-    settings->ide_deployChooser = deploy_choice->GetSelection();
-    SetStatusText(DeployLocation(), 1);
-  };
+  InstallRunCommands();
 
   commands["OnMenuAction"] = [this](wxCommandEvent& e) { OnMenuAction(e); };
   commands["OnMenuViewTogglePane"] = [this](wxCommandEvent& e) { OnMenuViewTogglePane(e); };
@@ -105,8 +99,6 @@ void MainFrame::InstallRules() {
                   !project->Children().front()->GetText("galeAppId").empty();
     e.Enable(enable);
   };
-  // The run and deploy feature replaces these two with its own tests.
-  rules["CanRefreshDeploy"] = [this](wxUpdateUIEvent& e) { e.Enable(controller.GetCurrent() != nullptr); };
   rules["CanGetGaleBuilderStatus"] = [this](wxUpdateUIEvent& e) { e.Enable(controller.GetCurrent() != nullptr); };
 }
 

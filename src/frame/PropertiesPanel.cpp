@@ -104,9 +104,10 @@ PropertiesPanel::PropertiesPanel(wxWindow* parent, IDEController* controller)
   SetLayoutDirection(wxLayout_LeftToRight);
 
   openCodeEditor = [](const CodeEditorRequest& request) {
-    Log().Debug("No pop-up code editor yet for " + request.caption);
-    if (request.controller) request.controller->_samegrid = true;
-    if (request.giveBack) request.giveBack();
+    if (!request.controller) return;
+    auto* dialog = new CodeEditorDialog(request);
+    dialog->CentreOnParent();
+    dialog->Show();
   };
 
   pg = new wxPropertyGridManager(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
@@ -175,6 +176,7 @@ void PropertiesPanel::do_select(const Selection& selection, const std::string&) 
   attrs.clear();
   _selection.clear();
   if (_controller) _controller->_samegrid = false;
+  ++_rebuilds;
   // The focused editor goes with the rows, and with it the kill-focus event
   // that would give the accelerators back.
   if (_accelerators_suspended) {
@@ -563,15 +565,16 @@ void PropertiesPanel::OnCssButton(wxPGProperty* row) {
   const Json* shadow = ShadowOf(name);
   pg->EnableProperty(row, false);
   CodeEditorRequest request;
-  request.row = row;
+  request.grid = grid();
   request.caption = _selection.front()->Id() + "." + U(row->GetLabel());
   request.controller = _controller;
   request.language = shadow ? Key(*shadow, "language") : std::string();
   request.selection = _selection;
   request.real_name = name;
-  request.giveBack = [this, name] {
-    // After a rebuild the row is gone; the flag says whether it still stands.
-    if (!_controller || !_controller->_samegrid) return;
+  request.giveBack = [this, name, rebuilds = _rebuilds] {
+    // After a rebuild the row is gone, and a row of the same name may belong
+    // to a later editor.
+    if (!_controller || !_controller->_samegrid || rebuilds != _rebuilds) return;
     if (wxPGProperty* p = Row(name)) pg->EnableProperty(p, true);
   };
   if (openCodeEditor) openCodeEditor(request);

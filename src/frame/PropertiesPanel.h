@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/controller/IDEPanel.h"
+#include "editors/CodeEditorDialog.h"
 #include "model/code/Declaration.h"
 
 class wxPropertyGridManager;
@@ -40,20 +41,9 @@ class PropertiesPanel : public IDEPanel {
   // the icon chooser come here).
   void RowChanged(wxPGProperty* row);
 
-  // What the pop-up code editor of a "css" row is given. The editor writes
-  // the text back through set_property itself and calls giveBack when it
-  // closes, which enables the row again unless the grid was rebuilt.
-  struct CodeEditorRequest {
-    wxPGProperty* row = nullptr;
-    std::string caption;
-    IDEController* controller = nullptr;
-    std::string language;
-    Selection selection;
-    std::string real_name;
-    std::function<void()> giveBack;
-  };
-  // Opens the pop-up code editor; until the editors provide it, the default
-  // logs the request and gives the row back.
+  // What the pop-up code editor of a "css" row is given.
+  using CodeEditorRequest = kestrel::CodeEditorRequest;
+  // Opens the pop-up code editor (tests put a recorder in its place).
   std::function<void(const CodeEditorRequest&)> openCodeEditor;
 
   wxPropertyGridManager* pg = nullptr;
@@ -86,6 +76,7 @@ class PropertiesPanel : public IDEPanel {
   std::vector<std::string> _events;
   std::vector<DeclarationPtr> _functions;
   bool _accelerators_suspended = false;
+  unsigned _rebuilds = 0;  // grid rebuilds, so a pop-up editor knows its row is gone
   MessageTable handlers_;
 };
 

@@ -316,6 +316,22 @@ TEST_F(AppStart, UpdateCheckAboutBoxAndAssistantAreReachedFromTheRunningProgram)
   EXPECT_EQ(assistants().size(), 1u);
 }
 
+TEST_F(AppStart, EditFindOpensTheOneFindDialogOverTheMainWindow) {
+  ASSERT_TRUE(TheApp().Start({"kestrel"}));
+  auto* main = dynamic_cast<MainFrame*>(TheApp().GetTopWindow());
+  ASSERT_NE(main, nullptr);
+  auto& controller = *TheApp().controller;
+  for (int i = 0; i < 2; ++i) controller.Message(main, IDECMessages::MSG_FIND_REPLACE);
+  test::PumpEvents();
+  auto* find = dynamic_cast<wxWindow*>(controller._find);
+  ASSERT_NE(find, nullptr);
+  EXPECT_EQ(find->GetParent(), main);
+  EXPECT_TRUE(find->IsShown());
+  int dialogs = 0;
+  for (wxWindow* w : main->GetChildren()) dialogs += w->GetLabel() == "Find and Replace";
+  EXPECT_EQ(dialogs, 1);
+}
+
 TEST_F(AppStart, StoredLanguageChoosesCatalogueAndLocale) {
   Store("language=fr_CA\n");
   EXPECT_EQ(ReadStoredLanguage(), "fr_CA");
@@ -400,3 +416,19 @@ TEST(CommandLine, BadOptionsExitWithStatusTwoBeforeAnyServer) {
     EXPECT_EQ(err.find("Start-up:"), std::string::npos) << err;
   }
 }
+
+namespace {
+
+// A HOME that takes no files: the user is told once which folders fail.
+TEST_F(AppStart, AnUnwritableSettingsFolderIsToldAtStart) {
+  install.Write("blocker", "a file where a folder should be");
+  TarnConfig::SetStoreFile((install.path() / "blocker" / "Kestrel.conf").string());
+  ModalAnswers::Get().Clear();
+  ASSERT_TRUE(TheApp().Start({"kestrel"}));
+  ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
+  EXPECT_EQ(ModalAnswers::Get().shown[0].kind, "message");
+  EXPECT_NE(ModalAnswers::Get().shown[0].text.find((install.path() / "blocker").string()), std::string::npos);
+  EXPECT_NE(ModalAnswers::Get().shown[0].text.find("settings and logs will not be kept"), std::string::npos);
+}
+
+}  // namespace

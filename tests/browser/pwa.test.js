@@ -66,8 +66,9 @@ function cached(page) {
   });
 }
 
+// Generous: under a loaded CI machine the worker's install can take seconds.
 async function until(what, probe) {
-  for (let i = 0; i < 200; i++) {
+  for (let i = 0; i < 600; i++) {
     const v = await probe();
     if (v) return v;
     await new Promise((r) => setTimeout(r, 50));

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -90,9 +91,14 @@ std::unique_ptr<ChildProcess> ChildProcess::Spawn(const ChildOptions& o) {
     dfl.sa_handler = SIG_DFL;
     for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &dfl, nullptr);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (o.newProcessGroup && ::setpgid(0, 0) != 0) die(errno);
+    if (o.newSession) {
+      if (::setsid() < 0) die(errno);
+    } else if (o.newProcessGroup && ::setpgid(0, 0) != 0) {
+      die(errno);
+    }
     if (o.pipeStdout && ::dup2(outp[1], 1) < 0) die(errno);
     if (o.pipeStderr && ::dup2(errp[1], 2) < 0) die(errno);
+    if (o.mergeStderr && o.pipeStdout && !o.pipeStderr && ::dup2(1, 2) < 0) die(errno);
     if (o.pipeStdin && ::dup2(inp[0], 0) < 0) die(errno);
     if (!o.cwd.empty() && ::chdir(o.cwd.c_str()) != 0) die(errno);
     ::execvpe(argv[0], argv.data(), envp.data());
@@ -113,7 +119,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Spawn(const ChildOptions& o) {
 
   std::unique_ptr<ChildProcess> c(new ChildProcess());
   c->pid_ = pid;
-  c->group_ = o.newProcessGroup;
+  c->group_ = o.newProcessGroup || o.newSession;
   CloseFd(outp[1]);
   CloseFd(errp[1]);
   CloseFd(inp[0]);
@@ -124,8 +130,15 @@ std::unique_ptr<ChildProcess> ChildProcess::Spawn(const ChildOptions& o) {
 }
 
 ChildProcess::~ChildProcess() {
-  if (!status_ && pid_ > 0) Kill();
-  if (drain_.joinable()) drain_.join();
+  if (released_) {
+    // The drain threads own their descriptors and end with the output.
+    if (drain_.joinable()) drain_.detach();
+    if (drainErr_.joinable()) drainErr_.detach();
+  } else {
+    if (!status_ && pid_ > 0) Kill();
+    if (drain_.joinable()) drain_.join();
+    if (drainErr_.joinable()) drainErr_.join();
+  }
   CloseFd(out_);
   CloseFd(err_);
   CloseFd(in_);
@@ -192,19 +205,75 @@ std::string ChildProcess::ReadAllStderr() {
   return all;
 }
 
-void ChildProcess::DrainInBackground() {
-  if (out_ < 0 || drain_.joinable()) return;
-  int fd = out_;
-  out_ = -1;
-  drain_ = std::thread([fd] {
-    char buf[4096];
-    for (;;) {
-      ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-    }
-    ::close(fd);
-  });
+void ChildProcess::DrainInBackground(size_t keepStderr) {
+  if (drain_.joinable() || drainErr_.joinable()) return;
+  buffer_.clear();
+  drained_ = std::make_shared<Drained>();
+  if (out_ >= 0) {
+    int fd = out_;
+    out_ = -1;
+    drain_ = std::thread([fd] {
+      char buf[8192];
+      for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+      }
+      ::close(fd);
+    });
+  }
+  if (err_ >= 0) {
+    int fd = err_;
+    err_ = -1;
+    drainErr_ = std::thread([fd, keepStderr, d = drained_] {
+      char buf[8192];
+      for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        std::lock_guard<std::mutex> hold(d->lock);
+        if (d->err.size() < keepStderr)
+          d->err.append(buf, std::min(static_cast<size_t>(n), keepStderr - d->err.size()));
+      }
+      ::close(fd);
+      std::lock_guard<std::mutex> hold(d->lock);
+      d->errEnded = true;
+      d->ended.notify_all();
+    });
+  } else {
+    drained_->errEnded = true;
+  }
+}
+
+std::string ChildProcess::DrainedStderr(std::chrono::milliseconds wait) {
+  if (!drained_) return {};
+  std::unique_lock<std::mutex> hold(drained_->lock);
+  drained_->ended.wait_for(hold, wait, [&] { return drained_->errEnded; });
+  return drained_->err;
+}
+
+bool ChildProcess::ReadSome(std::string& into, std::chrono::milliseconds timeout) {
+  if (!buffer_.empty()) {
+    into += buffer_;
+    buffer_.clear();
+    return true;
+  }
+  if (out_ < 0) return false;
+  pollfd p{out_, POLLIN, 0};
+  int r;
+  do r = ::poll(&p, 1, static_cast<int>(timeout.count()));
+  while (r < 0 && errno == EINTR);
+  if (r <= 0) return true;
+  char buf[8192];
+  ssize_t n;
+  do n = ::read(out_, buf, sizeof buf);
+  while (n < 0 && errno == EINTR);
+  if (n <= 0) {
+    CloseFd(out_);
+    return false;
+  }
+  into.append(buf, static_cast<size_t>(n));
+  return true;
 }
 
 void ChildProcess::WriteStdin(const std::string& data) {

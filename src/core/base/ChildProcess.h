@@ -3,7 +3,9 @@
 // static server, Electron and npm.
 #pragma once
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -25,6 +27,10 @@ struct ChildOptions {
   bool pipeStderr = false;        // else inherited
   bool pipeStdin = false;         // else inherited
   bool newProcessGroup = false;   // the child leads a new group (ended as a group)
+  // The child leads a new session (setsid), hence a new group: no signal of
+  // the program's terminal or group reaches it. Ended as a group.
+  bool newSession = false;
+  bool mergeStderr = false;       // standard error goes into the standard output pipe
   // The child gets SIGTERM when the thread that started it ends, so that no
   // child outlives the program; start long-lived children from the main thread.
   bool endWithParent = true;
@@ -51,8 +57,15 @@ class ChildProcess {
   // Everything left on standard output (and standard error when piped), until both close.
   std::string ReadAll();
   std::string ReadAllStderr();
-  // A thread reads and discards the rest of standard output so the child never blocks.
-  void DrainInBackground();
+  // Threads read and discard the rest of standard output and standard error
+  // so the child never blocks; the first `keepStderr` bytes of standard error
+  // are kept for DrainedStderr.
+  void DrainInBackground(size_t keepStderr = 0);
+  // What the drain kept of standard error, once it ended or `wait` passed.
+  std::string DrainedStderr(std::chrono::milliseconds wait);
+  // Some output: true with what arrived within `timeout` (empty when none
+  // did), false once standard output has ended.
+  bool ReadSome(std::string& into, std::chrono::milliseconds timeout);
   void WriteStdin(const std::string& data);
   void CloseStdin();
 
@@ -63,11 +76,24 @@ class ChildProcess {
   // SIGTERM, then SIGKILL when it has not ended within grace; reaps it.
   void Terminate(std::chrono::milliseconds grace = std::chrono::milliseconds(2000));
   void Kill();  // SIGKILL at once, reaps
+  // The child outlives this object: the destructor neither ends it nor
+  // waits for its output to end. Terminate and Kill still work meanwhile.
+  void Release() { released_ = true; }
+  bool released() const { return released_; }
 
  private:
+  struct Drained {
+    std::mutex lock;
+    std::condition_variable ended;
+    std::string err;
+    bool errEnded = false;
+  };
   ChildProcess() = default;
   int pid_ = -1;
   bool group_ = false;
+  bool released_ = false;
+  std::shared_ptr<Drained> drained_;
+  std::thread drainErr_;
   int out_ = -1, err_ = -1, in_ = -1;
   std::string buffer_;
   std::optional<int> status_;

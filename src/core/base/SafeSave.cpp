@@ -321,4 +321,16 @@ std::string ReadWholeFile(const std::string& path, size_t limit) {
   return out;
 }
 
+std::string FolderWriteProblem(const std::string& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return ec.message();
+  const std::string probe = (fs::path(folder) / (".write-check-" + std::to_string(::getpid()))).string();
+  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return {};
+}
+
 }  // namespace kestrel

@@ -22,6 +22,10 @@ void SafeSave(const std::string& path, std::string_view content);
 // Answers whether it wrote.
 bool SafeSaveIfChanged(const std::string& path, std::string_view content);
 
+// Why no file can be written in `folder` (made when missing), or "" when one
+// can: tried with a probe file that is removed again.
+std::string FolderWriteProblem(const std::string& folder);
+
 // Tests: make the next SafeSave fail after writing the temporary file.
 void FailNextSaveBeforeRenameForTest();
 

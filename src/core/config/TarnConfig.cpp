@@ -284,7 +284,9 @@ std::string TarnConfig::Read(const std::string& key, const std::optional<std::st
     Log().Warning(Fmt("Monkey Alert: Invalid {} in settings", full));
     value = fallback;
   }
-  if (unreachable) unread_[full] = value;
+  // Nothing held and nothing to hold: a save of the same empty value makes
+  // no call to the store.
+  if (unreachable || value.empty()) unread_[full] = value;
   return value;
 }
 

@@ -96,8 +96,9 @@ class TarnConfig {
   bool DeleteCredential(const std::string& key);
 
   // Credentials that could not be read because the credential store failed,
-  // full key to the value used instead. A save leaves such a credential alone
-  // while its value is still the one used instead (see KeepUnreadCredentials).
+  // or that were empty, full key to the value used instead. A save leaves such
+  // a credential alone while its value is still the one used instead (see
+  // KeepUnreadCredentials): no store call for it.
   const std::map<std::string, std::string>& UnreadCredentials() const { return unread_; }
   void KeepUnreadCredentials(std::map<std::string, std::string> unread) { keep_ = std::move(unread); }
 

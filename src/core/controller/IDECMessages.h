@@ -56,6 +56,13 @@ inline constexpr IDECMessage MSG_GET_SELECTED_TEXT{DEST_WORKPANEL, "GetSelectedT
 inline constexpr IDECMessage MSG_GET_CURRENT_POS{DEST_WORKPANEL, "GetCurrentPos"};
 inline constexpr IDECMessage MSG_GOTO_POS{DEST_WORKPANEL, "GotoPos"};
 inline constexpr IDECMessage MSG_GET_LENGTH{DEST_WORKPANEL, "GetLength"};
+// Find: the dialog sends the request as named values (find, replace,
+// match_case, whole_word, dir, scope, quiet). The controller hands the views
+// "FindNext" and "ReplaceAll" straight through the work panel, and the
+// dialog "Replace", each with the named argument "find_message" (the
+// request); "FindNext" also with "find_start" ({pos, obj uuid, wrap}). A
+// view whose FindNext passes the start calls the controller's
+// find_passed_start().
 inline constexpr IDECMessage MSG_FIND_REPLACE{DEST_CONTROLLER, "FindReplaceDialog"};
 inline constexpr IDECMessage MSG_FIND_NEXT{DEST_CONTROLLER, "FindNext"};
 inline constexpr IDECMessage MSG_FIND_REPLACE_ONE{DEST_WORKPANEL, "Replace"};

@@ -293,23 +293,7 @@ Json IDEController::Message(const void*, const IDECMessage& message, MessageArgs
 }
 
 void IDEController::InstallHandlers() {
-  // Mask-0 names. The find feature itself (dialog, search) belongs to the
-  // editors; this layer keeps the request and answers its questions.
-  handlers_.Add("CanFindNext", [this](const MessageArgs&) -> Json { return find_next_message.has_value(); });
-  handlers_.Add("FindReplaceDialog", [this](const MessageArgs&) -> Json {
-    Json text = Message(this, IDECMessages::MSG_GET_SELECTED_TEXT);
-    Log().Debug("Find dialog asked for, seed: " + text.dump());
-    return nullptr;
-  });
-  handlers_.Add("FindNext", [this](const MessageArgs& a) -> Json {
-    if (!a.kwargs.empty()) find_next_message = a.kwargs;
-    _found = false;
-    return _found;
-  });
-  handlers_.Add("ReplaceAll", [this](const MessageArgs& a) -> Json {
-    if (!a.kwargs.empty()) find_next_message = a.kwargs;
-    return 0;
-  });
+  InstallFindHandlers();
 }
 
 }  // namespace kestrel

@@ -49,6 +49,19 @@ struct ToolCategory {
   std::vector<std::pair<std::string, int>> entries;
 };
 
+class FindPattern;
+
+// Where the running search began: the caret position in the start object's
+// code, the start object, and whether the search has since passed an end of
+// a text. Views read it from the named argument "find_start".
+struct FindStart {
+  long pos = 0;
+  TarnObjectPtr obj;
+  bool wrap = false;
+  // {"pos", "obj" (the object's uuid, or null), "wrap"}.
+  Json ToJson() const;
+};
+
 class IDEController : public IObjectController {
  public:
   using Clock = std::chrono::system_clock;
@@ -81,8 +94,12 @@ class IDEController : public IObjectController {
   std::optional<std::string> view;
   std::vector<TarnObjectPtr> clipboard;
   void* _focus = nullptr;
-  std::optional<Json> find_next_message;
+  std::optional<Json> find_next_message;  // the stored find request
+  FindStart find_next_start;
   bool _found = true;
+  IFindDialog* _find = nullptr;  // made on first use, hidden when closed
+  // Makes the Find dialog (installed by the application).
+  std::function<IFindDialog*(IDEController&)> make_find_dialog;
   std::string last_deppath;
   bool ftp_active = false;  // uploads by FTP use active mode (command line)
   bool closing = false;     // set when the main window closes; views get no more messages
@@ -185,6 +202,24 @@ class IDEController : public IObjectController {
   // The current project's object index (empty without one).
   std::vector<TarnObjectPtr>& Index();
 
+  // ---- find and replace (the request's named values: find, replace,
+  // match_case, whole_word, dir, scope, quiet)
+  static constexpr int DIR_UP = 0;
+  static constexpr int DIR_DOWN = 1;
+  static constexpr int SCOPE_CURRENT_DOC = 0;
+  static constexpr int SCOPE_OPEN_DOCS = 1;
+  static constexpr int SCOPE_PROJECT = 2;
+  void FindReplaceDialog();
+  // The next occurrence from the stored start; false when the search went
+  // round to its start without finding.
+  bool FindNext(const std::optional<Json>& request = std::nullopt);
+  // The number replaced; nothing when the active view refused.
+  std::optional<long> ReplaceAll(const Json& request);
+  FindPattern FindReplaceRegex(const Json& request) const;
+  void open_function_def(const std::string& name);
+  // A view's FindNext noticed that the search passed its start.
+  void find_passed_start();
+
   // ---- project lifecycle
   std::string GetNewProjectName(const std::string& folder, const std::string& base = "Project", int first = 1) const;
   TarnObjectPtr NewPage(const std::string& id = "index", Json properties = Json::object()) const;
@@ -228,6 +263,9 @@ class IDEController : public IObjectController {
   void ShowWidgetPosition(const Selection& selection, bool clearOtherwise);
   void BuildLanguages();
   void InstallHandlers();
+  void InstallFindHandlers();
+  std::vector<TarnObjectPtr> FindScope(int scope) const;
+  Json WorkMessage(const std::string& method, MessageArgs args = {});
   TarnObjectPtr AddWidgetObject(TarnObjectPtr widget, long left, long top, bool batch, TarnObjectPtr container);
 
   IHost* host_ = nullptr;

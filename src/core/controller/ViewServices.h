@@ -58,3 +58,19 @@ class IProjectTree {
 };
 
 }  // namespace kestrel
+
+namespace kestrel {
+
+// The one Find and Replace dialog, as the controller sees it.
+class IFindDialog {
+ public:
+  virtual ~IFindDialog() = default;
+  // The text of the Find What box.
+  virtual std::string find_text() const = 0;
+  // Puts a text into the Find What box; nothing leaves the box as it is.
+  virtual void set_find_text(const std::optional<std::string>& text) = 0;
+  // Centred on its parent and shown when hidden, else raised.
+  virtual void Present() = 0;
+};
+
+}  // namespace kestrel

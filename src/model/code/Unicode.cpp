@@ -23,6 +23,16 @@ bool IsLetter(char32_t c) { return u_isalpha(static_cast<UChar32>(c)) != 0; }
 
 bool IsDigit(char32_t c) { return u_isdigit(static_cast<UChar32>(c)) != 0; }
 
+bool IsWordChar(char32_t c) {
+  if (c == U'_') return true;
+  const auto u = static_cast<UChar32>(c);
+  return u_isalpha(u) || u_getIntPropertyValue(u, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+char32_t SimpleFold(char32_t c) {
+  return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
+}
+
 std::string ToLower(std::string_view text) {
   bool ascii = true;
   for (char ch : text) {

@@ -16,6 +16,11 @@ bool IsLetter(char32_t c);
 // A decimal digit of any script (general category Nd).
 bool IsDigit(char32_t c);
 
+// A word character: a letter, digit or other number of any script, or "_".
+bool IsWordChar(char32_t c);
+// Simple (one to one) case folding of one code point, locale-independent.
+char32_t SimpleFold(char32_t c);
+
 // Full Unicode lower case of UTF-8 text (locale-independent).
 std::string ToLower(std::string_view text);
 

@@ -107,3 +107,58 @@ TEST(ChildProcess, ChildrenEndWithTheProgram) {
     if (!endWithParent) ::kill(child, SIGKILL);
   }
 }
+
+TEST(ChildProcess, NewSessionLeadsItsGroupAndEndsAsAGroup) {
+  ChildOptions o;
+  o.argv = {"/bin/sh", "-c", "sleep 30 & echo $!; wait"};
+  o.newSession = true;
+  auto c = ChildProcess::Spawn(o);
+  const pid_t grandchild = std::stoi(c->RequireLine(5s, "the shell"));
+  EXPECT_EQ(::getsid(c->pid()), c->pid());
+  EXPECT_EQ(::getpgid(grandchild), c->pid());
+  c->Terminate(2s);
+  auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (!Gone(grandchild) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(Gone(grandchild));
+}
+
+TEST(ChildProcess, MergedOutputAndBothPipesDrained) {
+  ChildOptions merged;
+  merged.argv = {"/bin/sh", "-c", "echo out; echo err >&2; exit 3"};
+  merged.mergeStderr = true;
+  auto m = ChildProcess::Spawn(merged);
+  std::string text;
+  while (m->ReadSome(text, 5s)) {
+  }
+  EXPECT_EQ(text, "out\nerr\n");
+  EXPECT_EQ(m->Wait(), 3);
+
+  // 10 MB on each pipe: the child ends though nobody reads; the start of
+  // standard error is kept.
+  ChildOptions o;
+  o.argv = {"/bin/sh", "-c", "echo first >&2; head -c 10000000 /dev/zero; head -c 10000000 /dev/zero >&2"};
+  o.pipeStderr = true;
+  auto c = ChildProcess::Spawn(o);
+  c->DrainInBackground(6);
+  EXPECT_EQ(c->WaitFor(20s), 0);
+  EXPECT_EQ(c->DrainedStderr(5s), "first\n");
+}
+
+TEST(ChildProcess, AReleasedChildOutlivesItsObject) {
+  pid_t pid = -1;
+  {
+    ChildOptions o;
+    o.argv = {"/bin/sh", "-c", "echo up; exec sleep 30"};
+    o.pipeStderr = true;
+    o.newSession = true;
+    auto c = ChildProcess::Spawn(o);
+    pid = c->pid();
+    EXPECT_EQ(c->ReadLine(5s), "up");
+    c->DrainInBackground();
+    c->Release();
+  }  // neither ends the child nor waits for its output
+  std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(Gone(pid));
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+}

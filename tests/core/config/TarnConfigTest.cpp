@@ -280,3 +280,28 @@ TEST_F(TarnConfigTest, AnUnreachableCredentialStoreNeverLeadsToASecretInTheClear
 
 }  // namespace
 }  // namespace kestrel::test
+
+namespace kestrel::test {
+namespace {
+
+// A credential the store holds nothing for, saved empty again, is no call:
+// with a store that stopped answering, the save neither waits nor fails.
+TEST_F(TarnConfigTest, AnEmptyCredentialSavedEmptyAgainMakesNoStoreCall) {
+  std::map<std::string, std::string> untouched;
+  {
+    auto c = Open();
+    EXPECT_EQ(c->Read("gale/password", std::nullopt, true), "");
+    untouched = c->UnreadCredentials();
+  }
+  secrets->SetReachable(false);
+  LogCapture log;
+  auto c = Open();
+  c->KeepUnreadCredentials(untouched);
+  EXPECT_TRUE(c->Write("gale/password", "", true));
+  EXPECT_FALSE(LogMentions(log, "could not be cleared"));
+  // A typed password still goes to the store.
+  EXPECT_FALSE(c->Write("gale/password", "typed", true));
+}
+
+}  // namespace
+}  // namespace kestrel::test

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include <wx/button.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include "../common/DialogShot.h"
@@ -100,4 +101,20 @@ TEST_F(AboutBox, ShowsTheBuildAndContinueCloses) {
   EXPECT_EQ(ok->GetLabel(), "Continue");
   EXPECT_EQ(about->GetDefaultItem(), ok);
   test::DialogShot(about, "about-box");
+}
+
+// The legal notice names the notices file, and the installation carries it
+// with every shipped package and its licence text.
+TEST_F(AboutBox, TheNoticesFileTheLegalNoticeNamesHoldsEveryShippedPackage) {
+  bool named = false;
+  for (wxWindow* child : about->GetChildren())
+    if (auto* text = wxDynamicCast(child, wxTextCtrl))
+      named = named || text->GetValue().Contains("ThirdPartyNotices.txt");
+  EXPECT_TRUE(named);
+  std::string notices = test::ReadFile(test::InstallTree() / "ThirdPartyNotices.txt");
+  for (const char* package : {"jquery 2.1.4 (MIT)", "jquery-mobile 1.4.1 (MIT)", "bootstrap 5.3.8 (MIT)",
+                              "@popperjs/core 2.11.8 (MIT)", "sql.js 1.13.0 (MIT)", "bootstrap-icons 1.13.1 (MIT)",
+                              "eslint ", "prettier ", "markdown-it ", "javascript-obfuscator "})
+    EXPECT_NE(notices.find("\n" + std::string(package)), std::string::npos) << package;
+  EXPECT_NE(notices.find("Permission is hereby granted, free of charge"), std::string::npos);
 }

@@ -59,7 +59,9 @@ const std::set<std::string> kNeedProject = {
     "Project > Add Existing Form...", "Project > Add New Code File", "Project > Add Existing Code File...",
     "Project > Open Project CSS", "Tools > " + Stock(wxID_PREFERENCES).utf8_string(), "Tools > Open GitHub Desktop", "Tools > Open GitHub Website",
     "Run > Deploy", "Run > Refresh Deploy", "Run > Start in Desktop Browser", "Run > Manage Your GaleServer App",
-    "Run > Make Native App with GaleBuilder", "Run > Get GaleBuilder Build Status", "Run > How to use Debuggers"};
+    "Run > Make Native App with GaleBuilder", "Run > Get GaleBuilder Build Status", "Run > How to use Debuggers",
+    "Run > Deploy to GaleServer", "Run > Deploy to FTP/SFTP Server", "Run > Deploy to Local Folder",
+    "Run > Run Desktop App using Electron", "Run > Make Desktop App for Distribution using Electron"};
 
 std::set<std::string> Union(std::set<std::string> a, const std::set<std::string>& b) {
   a.insert(b.begin(), b.end());
@@ -133,7 +135,8 @@ TEST_F(FrameTest, ItemsEnableByTheirRules) {
                                               "Format > Nudge Up", "Format > Nudge Down"};
   std::set<std::string> answered = kEditAndFormat;
   for (const auto& s : copyAndNudge) answered.erase(s);
-  const std::set<std::string> manage = {"Run > Manage Your GaleServer App"};
+  // Refresh Deploy also waits for an FTP/SFTP target.
+  const std::set<std::string> manage = {"Run > Manage Your GaleServer App", "Run > Refresh Deploy"};
   const Case cases[] = {
       {"no project", false, false, false, Union(kNeedProject, kEditAndFormat)},
       {"project open", true, false, false, Union(kEditAndFormat, manage)},

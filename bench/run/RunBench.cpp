@@ -1,0 +1,184 @@
+// Edit to browser: a label's text changed through the controller, then the
+// desktop run (F5's command) until headless Chromium's load event shows the
+// new text, against the reference development server reloading the same
+// folder after index.html is rewritten. Prints medians and the ratio (goal:
+// at most 1).
+//
+//   scripts/run-gui-test.sh build/bench/run/bench_run [--runs N]
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/image.h>
+
+#include "../BenchSupport.h"
+#include "core/base/AppContext.h"
+#include "core/base/ChildProcess.h"
+#include "core/base/TarnBuild.h"
+#include "core/config/Settings.h"
+#include "core/controller/IDEController.h"
+#include "deploy/net/HotReloadServer.h"
+#include "deploy/net/LocalServer.h"
+#include "deploy/targets/DeployTargets.h"
+#include "deploy/targets/RunTargets.h"
+#include "frame/MainFrame.h"
+
+namespace fs = std::filesystem;
+using namespace kestrel;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+namespace {
+fs::path TempFolder(const char* name) {
+  std::string pattern = (fs::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+  return pattern;
+}
+
+std::string Node() { return std::string(KESTREL_INSTALL) + "/node/bin/node"; }
+
+std::unique_ptr<ChildProcess> Browser(const std::string& address) {
+  ChildOptions o;
+  o.argv = {Node(), std::string(KESTREL_SOURCE) + "/tests/frame/run/run-page.js", address};
+  o.pipeStdin = true;
+  return ChildProcess::Spawn(o);
+}
+
+// Reads the page's report lines until one shows `text`.
+void WaitText(ChildProcess& page, const std::string& text) {
+  for (;;) {
+    const std::string line = page.RequireLine(60s, "the page");
+    if (line.rfind("error", 0) == 0) throw std::runtime_error(line);
+    if (line.find(text) != std::string::npos) return;
+  }
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void Replace(std::string& s, const std::string& from, const std::string& to) {
+  for (auto at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 15;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
+  wxApp::SetInstance(new wxApp);
+  wxInitializer init(argc, argv);
+  if (!init.IsOk()) {
+    std::cerr << "no display: run it through scripts/run-gui-test.sh\n";
+    return 1;
+  }
+  delete wxLog::SetActiveTarget(new wxLogStderr);
+  wxImage::AddHandler(new wxPNGHandler);
+  wxImage::AddHandler(new wxICOHandler);
+  BuildConstants c = TarnBuild::Current();
+  c.INSTALL_DIR = KESTREL_INSTALL;
+  c.SAMPLES_DIR = std::string(KESTREL_INSTALL) + "/samples";
+  TarnBuild::OverrideForTest(c);
+  const fs::path work = TempFolder("kestrel-bench-run");
+
+  auto settings = Settings::getInstance();
+  bench::QuietHost host;
+  IDEController controller(settings, &host);
+  controller.deploy_location = [&] { return deploy_location(controller); };
+  LocalServer statics;
+  HotReloadServer hot;
+  hot.SetOriginPort([&] { return statics.port(); });
+  hot.start(2.0);
+  statics.start(0);
+  App().local_server = &statics;
+  App().hotreload_server = &hot;
+
+  fs::create_directories(work / "project");
+  controller.NewProject(controller.palette.Find("Project"), (work / "project" / "Bench.project").string());
+  auto* frame = new MainFrame(nullptr, controller, settings);
+  InstallDeployTargets(*frame, controller);
+  std::string address;
+  frame->openBrowser = [&](const std::string& a) { address = a; };
+  frame->Show();
+  settings->saveOnDeploy = false;  // the same work on both sides: no project save
+  const TarnObjectPtr page = controller.GetCurrent()->Children().front();
+  TarnObjectPtr form;
+  for (const auto& child : page->Children())
+    if (child->Kind() == BuiltinKind::Form) form = child;
+  const TarnObjectPtr label = controller.AddWidget(controller.palette.Find("Label"), 0, 0, false, form);
+  controller.set_property({label}, "value", "Edit0");
+
+  // Ours: the first F5 opens the page, every later one reloads it.
+  frame->RunCommand("OnMenuRunStartInDesktopBrowserMenu");
+  auto ours = Browser(address);
+  WaitText(*ours, "Edit0");
+  for (int i = 0; i < 100 && hot.clients() == 0; ++i) std::this_thread::sleep_for(20ms);
+  std::vector<double> mine;
+  for (int r = 1; r <= runs; ++r) {
+    const std::string text = "Edit" + std::to_string(r);
+    const auto t0 = Clock::now();
+    controller.set_property({label}, "value", text);
+    frame->RunCommand("OnMenuRunStartInDesktopBrowserMenu");
+    WaitText(*ours, text);
+    mine.push_back(bench::Ms(Clock::now() - t0));
+  }
+
+  // The reference: the same generated folder served by it; a save of the
+  // changed index.html is the edit.
+  const fs::path folder = work / "reference";
+  fs::copy(fs::path(statics.folder()) / page->Id(), folder, fs::copy_options::recursive);
+  std::string html;
+  {
+    std::ifstream in(folder / "index.html");
+    std::stringstream s;
+    s << in.rdbuf();
+    html = s.str();
+  }
+  ChildOptions o;
+  o.argv = {Node(), std::string(KESTREL_SOURCE) + "/bench/run/live-server-run.js", folder.string()};
+  o.cwd = std::string(KESTREL_SOURCE) + "/bench/run";
+  auto reference = ChildProcess::Spawn(o);
+  const std::string port = reference->RequireLine(20s, "the reference server");
+  reference->DrainInBackground();
+  auto theirs = Browser("http://127.0.0.1:" + port + "/");
+  const std::string last = "Edit" + std::to_string(runs);
+  WaitText(*theirs, last);
+  std::vector<double> ref;
+  for (int r = 1; r <= runs; ++r) {
+    const std::string text = "Ref" + std::to_string(r);
+    std::string changed = html;
+    Replace(changed, last, text);
+    const auto t0 = Clock::now();
+    std::ofstream(folder / "index.html", std::ios::trunc) << changed;
+    WaitText(*theirs, text);
+    ref.push_back(bench::Ms(Clock::now() - t0));
+  }
+
+  const double a = Median(mine), b = Median(ref);
+  std::cout << "edit to browser, median of " << runs << " runs\n"
+            << "  Kestrel (property, F5, hot reload): " << a << " ms\n"
+            << "  reference server (file save, reload): " << b << " ms\n"
+            << "  ratio: " << (b > 0 ? a / b : 0) << " (goal: at most 1)\n";
+  for (auto* p : {ours.get(), theirs.get()}) {
+    p->WriteStdin("exit\n");
+    p->CloseStdin();
+    p->WaitFor(20s);
+  }
+  reference->Terminate();
+  frame->QuerySave = [] { return true; };
+  frame->Destroy();
+  App().local_server = nullptr;
+  App().hotreload_server = nullptr;
+  statics.stop();
+  std::error_code ec;
+  fs::remove_all(work, ec);
+  return 0;
+}
