@@ -16,7 +16,6 @@
 #include <wx/stdpaths.h>
 #include <wx/timer.h>
 #include <wx/translation.h>
-#include <wx/weakref.h>
 
 #include "app/Banner.h"
 #include "app/Language.h"
@@ -37,9 +36,9 @@
 #include "deploy/net/HotReloadServer.h"
 #include "deploy/net/LocalServer.h"
 #include "deploy/targets/DeployTargets.h"
-#include "deploy/targets/GaleBuilderDeploy.h"
+#include "deploy/net/GaleBuilder.h"
 #include "deploy/targets/RunTargets.h"
-#include "dialogs/BuildStatus.h"
+#include "dialogs/DeployDialog.h"
 #include "dialogs/About.h"
 #include "dialogs/ChatGPTDialog.h"
 #include "dialogs/FindDialog.h"
@@ -221,19 +220,6 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
     // 19. Main window.
     Log().Debug("Start-up: opening the main window");
     frame_ = new MainFrame(nullptr, *controller, settings, projectFile);
-    // A native build's result is posted here and reaches the main window only while it lives.
-    frame_->OnGaleBuilder = [this](wxThreadEvent& e) {
-      OnGaleBuilder(frame_, *controller, e);
-      frame_->_bs = CurrentBuildStatus();
-    };
-    // The status window is held weakly: a replaced one is gone.
-    frame_->projectCommands->closeBuildStatus = [this] {
-      CloseBuildStatus();
-      frame_->_bs = nullptr;
-    };
-    ForwardGaleBuilderResults(*this, [frame = wxWeakRef<MainFrame>(frame_)](wxThreadEvent& e) {
-      if (frame && frame->OnGaleBuilder) frame->OnGaleBuilder(e);
-    });
     // Dialogs of the layers beside the main window join its command table here.
     frame_->commands["OnMenuHelpCheckForUpdates"] = [this](wxCommandEvent&) {
       UpdateDialog dialog(frame_, settings->updateServer, settings->helpWiki);
@@ -263,6 +249,7 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
     };
     controller->make_find_dialog = [this](IDEController& c) -> IFindDialog* { return new Find(frame_, c); };
     InstallDeployTargets(*frame_, *controller);
+    InstallGaleCommands(*frame_, *controller);
     SetTopWindow(frame_);
     frame_->Show();
     return true;

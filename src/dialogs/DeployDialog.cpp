@@ -1,6 +1,8 @@
 #include "dialogs/DeployDialog.h"
 
+#include <wx/app.h>
 #include <wx/artprov.h>
+#include <wx/weakref.h>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/clipbrd.h>
@@ -16,7 +18,12 @@
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "deploy/targets/GaleDeploy.h"
+#include "dialogs/BuildStatus.h"
 #include "dialogs/GaleDialog.h"
+#include "deploy/targets/GaleBuilderDeploy.h"
+#include "frame/MainFrame.h"
+#include "frame/ProjectCommands.h"
+#include "core/base/TarnLog.h"
 #include "model/generate/DeployError.h"
 #include "model/host/Host.h"
 #include "model/project/ProjectPaths.h"
@@ -95,11 +102,12 @@ void DeployDialog::copy_to_clipboard(const std::string& text) {
   wxTheClipboard->Close();
 }
 
-bool GaleDeployCommand(wxWindow* parent, IDEController& c) {
+bool GaleDeployCommand(wxWindow* parent, IDEController& c, const GaleErrorReporter& report) {
   Settings& s = *c.settings;
   if (s.gale_email.empty() && !s.gale_disableNag) {
     GaleDialog wizard(parent, s);
     wizard.disable_dialog = s.gale_disableNag;
+    wizard.CentreOnParent();
     if (wizard.ShowModal() != wxID_OK) return false;
     s.gale_disableNag = wizard.disable_dialog;
     if (wizard.email) {
@@ -113,17 +121,78 @@ bool GaleDeployCommand(wxWindow* parent, IDEController& c) {
     result.ShowModal();
     return true;
   } catch (const GaleError& e) {
-    if (e.message == "Invalid login.")
+    c.SetStatusText(Translate("Ready"), 0);
+    if (report) {
+      report(e.type, e.message);
+    } else if (e.message == "Invalid login.") {
       wxMessageBox(T("Please enter your credentials in the GaleServer tab of Preferences."), "Kestrel", wxOK, parent);
-    else
+    } else {
       wxMessageBox(wxString::FromUTF8(Failed("Deployment galeserver failed - {exception}: {data}", e.type, e.message)),
                    "Kestrel", wxOK, parent);
-  } catch (const DeployError& e) {
-    wxMessageBox(wxString::FromUTF8(Failed("Deployment failed - {exception}: {data}", e.source(), e.data())),
-                 "Kestrel", wxOK, parent);
+    }
   }
-  c.SetStatusText(Translate("Ready"), 0);
   return false;
+}
+
+void InstallGaleCommands(MainFrame& frame, IDEController& c) {
+  MainFrame* f = &frame;
+  IDEController* ctl = &c;
+  auto dashboard = [f] { return GaleDashboardAddress(*f->settings); };
+  auto report = [f](const std::string& type, const std::string& message) { f->ReportGaleError(type, message); };
+  auto deployFailed = [f](const DeployError& e) {
+    log::GetLogger("MainFrame").Warning(e.source() + ": " + e.data());
+    f->SetStatusText(e.source(), 0);
+    wxMessageBox(wxString::FromUTF8(Failed("Deployment failed - {exception}: {data}", e.source(), e.data())), "Kestrel",
+                 wxOK, f);
+  };
+  frame.targets.GaleDeploy = [f, ctl, report] { GaleDeployCommand(f, *ctl, report); };
+  frame.commands["OnMenuRunGaleDashboard"] = [f, dashboard](wxCommandEvent&) { f->openBrowser(dashboard() + "/"); };
+  frame.commands["OnMenuRunManageGaleApp"] = [f, ctl, dashboard](wxCommandEvent&) {
+    auto project = ctl->GetCurrent();
+    if (!project || project->Children().empty()) return;
+    f->openBrowser(dashboard() + "/#/app/" + project->Children().front()->GetText("galeAppId"));
+  };
+  frame.commands["OnMenuRunGaleSignerMenu"] = [f](wxCommandEvent&) {
+    std::string web = f->settings->galeBuilderWeb;
+    while (!web.empty() && web.back() == '/') web.pop_back();
+    f->openBrowser(web + "/GaleSigner/index.html?kestrel=true");
+  };
+  frame.commands["OnMenuRunNativeAppGaleMenu"] = [f, ctl, deployFailed](wxCommandEvent&) {
+    ctl->Message(f, IDECMessages::MSG_COMMIT);
+    auto project = ctl->GetCurrent();
+    const Json sample = project ? project->GetProperty("_sample") : Json();
+    if (f->settings->saveOnDeploy && project && !(sample.is_boolean() && sample.get<bool>()))
+      f->projectCommands->SaveProject();
+    CloseBuildStatus();
+    f->_bs = nullptr;
+    try {
+      GaleBuilderDeploy(*ctl);
+    } catch (const DeployError& e) {
+      deployFailed(e);
+    }
+    ctl->Message(f, IDECMessages::MSG_REFRESH);
+  };
+  frame.commands["OnMenuRunGaleBuilderStatusMenu"] = [f, ctl](wxCommandEvent&) {
+    f->_bs = ShowBuildStatus(f, *ctl);
+    ctl->Message(f, IDECMessages::MSG_REFRESH);
+  };
+  frame.commands["OnViewGaleBuilderStatus"] = [f, ctl](wxCommandEvent&) {
+    OnViewGaleBuilderStatus(f, *ctl);
+    f->_bs = CurrentBuildStatus();
+  };
+  frame.OnGaleBuilder = [f, ctl](wxThreadEvent& e) {
+    OnGaleBuilder(f, *ctl, e);
+    f->_bs = CurrentBuildStatus();
+  };
+  // The status window is held weakly: a replaced one is gone.
+  frame.projectCommands->closeBuildStatus = [f] {
+    CloseBuildStatus();
+    f->_bs = nullptr;
+  };
+  // Results are posted to the application object and reach the window only while it lives.
+  ForwardGaleBuilderResults(*wxTheApp, [frame = wxWeakRef<MainFrame>(f)](wxThreadEvent& e) {
+    if (frame && frame->OnGaleBuilder) frame->OnGaleBuilder(e);
+  });
 }
 
 }  // namespace kestrel

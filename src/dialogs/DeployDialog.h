@@ -2,6 +2,7 @@
 // dashboard page, each address with a copy button; and the deploy command
 // that leads to it.
 #pragma once
+#include <functional>
 #include <string>
 
 #include <wx/dialog.h>
@@ -34,10 +35,20 @@ class DeployDialog : public wxDialog {
   BrowserOpener openBrowser = SystemBrowser();
 };
 
+class MainFrame;
+
+// Tells the user of a refusal of the hosting service (type, message).
+using GaleErrorReporter = std::function<void(const std::string& type, const std::string& message)>;
+
 // The hosting deploy command: the sign-in wizard when no account is stored
 // and it is not turned off, the account kept in the settings, the deploy,
-// then the result dialog. Failures are reported to the user here. Answers
-// whether the app was deployed.
-bool GaleDeployCommand(wxWindow* parent, IDEController& controller);
+// then the result dialog. A refusal of the service goes to `report` (a
+// message box of its own without one); a DeployError reaches the caller.
+// Answers whether the app was deployed.
+bool GaleDeployCommand(wxWindow* parent, IDEController& controller, const GaleErrorReporter& report = {});
+
+// The main window's hosting and native build commands, its handler of build
+// results and the forwarding of those results from the application object.
+void InstallGaleCommands(MainFrame& frame, IDEController& controller);
 
 }  // namespace kestrel
