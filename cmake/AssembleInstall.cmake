@@ -33,6 +33,9 @@ foreach(e ${_entries})
     file(MAKE_DIRECTORY ${DEST}/${e})
     file(GLOB _sub RELATIVE ${SRC}/${e} ${SRC}/${e}/*)
     foreach(s ${_sub})
+      if(e STREQUAL "tarn" AND s STREQUAL "images")
+        continue()  # a folder of links of its own, below
+      endif()
       if(_npm_root AND "${e}/${s}" STREQUAL "node/node_modules")
         continue()
       endif()
@@ -42,6 +45,18 @@ foreach(e ${_entries})
     link_entry(${SRC}/${e} ${DEST}/${e})
   endif()
 endforeach()
+
+# tarn/images gets pictures of the build too: a real folder of links.
+if(IS_SYMLINK ${DEST}/tarn/images)
+  file(REMOVE ${DEST}/tarn/images)
+endif()
+if(IS_DIRECTORY ${SRC}/tarn/images)
+  file(MAKE_DIRECTORY ${DEST}/tarn/images)
+  file(GLOB _timg RELATIVE ${SRC}/tarn/images ${SRC}/tarn/images/*)
+  foreach(s ${_timg})
+    link_entry(${SRC}/tarn/images/${s} ${DEST}/tarn/images/${s})
+  endforeach()
+endif()
 
 # The installation's Node.js is the machine's.
 find_program(_node node REQUIRED)
@@ -104,4 +119,9 @@ execute_process(COMMAND ${_node} ${ROOT}/cmake/WriteNotices.js ${DEST}/ThirdPart
                 RESULT_VARIABLE _notices)
 if(NOT _notices EQUAL 0)
   message(FATAL_ERROR "The third-party notices could not be written")
+endif()
+
+# The native build's picture templates and the status window's loader image.
+if(EXISTS ${ROOT}/third_party/icons/RenderBuildTemplates.cmake)
+  include(${ROOT}/third_party/icons/RenderBuildTemplates.cmake)
 endif()

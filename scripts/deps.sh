@@ -14,6 +14,7 @@ APT_PACKAGES=(
   libicu-dev
   librsvg2-bin fonts-dejavu-core icoutils openbox
   libssh-dev python3-pyftpdlib python3-asyncssh python3-bcrypt lftp openssh-client
+  libqrencode-dev libpng-dev libzip-dev zbar-tools unzip
 )
 # nodejs and npm come with the machine; only ask apt for what is missing.
 want=()

@@ -36,7 +36,9 @@
 #include "deploy/net/HotReloadServer.h"
 #include "deploy/net/LocalServer.h"
 #include "deploy/targets/DeployTargets.h"
+#include "deploy/net/GaleBuilder.h"
 #include "deploy/targets/RunTargets.h"
+#include "dialogs/DeployDialog.h"
 #include "dialogs/About.h"
 #include "dialogs/ChatGPTDialog.h"
 #include "dialogs/FindDialog.h"
@@ -250,6 +252,7 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
     InstallDeployTargets(*frame_, *controller);
     // A code view's Settings command: the preferences on their Code tab.
     CodeEditor::CodePreferences() = [this](wxWindow* over) { RunPreferences(over, *controller, true); };
+    InstallGaleCommands(*frame_, *controller);
     SetTopWindow(frame_);
     frame_->Show();
     return true;
@@ -351,6 +354,7 @@ void Kestrel::Shutdown() {
   shutDown_ = true;
   if (endSignalTimer_) endSignalTimer_->Stop();
   inspectorHotKey_.reset();
+  GaleBuilderThread::CancelAll();
   StopChildren();
   if (settings) {
     if (!settings->SaveSettings()) Log().Error("The settings could not be saved completely");

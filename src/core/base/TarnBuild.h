@@ -36,7 +36,7 @@ inline constexpr int REL = 10;
 inline constexpr const char* VERSION = "9.5.3";
 inline constexpr int LANGUAGE_VERSION = 11;  // raised whenever the translator's output changes
 inline constexpr int PROJECT_VERSION = 10;
-inline constexpr const char* GALE_PRODUCTION_SERVER = "https://gale.tarnsoft.example/api";
+inline constexpr const char* GALE_PRODUCTION_SERVER = "https://gale.tarnsoft.example";
 inline constexpr const char* GALE_DEVELOPMENT_SERVER = "http://localhost:3000";
 inline constexpr const char* INSTALL_MARKER = "kestrel.install";
 

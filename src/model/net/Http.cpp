@@ -44,6 +44,10 @@ size_t WriteHeader(char* p, size_t size, size_t n, void* user) {
   }
   return size * n;
 }
+int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* cancelled = static_cast<const std::function<bool()>*>(user);
+  return (*cancelled)() ? 1 : 0;  // non-zero aborts the transfer
+}
 }  // namespace
 
 HttpResponse HttpSend(const HttpRequest& req) {
@@ -68,7 +72,33 @@ HttpResponse HttpSend(const HttpRequest& req) {
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, req.lowSpeedSeconds);
   }
-  if (req.method == "GET") {
+  if (req.cancelled) {
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &req.cancelled);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  }
+  if (req.decodeContent) curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+  curl_mime* mime = nullptr;
+  if (!req.form.empty()) {
+    mime = curl_mime_init(c);
+    for (const auto& part : req.form) {
+      curl_mimepart* mp = curl_mime_addpart(mime);
+      curl_mime_name(mp, part.name.c_str());
+      if (!part.filePath.empty()) {
+        if (curl_mime_filedata(mp, part.filePath.c_str()) != CURLE_OK) {
+          curl_mime_free(mime);
+          curl_slist_free_all(hs);
+          curl_easy_cleanup(c);
+          throw HttpError("cannot read " + part.filePath);
+        }
+        curl_mime_filename(mp, part.fileName.c_str());
+      } else {
+        curl_mime_data(mp, part.value.data(), part.value.size());
+      }
+      if (!part.contentType.empty()) curl_mime_type(mp, part.contentType.c_str());
+    }
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime);
+  } else if (req.method == "GET") {
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
   } else {
     if (req.method != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, req.method.c_str());
@@ -80,6 +110,7 @@ HttpResponse HttpSend(const HttpRequest& req) {
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &resp.status);
   curl_slist_free_all(hs);
   curl_easy_cleanup(c);
+  curl_mime_free(mime);
   if (sink.tooLong) throw HttpError("the reply is longer than " + std::to_string(req.maxBodyBytes) + " bytes");
   if (rc != CURLE_OK) throw HttpError(curl_easy_strerror(rc));
   return resp;

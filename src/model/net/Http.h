@@ -1,6 +1,7 @@
 // The HTTP client (libcurl behind this one file). Blocking calls; the caller
 // chooses the time limit.
 #pragma once
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,15 @@ class HttpError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// One part of a multipart form body: a field, or a file streamed from disk.
+struct HttpFormPart {
+  std::string name;
+  std::string value;        // a field's text
+  std::string filePath;     // set: the part's content is this file, read as it is sent
+  std::string fileName;     // the name the receiver sees
+  std::string contentType;
+};
+
 struct HttpRequest {
   std::string method = "GET";
   std::string url;
@@ -23,6 +33,9 @@ struct HttpRequest {
   long connectTimeoutSeconds = 10;
   long lowSpeedSeconds = 0;        // > 0: fail when (almost) nothing arrives this long
   size_t maxBodyBytes = 0;  // 0: no limit; a longer reply body is an HttpError
+  std::vector<HttpFormPart> form;   // not empty: a multipart form body (POST), `body` unused
+  std::function<bool()> cancelled;  // asked while the transfer runs; true ends it (HttpError)
+  bool decodeContent = false;       // ask for and undo content encodings (gzip, deflate)
 };
 
 struct HttpResponse {
