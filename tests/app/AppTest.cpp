@@ -66,7 +66,7 @@ class AppStart : public ::testing::Test {
     fs::create_directories(install.path() / "node" / "bin");
     fs::create_symlink(test::InstallTree() / "node" / "bin" / "node", install.path() / "node" / "bin" / "node");
     fs::create_symlink(test::DataDir() / "node" / "local-server.js", install.path() / "node" / "local-server.js");
-    fs::create_symlink(test::DataDir() / "images", install.path() / "images");
+    fs::create_symlink(test::InstallTree() / "images", install.path() / "images");
     fs::create_symlink(test::DataDir() / "locale", install.path() / "locale");
     install.Write("kestrel.install", "x");
     install.Write("cacert.pem", "certificates");
