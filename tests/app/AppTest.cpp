@@ -114,6 +114,7 @@ TEST_F(AppStart, StepsRunInOrderAndShutDownEndsEverything) {
   test::LogCapture capture;
   ASSERT_TRUE(TheApp().Start({"kestrel", "--ftp-active", "shop.project"}));
   auto& app = TheApp();
+  EXPECT_FALSE(capture.Contains("No splash image"));  // the built splash loads
   EXPECT_TRUE(app.controller->ftp_active);
   EXPECT_EQ(app.projectFile, "shop.project");
   EXPECT_EQ(app.node_port, 54321);  // blanks and the carriage return trimmed
