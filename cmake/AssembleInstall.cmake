@@ -113,6 +113,11 @@ if(EXISTS ${ROOT}/third_party/icons/RenderEditorIcons.cmake)
   include(${ROOT}/third_party/icons/RenderEditorIcons.cmake)
 endif()
 
+# The twists, the grid tile, the splash and the web-app defaults, likewise.
+if(EXISTS ${ROOT}/third_party/icons/RenderPictures.cmake)
+  include(${ROOT}/third_party/icons/RenderPictures.cmake)
+endif()
+
 # The licence notices of the npm packages shipped or copied into applications.
 execute_process(COMMAND ${_node} ${ROOT}/cmake/WriteNotices.js ${DEST}/ThirdPartyNotices.txt
                         ${ROOT}/third_party/web ${ROOT}/third_party/icons ${ROOT}/data/node

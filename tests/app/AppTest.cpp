@@ -66,7 +66,7 @@ class AppStart : public ::testing::Test {
     fs::create_directories(install.path() / "node" / "bin");
     fs::create_symlink(test::InstallTree() / "node" / "bin" / "node", install.path() / "node" / "bin" / "node");
     fs::create_symlink(test::DataDir() / "node" / "local-server.js", install.path() / "node" / "local-server.js");
-    fs::create_symlink(test::DataDir() / "images", install.path() / "images");
+    fs::create_symlink(test::InstallTree() / "images", install.path() / "images");
     fs::create_symlink(test::DataDir() / "locale", install.path() / "locale");
     install.Write("kestrel.install", "x");
     install.Write("cacert.pem", "certificates");
@@ -114,6 +114,7 @@ TEST_F(AppStart, StepsRunInOrderAndShutDownEndsEverything) {
   test::LogCapture capture;
   ASSERT_TRUE(TheApp().Start({"kestrel", "--ftp-active", "shop.project"}));
   auto& app = TheApp();
+  EXPECT_FALSE(capture.Contains("No splash image"));  // the built splash loads
   EXPECT_TRUE(app.controller->ftp_active);
   EXPECT_EQ(app.projectFile, "shop.project");
   EXPECT_EQ(app.node_port, 54321);  // blanks and the carriage return trimmed

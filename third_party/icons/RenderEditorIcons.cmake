@@ -26,6 +26,7 @@ set(_look_close-disabled "none;none;#c3c7cd")
 set(_look_close-hover "none;none;#d0312d")
 set(_look_close-pressed "none;none;#9b1c1c")
 
+include(${_icons_dir}/IconDrawing.cmake)
 set(_work ${CMAKE_CURRENT_BINARY_DIR}/editor-icons)
 file(MAKE_DIRECTORY ${_work} ${DEST}/images)
 
@@ -49,14 +50,7 @@ function(compose_icon name icon width height look label)
   list(GET _look_${look} 2 fg)
 
   # The icon's drawing without its outer element, placed in a nested one.
-  file(READ ${svg} _text)
-  string(FIND "${_text}" "<svg" _open)
-  string(SUBSTRING "${_text}" ${_open} -1 _text)
-  string(FIND "${_text}" ">" _end)
-  math(EXPR _end "${_end} + 1")
-  string(SUBSTRING "${_text}" ${_end} -1 _text)
-  string(FIND "${_text}" "</svg>" _close REVERSE)
-  string(SUBSTRING "${_text}" 0 ${_close} _inner)
+  icon_drawing(${svg} _inner)
 
   set(out "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"${width}\" height=\"${height}\" viewBox=\"0 0 ${width} ${height}\">\n")
   if(NOT bg STREQUAL "none")

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <wx/image.h>
 
+#include <filesystem>
+
 #include "TestSupport.h"
 
-// The installation's own pictures load with the toolkit at the sizes their
-// users take them: the toolbox's 16-pixel image list, the design grid tile,
-// the web-app icon the manifest declares as 192x192.
+// The installation's own pictures, rendered by the build, load with the
+// toolkit at the sizes their users take them: the toolbox's 16-pixel image
+// list, the design grid tile, the start splash, the web-app icon the manifest
+// declares as 192x192 and the app's default splash.
 TEST(InstalledImages, LoadAtTheSizesTheirUsersNeed) {
   wxInitAllImageHandlers();
   struct Case {
@@ -14,22 +17,22 @@ TEST(InstalledImages, LoadAtTheSizesTheirUsersNeed) {
   } cases[] = {
       {"images/twist-closed.png", 16, 16}, {"images/twist-open.png", 16, 16},
       {"images/designscreen8.png", 8, 8},  {"tarn/images/192.png", 192, 192},
-      {"tarn/images/SplashScreen.png", 0, 0},
+      {"images/splash.png", 480, 280},     {"tarn/images/SplashScreen.png", 512, 512},
   };
   for (const auto& c : cases) {
+    const auto path = kestrel::test::InstallTree() / c.path;
+    // A file of the build, not a link left pointing into the sources.
+    EXPECT_FALSE(std::filesystem::is_symlink(path)) << c.path;
     wxImage image;
-    ASSERT_TRUE(image.LoadFile(wxString::FromUTF8((kestrel::test::DataDir() / c.path).string()), wxBITMAP_TYPE_PNG))
-        << c.path;
-    if (c.width) {
-      EXPECT_EQ(image.GetWidth(), c.width) << c.path;
-      EXPECT_EQ(image.GetHeight(), c.height) << c.path;
-    }
+    ASSERT_TRUE(image.LoadFile(wxString::FromUTF8(path.string()), wxBITMAP_TYPE_PNG)) << c.path;
+    EXPECT_EQ(image.GetWidth(), c.width) << c.path;
+    EXPECT_EQ(image.GetHeight(), c.height) << c.path;
   }
-  wxImage closed(wxString::FromUTF8((kestrel::test::DataDir() / "images/twist-closed.png").string()));
-  wxImage open(wxString::FromUTF8((kestrel::test::DataDir() / "images/twist-open.png").string()));
+  wxImage closed(wxString::FromUTF8((kestrel::test::InstallTree() / "images/twist-closed.png").string()));
+  wxImage open(wxString::FromUTF8((kestrel::test::InstallTree() / "images/twist-open.png").string()));
   ASSERT_TRUE(closed.HasAlpha() && open.HasAlpha());
   // The grid tile lets the form show through everywhere but its dot.
-  wxImage tile(wxString::FromUTF8((kestrel::test::DataDir() / "images/designscreen8.png").string()));
+  wxImage tile(wxString::FromUTF8((kestrel::test::InstallTree() / "images/designscreen8.png").string()));
   EXPECT_GT(tile.GetAlpha(0, 0), 0);
   EXPECT_EQ(tile.GetAlpha(4, 4), 0);
   // Collapsed and expanded twists are different pictures.

@@ -32,7 +32,7 @@ class DesignViewTest : public EditorsTest {
                              "tarn/library/jqm14/jquery.mobile.min.js"})
       fs::copy_file(InstallTree() / name, install.path() / name, fs::copy_options::overwrite_existing);
     for (const char* name : {"jsutils/design.js", "images/designscreen8.png"})
-      fs::copy_file(DataDir() / name, install.path() / name, fs::copy_options::overwrite_existing);
+      fs::copy_file(InstallTree() / name, install.path() / name, fs::copy_options::overwrite_existing);
     controller->refresh();
   }
 
