@@ -216,7 +216,6 @@ class MainFrame : public wxFrame, public IFrameServices {
   void OnMenuToolsGitHubWebsite();
   void OnMenuViewDesignGrid();
   void OnViewESLint();
-  void Seam(const std::string& handler);
   void InstallRunCommands();
   void SetDeployMode(const std::string& mode);
   std::string DeployMode() const;

@@ -33,18 +33,9 @@ constexpr const char* BOOTSTRAP3_CUSTOMIZER = "https://getbootstrap.com/docs/3.4
 constexpr const char* BOOTSTRAP4_BUILDER = "https://bootstrap.build/";
 constexpr const char* THEMEROLLER = "https://themeroller.jquerymobile.com/index.php";
 
-// Commands whose features are built elsewhere; each only logs until then.
-const char* const kSeams[] = {
-    "OnMenuRunManageGaleApp", "OnMenuRunGaleDashboard", "OnMenuRunNativeAppGaleMenu",
-    "OnMenuRunGaleBuilderStatusMenu", "OnMenuRunGaleSignerMenu", "OnViewGaleBuilderStatus",
-    "OnMenuHelpCheckForUpdates", "OnMenuHelpAboutMenu",
-};
 }  // namespace
 
-void MainFrame::Seam(const std::string& handler) { Log().Debug(handler + ": not available yet"); }
-
 void MainFrame::InstallCommands() {
-  for (const char* name : kSeams) commands[name] = [this, name](wxCommandEvent&) { Seam(name); };
   InstallRunCommands();
 
   commands["OnMenuAction"] = [this](wxCommandEvent& e) { OnMenuAction(e); };
