@@ -72,33 +72,49 @@ function collect(program) {
 // Which ByRef parameters of the module's procedures are written: assigned,
 // a For counter, ReDim or Erase, or handed on to such a parameter.
 // Answers lower-case procedure name -> Set of parameter indices.
+// One walk per procedure notes the names it writes and where it hands a
+// plain name on; a worklist then follows the hand-ons back from each
+// written parameter, so a long chain costs no more than its length.
 function writtenParams(procs) {
   const written = new Map([...procs.keys()].map((k) => [k, new Set()]));
-  const handsOn = (args, name, callee) => {
-    const w = written.get(callee);
-    return !!w && args.some((a, i) => w.has(i) && a.t === "name" && a.lower === name);
+  // "callee index" -> [procedure, parameter index] that hand a parameter on there.
+  const handedTo = new Map();
+  const work = [];
+  const mark = (lower, i) => {
+    const w = written.get(lower);
+    if (w.has(i)) return;
+    w.add(i);
+    work.push([lower, i]);
   };
-  const writes = (node, name) => {
-    let found = false;
-    walk(node, (n) => {
-      if (found) return;
-      const isName = (e) => e && e.t === "name" && e.lower === name;
-      if ((n.type === "Assign" || n.type === "For" || n.type === "ForEach") && isName(n.target)) found = true;
-      else if (n.type === "Dim" && n.kind.startsWith("redim") && n.vars.some((v) => v.lower === name)) found = true;
-      else if (n.type === "Erase" && n.names.some((v) => v.lower === name)) found = true;
-      else if (n.type === "Call" && n.args && n.expr.t === "name" && handsOn(n.args, name, n.expr.lower)) found = true;
-      else if (n.t === "apply" && n.target.t === "name" && handsOn(n.args, name, n.target.lower)) found = true;
+  for (const [lower, proc] of procs) {
+    const writes = new Set();
+    const handOns = [];
+    const noteArgs = (callee, args) => {
+      if (!written.has(callee)) return;
+      args.forEach((a, i) => { if (a && a.t === "name") handOns.push([callee, i, a.lower]); });
+    };
+    walk(proc.body, (n) => {
+      const name = (e) => e && e.t === "name" ? e.lower : null;
+      if (n.type === "Assign" || n.type === "For" || n.type === "ForEach") { const t = name(n.target); if (t !== null) writes.add(t); }
+      if (n.type === "Dim" && n.kind.startsWith("redim")) for (const v of n.vars) writes.add(v.lower);
+      if (n.type === "Erase") for (const v of n.names) writes.add(v.lower);
+      if (n.type === "Call" && n.args && n.expr.t === "name") noteArgs(n.expr.lower, n.args);
+      if (n.t === "apply" && n.target.t === "name") noteArgs(n.target.lower, n.args);
     });
-    return found;
-  };
-  for (let changed = true; changed;) {
-    changed = false;
-    for (const [lower, proc] of procs) {
-      const w = written.get(lower);
-      proc.params.forEach((p, i) => {
-        if (!w.has(i) && !p.byVal && !p.rest && writes(proc.body, p.lower)) { w.add(i); changed = true; }
-      });
-    }
+    proc.params.forEach((p, i) => {
+      if (p.byVal || p.rest) return;
+      if (writes.has(p.lower)) mark(lower, i);
+      for (const [callee, at, arg] of handOns) {
+        if (arg !== p.lower) continue;
+        const key = `${callee} ${at}`;
+        if (!handedTo.has(key)) handedTo.set(key, []);
+        handedTo.get(key).push([lower, i]);
+      }
+    });
+  }
+  while (work.length) {
+    const [lower, i] = work.pop();
+    for (const [caller, at] of handedTo.get(`${lower} ${i}`) || []) mark(caller, at);
   }
   return written;
 }

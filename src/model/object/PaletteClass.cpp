@@ -1,6 +1,7 @@
 #include "model/object/PaletteClass.h"
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 
 #include "core/base/StrFormat.h"
@@ -121,7 +122,30 @@ std::string PaletteClass::GetText(std::string_view name, const std::string& fall
   return v && v->is_string() ? v->get<std::string>() : fallback;
 }
 
-void PaletteClass::SetAttribute(const std::string& name, Json value) { own_[name] = std::move(value); }
+namespace {
+// Goes up whenever a class gains or replaces an attribute: the names and
+// defaults of every class deriving from it may change.
+std::atomic<std::uint64_t> attributesRevision{1};
+}  // namespace
+
+void PaletteClass::SetAttribute(const std::string& name, Json value) {
+  own_[name] = std::move(value);
+  attributesRevision.fetch_add(1);
+}
+
+std::shared_ptr<const std::vector<PaletteClass::PropertyDefault>> PaletteClass::PropertyDefaults() const {
+  std::lock_guard lock(defaultsMutex_);
+  const std::uint64_t now = attributesRevision.load();
+  if (defaults_ && defaultsRevision_ == now) return defaults_;
+  auto list = std::make_shared<std::vector<PropertyDefault>>();
+  for (auto& name : PropertyNames()) {
+    const Json* v = FindAttribute(name);
+    list->push_back({std::move(name), v});
+  }
+  defaults_ = std::move(list);
+  defaultsRevision_ = now;
+  return defaults_;
+}
 
 std::vector<std::string> PaletteClass::AttributeNames() const {
   std::set<std::string> names;  // byte order of UTF-8 is code-point order

@@ -3,7 +3,9 @@
 // its bases, ordered once by C3 linearisation (self first), the order in
 // which an attribute read looks for a name.
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -81,6 +83,14 @@ class PaletteClass {
   std::vector<std::string> AttributeNames() const;
   // Visible names without a leading underscore: the properties, ascending code-point order.
   std::vector<std::string> PropertyNames() const;
+  // Each property with the attribute that gives its default, in
+  // PropertyNames() order. Made once and kept until an attribute is set on
+  // any class; the pointers live as long as the classes do.
+  struct PropertyDefault {
+    std::string name;
+    const Json* value;
+  };
+  std::shared_ptr<const std::vector<PropertyDefault>> PropertyDefaults() const;
   // The shadow `_name` of a property when it is a map, else null pointer.
   const Json* Shadow(std::string_view property) const;
 
@@ -98,6 +108,9 @@ class PaletteClass {
   std::vector<PaletteClassPtr> bases_;
   std::vector<PaletteClass*> mro_;
   Json own_ = Json::object();
+  mutable std::mutex defaultsMutex_;
+  mutable std::shared_ptr<const std::vector<PropertyDefault>> defaults_;
+  mutable std::uint64_t defaultsRevision_ = 0;
 };
 
 // The palette: type name -> class, in insertion order (a replaced name keeps

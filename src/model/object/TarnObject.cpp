@@ -1,6 +1,7 @@
 #include "model/object/TarnObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <locale>
@@ -19,6 +20,8 @@ namespace kestrel {
 namespace {
 
 const log::Logger& Log() { return log::GetLogger("TarnObject"); }
+
+std::atomic<std::uint64_t> codeRevision{1};
 
 struct TranslatorSlot {
   std::mutex m;
@@ -142,16 +145,25 @@ TarnObjectPtr TarnObject::Create(PaletteClassPtr cls, const Json& record, const 
 void TarnObject::InitValues() {
   std::string uuid = NewUuid4();
   std::erase(uuid, '-');
-  values_ = Json::object();
-  values_["_uuid"] = uuid;
   {
     auto& slot = Slot();
     std::lock_guard lock(slot.m);
     if (!slot.translator && slot.factory) slot.translator = slot.factory();
   }
-  for (const auto& name : class_->PropertyNames()) {
-    if (name == "id" && Kind() == BuiltinKind::Page) continue;
-    values_[name] = *class_->FindAttribute(name);  // a deep copy
+  FillValues(values_, *class_, std::move(uuid), Kind() == BuiltinKind::Page);
+}
+
+void TarnObject::FillValues(Json& values, const PaletteClass& cls, std::string uuid, bool skipId) {
+  // The names are distinct and come sorted, so they are appended without a
+  // lookup each.
+  const auto defaults = cls.PropertyDefaults();
+  values = Json::object();
+  auto& map = values.get_ref<Json::object_t&>();
+  map.reserve(defaults->size() + 1);
+  map.emplace_back("_uuid", std::move(uuid));
+  for (const auto& d : *defaults) {
+    if (skipId && d.name == "id") continue;
+    map.emplace_back(d.name, *d.value);  // a deep copy
   }
 }
 
@@ -173,6 +185,9 @@ void TarnObject::ResetTranslatorForTest() {
   slot.translator.reset();
   slot.factory = nullptr;
 }
+
+std::uint64_t TarnObject::CodeRevision() { return codeRevision.load(); }
+void TarnObject::NoteCodeChange() { codeRevision.fetch_add(1); }
 
 // ---------------------------------------------------------------- identity
 
@@ -200,7 +215,9 @@ const Json* TarnObject::StoredValue(std::string_view name) const {
 
 void TarnObject::RemoveValue(std::string_view name) {
   auto it = values_.find(name);
-  if (it != values_.end()) values_.erase(it);
+  if (it == values_.end()) return;
+  values_.erase(it);
+  if (AffectsCode(name)) NoteCodeChange();
 }
 
 Json TarnObject::GetProperty(std::string_view name) const {
@@ -208,7 +225,7 @@ Json TarnObject::GetProperty(std::string_view name) const {
   return class_->GetAttribute(name);
 }
 
-void TarnObject::SetProperty(const std::string& name, Json value) { values_[name] = std::move(value); }
+void TarnObject::SetProperty(const std::string& name, Json value) { StoreValue(name, std::move(value)); }
 
 bool TarnObject::HasProperty(std::string_view name) const {
   return HasStoredValue(name) || class_->HasAttribute(name);
@@ -244,12 +261,14 @@ void TarnObject::append_child(const TarnObjectPtr& child) {
     }
   }
   children_.push_back(child);
+  NoteCodeChange();
 }
 
 void TarnObject::delete_child(const TarnObject& child) {
   auto i = IndexOf(children_, child);
   if (i < 0) throw std::invalid_argument(Fmt("delete_child: {} is not a child of {}", child.DebugText(), DebugText()));
   children_.erase(children_.begin() + i);
+  NoteCodeChange();
 }
 
 void TarnObject::reorder_child(const TarnObject& child, long offset, bool to_limit) {
@@ -267,6 +286,7 @@ void TarnObject::reorder_child(const TarnObject& child, long offset, bool to_lim
     if (pos > size) pos = size;
   }
   children_.insert(children_.begin() + pos, keep);
+  NoteCodeChange();
 }
 
 // ---------------------------------------------------------------- ids
@@ -329,6 +349,7 @@ void TarnObject::Load(const Json& record, const Palette& palette, IHost* host) {
     }
     values_[it.key()] = it.value();
   }
+  NoteCodeChange();
   if (!children || children->is_null()) return;
   if (!children->is_array())
     throw ProjectFormatError(Fmt("The children of {} are not a list", DebugText()));

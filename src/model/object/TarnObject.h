@@ -25,6 +25,7 @@
 // links are weak, so an object taken out of the tree lives on while anyone
 // (a view, the clipboard, an event) still holds it.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -81,7 +82,10 @@ class TarnObject : public std::enable_shared_from_this<TarnObject>, public Templ
   // The value map's entry, or null pointer; never the class default.
   const Json* StoredValue(std::string_view name) const;
   bool HasStoredValue(std::string_view name) const { return StoredValue(name) != nullptr; }
-  void StoreValue(const std::string& name, Json value) { values_[name] = std::move(value); }
+  void StoreValue(const std::string& name, Json value) {
+    values_[name] = std::move(value);
+    if (AffectsCode(name)) NoteCodeChange();
+  }
   // After this a read gives the class default again.
   void RemoveValue(std::string_view name);
 
@@ -150,6 +154,12 @@ class TarnObject : public std::enable_shared_from_this<TarnObject>, public Templ
   // Resets cached_js_script_hash to NULL_MD5 on the whole subtree.
   void InvalidateCache();
 
+  // Goes up after every change anywhere in the process that can change what
+  // a scan of a project's code finds: a `script` or `language` value, a
+  // loaded record, a child added, removed or moved. A scan made at one
+  // revision holds while the revision stays.
+  static std::uint64_t CodeRevision();
+
   // ---- run-time links, never written to a file
   IObjectController* Controller() const { return controller_; }
   void SetController(IObjectController* controller) { controller_ = controller; }
@@ -171,6 +181,12 @@ class TarnObject : public std::enable_shared_from_this<TarnObject>, public Templ
 
  private:
   void InitValues();
+ protected:
+  // `values` becomes "_uuid", then the defaults of `cls` (without "id" when skipId).
+  static void FillValues(Json& values, const PaletteClass& cls, std::string uuid, bool skipId);
+ private:
+  static bool AffectsCode(std::string_view name) { return name == "script" || name == "language"; }
+  static void NoteCodeChange();
 
   PaletteClassPtr class_;
   Json values_ = Json::object();
