@@ -4,6 +4,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "core/base/Digest.h"
 #include "core/base/StrFormat.h"
 #include "core/base/TarnLog.h"
 #include "core/base/LimitedJson.h"
@@ -214,6 +215,8 @@ TranslateNames Translator::ScanScripts(const std::vector<std::string>& scripts) 
 struct Translator::ProjectScan {
   TranslateNames names;
   std::string fields;
+  // The service keeps the lists under this key once it has seen them.
+  std::string key;
 };
 
 namespace {
@@ -237,10 +240,17 @@ TranslateNames Translator::ScanProject(const TarnObjectPtr& project) {
 
 std::uint64_t Translator::ScansMade() { return scansMade.load(); }
 
+namespace {
+struct ListTexts {
+  std::string functions, arrays, variables;
+  explicit ListTexts(const TranslateNames& n)
+      : functions(Json(n.functions).dump()), arrays(Json(n.arrays).dump()), variables(Json(n.variables).dump()) {}
+};
+}  // namespace
+
 std::string Translator::NameFields(const TranslateNames& names) {
-  return Form({{"functions", Json(names.functions).dump()},
-               {"arrays", Json(names.arrays).dump()},
-               {"variables", Json(names.variables).dump()}});
+  ListTexts t(names);
+  return Form({{"functions", t.functions}, {"arrays", t.arrays}, {"variables", t.variables}});
 }
 
 std::shared_ptr<const Translator::ProjectScan> Translator::CachedScan(const TarnObjectPtr& project) {
@@ -259,7 +269,9 @@ std::shared_ptr<const Translator::ProjectScan> Translator::CachedScan(const Tarn
   const std::uint64_t revision = TarnObject::CodeRevision();
   auto scan = std::make_shared<ProjectScan>();
   scan->names = ScanProject(project);
-  scan->fields = NameFields(scan->names);
+  ListTexts t(scan->names);
+  scan->fields = Form({{"functions", t.functions}, {"arrays", t.arrays}, {"variables", t.variables}});
+  scan->key = Md5Hex(t.functions + "\n" + t.arrays + "\n" + t.variables);
   std::lock_guard lock(cache.m);
   cache.project = project;
   cache.revision = revision;
@@ -280,7 +292,20 @@ std::string Translator::TranslateRaw(const std::string& code, const std::string&
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
   std::string body = Form({{"code", text}}) + "&" + nameFields;
   if (fragment) body += "&" + Form({{"fragment", "true"}});
+  return Answer(Post("translate", body, false));
+}
+
+std::string Translator::TranslateProject(const std::string& code, const ProjectScan& scan) const {
+  // The lists go only when the service does not hold them yet.
+  std::string text = code;
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  const std::string body = Form({{"code", text}, {"names", scan.key}});
   Json answer = Post("translate", body, false);
+  if (answer.is_object() && answer.contains("unknownNames") && answer["unknownNames"] == true) answer = Post("translate", body + "&" + scan.fields, false);
+  return Answer(std::move(answer));
+}
+
+std::string Translator::Answer(Json answer) {
   const Json error = answer.is_object() && answer.contains("error") ? answer["error"] : Json();
   if (IsSet(error)) {
     TranslatorError e("An unexpected error occurred while translating.  Your code may contain a syntax error.",
@@ -306,7 +331,7 @@ std::string Translator::Finish(const std::string& output, const Json& options) c
 
 std::string Translator::translate(const std::string& code, const Names& functions, const Names& arrays,
                                   const TarnObjectPtr& project, bool scan, const Json& options) const {
-  if (project && scan) return Finish(TranslateRaw(code, CachedScan(project)->fields, false), options);
+  if (project && scan) return Finish(TranslateProject(code, *CachedScan(project)), options);
   TranslateNames names;
   {
     if (functions) names.functions = *functions;

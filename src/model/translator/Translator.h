@@ -109,6 +109,10 @@ class Translator {
   static std::string NameFields(const TranslateNames& names);
   std::string TranslateRaw(const std::string& code, const TranslateNames& names, bool fragment) const;
   std::string TranslateRaw(const std::string& code, const std::string& nameFields, bool fragment) const;
+  // Names the project's lists by their key, sending them when the service asks.
+  std::string TranslateProject(const std::string& code, const ProjectScan& scan) const;
+  // The output of a translate answer; throws TranslatorError for its errors.
+  static std::string Answer(Json answer);
   std::string Finish(const std::string& output, const Json& options) const;
   // The formatter's answer object, or nothing when the call or its answer failed.
   std::optional<Json> PrettierAnswer(const std::string& code, const Json& options) const;
