@@ -91,6 +91,8 @@ class PaletteClass {
     const Json* value;
   };
   std::shared_ptr<const std::vector<PropertyDefault>> PropertyDefaults() const;
+  // True when the property's shadow names an external file (kept like PropertyDefaults).
+  bool HasExternalShadow(std::string_view property) const;
   // The shadow `_name` of a property when it is a map, else null pointer.
   const Json* Shadow(std::string_view property) const;
 
@@ -108,9 +110,15 @@ class PaletteClass {
   std::vector<PaletteClassPtr> bases_;
   std::vector<PaletteClass*> mro_;
   Json own_ = Json::object();
-  mutable std::mutex defaultsMutex_;
-  mutable std::shared_ptr<const std::vector<PropertyDefault>> defaults_;
-  mutable std::uint64_t defaultsRevision_ = 0;
+  // Tables made from the attributes, kept until any class's attributes change.
+  struct Tables {
+    std::shared_ptr<const std::vector<PropertyDefault>> defaults;
+    std::vector<std::string> external;  // sorted
+  };
+  const Tables& CurrentTables() const;  // with tablesMutex_ held
+  mutable std::mutex tablesMutex_;
+  mutable Tables tables_;
+  mutable std::uint64_t tablesRevision_ = 0;
 };
 
 // The palette: type name -> class, in insertion order (a replaced name keeps

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "core/base/Digest.h"
 #include "core/base/StrFormat.h"
@@ -340,14 +341,31 @@ std::string TarnObject::UniqueId(std::string_view wanted, bool increment) const 
 void TarnObject::Load(const Json& record, const Palette& palette, IHost* host) {
   if (!record.is_object()) throw ProjectFormatError(Fmt("The record of {} is not a map", DebugText()));
   const Json* children = nullptr;
+  // The search for each name starts after the last one found: a record's
+  // names come in the value map's order (both sorted), so loading stays
+  // linear where the map's own lookup would search it from the start.
+  Json::object_t::Container& map = values_.get_ref<Json::object_t&>();
+  std::size_t cursor = 0;
+  auto find = [&](std::string_view name) -> std::size_t {
+    for (std::size_t n = 0, size = map.size(); n < size; ++n) {
+      std::size_t i = (cursor + n) % size;
+      if (map[i].first == name) return cursor = i + 1, i;
+    }
+    return map.size();
+  };
+  auto store = [&](const std::string& name, const Json& value) {
+    std::size_t i = find(name);
+    if (i < map.size()) map[i].second = value;
+    else map.emplace_back(name, value);
+  };
   for (auto it = record.begin(); it != record.end(); ++it) {
     if (it.key() == "!type") continue;
     if (it.key() == "children") {
       children = &it.value();
-      if (!values_.contains("children")) values_["children"] = Json::array();
+      if (find("children") == map.size()) map.emplace_back("children", Json::array());
       continue;
     }
-    values_[it.key()] = it.value();
+    store(it.key(), it.value());
   }
   NoteCodeChange();
   if (!children || children->is_null()) return;
