@@ -121,7 +121,9 @@ TarnObject::TarnObject(PaletteClassPtr cls) : class_(std::move(cls)) {
   if (!class_) throw std::invalid_argument("TarnObject needs a class");
 }
 
-TarnObjectPtr TarnObject::Create(PaletteClassPtr cls) {
+TarnObjectPtr TarnObject::Create(PaletteClassPtr cls) { return Create(std::move(cls), nullptr); }
+
+TarnObjectPtr TarnObject::Create(PaletteClassPtr cls, const Json* record) {
   if (!cls) throw std::invalid_argument("TarnObject needs a class");
   TarnObjectPtr o;
   switch (cls->Kind()) {
@@ -132,18 +134,18 @@ TarnObjectPtr TarnObject::Create(PaletteClassPtr cls) {
     case BuiltinKind::Widget: o = std::make_shared<TarnWidget>(cls); break;
     case BuiltinKind::Object: o = std::shared_ptr<TarnObject>(new TarnObject(cls)); break;
   }
-  o->InitValues();
+  o->InitValues(record);
   return o;
 }
 
 TarnObjectPtr TarnObject::Create(PaletteClassPtr cls, const Json& record, const Palette& palette,
                                  IHost* host) {
-  TarnObjectPtr o = Create(std::move(cls));
+  TarnObjectPtr o = Create(std::move(cls), record.is_object() ? &record : nullptr);
   o->Load(record, palette, host);
   return o;
 }
 
-void TarnObject::InitValues() {
+void TarnObject::InitValues(const Json* record) {
   std::string uuid = NewUuid4();
   std::erase(uuid, '-');
   {
@@ -151,20 +153,34 @@ void TarnObject::InitValues() {
     std::lock_guard lock(slot.m);
     if (!slot.translator && slot.factory) slot.translator = slot.factory();
   }
-  FillValues(values_, *class_, std::move(uuid), Kind() == BuiltinKind::Page);
+  FillValues(values_, *class_, std::move(uuid), Kind() == BuiltinKind::Page, record);
 }
 
-void TarnObject::FillValues(Json& values, const PaletteClass& cls, std::string uuid, bool skipId) {
+void TarnObject::FillValues(Json& values, const PaletteClass& cls, std::string uuid, bool skipId,
+                            const Json* record) {
   // The names are distinct and come sorted, so they are appended without a
-  // lookup each.
+  // lookup each. A default the record will replace is not copied: its place
+  // is kept with null. The record's names are searched from the last one
+  // found (they come sorted too).
+  const Json::object_t::Container* given = record ? &record->get_ref<const Json::object_t&>() : nullptr;
+  std::size_t cursor = 0;
+  auto inRecord = [&](const std::string& name) {
+    if (!given || name == "children") return false;
+    for (std::size_t n = 0, size = given->size(); n < size; ++n) {
+      std::size_t i = (cursor + n) % size;
+      if ((*given)[i].first == name) return cursor = i + 1, true;
+    }
+    return false;
+  };
   const auto defaults = cls.PropertyDefaults();
   values = Json::object();
   auto& map = values.get_ref<Json::object_t&>();
-  map.reserve(defaults->size() + 1);
+  map.reserve(defaults->size() + 1 + (given ? given->size() : 0));
   map.emplace_back("_uuid", std::move(uuid));
   for (const auto& d : *defaults) {
     if (skipId && d.name == "id") continue;
-    map.emplace_back(d.name, *d.value);  // a deep copy
+    if (inRecord(d.name)) map.emplace_back(d.name, nullptr);
+    else map.emplace_back(d.name, *d.value);  // a deep copy
   }
 }
 

@@ -180,10 +180,14 @@ class TarnObject : public std::enable_shared_from_this<TarnObject>, public Templ
   explicit TarnObject(PaletteClassPtr cls);
 
  private:
-  void InitValues();
+  // `record`: the record Load will store next, or null.
+  static TarnObjectPtr Create(PaletteClassPtr cls, const Json* record);
+  void InitValues(const Json* record);
  protected:
-  // `values` becomes "_uuid", then the defaults of `cls` (without "id" when skipId).
-  static void FillValues(Json& values, const PaletteClass& cls, std::string uuid, bool skipId);
+  // `values` becomes "_uuid", then the defaults of `cls` (without "id" when
+  // skipId); those `record` holds are left null for its values to replace.
+  static void FillValues(Json& values, const PaletteClass& cls, std::string uuid, bool skipId,
+                         const Json* record = nullptr);
  private:
   static bool AffectsCode(std::string_view name) { return name == "script" || name == "language"; }
   static void NoteCodeChange();
