@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 
 #include "core/base/Digest.h"
 #include "core/base/StrFormat.h"
@@ -142,6 +143,12 @@ TarnObjectPtr TarnObject::Create(PaletteClassPtr cls, const Json& record, const 
                                  IHost* host) {
   TarnObjectPtr o = Create(std::move(cls), record.is_object() ? &record : nullptr);
   o->Load(record, palette, host);
+  return o;
+}
+
+TarnObjectPtr TarnObject::Create(PaletteClassPtr cls, Json&& record, const Palette& palette, IHost* host) {
+  TarnObjectPtr o = Create(std::move(cls), record.is_object() ? &record : nullptr);
+  o->Load(std::move(record), palette, host);
   return o;
 }
 
@@ -355,8 +362,14 @@ std::string TarnObject::UniqueId(std::string_view wanted, bool increment) const 
 // ---------------------------------------------------------------- loading
 
 void TarnObject::Load(const Json& record, const Palette& palette, IHost* host) {
+  LoadRecord(const_cast<Json&>(record), false, palette, host);  // not written unless taken
+}
+
+void TarnObject::Load(Json&& record, const Palette& palette, IHost* host) { LoadRecord(record, true, palette, host); }
+
+void TarnObject::LoadRecord(Json& record, bool take, const Palette& palette, IHost* host) {
   if (!record.is_object()) throw ProjectFormatError(Fmt("The record of {} is not a map", DebugText()));
-  const Json* children = nullptr;
+  Json* children = nullptr;
   // The search for each name starts after the last one found: a record's
   // names come in the value map's order (both sorted), so loading stays
   // linear where the map's own lookup would search it from the start.
@@ -369,10 +382,11 @@ void TarnObject::Load(const Json& record, const Palette& palette, IHost* host) {
     }
     return map.size();
   };
-  auto store = [&](const std::string& name, const Json& value) {
+  auto store = [&](const std::string& name, Json& value) {
     std::size_t i = find(name);
-    if (i < map.size()) map[i].second = value;
-    else map.emplace_back(name, value);
+    if (i < map.size()) map[i].second = take ? std::move(value) : value;
+    else if (take) map.emplace_back(name, std::move(value));
+    else map.emplace_back(name, std::as_const(value));
   };
   for (auto it = record.begin(); it != record.end(); ++it) {
     if (it.key() == "!type") continue;
@@ -387,8 +401,9 @@ void TarnObject::Load(const Json& record, const Palette& palette, IHost* host) {
   if (!children || children->is_null()) return;
   if (!children->is_array())
     throw ProjectFormatError(Fmt("The children of {} are not a list", DebugText()));
-  for (const Json& rec : *children) {
-    if (TarnObjectPtr child = TarnLoader::loadobject(rec, palette, host)) {
+  for (Json& rec : *children) {
+    if (TarnObjectPtr child = take ? TarnLoader::loadobject(std::move(rec), palette, host)
+                                   : TarnLoader::loadobject(std::as_const(rec), palette, host)) {
       append_child(child);
       continue;
     }
@@ -499,7 +514,9 @@ TarnObjectPtr TarnForm::AddWidget(const TarnObjectPtr& widget) {
 
 namespace TarnLoader {
 
-TarnObjectPtr loadobject(const Json& record, const Palette& palette, IHost* host) {
+namespace {
+// The class of a record, or null after a message box.
+PaletteClassPtr RecordClass(const Json& record, const Palette& palette, IHost* host) {
   const auto& logger = log::GetLogger("TarnLoader");
   auto box = [&](const std::string& text, int style) {
     if (host) host->MessageBox(text, Translate("Kestrel"), style);
@@ -522,7 +539,18 @@ TarnObjectPtr loadobject(const Json& record, const Palette& palette, IHost* host
     logger.Warning(Fmt("Object type \"{}\" not included in palette", type));
     return nullptr;
   }
-  return TarnObject::Create(cls, record, palette, host);
+  return cls;
+}
+}  // namespace
+
+TarnObjectPtr loadobject(const Json& record, const Palette& palette, IHost* host) {
+  PaletteClassPtr cls = RecordClass(record, palette, host);
+  return cls ? TarnObject::Create(cls, record, palette, host) : nullptr;
+}
+
+TarnObjectPtr loadobject(Json&& record, const Palette& palette, IHost* host) {
+  PaletteClassPtr cls = RecordClass(record, palette, host);
+  return cls ? TarnObject::Create(cls, std::move(record), palette, host) : nullptr;
 }
 
 std::vector<TarnObjectPtr> walk_project(const TarnObjectPtr& object) {

@@ -66,6 +66,7 @@ class TarnObject : public std::enable_shared_from_this<TarnObject>, public Templ
   // ... then runs Load(record, palette, host).
   static TarnObjectPtr Create(PaletteClassPtr cls, const Json& record, const Palette& palette,
                               IHost* host);
+  static TarnObjectPtr Create(PaletteClassPtr cls, Json&& record, const Palette& palette, IHost* host);
 
   const PaletteClassPtr& Class() const { return class_; }
   BuiltinKind Kind() const { return class_->Kind(); }
@@ -138,6 +139,8 @@ class TarnObject : public std::enable_shared_from_this<TarnObject>, public Templ
   // dropped with a logged warning. A "children" that is no list throws
   // ProjectFormatError. Messages go to `host` (null: logged only).
   void Load(const Json& record, const Palette& palette, IHost* host);
+  // The same, taking the record's values instead of copying them.
+  void Load(Json&& record, const Palette& palette, IHost* host);
 
   // ---- templates
   // The variable table of the object's own templates: one layer, the object.
@@ -183,6 +186,7 @@ class TarnObject : public std::enable_shared_from_this<TarnObject>, public Templ
   // `record`: the record Load will store next, or null.
   static TarnObjectPtr Create(PaletteClassPtr cls, const Json* record);
   void InitValues(const Json* record);
+  void LoadRecord(Json& record, bool take, const Palette& palette, IHost* host);
  protected:
   // `values` becomes "_uuid", then the defaults of `cls` (without "id" when
   // skipId); those `record` holds are left null for its values to replace.
@@ -247,6 +251,8 @@ namespace TarnLoader {
 // An object from a record: null (after a message box) when the record has no
 // "!type" or names a type the palette lacks.
 TarnObjectPtr loadobject(const Json& record, const Palette& palette, IHost* host);
+// The same, taking the record's values (the record is left unspecified).
+TarnObjectPtr loadobject(Json&& record, const Palette& palette, IHost* host);
 
 // The object, then the walk of each child in order (depth first, pre-order).
 // A snapshot: objects replaced while going through it do not change it.

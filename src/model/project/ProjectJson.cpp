@@ -97,8 +97,10 @@ struct Writer {
         items.reserve(v.size());
         for (auto it = v.begin(); it != v.end(); ++it) items.emplace_back(&it.key(), &it.value());
         // UTF-8 byte order is code-point order.
-        if (order == KeyOrder::Sorted)
-          std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+        // Records mostly come in order already (the value map is sorted).
+        auto byKey = [](const auto& a, const auto& b) { return *a.first < *b.first; };
+        if (order == KeyOrder::Sorted && !std::is_sorted(items.begin(), items.end(), byKey))
+          std::sort(items.begin(), items.end(), byKey);
         out += '{';
         bool first = true;
         for (const auto& [k, item] : items) {
