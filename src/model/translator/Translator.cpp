@@ -241,6 +241,7 @@ TranslateNames Translator::ScanProject(const TarnObjectPtr& project) {
 std::uint64_t Translator::ScansMade() { return scansMade.load(); }
 
 namespace {
+// The three lists as JSON texts.
 struct ListTexts {
   std::string functions, arrays, variables;
   explicit ListTexts(const TranslateNames& n)
@@ -251,6 +252,11 @@ struct ListTexts {
 std::string Translator::NameFields(const TranslateNames& names) {
   ListTexts t(names);
   return Form({{"functions", t.functions}, {"arrays", t.arrays}, {"variables", t.variables}});
+}
+
+std::string Translator::NamesKey(const TranslateNames& names) {
+  ListTexts t(names);
+  return Md5Hex(t.functions + "\n" + t.arrays + "\n" + t.variables);
 }
 
 std::shared_ptr<const Translator::ProjectScan> Translator::CachedScan(const TarnObjectPtr& project) {
@@ -269,17 +275,14 @@ std::shared_ptr<const Translator::ProjectScan> Translator::CachedScan(const Tarn
   const std::uint64_t revision = TarnObject::CodeRevision();
   auto scan = std::make_shared<ProjectScan>();
   scan->names = ScanProject(project);
-  ListTexts t(scan->names);
-  scan->fields = Form({{"functions", t.functions}, {"arrays", t.arrays}, {"variables", t.variables}});
-  scan->key = Md5Hex(t.functions + "\n" + t.arrays + "\n" + t.variables);
+  scan->fields = NameFields(scan->names);
+  scan->key = NamesKey(scan->names);
   std::lock_guard lock(cache.m);
   cache.project = project;
   cache.revision = revision;
   cache.scan = scan;
   return scan;
 }
-
-TranslateNames Translator::ProjectNames(const TarnObjectPtr& project) { return CachedScan(project)->names; }
 
 // ---- translation
 
@@ -301,7 +304,8 @@ std::string Translator::TranslateProject(const std::string& code, const ProjectS
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
   const std::string body = Form({{"code", text}, {"names", scan.key}});
   Json answer = Post("translate", body, false);
-  if (answer.is_object() && answer.contains("unknownNames") && answer["unknownNames"] == true) answer = Post("translate", body + "&" + scan.fields, false);
+  if (answer.is_object() && answer.contains("unknownNames") && answer["unknownNames"] == true)
+    answer = Post("translate", body + "&" + scan.fields, false);
   return Answer(std::move(answer));
 }
 
@@ -333,11 +337,9 @@ std::string Translator::translate(const std::string& code, const Names& function
                                   const TarnObjectPtr& project, bool scan, const Json& options) const {
   if (project && scan) return Finish(TranslateProject(code, *CachedScan(project)), options);
   TranslateNames names;
-  {
-    if (functions) names.functions = *functions;
-    if (arrays) names.arrays = *arrays;
-    DropFunctionArrays(names);
-  }
+  if (functions) names.functions = *functions;
+  if (arrays) names.arrays = *arrays;
+  DropFunctionArrays(names);
   return Finish(TranslateRaw(code, names, false), options);
 }
 

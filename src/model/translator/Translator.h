@@ -90,11 +90,9 @@ class Translator {
   // Names declared in the BASIC objects of the project, walk order, an
   // array name that is also a function name left out.
   static TranslateNames ScanProject(const TarnObjectPtr& project);
-  // The same, kept from the last scan of this project while no script,
-  // language or tree of the process changed since (TarnObject::CodeRevision).
-  static TranslateNames ProjectNames(const TarnObjectPtr& project);
-  // Scans of a project made in this process (ProjectNames' cache answers
-  // without one).
+  // Scans of a project made in this process. A translation with a project
+  // reuses the last scan of that project while no script, language or tree
+  // of the process changed since (TarnObject::CodeRevision).
   static std::uint64_t ScansMade();
   // The same over scripts given directly.
   static TranslateNames ScanScripts(const std::vector<std::string>& scripts);
@@ -107,6 +105,8 @@ class Translator {
   static std::shared_ptr<const ProjectScan> CachedScan(const TarnObjectPtr& project);
   // The "functions", "arrays" and "variables" fields of a translate request.
   static std::string NameFields(const TranslateNames& names);
+  // The MD5 under which the service keeps the lists: of the three JSON texts joined by line feeds.
+  static std::string NamesKey(const TranslateNames& names);
   std::string TranslateRaw(const std::string& code, const TranslateNames& names, bool fragment) const;
   std::string TranslateRaw(const std::string& code, const std::string& nameFields, bool fragment) const;
   // Names the project's lists by their key, sending them when the service asks.
