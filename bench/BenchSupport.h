@@ -30,17 +30,18 @@ inline TarnObjectPtr Make(const Palette& palette, const std::string& type, Json 
   return o;
 }
 
-// 100 forms of 20 widgets each, every form with the BASIC onclick handlers of
-// its buttons; the project file is named `folder`/Bench.project.
-inline TarnObjectPtr MakeProject(const Palette& palette, const std::string& folder) {
+// `forms` forms of `widgets` widgets each, every form with the BASIC onclick
+// handlers of its buttons; the project file is named `folder`/Bench.project.
+inline TarnObjectPtr MakeProject(const Palette& palette, const std::string& folder, int forms = 100,
+                                 int widgets = 20) {
   auto project = Make(palette, "Project", {{"filename", folder + "/Bench.project"}});
   auto page = Make(palette, "Page", {{"id", "Bench"}, {"title", "Bench"}, {"language", "BASIC"}});
   project->append_child(page);
   const char* types[] = {"Button", "Label", "TextBox", "Button_jqm14"};
-  for (int f = 1; f <= 100; ++f) {
+  for (int f = 1; f <= forms; ++f) {
     std::string formId = "Form" + std::to_string(f), script;
     auto form = Make(palette, "Form", {{"id", formId}, {"language", "BASIC"}});
-    for (int w = 1; w <= 20; ++w) {
+    for (int w = 1; w <= widgets; ++w) {
       std::string type = types[w % 4];
       std::string id = Fmt("W{}_{}", f, w);
       form->append_child(Make(palette, type, {{"id", id}, {"left", 10}, {"top", 30 * w}, {"value", id}}));

@@ -1,11 +1,15 @@
-// Time of run and design generations of a project of 100 forms with 20
-// widgets each, with the translator's share measured apart. The project is
+// Time of run and design generations of a project of FORMS forms with
+// WIDGETS widgets each (100 and 20 unless given), with the translator's
+// share measured apart. Cold: every form's code is translated (the cache of
+// translated code emptied first); warm: the cache holds it. The project is
 // made here from the installation's toolbox; BASIC goes to the real tool
 // service unless --fake-translator is given.
 //
-//   bench_generate [--install DIR] [--runs N] [--fake-translator]
+//   bench_generate [--install DIR] [--runs N] [--fake-translator] [FORMS [WIDGETS]]
 #include <chrono>
+#include <cctype>
 #include <cstdlib>
+#include <vector>
 #include <filesystem>
 #include <iostream>
 
@@ -84,12 +88,19 @@ int main(int argc, char** argv) {
   if (const char* t = std::getenv("KESTREL_INSTALL_TREE")) install = t;
   int runs = 5;
   bool fake = false;
+  std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--install" && i + 1 < argc) install = argv[++i];
     else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     else if (a == "--fake-translator") fake = true;
+    else if (!a.empty() && std::isdigit(static_cast<unsigned char>(a[0]))) sizes.push_back(std::max(1, std::atoi(a.c_str())));
+    else {
+      std::cerr << "usage: bench_generate [--install DIR] [--runs N] [--fake-translator] [FORMS [WIDGETS]]\n";
+      return 2;
+    }
   }
+  const int forms = sizes.size() > 0 ? sizes[0] : 100, widgets = sizes.size() > 1 ? sizes[1] : 20;
   if (install.empty()) install = (fs::current_path() / "build" / "kestrel").string();
   install = fs::absolute(install).string();
   log::GetLogger("Generate");  // warnings of missing installation files stay on stderr
@@ -105,6 +116,9 @@ int main(int argc, char** argv) {
     int port = std::stoi(service->RequireLine(std::chrono::seconds(30), "the tool service"));
     service->DrainInBackground();
     inner = std::make_shared<ServiceTranslator>(std::make_shared<Translator>(port));
+    // The service loads its formatter in each worker on first use: a cost of
+    // the service's start, not of the project, so it is paid before timing.
+    for (int i = 0; i < 8; ++i) inner->translate("x = 1", nullptr);
   }
   auto timed = std::make_shared<TimedTranslator>(inner);
 
@@ -113,7 +127,7 @@ int main(int argc, char** argv) {
   auto loaded = TarnLoader::loadpalette("toolbox", where, &controller.host);
   fs::path folder = fs::temp_directory_path() / "kestrel-bench-project";
   fs::create_directories(folder);
-  controller.project = MakeProject(loaded.palette, folder.string());
+  controller.project = MakeProject(loaded.palette, folder.string(), forms, widgets);
   Generator generator(controller, timed, loaded.meta, install);
 
   auto measure = [&](const char* what, DeployFlags flags, bool cold) {
@@ -133,7 +147,7 @@ int main(int argc, char** argv) {
     std::cout << Fmt("{}: {} ms per generation, translator {} ms ({} translations), generator {} ms\n", what,
                      total / runs, translator / runs, calls / runs, (total - translator) / runs);
   };
-  std::cout << "100 forms x 20 widgets, " << runs << " runs each, translator: " << (fake ? "echo" : "tool service")
+  std::cout << forms << " forms x " << widgets << " widgets, " << runs << " runs each, translator: " << (fake ? "echo" : "tool service")
             << "\n";
   DeployFlags run, design;
   design.design = true;

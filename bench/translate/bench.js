@@ -1,6 +1,8 @@
 // Translates a generated 10,000-line BASIC module and dialect.bas (one
 // module using the whole dialect) through the tool service and reports lines
 // per second for each, beside the time the formatter takes on the output.
+// Each is translated and formatted four times untimed first: the first
+// calls compile the service's code and overstate the steady state.
 // Usage: node bench/translate/bench.js [lines]
 "use strict";
 
@@ -10,6 +12,7 @@ const path = require("path");
 const { spawn } = require("child_process");
 
 const LINES = Number(process.argv[2]) || 10000;
+const WARM_UP = 4;  // the service formats in up to four workers, taken in turn
 
 function module_(lines) {
   const out = ["Dim table(100), total", "Const LIMIT = 50"];
@@ -72,9 +75,13 @@ async function main() {
   try {
     await post(port, "translate", { code: "x = 1", functions: "[]", arrays: "[]" });  // warm-up
     const dialect = fs.readFileSync(path.join(__dirname, "dialect.bas"), "utf8").replace(/\r/g, "");
-    for (const [name, code, runs] of [["generated module", module_(LINES), 1], ["dialect.bas", dialect, 20]]) {
+    for (const [name, code, runs] of [["generated module", module_(LINES), 5], ["dialect.bas", dialect, 20]]) {
       const lines = code.split("\n").length;
-      // A small module is translated several times; the best run counts.
+      for (let i = 0; i < WARM_UP; i++) {
+        const w = await post(port, "translate", { code, functions: "[]", arrays: "[]" });
+        if (!w.error) await post(port, "prettier", { code: w.output, options: "null" });
+      }
+      // The best of the timed runs counts.
       let translateMs = Infinity, r;
       for (let i = 0; i < runs; i++) {
         const t0 = process.hrtime.bigint();

@@ -3,7 +3,8 @@
 // the operation's own answer shape.
 "use strict";
 
-const { translate, LANGUAGE_VERSION } = require("./basic/translator");
+const crypto = require("crypto");
+const { translate, projectNames, LANGUAGE_VERSION } = require("./basic/translator");
 
 let jshint, eslint, prettier, jsmin, obfuscator, browserGlobals;
 // Loaded on first use, so the port is announced without waiting for them.
@@ -54,14 +55,40 @@ function message(e) {
   return String(e && e.message ? e.message : e);
 }
 
+// The name tables of the last projects translated, by the MD5 of their
+// lists: a request naming one ("names") need not send the lists again.
+const PROJECTS_KEPT = 4;
+const projects = new Map();
+function namesKey(input) {
+  return crypto.createHash("md5").update(`${input.functions || ""}\n${input.arrays || ""}\n${input.variables || ""}`).digest("hex");
+}
+function projectOf(input) {
+  const sent = input.functions !== undefined || input.arrays !== undefined || input.variables !== undefined;
+  if (!sent) {
+    const kept = projects.get(input.names);
+    if (kept) { projects.delete(input.names); projects.set(input.names, kept); }
+    return kept;
+  }
+  const made = projectNames(nameList(input.functions), nameList(input.arrays), nameList(input.variables));
+  const key = namesKey(input);
+  projects.delete(key);
+  projects.set(key, made);
+  while (projects.size > PROJECTS_KEPT) projects.delete(projects.keys().next().value);
+  return made;
+}
+
 function runTranslate(input) {
   try {
-    return translate(input.code || "", {
-      functions: nameList(input.functions),
-      arrays: nameList(input.arrays),
-      variables: nameList(input.variables),
-      fragment: input.fragment === "true" || input.fragment === "1",
-    });
+    const options = { fragment: input.fragment === "true" || input.fragment === "1" };
+    if (input.names !== undefined) {
+      options.project = projectOf(input);
+      if (!options.project) return { error: false, output: "", unknownNames: true, version: LANGUAGE_VERSION };
+    } else {
+      options.functions = nameList(input.functions);
+      options.arrays = nameList(input.arrays);
+      options.variables = nameList(input.variables);
+    }
+    return translate(input.code || "", options);
   } catch (e) {
     return { error: [`Internal translator error: ${message(e)}`], output: "", version: LANGUAGE_VERSION };
   }

@@ -187,16 +187,21 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
     hotreload_server->start(2.0);
     App().hotreload_server = hotreload_server.get();
 
-    // 16. Local static server.
+    // 16 and 17 together: the tool service loads while the local static
+    // server starts, and its port is read after the server's. A failing
+    // server start ends the service's child with it.
     Log().Debug("Start-up: starting the local server");
+    auto pendingService = SpawnToolService(InstallPath({"node", "bin", TarnBuild::WIN ? "node.exe" : "node"}),
+                                           InstallPath({"node", "tarnserve.js"}));
+
+    // 16. Local static server.
     local_server->firstLineLimit = staticServerLimit;
     auto [port, folder] = local_server->start(settings->staticPort);
     if (port != settings->staticPort) settings->staticPort = 0;
     App().local_server = local_server.get();
 
     // 17. Tool service.
-    ToolService service = StartToolService(InstallPath({"node", "bin", TarnBuild::WIN ? "node.exe" : "node"}),
-                                           InstallPath({"node", "tarnserve.js"}), toolServiceLimit);
+    ToolService service = AwaitToolService(std::move(pendingService), toolServiceLimit);
     node = std::move(service.child);
     node_port = service.port;
     App().node_port = node_port;

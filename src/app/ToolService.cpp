@@ -21,21 +21,28 @@ std::optional<int> ParsePortLine(const std::string& line) {
   return port;
 }
 
-ToolService StartToolService(const std::string& node, const std::string& script, std::chrono::milliseconds limit) {
-  const auto& log = log::GetLogger("Kestrel");
-  log.Debug("Starting node...");
+std::unique_ptr<ChildProcess> SpawnToolService(const std::string& node, const std::string& script) {
+  log::GetLogger("Kestrel").Debug("Starting node...");
   ChildOptions o;
   o.argv = {node, script};
   o.pipeStdout = true;
+  return ChildProcess::Spawn(o);
+}
+
+ToolService AwaitToolService(std::unique_ptr<ChildProcess> child, std::chrono::milliseconds limit) {
   ToolService s;
-  s.child = ChildProcess::Spawn(o);
+  s.child = std::move(child);
   std::string line = s.child->RequireLine(limit, "The tool service");
   auto port = ParsePortLine(line);
   if (!port) throw std::runtime_error(Fmt("The tool service answered \"{}\" instead of its port", line));
   s.port = *port;
   s.child->DrainInBackground();  // a stray later line must never block the service
-  log.Debug(Fmt("Node started on port: {}", s.port));
+  log::GetLogger("Kestrel").Debug(Fmt("Node started on port: {}", s.port));
   return s;
+}
+
+ToolService StartToolService(const std::string& node, const std::string& script, std::chrono::milliseconds limit) {
+  return AwaitToolService(SpawnToolService(node, script), limit);
 }
 
 }  // namespace kestrel

@@ -20,6 +20,10 @@ struct ToolService {
 // the child is ended then.
 ToolService StartToolService(const std::string& node, const std::string& script,
                              std::chrono::milliseconds limit = std::chrono::seconds(30));
+// The same in two steps, so that another child can start while the service
+// loads: Spawn starts it, Await reads its port (and ends it on failure).
+std::unique_ptr<ChildProcess> SpawnToolService(const std::string& node, const std::string& script);
+ToolService AwaitToolService(std::unique_ptr<ChildProcess> child, std::chrono::milliseconds limit);
 
 // Reads a port from the service's first line: a decimal integer, blanks around it allowed.
 std::optional<int> ParsePortLine(const std::string& line);

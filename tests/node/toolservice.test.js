@@ -69,6 +69,21 @@ test("translate answers output, or an error list", async () => {
   assert.strictEqual((await request("translate", { code: "x = 1" })).body.error, false);
 });
 
+test("name lists sent once are kept under their MD5 for later requests", async () => {
+  const lists = { functions: '["q"]', arrays: "[]", variables: '["total"]' };
+  const key = require("crypto").createHash("md5").update(`${lists.functions}\n${lists.arrays}\n${lists.variables}`).digest("hex");
+  const code = "x = q(2)\nSub S()\n  total = 1\nEnd Sub";
+  const plain = await request("translate", { code, ...lists });
+  assert.strictEqual((await request("translate", { code, names: "0".repeat(32) })).body.unknownNames, true);
+  const first = await request("translate", { code, names: key, ...lists });
+  const later = await request("translate", { code, names: key });
+  for (const answer of [first, later]) assert.deepStrictEqual(answer.body, plain.body);
+  assert.match(plain.body.output, /q\(2\)/);
+  // Only the key of the lists as sent is kept; a key the service did not make is unknown.
+  await request("translate", { code, names: "f".repeat(32), ...lists });
+  assert.strictEqual((await request("translate", { code, names: "f".repeat(32) })).body.unknownNames, true);
+});
+
 test("lint answers JSHint's codes and reasons", async () => {
   const config = JSON.stringify({ asi: true, esversion: 9 });
   const r = await request("lint", { code: "var a = 1 x", config, globals: '["MsgBox"]' });

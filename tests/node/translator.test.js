@@ -94,7 +94,25 @@ const PROGRAMS = [
   ["a JavaScript block passes through as written",
     "x = 1\nJavaScript\n  var y = [x, 2].map(function (v) { return v * 10; }); // kept\nEnd JavaScript\nz = y(1)",
     { x: 1, z: 20 }, { arrays: ["y"] }],
+  // A write at the end of a chain of hand-ons reaches the first caller, the
+  // chain declared from either end; a ByVal link stops it.
+  ["a ByRef write travels back along a chain of procedures",
+    chain(40, false) + "\nx = 0\nP1 x\ny = 0\nQ1 y",
+    { x: 1, y: 1 }],
+  ["a ByVal link in the chain keeps the caller's variable",
+    chain(40, true) + "\nx = 0\nP1 x\ny = 0\nQ1 y",
+    { x: 0, y: 0 }],
 ];
+
+// P1 hands its parameter to P2 ... Pn, which assigns it (declared first to
+// last); Q1 ... Qn the same, declared last to first.
+function chain(n, byValLink) {
+  const procs = (p, order) => order.map((i) => i === n
+    ? `Sub ${p}${i}(v)\n  v = 1\nEnd Sub`
+    : `Sub ${p}${i}(${byValLink && i === n >> 1 ? "ByVal " : ""}v)\n  ${p}${i + 1} v\nEnd Sub`);
+  const up = Array.from({ length: n }, (_, i) => i + 1);
+  return [...procs("P", up), ...procs("Q", [...up].reverse())].join("\n");
+}
 
 test("BASIC programs run as written", async (t) => {
   for (const [name, basic, expected, options] of PROGRAMS) {

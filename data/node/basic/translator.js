@@ -72,33 +72,49 @@ function collect(program) {
 // Which ByRef parameters of the module's procedures are written: assigned,
 // a For counter, ReDim or Erase, or handed on to such a parameter.
 // Answers lower-case procedure name -> Set of parameter indices.
+// One walk per procedure notes the names it writes and where it hands a
+// plain name on; a worklist then follows the hand-ons back from each
+// written parameter, so a long chain costs no more than its length.
 function writtenParams(procs) {
   const written = new Map([...procs.keys()].map((k) => [k, new Set()]));
-  const handsOn = (args, name, callee) => {
-    const w = written.get(callee);
-    return !!w && args.some((a, i) => w.has(i) && a.t === "name" && a.lower === name);
+  // "callee index" -> [procedure, parameter index] that hand a parameter on there.
+  const handedTo = new Map();
+  const work = [];
+  const mark = (lower, i) => {
+    const w = written.get(lower);
+    if (w.has(i)) return;
+    w.add(i);
+    work.push([lower, i]);
   };
-  const writes = (node, name) => {
-    let found = false;
-    walk(node, (n) => {
-      if (found) return;
-      const isName = (e) => e && e.t === "name" && e.lower === name;
-      if ((n.type === "Assign" || n.type === "For" || n.type === "ForEach") && isName(n.target)) found = true;
-      else if (n.type === "Dim" && n.kind.startsWith("redim") && n.vars.some((v) => v.lower === name)) found = true;
-      else if (n.type === "Erase" && n.names.some((v) => v.lower === name)) found = true;
-      else if (n.type === "Call" && n.args && n.expr.t === "name" && handsOn(n.args, name, n.expr.lower)) found = true;
-      else if (n.t === "apply" && n.target.t === "name" && handsOn(n.args, name, n.target.lower)) found = true;
+  for (const [lower, proc] of procs) {
+    const writes = new Set();
+    const handOns = [];
+    const noteArgs = (callee, args) => {
+      if (!written.has(callee)) return;
+      args.forEach((a, i) => { if (a && a.t === "name") handOns.push([callee, i, a.lower]); });
+    };
+    walk(proc.body, (n) => {
+      const name = (e) => e && e.t === "name" ? e.lower : null;
+      if (n.type === "Assign" || n.type === "For" || n.type === "ForEach") { const t = name(n.target); if (t !== null) writes.add(t); }
+      if (n.type === "Dim" && n.kind.startsWith("redim")) for (const v of n.vars) writes.add(v.lower);
+      if (n.type === "Erase") for (const v of n.names) writes.add(v.lower);
+      if (n.type === "Call" && n.args && n.expr.t === "name") noteArgs(n.expr.lower, n.args);
+      if (n.t === "apply" && n.target.t === "name") noteArgs(n.target.lower, n.args);
     });
-    return found;
-  };
-  for (let changed = true; changed;) {
-    changed = false;
-    for (const [lower, proc] of procs) {
-      const w = written.get(lower);
-      proc.params.forEach((p, i) => {
-        if (!w.has(i) && !p.byVal && !p.rest && writes(proc.body, p.lower)) { w.add(i); changed = true; }
-      });
-    }
+    proc.params.forEach((p, i) => {
+      if (p.byVal || p.rest) return;
+      if (writes.has(p.lower)) mark(lower, i);
+      for (const [callee, at, arg] of handOns) {
+        if (arg !== p.lower) continue;
+        const key = `${callee} ${at}`;
+        if (!handedTo.has(key)) handedTo.set(key, []);
+        handedTo.get(key).push([lower, i]);
+      }
+    });
+  }
+  while (work.length) {
+    const [lower, i] = work.pop();
+    for (const [caller, at] of handedTo.get(`${lower} ${i}`) || []) mark(caller, at);
   }
   return written;
 }
@@ -142,16 +158,42 @@ function levelNames(nodes, found = { dims: new Map(), assigned: new Map(), redim
   return found;
 }
 
-function makeNames(program, functions, arrays, variables = []) {
-  const own = collect(program);
+// The tables of what the rest of the project declares, made once per set of
+// lists: a project's modules are translated one after the other with the
+// same lists, which can be long.
+function projectNames(functions = [], arrays = [], variables = []) {
+  const texts = (list) => list.filter((n) => typeof n === "string");
+  functions = texts(functions); arrays = texts(arrays); variables = texts(variables);
+  const lower = (list) => list.map((n) => n.toLowerCase());
   const spelling = new Map(BUILTINS);
-  const fn = new Set(), arr = new Set();
-  for (const n of [...functions, ...arrays, ...own.names, ...own.arrays, ...own.functions]) {
-    if (typeof n === "string" && n) spelling.set(n.toLowerCase(), n);
+  for (const n of [...functions, ...arrays]) if (n) spelling.set(n.toLowerCase(), n);
+  // A variable's spelling counts only where nothing else gave one.
+  const variableSpelling = new Map();
+  for (const n of variables) if (n && !variableSpelling.has(n.toLowerCase())) variableSpelling.set(n.toLowerCase(), n);
+  return {
+    spelling, variableSpelling,
+    fn: new Set(lower(functions)),
+    arr: new Set(lower(arrays)),
+    declared: new Set(lower([...functions, ...arrays, ...variables])),
+    moduleLevel: new Set(lower([...functions, ...arrays, ...variables])),
+  };
+}
+
+// Answers whether any of the sets holds the name.
+const anyOf = (...sets) => (k) => sets.some((set) => set.has(k));
+
+function makeNames(program, project) {
+  const own = collect(program);
+  // The module's own names come first, then the project's.
+  const ownSpelling = new Map();
+  for (const n of [...own.names, ...own.arrays, ...own.functions]) {
+    if (typeof n === "string" && n) ownSpelling.set(n.toLowerCase(), n);
   }
-  for (const n of [...functions, ...own.functions]) if (typeof n === "string") fn.add(n.toLowerCase());
-  for (const n of [...arrays, ...own.arrays]) if (typeof n === "string") arr.add(n.toLowerCase());
-  const declared = new Set([...functions, ...arrays, ...variables, ...own.names, ...own.functions].filter((n) => typeof n === "string").map((n) => n.toLowerCase()));
+  const ownFn = new Set(own.functions.filter((n) => typeof n === "string").map((n) => n.toLowerCase()));
+  const ownArr = new Set(own.arrays.filter((n) => typeof n === "string").map((n) => n.toLowerCase()));
+  const isFn = anyOf(ownFn, project.fn), isArr = anyOf(ownArr, project.arr);
+  const ownDeclared = new Set([...own.names, ...own.functions].filter((n) => typeof n === "string").map((n) => n.toLowerCase()));
+  const isDeclared = anyOf(ownDeclared, project.declared);
   const written = writtenParams(own.procs);
   const none = new Set();
   const first = program.body.find((s) => s.type !== "Comment");
@@ -159,15 +201,20 @@ function makeNames(program, functions, arrays, variables = []) {
   // Module level: what the module and the project declare there, and the
   // names the module's own code assigns without a Dim (module variables).
   const top = levelNames(program.body);
-  const moduleLevel = new Set([...functions, ...arrays, ...variables, ...own.functions].filter((n) => typeof n === "string").map((n) => n.toLowerCase()));
-  for (const n of program.body) if (n.type === "Class") moduleLevel.add(n.lower);
-  for (const k of [...top.dims.keys(), ...top.js]) moduleLevel.add(k);
-  for (const n of variables) if (typeof n === "string" && n) spelling.set(n.toLowerCase(), spelling.get(n.toLowerCase()) || n);
+  const ownModuleLevel = new Set([...own.functions].filter((n) => typeof n === "string").map((n) => n.toLowerCase()));
+  for (const n of program.body) if (n.type === "Class") ownModuleLevel.add(n.lower);
+  for (const k of [...top.dims.keys(), ...top.js]) ownModuleLevel.add(k);
+  const isModuleLevel = anyOf(ownModuleLevel, project.moduleLevel);
   const implicit = (assigned, skip) => explicit ? [] : [...assigned].filter(([lower]) =>
-    !moduleLevel.has(lower) && !skip(lower) && !LITERALS.has(lower) && !(BUILTINS.has(lower) && !declared.has(lower)) && !NO_MEANING.has(lower)).map(([, name]) => name);
+    !isModuleLevel(lower) && !skip(lower) && !LITERALS.has(lower) && !(BUILTINS.has(lower) && !isDeclared(lower)) && !NO_MEANING.has(lower)).map(([, name]) => name);
   const moduleVariables = implicit(top.assigned, () => false);
-  for (const n of moduleVariables) { moduleLevel.add(n.toLowerCase()); if (!spelling.has(n.toLowerCase())) spelling.set(n.toLowerCase(), n); }
-  for (const k of top.redims) arr.add(k);
+  const lastSpelling = new Map();
+  const spelling = (lower) => ownSpelling.get(lower) || project.spelling.get(lower) || project.variableSpelling.get(lower) || lastSpelling.get(lower);
+  for (const n of moduleVariables) {
+    ownModuleLevel.add(n.toLowerCase());
+    if (spelling(n.toLowerCase()) === undefined) lastSpelling.set(n.toLowerCase(), n);
+  }
+  for (const k of top.redims) ownArr.add(k);
   return {
     explicit,
     // Names the module's own code assigns without declaring them: module
@@ -181,13 +228,13 @@ function makeNames(program, functions, arrays, variables = []) {
       return { names: implicit(level.assigned, (lower) => own.has(lower) || skip(lower)), redims: level.redims };
     },
     // Declared or assigned at module level, here or in the project.
-    isModuleLevel: (lower) => moduleLevel.has(lower),
+    isModuleLevel,
     isBuiltinName: (lower) => BUILTINS.has(lower),
     // An undeclared word of the tables that means nothing at run time.
-    noMeaning: (lower) => NO_MEANING.has(lower) && !declared.has(lower),
-    isDeclared: (lower) => declared.has(lower),
+    noMeaning: (lower) => NO_MEANING.has(lower) && !isDeclared(lower),
+    isDeclared,
     // A built-in global (function, object or constant) the module does not redeclare.
-    isBuiltin: (lower) => BUILTINS.has(lower) && !declared.has(lower),
+    isBuiltin: (lower) => BUILTINS.has(lower) && !isDeclared(lower),
     isModuleFunction: (lower) => !!own.procs.get(lower) && own.procs.get(lower).kind === "function",
     writtenParams: (lower) => written.get(lower) || none,
     refParams: (lower) => {
@@ -200,27 +247,27 @@ function makeNames(program, functions, arrays, variables = []) {
     memberKind: (lower) => (own.memberFields.has(lower) ? "dynamic" : "call"),
     isBuiltinFunction: (lower) => FUNCTIONS.has(lower),
     dimsOf: (lower) => own.dims.get(lower),
-    isFunction: (lower) => fn.has(lower),
-    isArray: (lower) => arr.has(lower) && !fn.has(lower),
-    spell: (lower) => spelling.get(lower),
+    isFunction: isFn,
+    isArray: (lower) => isArr(lower) && !isFn(lower),
+    spell: spelling,
   };
 }
 
 // options: functions, arrays, variables (names the rest of the project
-// declares: procedures, arrays, module-level variables), fragment
+// declares: procedures, arrays, module-level variables), or project, the
+// tables projectNames made of them; fragment
 // (one line alone: open blocks and lone block ends are allowed).
 // Answers { error: false | [texts], output }.
 function translate(code, options = {}) {
-  const functions = Array.isArray(options.functions) ? options.functions : [];
-  const arrays = Array.isArray(options.arrays) ? options.arrays : [];
+  const list = (v) => (Array.isArray(v) ? v : []);
+  const project = options.project || projectNames(list(options.functions), list(options.arrays), list(options.variables));
   const lexed = tokenize(String(code));
   const parsed = parse(lexed.tokens, { fragment: options.fragment });
-  const variables = Array.isArray(options.variables) ? options.variables : [];
-  const emitter = new Emitter(makeNames(parsed.program, functions, arrays, variables), { fragment: options.fragment });
+  const emitter = new Emitter(makeNames(parsed.program, project), { fragment: options.fragment });
   const output = emitter.program(parsed.program);
   const errors = [...lexed.errors, ...parsed.errors, ...emitter.errors].sort((a, b) => a.line - b.line);
   if (errors.length) return { error: errors.map((e) => e.text), output: "", version: LANGUAGE_VERSION };
   return { error: false, output, version: LANGUAGE_VERSION };
 }
 
-module.exports = { translate, BUILTINS, NO_MEANING, LANGUAGE_VERSION };
+module.exports = { translate, projectNames, BUILTINS, NO_MEANING, LANGUAGE_VERSION };

@@ -1,12 +1,35 @@
 #include "model/code/Declaration.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 
 #include "core/base/Digest.h"
 
 namespace kestrel {
 
 namespace {
+
+// A declaration lives while a scan's result does and is never saved, so its
+// uuid only has to differ from the others of the process: a random start
+// drawn once, then counted up, instead of fresh random bytes for each.
+std::string NextUuid() {
+  static std::atomic<std::uint64_t> counter{[] {
+    std::string seed = NewUuid4();
+    std::erase(seed, '-');
+    return std::stoull(seed.substr(0, 16), nullptr, 16);
+  }()};
+  static const std::string high = [] {
+    std::string u = NewUuid4();
+    std::erase(u, '-');
+    return u.substr(0, 16);
+  }();
+  static const char* hex = "0123456789abcdef";
+  std::uint64_t n = counter.fetch_add(1);
+  std::string out = high;
+  for (int shift = 60; shift >= 0; shift -= 4) out += hex[(n >> shift) & 15];
+  return out;
+}
 
 PaletteClassPtr MakeClass(const char* name, const PaletteClassPtr& base, Json attributes) {
   attributes["_type"] = name;
@@ -18,11 +41,7 @@ PaletteClassPtr MakeClass(const char* name, const PaletteClassPtr& base, Json at
 Declaration::Declaration(PaletteClassPtr cls, const std::string& id) : TarnObject(cls) {
   // The value map as every object has it: "_uuid", then the class defaults.
   Json& values = MutableValues();
-  values = Json::object();
-  std::string uuid = NewUuid4();
-  std::erase(uuid, '-');
-  values["_uuid"] = uuid;
-  for (const auto& name : cls->PropertyNames()) values[name] = *cls->FindAttribute(name);
+  FillValues(values, *cls, NextUuid(), false);
   values["id"] = id;
 }
 

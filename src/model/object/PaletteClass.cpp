@@ -1,6 +1,7 @@
 #include "model/object/PaletteClass.h"
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 
 #include "core/base/StrFormat.h"
@@ -95,6 +96,12 @@ bool PaletteClass::DerivesFrom(std::string_view name) const {
   return std::any_of(mro_.begin(), mro_.end(), [&](const PaletteClass* c) { return c->name_ == name; });
 }
 
+namespace {
+// Goes up whenever a class gains or replaces an attribute: the names and
+// defaults of every class deriving from it may change.
+std::atomic<std::uint64_t> attributesRevision{1};
+}  // namespace
+
 const Json* PaletteClass::FindAttribute(std::string_view name) const {
   for (const PaletteClass* c : mro_) {
     auto it = c->own_.find(name);
@@ -104,6 +111,7 @@ const Json* PaletteClass::FindAttribute(std::string_view name) const {
 }
 
 Json* PaletteClass::FindAttributeMutable(std::string_view name) {
+  attributesRevision.fetch_add(1);  // the caller may change what the tables were made of
   for (PaletteClass* c : mro_) {
     auto it = c->own_.find(name);
     if (it != c->own_.end()) return &*it;
@@ -121,7 +129,38 @@ std::string PaletteClass::GetText(std::string_view name, const std::string& fall
   return v && v->is_string() ? v->get<std::string>() : fallback;
 }
 
-void PaletteClass::SetAttribute(const std::string& name, Json value) { own_[name] = std::move(value); }
+void PaletteClass::SetAttribute(const std::string& name, Json value) {
+  own_[name] = std::move(value);
+  attributesRevision.fetch_add(1);
+}
+
+const PaletteClass::Tables& PaletteClass::CurrentTables() const {
+  const std::uint64_t now = attributesRevision.load();
+  if (tables_.defaults && tablesRevision_ == now) return tables_;
+  auto list = std::make_shared<std::vector<PropertyDefault>>();
+  std::vector<std::string> external;
+  for (auto& name : AttributeNames()) {
+    if (name.empty()) continue;
+    const Json* v = FindAttribute(name);
+    if (name[0] != '_') list->push_back({std::move(name), v});
+    else if (v && v->is_object() && v->contains("external")) external.push_back(name.substr(1));
+  }
+  std::sort(external.begin(), external.end());
+  tables_ = {std::move(list), std::move(external)};
+  tablesRevision_ = now;
+  return tables_;
+}
+
+std::shared_ptr<const std::vector<PaletteClass::PropertyDefault>> PaletteClass::PropertyDefaults() const {
+  std::lock_guard lock(tablesMutex_);
+  return CurrentTables().defaults;
+}
+
+bool PaletteClass::HasExternalShadow(std::string_view property) const {
+  std::lock_guard lock(tablesMutex_);
+  const auto& ext = CurrentTables().external;
+  return std::binary_search(ext.begin(), ext.end(), property, std::less<>());
+}
 
 std::vector<std::string> PaletteClass::AttributeNames() const {
   std::set<std::string> names;  // byte order of UTF-8 is code-point order

@@ -3,7 +3,9 @@
 // its bases, ordered once by C3 linearisation (self first), the order in
 // which an attribute read looks for a name.
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -81,6 +83,16 @@ class PaletteClass {
   std::vector<std::string> AttributeNames() const;
   // Visible names without a leading underscore: the properties, ascending code-point order.
   std::vector<std::string> PropertyNames() const;
+  // Each property with the attribute that gives its default, in
+  // PropertyNames() order. Made once and kept until an attribute is set on
+  // any class; the pointers live as long as the classes do.
+  struct PropertyDefault {
+    std::string name;
+    const Json* value;
+  };
+  std::shared_ptr<const std::vector<PropertyDefault>> PropertyDefaults() const;
+  // True when the property's shadow names an external file (kept like PropertyDefaults).
+  bool HasExternalShadow(std::string_view property) const;
   // The shadow `_name` of a property when it is a map, else null pointer.
   const Json* Shadow(std::string_view property) const;
 
@@ -98,6 +110,15 @@ class PaletteClass {
   std::vector<PaletteClassPtr> bases_;
   std::vector<PaletteClass*> mro_;
   Json own_ = Json::object();
+  // Tables made from the attributes, kept until any class's attributes change.
+  struct Tables {
+    std::shared_ptr<const std::vector<PropertyDefault>> defaults;
+    std::vector<std::string> external;  // sorted
+  };
+  const Tables& CurrentTables() const;  // with tablesMutex_ held
+  mutable std::mutex tablesMutex_;
+  mutable Tables tables_;
+  mutable std::uint64_t tablesRevision_ = 0;
 };
 
 // The palette: type name -> class, in insertion order (a replaced name keeps

@@ -1,6 +1,7 @@
 #include "model/object/TarnObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <locale>
@@ -8,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "core/base/Digest.h"
 #include "core/base/StrFormat.h"
@@ -19,6 +21,8 @@ namespace kestrel {
 namespace {
 
 const log::Logger& Log() { return log::GetLogger("TarnObject"); }
+
+std::atomic<std::uint64_t> codeRevision{1};
 
 struct TranslatorSlot {
   std::mutex m;
@@ -117,7 +121,9 @@ TarnObject::TarnObject(PaletteClassPtr cls) : class_(std::move(cls)) {
   if (!class_) throw std::invalid_argument("TarnObject needs a class");
 }
 
-TarnObjectPtr TarnObject::Create(PaletteClassPtr cls) {
+TarnObjectPtr TarnObject::Create(PaletteClassPtr cls) { return Create(std::move(cls), nullptr); }
+
+TarnObjectPtr TarnObject::Create(PaletteClassPtr cls, const Json* record) {
   if (!cls) throw std::invalid_argument("TarnObject needs a class");
   TarnObjectPtr o;
   switch (cls->Kind()) {
@@ -128,30 +134,59 @@ TarnObjectPtr TarnObject::Create(PaletteClassPtr cls) {
     case BuiltinKind::Widget: o = std::make_shared<TarnWidget>(cls); break;
     case BuiltinKind::Object: o = std::shared_ptr<TarnObject>(new TarnObject(cls)); break;
   }
-  o->InitValues();
+  o->InitValues(record);
   return o;
 }
 
 TarnObjectPtr TarnObject::Create(PaletteClassPtr cls, const Json& record, const Palette& palette,
                                  IHost* host) {
-  TarnObjectPtr o = Create(std::move(cls));
+  TarnObjectPtr o = Create(std::move(cls), record.is_object() ? &record : nullptr);
   o->Load(record, palette, host);
   return o;
 }
 
-void TarnObject::InitValues() {
+TarnObjectPtr TarnObject::Create(PaletteClassPtr cls, Json&& record, const Palette& palette, IHost* host) {
+  TarnObjectPtr o = Create(std::move(cls), record.is_object() ? &record : nullptr);
+  o->Load(std::move(record), palette, host);
+  return o;
+}
+
+void TarnObject::InitValues(const Json* record) {
   std::string uuid = NewUuid4();
   std::erase(uuid, '-');
-  values_ = Json::object();
-  values_["_uuid"] = uuid;
   {
     auto& slot = Slot();
     std::lock_guard lock(slot.m);
     if (!slot.translator && slot.factory) slot.translator = slot.factory();
   }
-  for (const auto& name : class_->PropertyNames()) {
-    if (name == "id" && Kind() == BuiltinKind::Page) continue;
-    values_[name] = *class_->FindAttribute(name);  // a deep copy
+  FillValues(values_, *class_, std::move(uuid), Kind() == BuiltinKind::Page, record);
+}
+
+void TarnObject::FillValues(Json& values, const PaletteClass& cls, std::string uuid, bool skipId,
+                            const Json* record) {
+  // The names are distinct and come sorted, so they are appended without a
+  // lookup each. A default the record will replace is not copied: its place
+  // is kept with null. The record's names are searched from the last one
+  // found (they come sorted too).
+  const Json::object_t::Container* given = record ? &record->get_ref<const Json::object_t&>() : nullptr;
+  std::size_t cursor = 0;
+  auto inRecord = [&](const std::string& name) {
+    if (!given || name == "children") return false;
+    for (std::size_t n = 0, size = given->size(); n < size; ++n) {
+      std::size_t i = (cursor + n) % size;
+      if ((*given)[i].first == name) return cursor = i + 1, true;
+    }
+    return false;
+  };
+  const auto defaults = cls.PropertyDefaults();
+  values = Json::object();
+  auto& map = values.get_ref<Json::object_t&>();
+  map.reserve(defaults->size() + 1 + (given ? given->size() : 0));
+  map.emplace_back("_uuid", std::move(uuid));
+  for (const auto& d : *defaults) {
+    if (skipId && d.name == "id") continue;
+    if (inRecord(d.name)) map.emplace_back(d.name, nullptr);
+    else map.emplace_back(d.name, *d.value);  // a deep copy
   }
 }
 
@@ -173,6 +208,9 @@ void TarnObject::ResetTranslatorForTest() {
   slot.translator.reset();
   slot.factory = nullptr;
 }
+
+std::uint64_t TarnObject::CodeRevision() { return codeRevision.load(); }
+void TarnObject::NoteCodeChange() { codeRevision.fetch_add(1); }
 
 // ---------------------------------------------------------------- identity
 
@@ -200,7 +238,9 @@ const Json* TarnObject::StoredValue(std::string_view name) const {
 
 void TarnObject::RemoveValue(std::string_view name) {
   auto it = values_.find(name);
-  if (it != values_.end()) values_.erase(it);
+  if (it == values_.end()) return;
+  values_.erase(it);
+  if (AffectsCode(name)) NoteCodeChange();
 }
 
 Json TarnObject::GetProperty(std::string_view name) const {
@@ -208,7 +248,7 @@ Json TarnObject::GetProperty(std::string_view name) const {
   return class_->GetAttribute(name);
 }
 
-void TarnObject::SetProperty(const std::string& name, Json value) { values_[name] = std::move(value); }
+void TarnObject::SetProperty(const std::string& name, Json value) { StoreValue(name, std::move(value)); }
 
 bool TarnObject::HasProperty(std::string_view name) const {
   return HasStoredValue(name) || class_->HasAttribute(name);
@@ -244,12 +284,14 @@ void TarnObject::append_child(const TarnObjectPtr& child) {
     }
   }
   children_.push_back(child);
+  NoteCodeChange();
 }
 
 void TarnObject::delete_child(const TarnObject& child) {
   auto i = IndexOf(children_, child);
   if (i < 0) throw std::invalid_argument(Fmt("delete_child: {} is not a child of {}", child.DebugText(), DebugText()));
   children_.erase(children_.begin() + i);
+  NoteCodeChange();
 }
 
 void TarnObject::reorder_child(const TarnObject& child, long offset, bool to_limit) {
@@ -267,6 +309,7 @@ void TarnObject::reorder_child(const TarnObject& child, long offset, bool to_lim
     if (pos > size) pos = size;
   }
   children_.insert(children_.begin() + pos, keep);
+  NoteCodeChange();
 }
 
 // ---------------------------------------------------------------- ids
@@ -318,22 +361,48 @@ std::string TarnObject::UniqueId(std::string_view wanted, bool increment) const 
 // ---------------------------------------------------------------- loading
 
 void TarnObject::Load(const Json& record, const Palette& palette, IHost* host) {
+  LoadRecord(const_cast<Json&>(record), false, palette, host);  // not written unless taken
+}
+
+void TarnObject::Load(Json&& record, const Palette& palette, IHost* host) { LoadRecord(record, true, palette, host); }
+
+void TarnObject::LoadRecord(Json& record, bool take, const Palette& palette, IHost* host) {
   if (!record.is_object()) throw ProjectFormatError(Fmt("The record of {} is not a map", DebugText()));
-  const Json* children = nullptr;
+  Json* children = nullptr;
+  // The search for each name starts after the last one found: a record's
+  // names come in the value map's order (both sorted), so loading stays
+  // linear where the map's own lookup would search it from the start.
+  Json::object_t::Container& map = values_.get_ref<Json::object_t&>();
+  std::size_t cursor = 0;
+  auto find = [&](std::string_view name) -> std::size_t {
+    for (std::size_t n = 0, size = map.size(); n < size; ++n) {
+      std::size_t i = (cursor + n) % size;
+      if (map[i].first == name) return cursor = i + 1, i;
+    }
+    return map.size();
+  };
+  auto store = [&](const std::string& name, Json& value) {
+    std::size_t i = find(name);
+    if (i < map.size()) map[i].second = take ? std::move(value) : value;
+    else if (take) map.emplace_back(name, std::move(value));
+    else map.emplace_back(name, std::as_const(value));
+  };
   for (auto it = record.begin(); it != record.end(); ++it) {
     if (it.key() == "!type") continue;
     if (it.key() == "children") {
       children = &it.value();
-      if (!values_.contains("children")) values_["children"] = Json::array();
+      if (find("children") == map.size()) map.emplace_back("children", Json::array());
       continue;
     }
-    values_[it.key()] = it.value();
+    store(it.key(), it.value());
   }
+  NoteCodeChange();
   if (!children || children->is_null()) return;
   if (!children->is_array())
     throw ProjectFormatError(Fmt("The children of {} are not a list", DebugText()));
-  for (const Json& rec : *children) {
-    if (TarnObjectPtr child = TarnLoader::loadobject(rec, palette, host)) {
+  for (Json& rec : *children) {
+    if (TarnObjectPtr child = take ? TarnLoader::loadobject(std::move(rec), palette, host)
+                                   : TarnLoader::loadobject(std::as_const(rec), palette, host)) {
       append_child(child);
       continue;
     }
@@ -444,7 +513,9 @@ TarnObjectPtr TarnForm::AddWidget(const TarnObjectPtr& widget) {
 
 namespace TarnLoader {
 
-TarnObjectPtr loadobject(const Json& record, const Palette& palette, IHost* host) {
+namespace {
+// The class of a record, or null after a message box.
+PaletteClassPtr RecordClass(const Json& record, const Palette& palette, IHost* host) {
   const auto& logger = log::GetLogger("TarnLoader");
   auto box = [&](const std::string& text, int style) {
     if (host) host->MessageBox(text, Translate("Kestrel"), style);
@@ -467,7 +538,18 @@ TarnObjectPtr loadobject(const Json& record, const Palette& palette, IHost* host
     logger.Warning(Fmt("Object type \"{}\" not included in palette", type));
     return nullptr;
   }
-  return TarnObject::Create(cls, record, palette, host);
+  return cls;
+}
+}  // namespace
+
+TarnObjectPtr loadobject(const Json& record, const Palette& palette, IHost* host) {
+  PaletteClassPtr cls = RecordClass(record, palette, host);
+  return cls ? TarnObject::Create(cls, record, palette, host) : nullptr;
+}
+
+TarnObjectPtr loadobject(Json&& record, const Palette& palette, IHost* host) {
+  PaletteClassPtr cls = RecordClass(record, palette, host);
+  return cls ? TarnObject::Create(cls, std::move(record), palette, host) : nullptr;
 }
 
 std::vector<TarnObjectPtr> walk_project(const TarnObjectPtr& object) {

@@ -25,6 +25,7 @@
 // links are weak, so an object taken out of the tree lives on while anyone
 // (a view, the clipboard, an event) still holds it.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,6 +66,7 @@ class TarnObject : public std::enable_shared_from_this<TarnObject>, public Templ
   // ... then runs Load(record, palette, host).
   static TarnObjectPtr Create(PaletteClassPtr cls, const Json& record, const Palette& palette,
                               IHost* host);
+  static TarnObjectPtr Create(PaletteClassPtr cls, Json&& record, const Palette& palette, IHost* host);
 
   const PaletteClassPtr& Class() const { return class_; }
   BuiltinKind Kind() const { return class_->Kind(); }
@@ -81,7 +83,10 @@ class TarnObject : public std::enable_shared_from_this<TarnObject>, public Templ
   // The value map's entry, or null pointer; never the class default.
   const Json* StoredValue(std::string_view name) const;
   bool HasStoredValue(std::string_view name) const { return StoredValue(name) != nullptr; }
-  void StoreValue(const std::string& name, Json value) { values_[name] = std::move(value); }
+  void StoreValue(const std::string& name, Json value) {
+    values_[name] = std::move(value);
+    if (AffectsCode(name)) NoteCodeChange();
+  }
   // After this a read gives the class default again.
   void RemoveValue(std::string_view name);
 
@@ -134,6 +139,8 @@ class TarnObject : public std::enable_shared_from_this<TarnObject>, public Templ
   // dropped with a logged warning. A "children" that is no list throws
   // ProjectFormatError. Messages go to `host` (null: logged only).
   void Load(const Json& record, const Palette& palette, IHost* host);
+  // The same, taking the record's values instead of copying them.
+  void Load(Json&& record, const Palette& palette, IHost* host);
 
   // ---- templates
   // The variable table of the object's own templates: one layer, the object.
@@ -149,6 +156,12 @@ class TarnObject : public std::enable_shared_from_this<TarnObject>, public Templ
 
   // Resets cached_js_script_hash to NULL_MD5 on the whole subtree.
   void InvalidateCache();
+
+  // Goes up after every change anywhere in the process that can change what
+  // a scan of a project's code finds: a `script` or `language` value, a
+  // loaded record, a child added, removed or moved. A scan made at one
+  // revision holds while the revision stays.
+  static std::uint64_t CodeRevision();
 
   // ---- run-time links, never written to a file
   IObjectController* Controller() const { return controller_; }
@@ -170,7 +183,18 @@ class TarnObject : public std::enable_shared_from_this<TarnObject>, public Templ
   explicit TarnObject(PaletteClassPtr cls);
 
  private:
-  void InitValues();
+  // `record`: the record Load will store next, or null.
+  static TarnObjectPtr Create(PaletteClassPtr cls, const Json* record);
+  void InitValues(const Json* record);
+  void LoadRecord(Json& record, bool take, const Palette& palette, IHost* host);
+ protected:
+  // `values` becomes "_uuid", then the defaults of `cls` (without "id" when
+  // skipId); those `record` holds are left null for its values to replace.
+  static void FillValues(Json& values, const PaletteClass& cls, std::string uuid, bool skipId,
+                         const Json* record = nullptr);
+ private:
+  static bool AffectsCode(std::string_view name) { return name == "script" || name == "language"; }
+  static void NoteCodeChange();
 
   PaletteClassPtr class_;
   Json values_ = Json::object();
@@ -227,6 +251,8 @@ namespace TarnLoader {
 // An object from a record: null (after a message box) when the record has no
 // "!type" or names a type the palette lacks.
 TarnObjectPtr loadobject(const Json& record, const Palette& palette, IHost* host);
+// The same, taking the record's values (the record is left unspecified).
+TarnObjectPtr loadobject(Json&& record, const Palette& palette, IHost* host);
 
 // The object, then the walk of each child in order (depth first, pre-order).
 // A snapshot: objects replaced while going through it do not change it.

@@ -77,22 +77,28 @@ std::vector<std::string> ExpandParts(const TarnObject& object, const Json& parts
 
 Persisted _persist(const TarnObject& object) {
   Persisted out;
+  // The value map's names are distinct and none is "!type": appended
+  // without a lookup each.
   Json rec = Json::object();
-  rec["!type"] = object.Type();
+  auto& members = rec.get_ref<Json::object_t&>();
+  members.reserve(object.Values().size() + 2);
+  members.emplace_back("!type", object.Type());
   for (auto it = object.Values().begin(); it != object.Values().end(); ++it) {
     const std::string& key = it.key();
     if (key.empty() || key[0] == '_' || key == "hiddenheaders" || key == "children") continue;
-    rec[key] = it.value();
+    members.emplace_back(key, it.value());
   }
   Json kids = Json::array();
+  kids.get_ref<Json::array_t&>().reserve(object.Children().size());
   for (const auto& child : object.Children()) {
     Persisted p = _persist(*child);
     kids.push_back(std::move(p.record));
     for (auto& e : p.externals) out.externals.push_back(std::move(e));
   }
-  rec["children"] = std::move(kids);
+  members.emplace_back("children", std::move(kids));
 
   for (auto it = rec.begin(); it != rec.end(); ++it) {
+    if (!object.Class()->HasExternalShadow(it.key())) continue;
     const Json* shadow = object.Shadow(it.key());
     if (!shadow || !shadow->is_object() || !shadow->contains("external")) continue;
     auto parts = ExpandParts(object, (*shadow)["external"]);

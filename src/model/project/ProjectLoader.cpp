@@ -229,7 +229,7 @@ TarnObjectPtr OpenProject(const std::string& fileName, const Palette& palette, I
       else stored = 1000;
       if (stored < TarnBuild::PROJECT_VERSION) RetypeOldRecords(root, stored, palette);
     }
-    TarnObjectPtr project = loadobject(root, palette, host);
+    TarnObjectPtr project = loadobject(std::move(root), palette, host);
     if (!project) throw FormatError(fileName);
 
     for (const auto& obj : walk_project(project))

@@ -1,7 +1,10 @@
 #include "model/translator/Translator.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 
+#include "core/base/Digest.h"
 #include "core/base/StrFormat.h"
 #include "core/base/TarnLog.h"
 #include "core/base/LimitedJson.h"
@@ -208,7 +211,26 @@ TranslateNames Translator::ScanScripts(const std::vector<std::string>& scripts) 
   return names;
 }
 
+// A project's names with their request fields, encoded once.
+struct Translator::ProjectScan {
+  TranslateNames names;
+  std::string fields;
+  // The service keeps the lists under this key once it has seen them.
+  std::string key;
+};
+
+namespace {
+
+std::atomic<std::uint64_t> scansMade{0};
+
+bool Same(const std::weak_ptr<TarnObject>& held, const TarnObjectPtr& p) {
+  return !held.expired() && !held.owner_before(p) && !p.owner_before(held);
+}
+
+}  // namespace
+
 TranslateNames Translator::ScanProject(const TarnObjectPtr& project) {
+  scansMade.fetch_add(1);
   std::vector<std::string> scripts;
   for (const auto& object : TarnLoader::walk_project(project)) {
     if (object->GetText("language") == "BASIC") scripts.push_back(object->GetText("script"));
@@ -216,16 +238,78 @@ TranslateNames Translator::ScanProject(const TarnObjectPtr& project) {
   return ScanScripts(scripts);
 }
 
+std::uint64_t Translator::ScansMade() { return scansMade.load(); }
+
+namespace {
+// The three lists as JSON texts.
+struct ListTexts {
+  std::string functions, arrays, variables;
+  explicit ListTexts(const TranslateNames& n)
+      : functions(Json(n.functions).dump()), arrays(Json(n.arrays).dump()), variables(Json(n.variables).dump()) {}
+};
+}  // namespace
+
+std::string Translator::NameFields(const TranslateNames& names) {
+  ListTexts t(names);
+  return Form({{"functions", t.functions}, {"arrays", t.arrays}, {"variables", t.variables}});
+}
+
+std::string Translator::NamesKey(const TranslateNames& names) {
+  ListTexts t(names);
+  return Md5Hex(t.functions + "\n" + t.arrays + "\n" + t.variables);
+}
+
+std::shared_ptr<const Translator::ProjectScan> Translator::CachedScan(const TarnObjectPtr& project) {
+  // The last project scanned.
+  static struct {
+    std::mutex m;
+    std::weak_ptr<TarnObject> project;
+    std::uint64_t revision = 0;
+    std::shared_ptr<const ProjectScan> scan;
+  } cache;
+  {
+    std::lock_guard lock(cache.m);
+    if (cache.scan && cache.revision == TarnObject::CodeRevision() && Same(cache.project, project)) return cache.scan;
+  }
+  // Read before the walk: a change made during it leaves this scan stale.
+  const std::uint64_t revision = TarnObject::CodeRevision();
+  auto scan = std::make_shared<ProjectScan>();
+  scan->names = ScanProject(project);
+  scan->fields = NameFields(scan->names);
+  scan->key = NamesKey(scan->names);
+  std::lock_guard lock(cache.m);
+  cache.project = project;
+  cache.revision = revision;
+  cache.scan = scan;
+  return scan;
+}
+
 // ---- translation
 
 std::string Translator::TranslateRaw(const std::string& code, const TranslateNames& names, bool fragment) const {
+  return TranslateRaw(code, NameFields(names), fragment);
+}
+
+std::string Translator::TranslateRaw(const std::string& code, const std::string& nameFields, bool fragment) const {
   std::string text = code;
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-  std::vector<std::pair<std::string, std::string>> fields = {
-      {"code", text}, {"functions", Json(names.functions).dump()}, {"arrays", Json(names.arrays).dump()},
-      {"variables", Json(names.variables).dump()}};
-  if (fragment) fields.emplace_back("fragment", "true");
-  Json answer = Post("translate", Form(fields), false);
+  std::string body = Form({{"code", text}}) + "&" + nameFields;
+  if (fragment) body += "&" + Form({{"fragment", "true"}});
+  return Answer(Post("translate", body, false));
+}
+
+std::string Translator::TranslateProject(const std::string& code, const ProjectScan& scan) const {
+  // The lists go only when the service does not hold them yet.
+  std::string text = code;
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  const std::string body = Form({{"code", text}, {"names", scan.key}});
+  Json answer = Post("translate", body, false);
+  if (answer.is_object() && answer.contains("unknownNames") && answer["unknownNames"] == true)
+    answer = Post("translate", body + "&" + scan.fields, false);
+  return Answer(std::move(answer));
+}
+
+std::string Translator::Answer(Json answer) {
   const Json error = answer.is_object() && answer.contains("error") ? answer["error"] : Json();
   if (IsSet(error)) {
     TranslatorError e("An unexpected error occurred while translating.  Your code may contain a syntax error.",
@@ -251,14 +335,11 @@ std::string Translator::Finish(const std::string& output, const Json& options) c
 
 std::string Translator::translate(const std::string& code, const Names& functions, const Names& arrays,
                                   const TarnObjectPtr& project, bool scan, const Json& options) const {
+  if (project && scan) return Finish(TranslateProject(code, *CachedScan(project)), options);
   TranslateNames names;
-  if (project && scan) {
-    names = ScanProject(project);
-  } else {
-    if (functions) names.functions = *functions;
-    if (arrays) names.arrays = *arrays;
-    DropFunctionArrays(names);
-  }
+  if (functions) names.functions = *functions;
+  if (arrays) names.arrays = *arrays;
+  DropFunctionArrays(names);
   return Finish(TranslateRaw(code, names, false), options);
 }
 
@@ -322,7 +403,7 @@ std::string Translator::check_syntax(const std::string& code, int line, const Na
   // translator's own text goes to the patch rules, unformatted: the
   // formatter would rewrite the shapes they match (a lone Await loses the
   // blank before it).
-  const std::string translated = TranslateRaw(code, {}, true);
+  const std::string translated = TranslateRaw(code, TranslateNames{}, true);
   const std::string prepared = _prep_for_check(translated);
   Json answer = Post("lint",
                      Form({{"code", prepared},

@@ -3,6 +3,7 @@
 // minify/obfuscate transform of generated code. Every call is one blocking
 // HTTP POST to 127.0.0.1 without a time limit.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,13 +90,29 @@ class Translator {
   // Names declared in the BASIC objects of the project, walk order, an
   // array name that is also a function name left out.
   static TranslateNames ScanProject(const TarnObjectPtr& project);
+  // Scans of a project made in this process. A translation with a project
+  // reuses the last scan of that project while no script, language or tree
+  // of the process changed since (TarnObject::CodeRevision).
+  static std::uint64_t ScansMade();
   // The same over scripts given directly.
   static TranslateNames ScanScripts(const std::vector<std::string>& scripts);
   // Drops from `names.arrays` every name that is also a function name.
   static void DropFunctionArrays(TranslateNames& names);
 
  private:
+  struct ProjectScan;
+  // The project's names and their request fields, scanned again only after a change.
+  static std::shared_ptr<const ProjectScan> CachedScan(const TarnObjectPtr& project);
+  // The "functions", "arrays" and "variables" fields of a translate request.
+  static std::string NameFields(const TranslateNames& names);
+  // The MD5 under which the service keeps the lists: of the three JSON texts joined by line feeds.
+  static std::string NamesKey(const TranslateNames& names);
   std::string TranslateRaw(const std::string& code, const TranslateNames& names, bool fragment) const;
+  std::string TranslateRaw(const std::string& code, const std::string& nameFields, bool fragment) const;
+  // Names the project's lists by their key, sending them when the service asks.
+  std::string TranslateProject(const std::string& code, const ProjectScan& scan) const;
+  // The output of a translate answer; throws TranslatorError for its errors.
+  static std::string Answer(Json answer);
   std::string Finish(const std::string& output, const Json& options) const;
   // The formatter's answer object, or nothing when the call or its answer failed.
   std::optional<Json> PrettierAnswer(const std::string& code, const Json& options) const;

@@ -50,6 +50,24 @@ TEST_F(ObjectModel, BuiltinKindsAndValueMapOrder) {
   EXPECT_FALSE(o->HasProperty("nothing"));
 }
 
+TEST_F(ObjectModel, AttributesSetOnAClassReachObjectsMadeAfterwards) {
+  auto base = PaletteClass::Make("Base", {pal.Find("TarnWidget")}, {{"size", 1}});
+  pal.Add(base);
+  pal.Add(PaletteClass::Make("Derived", {base}, Json::object()));
+  EXPECT_FALSE(Make("Derived")->HasStoredValue("colour"));
+  EXPECT_FALSE(base->HasExternalShadow("size"));
+
+  base->SetAttribute("colour", "red");
+  base->SetAttribute("_size", {{"external", {"{id}.txt"}}});
+  auto o = Make("Derived", {{"size", 2}});
+  EXPECT_EQ(o->GetProperty("colour"), "red");
+  EXPECT_EQ(o->GetProperty("size"), 2);
+  EXPECT_TRUE(pal.Find("Derived")->HasExternalShadow("size"));
+  // A default changed in place is copied as it now is.
+  *base->FindAttributeMutable("colour") = "blue";
+  EXPECT_EQ(Make("Derived")->GetProperty("colour"), "blue");
+}
+
 TEST_F(ObjectModel, ListAndMapDefaultsAreCopiedPerObject) {
   pal.Add(PaletteClass::Make("Proj", {pal.Find("TarnProject")},
                              {{"libraries", Json::array()}, {"opts", {{"a", Json::array()}}}}));

@@ -67,3 +67,30 @@ TEST(ProjectJson, LineEnds) {
   EXPECT_EQ(FromLineFeeds("a\nb\n", "\r\n"), "a\r\nb\r\n");
   EXPECT_EQ(FromLineFeeds("a\nb", "\n"), "a\nb");
 }
+
+// The reader gives what the library's own parser gives, record order kept,
+// and refuses what it refuses.
+TEST(ProjectJson, ReadsAsTheLibraryParserDoes) {
+  const std::vector<std::string> good = {
+      R"({"b": 1, "a": [true, false, null], "c": {"z": "", "y": {}}, "!type": "Form"})",
+      R"({"k": 1, "j": 2, "k": 3})",  // a repeated key: first place, last value
+      R"(["\"\\\/\b\f\n\r\t", "\u00e9\u20ac", "\ud83d\ude00", "caf\u00E9 \u0000", "plain é"])",
+      R"([0, -0, 12, -7, 9223372036854775807, 9223372036854775808, 18446744073709551616, 1.5, -2.5e-3, 1E5, 0.0])",
+      " \r\n\t[ ] ", "{}", "\"alone\"", "3", "null",
+  };
+  for (const auto& text : good) {
+    Json expected = Json::parse(text);
+    Json got = ParseJson(text);
+    EXPECT_EQ(got.dump(), expected.dump()) << text;
+    EXPECT_EQ(got.type(), expected.type()) << text;
+    if (got.is_array() && got.size() == expected.size())
+      for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].type(), expected[i].type()) << text << " at " << i;
+  }
+  EXPECT_EQ(ParseJson(good[1]).begin().key(), "k");
+
+  for (const char* bad : {"", "{", "[1,]", "{\"a\" 1}", "01", "1.", "-", "tru", "\"\\x\"", "\"\\ud800\"",
+                          "\"a\nb\"", "[1] 2", "{\"a\":1,}", "\"\xff\"", "nul"})
+    EXPECT_THROW(ParseJson(bad), Json::exception) << bad;
+  std::string deep(MAX_JSON_DEPTH + 10, '['), closing(MAX_JSON_DEPTH + 10, ']');
+  EXPECT_THROW(ParseJson(deep + closing), JsonDepthError);
+}

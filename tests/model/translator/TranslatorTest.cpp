@@ -218,6 +218,48 @@ TEST_F(TranslatorTest, TranslateScansTheProjectWhenGivenOne) {
             "function Tick() {\n  counter = Tarn.add(counter, 1);\n}\n");
 }
 
+TEST_F(TranslatorTest, ProjectScanIsKeptUntilItsCodeChanges) {
+  auto palette = Palette::WithBuiltins();
+  auto project = TarnObject::Create(palette.Find("TarnProject"));
+  auto code = TarnObject::Create(palette.Find("TarnCode"));
+  code->SetProperty("language", "BASIC");
+  code->SetProperty("script", "Dim grid(3)");
+  project->append_child(code);
+  auto t = real();
+  auto translate = [&](const TarnObjectPtr& p) {
+    return t.translate("x = grid(1)", std::nullopt, std::nullopt, p);
+  };
+  const std::string element = "var x;\nx = Tarn.at(grid, 1);\n", call = "var x;\nx = grid(1);\n";
+
+  auto scans = Translator::ScansMade();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(translate(project), element);
+  EXPECT_EQ(Translator::ScansMade() - scans, 1u);
+
+  // Each kind of change is seen by the next translation.
+  code->SetProperty("script", "Function grid(i)\nEnd Function");
+  EXPECT_EQ(translate(project), call);
+  code->SetProperty("language", "JavaScript");
+  EXPECT_EQ(translate(project), element) << "a JavaScript module declares nothing";
+  auto more = TarnObject::Create(palette.Find("TarnCode"));
+  more->SetProperty("language", "BASIC");
+  more->SetProperty("script", "Function grid(i)\nEnd Function");
+  project->append_child(more);
+  EXPECT_EQ(translate(project), call);
+  project->delete_child(*more);
+  EXPECT_EQ(translate(project), element);
+  more->StoreValue("script", "Dim grid(3)");  // outside the project: scanned again, same names
+  EXPECT_EQ(translate(project), element);
+
+  // Another project is scanned for itself.
+  auto other = TarnObject::Create(palette.Find("TarnProject"));
+  other->append_child(more);
+  more->StoreValue("script", "Function grid(i)\nEnd Function");
+  scans = Translator::ScansMade();
+  EXPECT_EQ(translate(other), call);
+  EXPECT_EQ(translate(project), element);
+  EXPECT_EQ(Translator::ScansMade() - scans, 2u);
+}
+
 TEST_F(TranslatorTest, TranslationErrorsRaiseTranslatorError) {
   LogCapture logs;
   try {
