@@ -104,15 +104,7 @@ void Snap(const TarnObjectPtr& root, bool inCode, KeywordSnapshot& out) {
     KeywordSnapshot::Entry e;
     e.id = child->Id();
     e.code = inCode || child->Kind() == BuiltinKind::Code;
-    std::set<std::string> names;
-    for (const auto& name : child->Class()->PropertyNames()) names.insert(name);
-    for (const auto& item : child->Values().items())
-      if (!item.key().empty() && item.key()[0] != '_') names.insert(item.key());
-    for (const auto& name : names) {
-      if (name == "cached_js") continue;
-      const Json* shadow = child->Shadow(name);
-      if (shadow && shadow->is_object() && shadow->value("type", Json()) == "js") e.events.push_back(name);
-    }
+    e.events = child->EventProperties();
     out.entries.push_back(std::move(e));
     Snap(child, out.entries.back().code, out);
   }

@@ -686,22 +686,17 @@ void DesignEditor::SelectAll() {
 
 namespace {
 
-bool IsEvent(const TarnObject& o, const std::string& name) {
-  const Json* shadow = o.Shadow(name);
-  return shadow && shadow->is_object() && shadow->value("type", Json()) == "js";
-}
-
 // A copy of an object of the same class with every stored property; events
 // emptied on the top object only; children's ids made free in the project.
 TarnObjectPtr CopyOf(const TarnObject& source, const TarnObject& project, bool top) {
   TarnObjectPtr copy = TarnObject::Create(source.Class());
   for (const auto& item : source.Values().items()) {
     if (item.key().empty() || item.key()[0] == '_') continue;
-    copy->StoreValue(item.key(), top && IsEvent(source, item.key()) ? Json("") : item.value());
+    copy->StoreValue(item.key(), top && source.IsEventProperty(item.key()) ? Json("") : item.value());
   }
   if (top)
     for (const auto& name : source.Class()->PropertyNames())
-      if (IsEvent(source, name)) copy->StoreValue(name, "");
+      if (source.IsEventProperty(name)) copy->StoreValue(name, "");
   if (!top) {
     const std::string id = source.Id();
     if (!id.empty() && project.UniqueId(id).empty())

@@ -150,8 +150,7 @@ Json PasteRecord(const TarnObject& widget, const TarnObject& project, bool shift
   static const std::set<std::string> unexamined = {"cached_js", "expanded_pmp", "borderscss", "fontscss"};
   for (auto& item : record.items()) {
     if (unexamined.count(item.key())) continue;
-    const Json* shadow = widget.Shadow(item.key());
-    if (shadow && shadow->is_object() && shadow->value("type", Json()) == "js") item.value() = "";
+    if (widget.IsEventProperty(item.key())) item.value() = "";
   }
   Json children = Json::array();
   for (const auto& child : widget.Children()) children.push_back(ChildRecord(*child, project));

@@ -491,15 +491,7 @@ std::set<std::string> IDEController::GetObjEventIds(TarnObjectPtr root, std::set
   if (!root) root = _current;
   if (!root) return ids;
   for (const auto& child : root->Children()) {
-    std::set<std::string> names;
-    for (const auto& name : child->Class()->PropertyNames()) names.insert(name);
-    for (const auto& item : child->Values().items())
-      if (!item.key().empty() && item.key()[0] != '_') names.insert(item.key());
-    for (const auto& name : names) {
-      if (name == "cached_js") continue;
-      const Json* shadow = child->Shadow(name);
-      if (shadow && shadow->is_object() && shadow->value("type", Json()) == "js") ids.insert(child->Id() + "_" + name);
-    }
+    for (const auto& name : child->EventProperties()) ids.insert(child->Id() + "_" + name);
     ids = GetObjEventIds(child, std::move(ids));
   }
   return ids;

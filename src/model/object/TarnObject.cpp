@@ -1,5 +1,7 @@
 #include "model/object/TarnObject.h"
 
+#include <set>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -564,5 +566,21 @@ std::vector<TarnObjectPtr> walk_project(const TarnObjectPtr& object) {
 }
 
 }  // namespace TarnLoader
+
+bool TarnObject::IsEventProperty(std::string_view property) const {
+  const Json* shadow = Shadow(property);
+  return shadow && shadow->is_object() && shadow->value("type", Json()) == "js";
+}
+
+std::vector<std::string> TarnObject::EventProperties() const {
+  std::set<std::string> names;
+  for (const auto& name : class_->PropertyNames()) names.insert(name);
+  for (const auto& item : Values().items())
+    if (!item.key().empty() && item.key()[0] != '_') names.insert(item.key());
+  std::vector<std::string> out;
+  for (const auto& name : names)
+    if (name != "cached_js" && IsEventProperty(name)) out.push_back(name);
+  return out;
+}
 
 }  // namespace kestrel

@@ -102,6 +102,10 @@ class TarnObject : public std::enable_shared_from_this<TarnObject>, public Templ
   Json GetClassAttribute(std::string_view name) const { return class_->GetAttribute(name); }
   // The shadow map `_name` of a property, or null pointer.
   const Json* Shadow(std::string_view property) const { return class_->Shadow(property); }
+  // Whether the property holds an event's handler (its shadow's type is "js").
+  bool IsEventProperty(std::string_view property) const;
+  // The event properties of the class and of the stored values, sorted.
+  std::vector<std::string> EventProperties() const;
   // GetProperty("id") as text (the page's computed id).
   std::string Id() const { return GetText("id"); }
 
