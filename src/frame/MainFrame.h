@@ -18,6 +18,7 @@
 #include <wx/event.h>
 #include <wx/frame.h>
 
+#include "core/controller/Blocker.h"
 #include "core/controller/IDECMessages.h"
 #include "core/controller/MessageTable.h"
 #include "core/controller/ViewServices.h"
@@ -220,7 +221,7 @@ class MainFrame : public wxFrame, public IFrameServices {
   void SetDeployMode(const std::string& mode);
   std::string DeployMode() const;
   void CommitAndSave();
-  bool deploying_ = false;  // a deploy cannot start inside another
+  Blocker deploying_;  // a deploy cannot start inside another
 
   std::unique_ptr<DockManager> _mgr;
   MessageTable handlers_;

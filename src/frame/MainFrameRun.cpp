@@ -84,11 +84,7 @@ void MainFrame::InstallRunCommands() {
   };
   auto electron = [this](const char* mode) {
     if (deploying_) return;
-    deploying_ = true;
-    struct Done {
-      bool& flag;
-      ~Done() { flag = false; }
-    } done{deploying_};
+    auto busy = deploying_.Guard();
     CommitAndSave();
     if (targets.ElectronDeploy)
       targets.ElectronDeploy(mode);
@@ -175,16 +171,12 @@ void MainFrame::OnMenuRunDeployMenu(bool refresh, int mode) {
             wxOK | wxCANCEL) != wxOK)
       return;
   }
-  deploying_ = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{deploying_};
+  std::optional<Blocker::Scope> busy(deploying_.Guard());
   SetStatusText(DeployLocation(), 1);
   CommitAndSave();
   // Both commit and save once more themselves.
   if (mode == DEP_DESKTOP || mode == DEP_GALEBUILDER) {
-    deploying_ = false;
+    busy.reset();
     if (mode == DEP_DESKTOP)
       OnMenuRunStartInDesktopBrowserMenu();
     else
@@ -263,11 +255,7 @@ void MainFrame::OnMenuRunStartInDesktopBrowserMenu() {
     Log().Info("A deploy is running; the desktop run does not start");
     return;
   }
-  deploying_ = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{deploying_};
+  auto busy = deploying_.Guard();
   SetDeployMode("desktop");
   SetStatusText(DeployLocation(), 1);
   CommitAndSave();
