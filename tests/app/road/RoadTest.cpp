@@ -711,12 +711,15 @@ TEST_F(RoadTest, Step7SaveReopenDeployFind) {
   const std::string before = tree(Controller().GetCurrent());
   const std::string script = form->GetText("script");
 
-  // Closed by opening another project, then opened again, both through Ctrl+O.
+  // Closed by opening another project, then opened again, both through
+  // Ctrl+O, which asks for the project's folder.
   for (const std::string& path : {(R().samples / "Basics/HelloWorld/HelloWorld.project").string(), file}) {
-    ModalAnswers::Get().Push(wxID_OK, path);
+    ModalAnswers::Get().Push(wxID_OK, fs::path(path).parent_path().string());
     FocusIn(R().frame->Work);
     Key('O', wxMOD_CONTROL);
-    ASSERT_TRUE(WaitFor([&] { return Controller().GetCurrent() && Controller().GetCurrent()->GetText("filename") == path; }, 30s)) << path;
+    ASSERT_TRUE(WaitFor([&] { return Controller().GetCurrent() && Controller().GetCurrent()->GetText("filename") == path; }, 30s))
+        << path << "; shown: " << Shown() << " current: "
+        << (Controller().GetCurrent() ? Controller().GetCurrent()->GetText("filename") : "none");
   }
   TarnObjectPtr project = Controller().GetCurrent();
   EXPECT_EQ(tree(project), before);
@@ -770,9 +773,9 @@ TEST_F(RoadTest, Step7DeployLocalAndFtp) {
   v["deploy_password"] = "ftp-Pass3";
   v["deploy_path"] = "www";
   ModalAnswers::Get().Clear();
-  ModalAnswers::Get().Push(wxID_YES);
+  ModalAnswers::Get().Push(wxID_OK);
   SendMenu("Run", "Deploy to FTP/SFTP Server");
-  ASSERT_TRUE(WaitFor([] { return ModalAnswers::Get().shown.size() >= 2; }, 60s));
+  ASSERT_TRUE(WaitFor([] { return ModalAnswers::Get().shown.size() >= 2; }, 60s)) << Shown();
   EXPECT_EQ(ModalAnswers::Get().shown[0].text, "OK to deploy to FTP/SFTP now?");
   EXPECT_EQ(ModalAnswers::Get().shown[1].text, "You can now run your app from your server.");
   EXPECT_THAT(ReadFile(ftpRoot.path() / "www" / pageId / "index.html"), HasSubstr("</html>"));
