@@ -51,6 +51,7 @@
 #include "editors/WorkPanel.h"
 #include "frame/IconDialog.h"
 #include "frame/MainFrame.h"
+#include "frame/ProjectCommands.h"
 #include "frame/PropertiesPanel.h"
 #include "frame/ToolboxPanel.h"
 
@@ -711,14 +712,30 @@ TEST_F(RoadTest, Step7SaveReopenDeployFind) {
   const std::string before = tree(Controller().GetCurrent());
   const std::string script = form->GetText("script");
 
-  // Closed by opening another project, then opened again, both through
-  // Ctrl+O, which asks for the project's folder.
-  for (const std::string& path : {(R().samples / "Basics/HelloWorld/HelloWorld.project").string(), file}) {
-    ModalAnswers::Get().Push(wxID_OK, fs::path(path).parent_path().string());
+  // Closed by opening the sample's project file (Ctrl+P), then opened again
+  // by its folder (Ctrl+O).
+  struct Reopen {
+    std::string path, answer;
+    char key;
+  } steps[] = {{(R().samples / "Basics/HelloWorld/HelloWorld.project").string(),
+                (R().samples / "Basics/HelloWorld/HelloWorld.project").string(), 'P'},
+               {file, fs::path(file).parent_path().string(), 'O'}};
+  for (const auto& step : steps) {
+    // The toolkit's file chooser cannot be answered headless: the command's
+    // chooser answers the path a user would pick.
+    auto& chooser = R().frame->projectCommands->chooseFile;
+    const auto real = chooser;
+    std::vector<std::string> asked;
+    chooser = [&](const FileRequest& r) -> std::optional<std::string> {
+      asked.push_back(r.message);
+      return step.answer;
+    };
     FocusIn(R().frame->Work);
-    Key('O', wxMOD_CONTROL);
-    ASSERT_TRUE(WaitFor([&] { return Controller().GetCurrent() && Controller().GetCurrent()->GetText("filename") == path; }, 30s))
-        << path << "; shown: " << Shown() << " current: "
+    Key(step.key, wxMOD_CONTROL);
+    chooser = real;
+    EXPECT_EQ(asked.size(), 1u);
+    ASSERT_TRUE(WaitFor([&] { return Controller().GetCurrent() && Controller().GetCurrent()->GetText("filename") == step.path; }, 30s))
+        << step.path << "; shown: " << Shown() << " current: "
         << (Controller().GetCurrent() ? Controller().GetCurrent()->GetText("filename") : "none");
   }
   TarnObjectPtr project = Controller().GetCurrent();
