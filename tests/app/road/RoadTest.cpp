@@ -49,7 +49,6 @@
 #include "editors/DesignWebSkin.h"
 #include "editors/TabbedEditor.h"
 #include "editors/WorkPanel.h"
-#include "frame/IconDialog.h"
 #include "frame/MainFrame.h"
 #include "frame/ProjectCommands.h"
 #include "frame/PropertiesPanel.h"
