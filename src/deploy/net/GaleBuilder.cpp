@@ -305,19 +305,4 @@ std::string get_default_file(const std::map<std::string, std::string>& headers, 
   return fallback;
 }
 
-std::string HtmlEscape(const std::string& text) {
-  std::string out;
-  for (char ch : text) {
-    switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += ch;
-    }
-  }
-  return out;
-}
-
 }  // namespace kestrel

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/base/HtmlEscape.h"
+
 namespace kestrel {
 
 // galebuilder.json: keys sorted, two-blank indent, non-ASCII as \u escapes.
@@ -98,7 +100,5 @@ std::string CutIntoPieces(const std::string& text, size_t size = 60);
 // percent-decoded, its last path part; else `fallback`. "", "." and ".."
 // are never answered: they become `fallback`.
 std::string get_default_file(const std::map<std::string, std::string>& headers, const std::string& fallback);
-// Text for an HTML page.
-std::string HtmlEscape(const std::string& text);
 
 }  // namespace kestrel

@@ -6,22 +6,6 @@
 
 namespace kestrel {
 
-std::string HtmlEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 bool IsOpenableLink(std::string_view address) {
   auto startsWith = [&](std::string_view prefix) {
     if (address.size() < prefix.size()) return false;

@@ -4,10 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace kestrel {
+#include "core/base/HtmlEscape.h"
 
-// &, <, >, " and ' as entities: safe in element text and in quoted attributes.
-std::string HtmlEscape(std::string_view text);
+namespace kestrel {
 
 // Only https leaves the program, and http to this machine (127.0.0.1).
 bool IsOpenableLink(std::string_view address);
