@@ -7,8 +7,13 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/utils.h>
 
+#include <filesystem>
+
+#include "TestSupport.h"
 #include "WxTestSupport.h"
 #include "core/dialogs/ClipboardMessageDialog.h"
 
@@ -33,6 +38,25 @@ void PumpEvents(int rounds) {
     if (wxTheApp) wxTheApp->ProcessPendingEvents();
     wxYield();
   }
+}
+
+void SaveScreenShot(wxWindow* window, const std::string& name) {
+  window->Refresh();
+  for (int i = 0; i < 10; ++i) {
+    PumpEvents(1);
+    wxMilliSleep(10);
+  }
+  window->Update();
+  const wxRect r = window->GetScreenRect();
+  wxBitmap shot(r.GetSize());
+  {
+    wxScreenDC source;
+    wxMemoryDC target(shot);
+    target.Blit(0, 0, r.width, r.height, &source, r.x, r.y);
+  }
+  const std::filesystem::path folder = InstallTree().parent_path() / "screenshots";
+  std::filesystem::create_directories(folder);
+  shot.SaveFile(wxString::FromUTF8((folder / (name + ".png")).string()), wxBITMAP_TYPE_PNG);
 }
 
 bool PumpUntil(const std::function<bool()>& done, int limitMs) {

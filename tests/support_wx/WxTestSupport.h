@@ -8,6 +8,7 @@
 #include <vector>
 
 class wxApp;
+class wxWindow;
 
 namespace kestrel::test {
 
@@ -48,5 +49,9 @@ void PumpEvents(int rounds = 3);
 // Pumps until `done` answers true, at most `limitMs` milliseconds (focus and
 // window-manager events arrive late on a loaded machine). Answers `done()`.
 bool PumpUntil(const std::function<bool()>& done, int limitMs = 3000);
+// Keeps a picture of the screen under `window` (its menu bar included) as
+// build/screenshots/<name>.png, for review; repaints it first so that no
+// window closed earlier shows through.
+void SaveScreenShot(wxWindow* window, const std::string& name);
 
 }  // namespace kestrel::test

@@ -103,22 +103,7 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit 
 
 // The whole screen over the main window, menu bar included, under build/screenshots.
 void Shot(const std::string& name, wxWindow* window = nullptr) {
-  if (!window) window = R().frame;
-  for (int i = 0; i < 10; ++i) {
-    PumpEvents(1);
-    wxMilliSleep(10);
-  }
-  window->Update();
-  const wxRect r = window->GetScreenRect();
-  wxBitmap shot(r.GetSize());
-  {
-    wxScreenDC source;
-    wxMemoryDC target(shot);
-    target.Blit(0, 0, r.width, r.height, &source, r.x, r.y);
-  }
-  const fs::path folder = InstallTree().parent_path() / "screenshots";
-  fs::create_directories(folder);
-  shot.SaveFile(wxString::FromUTF8((folder / ("road-" + name + ".png")).string()), wxBITMAP_TYPE_PNG);
+  SaveScreenShot(window ? window : R().frame, "road-" + name);
 }
 
 void MoveTo(wxWindow* w, wxPoint at) {

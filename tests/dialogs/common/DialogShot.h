@@ -21,19 +21,6 @@ inline void UseInstallTree() {
   TarnBuild::OverrideForTest(c);
 }
 
-inline void DialogShot(wxWindow* window, const std::string& name) {
-  PumpEvents(6);
-  window->Update();
-  const wxRect r = window->GetScreenRect();
-  wxBitmap shot(r.GetSize());
-  {
-    wxScreenDC source;
-    wxMemoryDC target(shot);
-    target.Blit(0, 0, r.width, r.height, &source, r.x, r.y);
-  }
-  const std::filesystem::path folder = InstallTree().parent_path() / "screenshots";
-  std::filesystem::create_directories(folder);
-  shot.SaveFile(wxString::FromUTF8((folder / (name + ".png")).string()), wxBITMAP_TYPE_PNG);
-}
+inline void DialogShot(wxWindow* window, const std::string& name) { SaveScreenShot(window, name); }
 
 }  // namespace kestrel::test

@@ -103,21 +103,7 @@ void FrameTest::SetDockSize(const std::string& pane, int size) {
   mgr.Update();
 }
 
-void FrameTest::Screenshot(wxWindow* window, const std::string& name) {
-  PumpEvents(6);
-  window->Update();
-  // The screen, so that the menu bar is in the picture too.
-  const wxRect r = window->GetScreenRect();
-  wxBitmap shot(r.GetSize());
-  {
-    wxScreenDC source;
-    wxMemoryDC target(shot);
-    target.Blit(0, 0, r.width, r.height, &source, r.x, r.y);
-  }
-  const fs::path folder = InstallTree().parent_path() / "screenshots";
-  fs::create_directories(folder);
-  shot.SaveFile(wxString::FromUTF8((folder / (name + ".png")).string()), wxBITMAP_TYPE_PNG);
-}
+void FrameTest::Screenshot(wxWindow* window, const std::string& name) { SaveScreenShot(window, name); }
 
 void FrameTest::TearDown() {
   if (frame) {
