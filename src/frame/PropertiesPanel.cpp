@@ -29,6 +29,22 @@ namespace kestrel {
 
 namespace {
 
+// The grid places its row editors itself. Scrolling a row's button into view
+// when the press gives it the focus moved it from under the pointer and the
+// click was lost: the button of the top row sticks out of the grid by a pixel
+// whenever the grid is scrolled.
+class RowGrid : public wxPropertyGrid {
+ protected:
+  bool ShouldScrollToChildOnFocus(wxWindow* child) override {
+    return child != GetEditorControlSecondary() && wxPropertyGrid::ShouldScrollToChildOnFocus(child);
+  }
+};
+
+class RowGridManager : public wxPropertyGridManager {
+ protected:
+  wxPropertyGrid* CreatePropertyGrid() const override { return new RowGrid; }
+};
+
 const log::Logger& Log() { return log::GetLogger("PropertiesPanel"); }
 
 wxString W(const std::string& s) { return wxString::FromUTF8(s); }
@@ -110,8 +126,9 @@ PropertiesPanel::PropertiesPanel(wxWindow* parent, IDEController* controller)
     dialog->Show();
   };
 
-  pg = new wxPropertyGridManager(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                 wxPG_SPLITTER_AUTO_CENTER | wxPG_AUTO_SORT);
+  // Made in two steps so that the manager's own grid is a RowGrid.
+  pg = new RowGridManager;
+  pg->Create(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxPG_SPLITTER_AUTO_CENTER | wxPG_AUTO_SORT);
   pg->SetExtraStyle(wxPG_EX_MULTIPLE_SELECTION);
   wxPropertyGrid* g = pg->GetGrid();
   g->AddActionTrigger(wxPG_ACTION_NEXT_PROPERTY, WXK_RETURN);

@@ -123,37 +123,6 @@ bool SamePixels(const wxBitmap& a, const wxBitmap& b) {
 
 wxBitmap Installed(const std::string& name) { return InstalledImage(name); }
 
-wxImage Screenshot(wxWindow* window, const std::string& name) {
-  // Every window painted before the screen is read.
-  std::function<void(wxWindow*)> paint = [&](wxWindow* w) {
-    w->Refresh();
-    w->Update();
-    for (wxWindow* child : w->GetChildren()) paint(child);
-  };
-  for (int i = 0; i < 5; ++i) {
-    paint(window);
-    wxMilliSleep(20);
-    PumpEvents(2);
-  }
-  const wxRect rect(window->GetScreenPosition(), window->GetSize());
-  wxBitmap shot(rect.width, rect.height);
-  wxMemoryDC mem(shot);
-  wxScreenDC screen;
-#ifdef __WXGTK3__
-  // The screen's drawing surface keeps a copy of what an earlier read saw;
-  // marked dirty, it is read again.
-  using Target = void* (*)(void*);
-  using MarkDirty = void (*)(void*);
-  auto target = reinterpret_cast<Target>(dlsym(RTLD_DEFAULT, "cairo_get_target"));
-  auto markDirty = reinterpret_cast<MarkDirty>(dlsym(RTLD_DEFAULT, "cairo_surface_mark_dirty"));
-  if (void* cr = screen.GetImpl()->GetCairoContext(); cr && target && markDirty) markDirty(target(cr));
-#endif
-  mem.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-  mem.SelectObject(wxNullBitmap);
-  const fs::path folder = InstallTree().parent_path() / "screenshots";
-  fs::create_directories(folder);
-  shot.SaveFile((folder / (name + ".png")).string(), wxBITMAP_TYPE_PNG);
-  return shot.ConvertToImage();
-}
+wxImage Screenshot(wxWindow* window, const std::string& name) { return SaveScreenShot(window, name); }
 
 }  // namespace kestrel::test

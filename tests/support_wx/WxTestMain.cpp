@@ -9,9 +9,13 @@
 #include <wx/textctrl.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/image.h>
 #include <wx/utils.h>
 
+#include <dlfcn.h>
+
 #include <filesystem>
+#include <functional>
 
 #include "TestSupport.h"
 #include "WxTestSupport.h"
@@ -40,23 +44,38 @@ void PumpEvents(int rounds) {
   }
 }
 
-void SaveScreenShot(wxWindow* window, const std::string& name) {
-  window->Refresh();
-  for (int i = 0; i < 10; ++i) {
-    PumpEvents(1);
-    wxMilliSleep(10);
+wxImage SaveScreenShot(wxWindow* window, const std::string& name) {
+  // Every window painted before the screen is read.
+  std::function<void(wxWindow*)> paint = [&](wxWindow* w) {
+    w->Refresh();
+    w->Update();
+    for (wxWindow* child : w->GetChildren()) paint(child);
+  };
+  for (int i = 0; i < 5; ++i) {
+    paint(window);
+    wxMilliSleep(20);
+    PumpEvents(2);
   }
-  window->Update();
   const wxRect r = window->GetScreenRect();
   wxBitmap shot(r.GetSize());
   {
     wxScreenDC source;
-    wxMemoryDC target(shot);
-    target.Blit(0, 0, r.width, r.height, &source, r.x, r.y);
+#ifdef __WXGTK3__
+    // The screen's drawing surface keeps a copy of what an earlier read saw;
+    // marked dirty, it is read again.
+    using Target = void* (*)(void*);
+    using MarkDirty = void (*)(void*);
+    auto target = reinterpret_cast<Target>(dlsym(RTLD_DEFAULT, "cairo_get_target"));
+    auto markDirty = reinterpret_cast<MarkDirty>(dlsym(RTLD_DEFAULT, "cairo_surface_mark_dirty"));
+    if (void* cr = source.GetImpl()->GetCairoContext(); cr && target && markDirty) markDirty(target(cr));
+#endif
+    wxMemoryDC memory(shot);
+    memory.Blit(0, 0, r.width, r.height, &source, r.x, r.y);
   }
   const std::filesystem::path folder = InstallTree().parent_path() / "screenshots";
   std::filesystem::create_directories(folder);
   shot.SaveFile(wxString::FromUTF8((folder / (name + ".png")).string()), wxBITMAP_TYPE_PNG);
+  return shot.ConvertToImage();
 }
 
 bool PumpUntil(const std::function<bool()>& done, int limitMs) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <wx/image.h>
+
 class wxApp;
 class wxWindow;
 
@@ -51,7 +53,7 @@ void PumpEvents(int rounds = 3);
 bool PumpUntil(const std::function<bool()>& done, int limitMs = 3000);
 // Keeps a picture of the screen under `window` (its menu bar included) as
 // build/screenshots/<name>.png, for review; repaints it first so that no
-// window closed earlier shows through.
-void SaveScreenShot(wxWindow* window, const std::string& name);
+// window closed earlier shows through. Answers the picture.
+wxImage SaveScreenShot(wxWindow* window, const std::string& name);
 
 }  // namespace kestrel::test

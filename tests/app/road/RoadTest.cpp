@@ -49,6 +49,7 @@
 #include "editors/DesignWebSkin.h"
 #include "editors/TabbedEditor.h"
 #include "editors/WorkPanel.h"
+#include "frame/IconDialog.h"
 #include "frame/MainFrame.h"
 #include "frame/ProjectCommands.h"
 #include "frame/PropertiesPanel.h"
@@ -578,6 +579,31 @@ TEST_F(RoadTest, Step4Properties) {
   EXPECT_EQ(label->Id(), before);
   TypeRow("id", "Answer");
   EXPECT_EQ(label->Id(), "Answer");
+
+  // An icon picked with the row's button, then a button of the chooser. The
+  // grid is scrolled here, which puts the icon row at its top edge.
+  Select(button);
+  FocusRow("icon");
+  wxWindow* more = Props()->grid()->GetEditorControlSecondary();
+  ASSERT_TRUE(more);
+  std::string chosen;
+  WhileModal<IconDialog> pick({[&](IconDialog& d) {
+                                 wxButton* b = d.panel()->buttons().at(3);
+                                 chosen = b->GetName().utf8_string();
+                                 MoveTo(b, wxPoint(b->GetSize().x / 2, b->GetSize().y / 2));
+                                 return true;
+                               },
+                               [&](IconDialog& d) {
+                                 Shot("4-icon-chooser", &d);
+                                 wxUIActionSimulator().MouseClick();
+                                 return true;
+                               }});
+  ModalAnswers::Get().Push(wxID_NONE);  // the chooser runs for real
+  ClickMiddle(more);
+  ASSERT_TRUE(WaitFor([&] { return pick.seen; }, 20s)) << "the chooser did not open";
+  ASSERT_FALSE(chosen.empty());
+  EXPECT_EQ(button->GetText("icon"), chosen);
+  EXPECT_EQ(Props()->Row("icon")->GetValueAsString().utf8_string(), chosen);
 
   Shot("4-properties");
 }

@@ -152,6 +152,29 @@ TEST_F(IconTest, PressingAnIconWritesItOnceAndCancelWritesNothing) {
   EXPECT_EQ(button->GetText("icon"), "my-own");
 }
 
+// The button of the grid's top row sticks out of a scrolled grid by a pixel;
+// its press must not scroll the grid and move the button from the pointer.
+TEST_F(IconTest, TheTopRowsButtonOpensTheChooserInAScrolledGrid) {
+  TarnObjectPtr button = AddButton();
+  frame->SetSize(420, 400);  // a grid shorter than its rows
+  PumpEvents();
+  wxPropertyGrid* g = props->grid();
+  wxPGProperty* row = props->Row("icon");
+  int unit = 0;
+  g->GetScrollPixelsPerUnit(nullptr, &unit);
+  ASSERT_GT(unit, 0);
+  g->Scroll(0, g->GetPropertyRect(row, row).y / unit);
+  PumpEvents();
+  ASSERT_EQ(g->GetViewStart().y * unit, g->GetPropertyRect(row, row).y) << "the row is not at the top";
+  const std::size_t before = Writes("icon");
+
+  ModalAnswers::Get().Push(wxID_NONE);
+  WhenChooserShown press(2);
+  ClickRowButton("icon");
+  for (int i = 0; i < 20 && Writes("icon") == before; ++i) PumpEvents();
+  EXPECT_EQ(button->GetText("icon"), static_cast<IconProperty*>(props->Row("icon"))->icons().at(2));
+}
+
 class HelpPanelTest : public PanelTest {};
 
 TEST_F(HelpPanelTest, SetHelpTextThroughTheControllerMakesANewPage) {
