@@ -345,6 +345,12 @@ class RoadTest : public ::testing::Test {
     if (!R().frame && std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) != "Step1FirstStart")
       GTEST_SKIP() << "the program did not start";
   }
+  // A box the step did not queue an answer for is one a user would have had
+  // to answer: it fails the step.
+  void TearDown() override {
+    for (const auto& d : ModalAnswers::Get().shown)
+      EXPECT_TRUE(d.answered) << "unexpected " << d.kind << " \"" << d.caption << "\": " << d.text;
+  }
 };
 
 // ---------------------------------------------------------------- 1
@@ -573,6 +579,7 @@ TEST_F(RoadTest, Step4Properties) {
   Select(label);
   const std::string before = label->Id();
   ModalAnswers::Get().Clear();
+  ModalAnswers::Get().Push(wxID_OK);
   TypeRow("id", "1st");
   ASSERT_TRUE(WaitFor([] { return !ModalAnswers::Get().shown.empty(); }, 5s)) << "no message for a bad id";
   EXPECT_EQ(ModalAnswers::Get().shown[0].text, "ID must start with a letter.");
@@ -801,6 +808,7 @@ TEST_F(RoadTest, Step7DeployLocalAndFtp) {
   v["deploy_path"] = "www";
   ModalAnswers::Get().Clear();
   ModalAnswers::Get().Push(wxID_OK);
+  ModalAnswers::Get().Push(wxID_OK);
   SendMenu("Run", "Deploy to FTP/SFTP Server");
   ASSERT_TRUE(WaitFor([] { return ModalAnswers::Get().shown.size() >= 2; }, 60s)) << Shown();
   EXPECT_EQ(ModalAnswers::Get().shown[0].text, "OK to deploy to FTP/SFTP now?");
@@ -832,11 +840,14 @@ TEST_F(RoadTest, Step7FindAndReplaceInAllCode) {
   ASSERT_EQ(find->scopeChoice->GetSelection(), IDEController::SCOPE_PROJECT);
   Shot("7-find", find);
   ModalAnswers::Get().Clear();
+  ModalAnswers::Get().Push(wxID_OK);
   ClickMiddle(find->replaceAllButton);
   ASSERT_TRUE(WaitFor([] {
     Controller().Message(nullptr, IDECMessages::MSG_COMMIT);
     return R().form->GetText("script").find("\"Pressed\"") != std::string::npos;
   }, 10s)) << R().form->GetText("script");
+  ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
+  EXPECT_EQ(ModalAnswers::Get().shown[0].text, "1 occurrence(s) replaced.");
   EXPECT_THAT(R().form->GetText("script"), ::testing::Not(HasSubstr("Clicked")));
   ClickMiddle(find->cancelButton);
   EXPECT_TRUE(WaitFor([&] { return !find->IsShown(); }, 5s));
