@@ -35,8 +35,8 @@ bool HoldsProjectFile(const fs::path& folder) {
 
 }  // namespace
 
-std::string NewProjectDialog::DefaultPath(const IDEController& controller, const std::string& documentsDir) {
-  fs::path start = fs::path(documentsDir).parent_path();
+std::string NewProjectDialog::DefaultPath(const IDEController& controller, const std::string& projectsFolder) {
+  fs::path start = projectsFolder;
   if (TarnObjectPtr project = controller.GetCurrent()) {
     const std::string file = project->GetText("filename");
     // A project made inside the installation's samples would go with it.
@@ -63,7 +63,7 @@ NewProjectDialog::NewProjectDialog(wxWindow* parent, IDEController& controller)
   auto* grid = new wxGridBagSizer(20, 20);
 
   grid->Add(new wxStaticText(this, wxID_ANY, _("Project File")), {0, 0}, {1, 1}, wxALIGN_CENTER_VERTICAL);
-  file_ = new wxTextCtrl(this, wxID_ANY, W(DefaultPath(controller, App().DOCUMENTS_DIR)));
+  file_ = new wxTextCtrl(this, wxID_ANY, W(DefaultPath(controller, App().ProjectsFolder())));
   auto* browse = new wxButton(this, wxID_ANY, _("Browse..."));
   auto* fileRow = new wxBoxSizer(wxHORIZONTAL);
   fileRow->Add(file_, 1, wxALIGN_CENTER_VERTICAL);

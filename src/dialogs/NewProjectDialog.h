@@ -28,9 +28,9 @@ class NewProjectDialog : public wxDialog {
   std::map<std::string, std::string> results;
 
   // The proposed project file: a free "ProjectN.project" (no such file and no
-  // "ProjectN.kestrel" folder) beside the open project's folder, else in the
-  // folder above the documents folder.
-  static std::string DefaultPath(const IDEController& controller, const std::string& documentsDir);
+  // "ProjectN.kestrel" folder) beside the open project's folder, else in
+  // `projectsFolder` (the application's ProjectsFolder()).
+  static std::string DefaultPath(const IDEController& controller, const std::string& projectsFolder);
 
   // Asks for a folder (message, start folder); nothing on Cancel. A folder
   // chooser by default; tests answer it.

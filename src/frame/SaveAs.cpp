@@ -100,9 +100,7 @@ void ProjectCommands::SaveProjectAs(TarnObjectPtr proj) {
     folder = fs::absolute(fs::path(oldFile)).parent_path();
     name = Substitute(fs::path(oldFile).filename().string(), ".tlx", ".project");
   } else {
-    fs::path documents = fs::path(App().DOCUMENTS_DIR).lexically_normal();
-    if (!documents.has_filename()) documents = documents.parent_path();
-    folder = documents.parent_path();
+    folder = App().ProjectsFolder();
     name = page->Id() + ".project";
   }
   if (HoldsProjectFile(folder)) folder = folder.parent_path();

@@ -21,6 +21,12 @@ struct AppContext {
   LocalServer* local_server = nullptr;
   HotReloadServer* hotreload_server = nullptr;
   int node_port = -1;  // the tool service's loopback port
+
+  // Where new and unsaved projects are proposed: the folder that holds the
+  // documents folder, or the home folder itself when the documents folder is
+  // the home folder (no documents folder of its own): the folder above home
+  // is not the user's.
+  std::string ProjectsFolder() const;
 };
 
 // The process's one context (empty until start-up fills it).

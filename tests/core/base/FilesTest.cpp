@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "TestSupport.h"
+#include "core/base/AppContext.h"
 #include "core/base/Paths.h"
 #include "core/base/SafeSave.h"
 
@@ -54,4 +55,29 @@ TEST(ConfinedPath, RefusesEscapes) {
     if (p) EXPECT_EQ(p->rfind(root.str(), 0), 0u) << *p;
   }
   EXPECT_THROW(RequireConfinedPath(root.str(), "../x"), PathEscapeError);
+}
+
+TEST(ProjectsFolder, IsAboveTheDocumentsFolderButNeverAboveHome) {
+  test::TempDir home;
+  fs::create_directories(home.path() / "Documents");
+  const char* old = std::getenv("HOME");
+  const std::string saved = old ? old : "";
+  ::setenv("HOME", home.str().c_str(), 1);
+  AppContext context;
+  const struct {
+    fs::path documents, expected;
+  } cases[] = {
+      {home.path() / "Documents", home.path()},
+      {home.path() / "Documents" / "", home.path()},
+      {home.path(), home.path()},  // no documents folder of its own
+      {home.path() / "", home.path()},
+  };
+  for (const auto& c : cases) {
+    context.DOCUMENTS_DIR = c.documents.string();
+    EXPECT_EQ(fs::path(context.ProjectsFolder()), c.expected.lexically_normal()) << c.documents;
+  }
+  if (old)
+    ::setenv("HOME", saved.c_str(), 1);
+  else
+    ::unsetenv("HOME");
 }
