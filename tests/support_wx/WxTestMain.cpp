@@ -7,6 +7,7 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/image.h>
@@ -76,6 +77,26 @@ wxImage SaveScreenShot(wxWindow* window, const std::string& name) {
   std::filesystem::create_directories(folder);
   shot.SaveFile(wxString::FromUTF8((folder / (name + ".png")).string()), wxBITMAP_TYPE_PNG);
   return shot.ConvertToImage();
+}
+
+void DragBy(wxWindow* w, wxPoint from, wxPoint by) {
+  wxMilliSleep(600);
+  wxUIActionSimulator sim;
+  sim.MouseMove(w->ClientToScreen(from));
+  PumpEvents(3);
+  sim.MouseDown();
+  PumpEvents(3);
+  for (int i = 1; i <= 8; ++i) {
+    sim.MouseMove(w->ClientToScreen(from + wxPoint(by.x * i / 8, by.y * i / 8)));
+    PumpEvents(2);
+    wxMilliSleep(10);
+    PumpEvents(2);
+  }
+  // Every motion is handled before the release.
+  wxMilliSleep(50);
+  PumpEvents(5);
+  sim.MouseUp();
+  PumpEvents(5);
 }
 
 bool PumpUntil(const std::function<bool()>& done, int limitMs) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/gdicmn.h>
 #include <wx/image.h>
 
 class wxApp;
@@ -51,6 +52,10 @@ void PumpEvents(int rounds = 3);
 // Pumps until `done` answers true, at most `limitMs` milliseconds (focus and
 // window-manager events arrive late on a loaded machine). Answers `done()`.
 bool PumpUntil(const std::function<bool()>& done, int limitMs = 3000);
+// A press at `from` (client coordinates of `w`), eight moves on to
+// `from + by` and a release, each handled before the next; it waits out the
+// double-click time of an earlier click first.
+void DragBy(wxWindow* w, wxPoint from, wxPoint by);
 // Keeps a picture of the screen under `window` (its menu bar included) as
 // build/screenshots/<name>.png, for review; repaints it first so that no
 // window closed earlier shows through. Answers the picture.

@@ -217,24 +217,6 @@ wxPoint Middle(DesignEditor* d, const std::string& id) {
                  static_cast<int>(e[1].get<double>() + e[3].get<double>() / 2));
 }
 
-void Drag(wxWindow* w, wxPoint from, wxPoint by) {
-  wxMilliSleep(600);  // past the double-click time of an earlier click
-  wxUIActionSimulator sim;
-  MoveTo(w, from);
-  sim.MouseDown();
-  PumpEvents(3);
-  for (int i = 1; i <= 8; ++i) {
-    sim.MouseMove(w->ClientToScreen(from + wxPoint(by.x * i / 8, by.y * i / 8)));
-    PumpEvents(2);
-    wxMilliSleep(10);
-    PumpEvents(2);
-  }
-  wxMilliSleep(50);
-  PumpEvents(5);
-  sim.MouseUp();
-  PumpEvents(5);
-}
-
 // ---------------------------------------------------------------- the browser
 
 // The next line of the page driver that starts with `prefix`, the loop
@@ -509,7 +491,7 @@ TEST_F(RoadTest, Step3ToolboxDesign) {
   const long left = button->GetProperty("left").get<long>(), top = button->GetProperty("top").get<long>();
   ClickAt(d->skin(), Middle(d, button->Id()));
   ASSERT_EQ(Controller().selection, Selection{button});
-  Drag(d->skin(), Middle(d, button->Id()), wxPoint(40, 40));
+  DragBy(d->skin(), Middle(d, button->Id()), wxPoint(40, 40));
   ASSERT_TRUE(WaitFor([&] { return PageReady(d); }, 30s));
   EXPECT_EQ(button->GetProperty("left"), Json(left + 40));
   EXPECT_EQ(button->GetProperty("top"), Json(top + 40));
@@ -521,7 +503,7 @@ TEST_F(RoadTest, Step3ToolboxDesign) {
   const long width = std::lround(e[2].get<double>() - e[6].get<double>());
   wxPoint corner(static_cast<int>(e[0].get<double>() + e[2].get<double>()) + 1,
                  static_cast<int>(e[1].get<double>() + e[3].get<double>()) + 1);
-  Drag(d->skin(), corner, wxPoint(30, 20));
+  DragBy(d->skin(), corner, wxPoint(30, 20));
   ASSERT_TRUE(WaitFor([&] { return PageReady(d); }, 30s));
   ASSERT_TRUE(label->GetProperty("width").is_number()) << label->GetProperty("width").dump();
   EXPECT_NEAR(label->GetProperty("width").get<double>(), width + 30, 2);

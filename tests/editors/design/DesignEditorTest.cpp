@@ -65,27 +65,6 @@ class DesignViewTest : public EditorsTest {
                    static_cast<int>(e[1].get<double>() + e[3].get<double>() / 2));
   }
 
-  void Drag(wxWindow* skin, wxPoint from, wxPoint by) {
-    // Past the double-click time of an earlier click.
-    wxMilliSleep(600);
-    wxUIActionSimulator sim;
-    sim.MouseMove(skin->ClientToScreen(from));
-    PumpEvents(3);
-    sim.MouseDown();
-    PumpEvents(3);
-    for (int i = 1; i <= 8; ++i) {
-      sim.MouseMove(skin->ClientToScreen(from + wxPoint(by.x * i / 8, by.y * i / 8)));
-      PumpEvents(2);
-      wxMilliSleep(10);
-      PumpEvents(2);
-    }
-    // Every motion is handled before the release.
-    wxMilliSleep(50);
-    PumpEvents(5);
-    sim.MouseUp();
-    PumpEvents(5);
-  }
-
   TarnObjectPtr Add(long left, long top) { return controller->AddWidget(Class("Button_jqm14"), left, top); }
 };
 
@@ -112,7 +91,7 @@ TEST_F(DesignViewTest, TheFormShowsWithItsWidgetsAndADragMovesOneInModelAndPage)
 
   // Twice the same drag: the page's margin must not creep into the model.
   for (int round = 1; round <= 2; ++round) {
-    Drag(d->skin(), Middle(d, b->Id()), wxPoint(0, 40));
+    DragBy(d->skin(), Middle(d, b->Id()), wxPoint(0, 40));
     ASSERT_TRUE(WaitReady(d));
     EXPECT_EQ(b->GetProperty("left"), Json(20)) << round;
     EXPECT_EQ(b->GetProperty("top"), Json(100 + 40 * round)) << round;
@@ -135,7 +114,7 @@ TEST_F(DesignViewTest, PercentPositionsSnapAndStayPercent) {
   ClickAt(d->skin(), Middle(d, w->Id()));
   ASSERT_EQ(controller->selection, Selection{w});
   // 32 + 45 = 77, snapped to 80: a quarter of the form's 320.
-  Drag(d->skin(), Middle(d, w->Id()), wxPoint(45, 13));
+  DragBy(d->skin(), Middle(d, w->Id()), wxPoint(45, 13));
   ASSERT_TRUE(WaitReady(d));
   EXPECT_EQ(w->GetProperty("left"), Json("25.0%"));
   EXPECT_EQ(w->GetProperty("top"), Json(64)) << "48 + 13 = 61 rounds to 64";
@@ -146,7 +125,7 @@ TEST_F(DesignViewTest, PercentPositionsSnapAndStayPercent) {
   EXPECT_EQ(d->reloads, before) << "a width that is no number neither resizes nor reloads";
   controller->refresh();
   ASSERT_TRUE(WaitReady(d));
-  Drag(d->skin(), Middle(d, w->Id()), wxPoint(16, 0));
+  DragBy(d->skin(), Middle(d, w->Id()), wxPoint(16, 0));
   ASSERT_TRUE(WaitReady(d));
   EXPECT_TRUE(w->GetProperty("left").is_number()) << w->GetProperty("left").dump();
 }
@@ -160,7 +139,7 @@ TEST_F(DesignViewTest, ALockedFormRefusesMovesAndItsFramesHaveNoHandles) {
   ASSERT_EQ(d->_selectors.size(), 1u);
   EXPECT_FALSE(d->_selectors.front().second.resizable);
   host.boxes.clear();
-  Drag(d->skin(), Middle(d, a->Id()), wxPoint(0, 40));
+  DragBy(d->skin(), Middle(d, a->Id()), wxPoint(0, 40));
   ASSERT_FALSE(host.boxes.empty());
   EXPECT_EQ(host.boxes[0].text, "Form locked!");
   EXPECT_EQ(a->GetProperty("top"), Json(100));
@@ -325,7 +304,7 @@ TEST_F(DesignViewTest, HandlesResizeAndATopHandleStoresTwoPixelsLess) {
   Json e = entry();
   wxPoint corner(static_cast<int>(e[0].get<double>() + e[2].get<double>()) + 1,
                  static_cast<int>(e[1].get<double>() + e[3].get<double>()) + 1);
-  Drag(d->skin(), corner, wxPoint(30, 20));
+  DragBy(d->skin(), corner, wxPoint(30, 20));
   ASSERT_TRUE(WaitReady(d));
   EXPECT_EQ(a->GetProperty("width"), Json(130));
   EXPECT_NEAR(a->GetProperty("height").get<double>(), height + 20, 1);
@@ -335,7 +314,7 @@ TEST_F(DesignViewTest, HandlesResizeAndATopHandleStoresTwoPixelsLess) {
   const long before = a->GetProperty("height").get<long>();
   e = entry();
   wxPoint top(static_cast<int>(e[0].get<double>() + e[2].get<double>() / 2), static_cast<int>(e[1].get<double>()) - 1);
-  Drag(d->skin(), top, wxPoint(0, -10));
+  DragBy(d->skin(), top, wxPoint(0, -10));
   ASSERT_TRUE(WaitReady(d));
   EXPECT_EQ(a->GetProperty("top"), Json(90));
   EXPECT_NEAR(a->GetProperty("height").get<double>(), before + 10 - 2, 1);
@@ -373,7 +352,7 @@ TEST_F(DesignViewTest, ADragReleasedOverAContainerMovesTheWidgetIntoIt) {
   ClickAt(d->skin(), Middle(d, a->Id()));
   ASSERT_EQ(controller->selection, Selection{a});
   const wxPoint from = Middle(d, a->Id()), to = Middle(d, box->Id());
-  Drag(d->skin(), from, to - from);
+  DragBy(d->skin(), from, to - from);
   ASSERT_TRUE(WaitReady(d));
   EXPECT_EQ(a->Parent(), box);
   EXPECT_EQ(a->GetProperty("left"), Json("auto"));
