@@ -5,9 +5,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <sstream>
+
+#include "core/base/ChildProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -75,5 +78,15 @@ int RefusedPort() {
   ::close(fd);
   return ntohs(a.sin_port);
 }
+
+ToolServiceChild::ToolServiceChild(const std::filesystem::path& data) {
+  ChildOptions o;
+  o.argv = {"node", (data / "node" / "tarnserve.js").string()};
+  process_ = ChildProcess::Spawn(o);
+  port_ = std::stoi(process_->RequireLine(std::chrono::seconds(30), "the tool service"));
+  process_->DrainInBackground();
+}
+
+ToolServiceChild::~ToolServiceChild() { process_->Terminate(); }
 
 }  // namespace kestrel::test

@@ -9,6 +9,10 @@
 #include "core/base/TarnLog.h"
 #include "model/host/Host.h"
 
+namespace kestrel {
+class ChildProcess;
+}
+
 namespace kestrel::test {
 
 // A fresh folder below the system's temporary folder, removed at the end.
@@ -33,6 +37,19 @@ std::string ReadFile(const std::filesystem::path& path);
 std::filesystem::path SourceDir();
 std::filesystem::path DataDir();      // SourceDir()/data
 std::filesystem::path InstallTree();  // the assembled installation of the build
+
+// The tool service (node <data>/node/tarnserve.js) on a free loopback port,
+// ended with the object.
+class ToolServiceChild {
+ public:
+  explicit ToolServiceChild(const std::filesystem::path& data = DataDir());
+  ~ToolServiceChild();
+  int port() const { return port_; }
+
+ private:
+  std::unique_ptr<ChildProcess> process_;
+  int port_ = 0;
+};
 
 // A loopback port where nothing listens (taken and released at once).
 int RefusedPort();

@@ -108,14 +108,14 @@ std::string Handler(const std::string& id, const std::string& event) { return id
 
 class ToolboxApps : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { service_ = new ToolService; }
+  static void SetUpTestSuite() { service_ = new ToolServiceChild; }
   static void TearDownTestSuite() { delete service_; }
   std::shared_ptr<ICodeTranslator> translator() const {
     return std::make_shared<ServiceTranslator>(std::make_shared<Translator>(service_->port()));
   }
-  static ToolService* service_;
+  static ToolServiceChild* service_;
 };
-ToolService* ToolboxApps::service_ = nullptr;
+ToolServiceChild* ToolboxApps::service_ = nullptr;
 
 TEST_F(ToolboxApps, TheTableCoversEveryComponent) {
   std::set<std::string> covered;

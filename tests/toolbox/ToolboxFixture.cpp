@@ -28,16 +28,6 @@ std::vector<PaletteClassPtr> Components() {
   return out;
 }
 
-ToolService::ToolService() {
-  ChildOptions o;
-  o.argv = {"node", (DataDir() / "node" / "tarnserve.js").string()};
-  process_ = ChildProcess::Spawn(o);
-  port_ = std::stoi(process_->RequireLine(std::chrono::seconds(30), "the tool service"));
-  process_->DrainInBackground();
-}
-
-ToolService::~ToolService() { process_->Terminate(); }
-
 TarnObjectPtr MakeObject(const std::string& type, const Json& values) {
   auto cls = Installed().loaded.palette.Find(type);
   if (!cls) throw std::runtime_error("no toolbox class " + type);

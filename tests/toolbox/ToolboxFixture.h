@@ -24,18 +24,6 @@ const InstalledToolbox& Installed();
 // The components: every entry that the toolbox shows (levels 4 and 9).
 std::vector<PaletteClassPtr> Components();
 
-// node data/node/tarnserve.js on a free loopback port.
-class ToolService {
- public:
-  ToolService();
-  ~ToolService();
-  int port() const { return port_; }
-
- private:
-  std::unique_ptr<ChildProcess> process_;
-  int port_ = 0;
-};
-
 class AppController : public IGeneratorController {
  public:
   void PostStatusText(const std::string&) override {}

@@ -123,7 +123,7 @@ TEST_F(SampleController, EverySampleOpensWithoutAMessageAndLeavesItsFolderAlone)
 }
 
 TEST(SampleApps, EveryGeneratedSampleRunsAsItsDescriptionSays) {
-  ToolService service;
+  ToolServiceChild service;
   TempDir work;
   const fs::path shots = InstallTree().parent_path() / "screenshots";
   fs::create_directories(shots);

@@ -5,7 +5,6 @@
 
 #include "WxTestSupport.h"
 #include "core/base/AppContext.h"
-#include "core/base/ChildProcess.h"
 #include "editors/CodeEditorCtrl.h"
 #include "editors/TabbedEditor.h"
 #include "editors/WorkPanel.h"
@@ -13,8 +12,7 @@
 
 namespace kestrel::test {
 
-ChildProcess* CodeViewServiceTest::service_ = nullptr;
-int CodeViewServiceTest::port_ = 0;
+ToolServiceChild* CodeViewServiceTest::service_ = nullptr;
 
 int CodeViewTest::ServicePort() { return RefusedPort(); }
 
@@ -44,22 +42,6 @@ CodeEditor* CodeViewTest::View(const TarnObjectPtr& object, const std::string& v
 
 void CodeViewTest::SetLanguage(const TarnObjectPtr& object, const std::string& language) {
   controller->set_property({object}, "language", language);
-}
-
-void CodeViewServiceTest::SetUpTestSuite() {
-  ChildOptions o;
-  o.argv = {"node", (DataDir() / "node" / "tarnserve.js").string()};
-  service_ = ChildProcess::Spawn(o).release();
-  auto line = service_->ReadLine(std::chrono::seconds(30));
-  if (!line) throw std::runtime_error("no port from the tool service");
-  port_ = std::stoi(*line);
-  service_->DrainInBackground();
-}
-
-void CodeViewServiceTest::TearDownTestSuite() {
-  service_->Terminate();
-  delete service_;
-  service_ = nullptr;
 }
 
 

@@ -5,11 +5,8 @@
 #include <string>
 
 #include "EditorsFixture.h"
+#include "TestSupport.h"
 #include "editors/CodeEditor.h"
-
-namespace kestrel {
-class ChildProcess;
-}
 
 namespace kestrel::test {
 
@@ -28,11 +25,13 @@ class CodeViewTest : public EditorsTest {
 // The same with the installation's tool service running for the suite.
 class CodeViewServiceTest : public CodeViewTest {
  protected:
-  static void SetUpTestSuite();
-  static void TearDownTestSuite();
-  int ServicePort() override { return port_; }
-  static ChildProcess* service_;
-  static int port_;
+  static void SetUpTestSuite() { service_ = new ToolServiceChild; }
+  static void TearDownTestSuite() {
+    delete service_;
+    service_ = nullptr;
+  }
+  int ServicePort() override { return service_->port(); }
+  static ToolServiceChild* service_;
 };
 
 }  // namespace kestrel::test

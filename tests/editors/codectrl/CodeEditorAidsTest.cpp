@@ -7,9 +7,9 @@
 #include <wx/uiaction.h>
 
 #include "CodeCtrlFixture.h"
+#include "TestSupport.h"
 #include "WxTestSupport.h"
 #include "core/base/AppContext.h"
-#include "core/base/ChildProcess.h"
 #include "model/code/LanguageTables.h"
 
 namespace kestrel::test {
@@ -231,33 +231,20 @@ TEST_F(CodeCtrlAids, LogicalLinesJoinContinuations) {
 
 class CodeCtrlSyntax : public CodeCtrlTest {
  protected:
-  static void SetUpTestSuite() {
-    ChildOptions o;
-    o.argv = {"node", (DataDir() / "node" / "tarnserve.js").string()};
-    service_ = ChildProcess::Spawn(o).release();
-    auto line = service_->ReadLine(std::chrono::seconds(30));
-    if (!line) throw std::runtime_error("no port from the tool service");
-    port_ = std::stoi(*line);
-    service_->DrainInBackground();
-  }
-  static void TearDownTestSuite() {
-    service_->Terminate();
-    delete service_;
-  }
+  static void SetUpTestSuite() { service_ = new ToolServiceChild; }
+  static void TearDownTestSuite() { delete service_; }
   void SetUp() override {
     CodeCtrlTest::SetUp();
-    App().node_port = port_;
+    App().node_port = service_->port();
   }
   bool Marked(int line) {
     const std::string raw = ctrl->RawLine(line);
     const int at = ctrl->PositionFromLine(line) + static_cast<int>(raw.find_first_not_of(' '));
     return ctrl->IndicatorValueAt(0, at) != 0;
   }
-  static ChildProcess* service_;
-  static int port_;
+  static ToolServiceChild* service_;
 };
-ChildProcess* CodeCtrlSyntax::service_ = nullptr;
-int CodeCtrlSyntax::port_ = 0;
+ToolServiceChild* CodeCtrlSyntax::service_ = nullptr;
 
 TEST_F(CodeCtrlSyntax, LeavingABadLineMarksItAndMendingClearsTheMark) {
   MakeCtrl("BASIC", "");

@@ -1,7 +1,6 @@
 // A generation through the real tool service scans the project's BASIC
 // names once, however many forms it translates, and again after a change.
 #include "GenerateFixture.h"
-#include "core/base/ChildProcess.h"
 
 namespace kestrel::test {
 namespace {
@@ -26,22 +25,12 @@ class CountingTranslator : public ICodeTranslator {
 
 class ProjectScanTest : public GenerateTest {
  protected:
-  static void SetUpTestSuite() {
-    ChildOptions o;
-    o.argv = {"node", (DataDir() / "node" / "tarnserve.js").string()};
-    service_ = ChildProcess::Spawn(o).release();
-    port_ = std::stoi(service_->RequireLine(std::chrono::seconds(30), "the tool service"));
-    service_->DrainInBackground();
-  }
-  static void TearDownTestSuite() {
-    service_->Terminate();
-    delete service_;
-  }
-  static ChildProcess* service_;
-  static int port_;
+  static void SetUpTestSuite() { service_ = new ToolServiceChild; }
+  static void TearDownTestSuite() { delete service_; }
+  static int port() { return service_->port(); }
+  static ToolServiceChild* service_;
 };
-ChildProcess* ProjectScanTest::service_ = nullptr;
-int ProjectScanTest::port_ = 0;
+ToolServiceChild* ProjectScanTest::service_ = nullptr;
 
 TEST_F(ProjectScanTest, OneScanPerGenerationAndAgainAfterAChange) {
   // Form2 calls a function of Form1, which must be known as a function.
@@ -52,7 +41,7 @@ TEST_F(ProjectScanTest, OneScanPerGenerationAndAgainAfterAChange) {
                                      {"script", "Function Total" + std::to_string(f) + "(n)\n  Total" +
                                                     std::to_string(f) + " = Total1(n)\nEnd Function"}}));
   }
-  auto counting = std::make_shared<CountingTranslator>(port_);
+  auto counting = std::make_shared<CountingTranslator>(port());
   Generator generator(controller, counting, FixturePalette().meta, installDir.str());
 
   auto scans = Translator::ScansMade();
