@@ -6,13 +6,13 @@
 const crypto = require("crypto");
 const { translate, projectNames, LANGUAGE_VERSION } = require("./basic/translator");
 
-let jshint, eslint, prettier, jsmin, obfuscator, browserGlobals;
+let jshint, eslint, prettier, terser, obfuscator, browserGlobals;
 // Loaded on first use, so the port is announced without waiting for them.
 const lazy = {
   jshint: () => (jshint = jshint || require("jshint").JSHINT),
   eslint: () => (eslint = eslint || require("eslint")),
   prettier: () => (prettier = prettier || require("prettier")),
-  jsmin: () => (jsmin = jsmin || require("jsmin").jsmin),
+  terser: () => (terser = terser || require("terser")),
   obfuscator: () => (obfuscator = obfuscator || require("javascript-obfuscator")),
   globals: () => (browserGlobals = browserGlobals || require("globals").browser),
   markdown: () => (markdown = markdown || makeMarkdown()),
@@ -169,8 +169,11 @@ async function runPrettier(input) {
   }
 }
 
-function runJsmin(input) {
-  return lazy.jsmin()(String(input.code || ""));
+// The "jsmin" operation keeps its name and answer; it only strips space and
+// comments (licence comments stay), so code that does not parse fails.
+async function runJsmin(input) {
+  const r = await lazy.terser().minify(String(input.code || ""), { compress: false, mangle: false });
+  return r.code || "";
 }
 
 // Options the pinned obfuscator spells differently from older settings texts.

@@ -120,6 +120,9 @@ test("prettier formats with plain options only and reports errors", async () => 
 test("jsmin answers the minified text", async () => {
   const r = await request("jsmin", { code: "var  a = 1; // note\n\nvar b = 2;\n" });
   assert.strictEqual(r.body, "var a=1;var b=2;");
+  // Licence comments stay; code that does not parse is an error, not an answer.
+  assert.strictEqual((await request("jsmin", { code: "/*! MIT */\nvar  a;" })).body, "/*! MIT */\nvar a;");
+  assert.strictEqual((await request("jsmin", { code: "var a = (" })).status, 500);
 });
 
 test("the obfuscator takes older option names and keeps behaviour", async () => {

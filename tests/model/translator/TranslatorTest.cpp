@@ -359,6 +359,11 @@ TEST_F(TranslatorTest, TransformEdgeCases) {
   EXPECT_EQ(host.boxes[1].text, "Warning: Obfuscation failed, most likely due to a syntax error in your code.");
 
   EXPECT_THROW(t.transform(code, "javascript-obfuscator", "{not json", &host), Error);
+
+  // The minifier parses: code that does not parse comes back as it was, with the warning.
+  EXPECT_EQ(t.transform("var a = (", "jsmin.js", "", &host), "var a = (");
+  ASSERT_EQ(host.boxes.size(), 3u);
+  EXPECT_EQ(host.boxes[2].text, "Warning: jsmin obfuscation failed, most likely due to a syntax error in your code.");
 }
 
 TEST_F(TranslatorTest, AnswersThatAreNotJson) {
