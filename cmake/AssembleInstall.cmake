@@ -67,15 +67,49 @@ if(NOT IS_DIRECTORY ${DEST}/node/bin OR IS_SYMLINK ${DEST}/node/bin)
 endif()
 link_entry(${_node} ${DEST}/node/bin/node)
 
-# npm of the machine joins the installation's node modules (the Electron
-# commands run its entry script), which become a folder of links for it.
+# The installation's node modules are a folder of links: the packages its
+# scripts reach (cmake/NpmReach.js; node/packages.txt says what requires
+# each), and npm of the machine (the Electron commands run its entry script).
 if(_npm_root AND IS_DIRECTORY ${SRC}/node/node_modules)
   if(IS_SYMLINK ${DEST}/node/node_modules)
     file(REMOVE ${DEST}/node/node_modules)
   endif()
+  execute_process(COMMAND ${_node} ${ROOT}/cmake/NpmReach.js ${SRC}/node
+                  OUTPUT_VARIABLE _reached RESULT_VARIABLE _reach_rc)
+  if(NOT _reach_rc EQUAL 0)
+    message(FATAL_ERROR "Cannot list the node packages the tool service reaches")
+  endif()
+  file(WRITE ${DEST}/node/packages.txt.new "${_reached}")
+  file(COPY_FILE ${DEST}/node/packages.txt.new ${DEST}/node/packages.txt ONLY_IF_DIFFERENT)
+  file(REMOVE ${DEST}/node/packages.txt.new)
+  string(REGEX MATCHALL "(^|\n)node_modules/(@[^/\t\n]+/)?[^/\t\n]+\t" _tops "${_reached}")
+  set(_wanted npm)
+  foreach(t ${_tops})
+    string(REGEX REPLACE "^\n?node_modules/(.*)\t$" "\\1" t "${t}")
+    list(APPEND _wanted ${t})
+  endforeach()
+  # Links of packages no longer reached go.
   file(MAKE_DIRECTORY ${DEST}/node/node_modules)
-  file(GLOB _modules RELATIVE ${SRC}/node/node_modules ${SRC}/node/node_modules/* ${SRC}/node/node_modules/.*)
-  foreach(m ${_modules})
+  file(GLOB _have RELATIVE ${DEST}/node/node_modules ${DEST}/node/node_modules/* ${DEST}/node/node_modules/@*/*)
+  foreach(h ${_have})
+    if(IS_SYMLINK ${DEST}/node/node_modules/${h})
+      list(FIND _wanted ${h} _i)
+      if(_i EQUAL -1)
+        file(REMOVE ${DEST}/node/node_modules/${h})
+      endif()
+    endif()
+  endforeach()
+  foreach(m ${_wanted})
+    if(m STREQUAL "npm")
+      continue()
+    endif()
+    get_filename_component(_scope ${m} DIRECTORY)
+    if(_scope)
+      if(IS_SYMLINK ${DEST}/node/node_modules/${_scope})
+        file(REMOVE ${DEST}/node/node_modules/${_scope})
+      endif()
+      file(MAKE_DIRECTORY ${DEST}/node/node_modules/${_scope})
+    endif()
     link_entry(${SRC}/node/node_modules/${m} ${DEST}/node/node_modules/${m})
   endforeach()
   link_entry(${_npm_root}/npm ${DEST}/node/node_modules/npm)
@@ -116,14 +150,6 @@ endif()
 # The twists, the grid tile, the splash and the web-app defaults, likewise.
 if(EXISTS ${ROOT}/third_party/icons/RenderPictures.cmake)
   include(${ROOT}/third_party/icons/RenderPictures.cmake)
-endif()
-
-# The licence notices of the npm packages shipped or copied into applications.
-execute_process(COMMAND ${_node} ${ROOT}/cmake/WriteNotices.js ${DEST}/ThirdPartyNotices.txt
-                        ${ROOT}/third_party/web ${ROOT}/third_party/icons ${ROOT}/data/node
-                RESULT_VARIABLE _notices)
-if(NOT _notices EQUAL 0)
-  message(FATAL_ERROR "The third-party notices could not be written")
 endif()
 
 # The native build's picture templates and the status window's loader image.

@@ -29,7 +29,7 @@ if [ ${#want[@]} -gt 0 ]; then
 fi
 
 # npm packages, pinned by their lockfiles.
-for dir in data/node third_party/web third_party/icons tests/browser tests/tarn bench/run; do
+for dir in data/node third_party/web third_party/icons third_party/licences tests/browser tests/tarn bench/run; do
   if [ -f "$dir/package-lock.json" ]; then
     if [ ! -d "$dir/node_modules" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
       (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error </dev/null)

@@ -389,6 +389,27 @@ void Generator::RequiredFiles(Run& run) {
   }
 }
 
+// The licence notices of the frameworks the application carries, as a file of
+// its own, so that no minifier or obfuscator strips them.
+void Generator::WriteNotices(const Run& run) {
+  static const std::string library = "tarn/library/";
+  std::string text;
+  std::vector<std::string> done;
+  for (const auto& entry : run.required) {
+    const std::string& name = entry.second;
+    const auto slash = name.find('/', library.size());
+    if (!StartsWith(name, library) || slash == std::string::npos) continue;
+    std::string folder = name.substr(library.size(), slash - library.size());
+    if (std::find(done.begin(), done.end(), folder) != done.end()) continue;
+    done.push_back(folder);
+    if (auto notice = InstallSource(library + "notices/" + folder + ".txt")) text += ReadWholeFile(*notice);
+  }
+  if (text.empty()) return;
+  WriteText(run, "ThirdPartyNotices.txt",
+            "Third-party notices\n\nThis application carries the open-source files below, each under its own "
+            "licence, whose text follows its name.\n" + text);
+}
+
 void Generator::CodeModuleFiles(Run& run) {
   for (const auto& child : run.page->Children()) {
     if (child->Kind() != BuiltinKind::Code) continue;
@@ -558,6 +579,7 @@ std::optional<std::string> Generator::Deploy(const DeployFlags& flags) {
   }
   // 13
   if (!flags.refresh) CopyAll(run);
+  if (!flags.refresh && !flags.design) WriteNotices(run);
   // 14
   if (page.GetText("disablePWA") != "true" && !flags.cordova && !flags.phonegap) {
     WritePwaJs(web);

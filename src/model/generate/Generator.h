@@ -100,6 +100,7 @@ class Generator {
   void RequiredFiles(Run& run);
   void CodeModuleFiles(Run& run);
   void CopyAll(Run& run);
+  void WriteNotices(const Run& run);
   void Message(const std::string& text);
   void AddFolder(Run& run, const std::string& folder);
   void WriteText(const Run& run, const std::string& name, const std::string& text);

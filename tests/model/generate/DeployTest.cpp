@@ -333,5 +333,27 @@ TEST_F(GenerateTest, SqliteShippedWithApplicationsThatOpenADatabase) {
   EXPECT_EQ(gen->Html(*project).find("sql-asm.js"), std::string::npos) << "the runtime loads it only where needed";
 }
 
+TEST_F(GenerateTest, NoticesOfTheFrameworksTheApplicationCarries) {
+  installDir.Write("tarn/library/notices/a.txt", "\nNOTICE A\n");
+  installDir.Write("tarn/library/notices/sqljs.txt", "\nNOTICE SQL\n");
+  installDir.Write("tarn/library/notices/b.js.txt", "\nNOTICE B\n");
+  installDir.Write("tarn/library/sqljs/sql-asm.js", "engine");
+  MakeShop();
+  EXPECT_FALSE(Has(Files(Deploy()), "ThirdPartyNotices.txt")) << "nothing carried, no notices";
+
+  project->StoreValue("libraries", Json::array({"Lib A", "Lib B"}));
+  std::string notices = ReadFile(fs::path(Deploy()) / "ThirdPartyNotices.txt");
+  EXPECT_NE(notices.find("NOTICE A"), std::string::npos);
+  EXPECT_EQ(notices.find("NOTICE A"), notices.rfind("NOTICE A")) << "once for a folder of several files";
+  EXPECT_EQ(notices.find("NOTICE SQL"), std::string::npos) << "only what the application carries";
+  EXPECT_EQ(notices.find("NOTICE B"), std::string::npos) << "a file directly in the library is no framework folder";
+
+  Find("Code1")->StoreValue("script", "var db = sqlOpenDatabase('shop');");
+  EXPECT_NE(ReadFile(fs::path(Deploy()) / "ThirdPartyNotices.txt").find("NOTICE SQL"), std::string::npos);
+  DeployFlags design;
+  design.design = true;
+  EXPECT_FALSE(Has(Files(Deploy(design)), "ThirdPartyNotices.txt")) << "design pages are not deployed";
+}
+
 }  // namespace
 }  // namespace kestrel::test
