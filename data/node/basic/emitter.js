@@ -4,14 +4,15 @@
 "use strict";
 
 const { SyntaxErr } = require("./errors");
+const { table } = require("./words");
 
 // JavaScript operator precedence, as far as the output uses it.
 const P = { or: 4, and: 5, eq: 9, rel: 10, add: 13, mul: 14, unary: 15, call: 18, atom: 19 };
 
-const TYPE_DEFAULTS = {
+const TYPE_DEFAULTS = table({
   integer: "0", long: "0", single: "0", double: "0", currency: "0", byte: "0", decimal: "0",
   string: '""', boolean: "false",
-};
+});
 
 function indent(text) {
   return text.split("\n").map((l) => (l ? "  " + l : l)).join("\n");
@@ -770,18 +771,18 @@ function parseDateLiteral(text) {
 const RESUMABLE = new Set(["Assign", "Call", "Dim", "Print", "Erase", "Await", "Sleep"]);
 
 // Operators the runtime provides as functions (bitwise and implication).
-const RUNTIME_OPERATORS = { andb: "ANDb", orb: "ORb", xorb: "XORb", imp: "Imp" };
+const RUNTIME_OPERATORS = table({ andb: "ANDb", orb: "ORb", xorb: "XORb", imp: "Imp" });
 
 // Built-ins whose name is a JavaScript constructor: the runtime has them on Tarn.
-const TARN_CALLEES = { date: "Tarn.Date", string: "Tarn.String", array: "Tarn.Array" };
+const TARN_CALLEES = table({ date: "Tarn.Date", string: "Tarn.String", array: "Tarn.Array" });
 
 // Statement words the runtime carries out: Execute runs code text,
 // Chain moves to another application's address, WaitCursor sets the
 // page's busy cursor.
-const TARN_STATEMENTS = { execute: "Tarn.execute", chain: "Tarn.chain", waitcursor: "Tarn.waitCursor" };
+const TARN_STATEMENTS = table({ execute: "Tarn.execute", chain: "Tarn.chain", waitcursor: "Tarn.waitCursor" });
 
 // Classic event names of a Sub named {id}_{event}.
-const CLASSIC_EVENTS = { click: "click", dblclick: "dblclick", change: "change", gotfocus: "focus", lostfocus: "blur" };
+const CLASSIC_EVENTS = table({ click: "click", dblclick: "dblclick", change: "change", gotfocus: "focus", lostfocus: "blur" });
 
 // A Sub named window_on{event} handles the window's event; one named
 // {id}_Click (and the other classic names) handles the element's, attached
@@ -812,7 +813,7 @@ function collectLocals(nodes, into, arrays) {
   }
 }
 
-const ARITH = { "*": "mul", "/": "div" };
+const ARITH = table({ "*": "mul", "/": "div" });
 
 // Whether a procedure body changes the elements of the array `name` holds,
 // itself or by handing it to another procedure.
@@ -831,15 +832,15 @@ function changesElements(nodes, name) {
   return found;
 }
 
-const COMPARE = { "=": "==", "<>": "!=", "<": "<", ">": ">", "<=": "<=", ">=": ">=" };
+const COMPARE = table({ "=": "==", "<>": "!=", "<": "<", ">": ">", "<=": "<=", ">=": ">=" });
 
 // BASIC operator: [JavaScript operator, precedence].
-const BINARY = {
+const BINARY = table({
   or: ["||", P.or], and: ["&&", P.and],
   "=": ["==", P.eq], "<>": ["!=", P.eq], is: ["===", P.eq],
   "<": ["<", P.rel], ">": [">", P.rel], "<=": ["<=", P.rel], ">=": [">=", P.rel],
   "+": ["+", P.add], "-": ["-", P.add],
   "*": ["*", P.mul], "/": ["/", P.mul],
-};
+});
 
 module.exports = { Emitter, indent };

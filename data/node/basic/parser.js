@@ -9,6 +9,7 @@
 
 const L = require("./lexer");
 const { SyntaxErr } = require("./errors");
+const { table } = require("./words");
 
 // Statement words that end or split an enclosing block.
 const CLOSERS = new Set([
@@ -54,6 +55,10 @@ class Parser {
   atEnd() {
     const t = this.tok;
     return t.kind === L.NL || t.kind === L.EOF || t.kind === L.COMMENT || (t.kind === L.OP && t.value === ":");
+  }
+  // The end of a statement inside a one-line If too: before its Else or End If.
+  endsInline() {
+    return this.atEnd() || this.isWord("else") || (this.isWord("end") && this.isWord("if", 1));
   }
   // "end if" for End If, else the first word of the statement in lower case.
   signature() {
@@ -340,7 +345,7 @@ class Parser {
   stmt_print(t) {
     const items = [];
     // "If c Then Print a Else ..." ends the items at Else.
-    while (!this.atEnd() && !this.isWord("else")) {
+    while (!this.endsInline()) {
       if (this.acceptOp(";")) continue;
       if (this.acceptOp(",")) { items.push({ t: "str", v: "\t" }); continue; }
       items.push(this.parseExpr());
@@ -350,7 +355,7 @@ class Parser {
 
   // Throw value raises it; a lone Throw inside Catch raises the caught error again.
   stmt_throw(t) {
-    return { type: "Throw", line: t.line, expr: this.atEnd() || this.isWord("else") ? null : this.parseExpr() };
+    return { type: "Throw", line: t.line, expr: this.endsInline() ? null : this.parseExpr() };
   }
 
   stmt_erase(t) {
@@ -388,7 +393,7 @@ class Parser {
     return node;
   }
 
-  // If c Then s1 : s2 [Else s3 : s4], all on one line.
+  // If c Then s1 : s2 [Else s3 : s4] [End If], all on one line.
   parseOneLineIf(t, cond) {
     const node = { type: "If", line: t.line, branches: [{ cond, body: [] }], elseBody: null, oneLine: true };
     let body = node.branches[0].body;
@@ -404,7 +409,7 @@ class Parser {
       if (this.isWord("end") && this.isWord("if", 1)) { this.next(); this.next(); break; }
       const s = this.parseStatement();
       if (s) body.push(s);
-      if (!this.atEnd() && !this.isWord("else")) this.fail(`Expected the end of the statement${this.found()}`);
+      if (!this.endsInline()) this.fail(`Expected the end of the statement${this.found()}`);
     }
     return node;
   }
@@ -552,7 +557,7 @@ class Parser {
     const start = this.pos;
     const target = this.parsePostfix();
     if (this.acceptOp("=")) return { type: "Assign", line: t.line, target, value: this.parseExpr(), set: false };
-    if (this.atEnd()) {
+    if (this.endsInline()) {
       // "Foo(a)" as a statement: the parentheses belong to the argument,
       // which BASIC then passes by value.
       if (target.t === "apply" && target.args.length === 1 && target.args[0].t !== "missing") target.args[0] = { t: "paren", e: target.args[0] };
@@ -578,8 +583,11 @@ class Parser {
       }
       break;
     }
+    // An argument left out ("MsgBox "Saved",, "Title"") is missing, as in parentheses.
     const args = [];
-    do { args.push(this.parseExpr()); } while (this.acceptOp(","));
+    do {
+      args.push(this.isOp(",") || (args.length && this.endsInline()) ? { t: "missing" } : this.parseExpr());
+    } while (this.acceptOp(","));
     return { type: "Call", line: t.line, expr: callee, args };
   }
 
@@ -706,7 +714,7 @@ const NOT_LEVEL = BINARY.indexOf("not");
 const RESERVED_IN_EXPR = new Set(["then", "else", "elseif", "end", "to", "step", "next", "loop", "wend", "dim", "sub", "function", "if", "for", "do", "while", "until", "case", "select", "and", "or", "xor", "mod", "imp", "eqv", "is", "each", "in", "redim", "const", "andb", "orb", "xorb", "class", "with", "try", "catch", "finally", "property"]);
 
 // Statement words and the methods that read them.
-const STATEMENTS = {
+const STATEMENTS = table({
   dim: "stmt_dim", redim: "stmt_redim", const: "stmt_const", option: "stmt_option",
   sub: "stmt_sub", function: "stmt_function",
   if: "stmt_if", for: "stmt_for", do: "stmt_do", while: "stmt_while", select: "stmt_select",
@@ -714,7 +722,7 @@ const STATEMENTS = {
   async: "stmt_async", property: "stmt_property", class: "stmt_class", with: "stmt_with", try: "stmt_try",
   on: "stmt_on", await: "stmt_await", sleep: "stmt_sleep", print: "stmt_print", erase: "stmt_erase",
   throw: "stmt_throw",
-};
+});
 
 function parse(tokens, options) {
   const p = new Parser(tokens, options);
