@@ -292,7 +292,6 @@
 
   // ------------------------------------------------------------- strings
 
-  function nullOr(v, fn) { return v === null ? null : fn(); }
   function textCompare(cmp) { return cmp !== undefined && cmp !== null && toNum(cmp) === 1; }
   function count(n, what) {
     var c = toInt(n);
@@ -300,32 +299,29 @@
     return c;
   }
 
-  function Len(v) { return nullOr(v, function () { return str(v).length; }); }
-  function Left(s, n) { return nullOr(s, function () { return str(s).substr(0, count(n, 'length')); }); }
+  function Len(v) { return v === null ? null : str(v).length; }
+  function Left(s, n) { return s === null ? null : str(s).substr(0, count(n, 'length')); }
   function Right(s, n) {
-    return nullOr(s, function () {
-      var t = str(s), c = count(n, 'length');
-      return c >= t.length ? t : t.substr(t.length - c);
-    });
+    if (s === null) return null;
+    var t = str(s), c = count(n, 'length');
+    return c >= t.length ? t : t.substr(t.length - c);
   }
   function Mid(s, start, length) {
-    return nullOr(s, function () {
-      var st = toInt(start);
-      if (st < 1) fail(5, 'start');
-      var t = str(s);
-      return length === undefined ? t.substr(st - 1) : t.substr(st - 1, count(length, 'length'));
-    });
+    if (s === null) return null;
+    var st = toInt(start);
+    if (st < 1) fail(5, 'start');
+    var t = str(s);
+    return length === undefined ? t.substr(st - 1) : t.substr(st - 1, count(length, 'length'));
   }
   // The B forms count bytes of the UTF-16 text, two per character.
-  function LenB(v) { return nullOr(v, function () { return 2 * str(v).length; }); }
-  function LeftB(s, n) { return nullOr(s, function () { return str(s).substr(0, Math.floor(count(n) / 2)); }); }
-  function RightB(s, n) { return nullOr(s, function () { return Right(s, Math.floor(count(n) / 2)); }); }
+  function LenB(v) { return v === null ? null : 2 * str(v).length; }
+  function LeftB(s, n) { return s === null ? null : str(s).substr(0, Math.floor(count(n) / 2)); }
+  function RightB(s, n) { return s === null ? null : Right(s, Math.floor(count(n) / 2)); }
   function MidB(s, start, length) {
-    return nullOr(s, function () {
-      var st = toInt(start);
-      if (st < 1) fail(5, 'start');
-      return Mid(s, Math.floor((st - 1) / 2) + 1, length === undefined ? undefined : Math.floor(count(length) / 2));
-    });
+    if (s === null) return null;
+    var st = toInt(start);
+    if (st < 1) fail(5, 'start');
+    return Mid(s, Math.floor((st - 1) / 2) + 1, length === undefined ? undefined : Math.floor(count(length) / 2));
   }
 
   function InStr(a, b, c, d) {
@@ -408,12 +404,12 @@
     });
   }
 
-  function LCase(s) { return nullOr(s, function () { return str(s).toLowerCase(); }); }
-  function UCase(s) { return nullOr(s, function () { return str(s).toUpperCase(); }); }
+  function LCase(s) { return s === null ? null : str(s).toLowerCase(); }
+  function UCase(s) { return s === null ? null : str(s).toUpperCase(); }
   // BASIC trims blanks only, not tabs or line ends.
-  function LTrim(s) { return nullOr(s, function () { return str(s).replace(/^ +/, ''); }); }
-  function RTrim(s) { return nullOr(s, function () { return str(s).replace(/ +$/, ''); }); }
-  function Trim(s) { return nullOr(s, function () { return str(s).replace(/^ +| +$/g, ''); }); }
+  function LTrim(s) { return s === null ? null : str(s).replace(/^ +/, ''); }
+  function RTrim(s) { return s === null ? null : str(s).replace(/ +$/, ''); }
+  function Trim(s) { return s === null ? null : str(s).replace(/^ +| +$/g, ''); }
   function Space(n) { return ' '.repeat(count(n, 'number')); }
   Tarn.String = function (n, ch) {
     if (ch === null) return null;
@@ -461,16 +457,15 @@
 
   // --------------------------------------------------------------- maths
 
-  function Abs(v) { return nullOr(v, function () { return Math.abs(toNum(v)); }); }
+  function Abs(v) { return v === null ? null : Math.abs(toNum(v)); }
   function Sgn(v) { var n = toNum(v); return n > 0 ? 1 : n < 0 ? -1 : 0; }
-  function Int(v) { return nullOr(v, function () { return Math.floor(toNum(v)); }); }
-  function Fix(v) { return nullOr(v, function () { return Math.trunc(toNum(v)) + 0; }); }
+  function Int(v) { return v === null ? null : Math.floor(toNum(v)); }
+  function Fix(v) { return v === null ? null : Math.trunc(toNum(v)) + 0; }
   function Round(v, digits) {
-    return nullOr(v, function () {
-      var d = digits === undefined ? 0 : toInt(digits);
-      if (d < 0) fail(5, 'digits');
-      return roundEven(toNum(v), d) + 0;
-    });
+    if (v === null) return null;
+    var d = digits === undefined ? 0 : toInt(digits);
+    if (d < 0) fail(5, 'digits');
+    return roundEven(toNum(v), d) + 0;
   }
   function Sqr(v) { var n = toNum(v); if (n < 0) fail(5); return Math.sqrt(n); }
   function Log(v) { var n = toNum(v); if (n <= 0) fail(5); return Math.log(n); }
@@ -1777,7 +1772,14 @@
     };
   }
   Tarn.mul = arith(function (x, y) { return x * y; });
-  Tarn.div = arith(function (x, y) { return x / y; });
+  // Division by zero is error 11; zero by zero overflows (error 6).
+  Tarn.div = function (a, b) {
+    if (typeof a === 'number' && typeof b === 'number' && b !== 0) return a / b;
+    if (a === null || b === null) return null;
+    var x = toNum(a), y = toNum(b);
+    if (y === 0) fail(x === 0 ? 6 : 11);
+    return x / y;
+  };
   Tarn.pow = arith(Math.pow);
   Tarn.neg = function (a) { return a === null ? null : -toNum(a) + 0; };
 
@@ -1786,6 +1788,7 @@
   // other text is unequal), True as -1; Null gives Null.
   function scalar(v) { return typeof v === 'number' || typeof v === 'boolean' || v instanceof Date; }
   Tarn.eq = function (a, b) {
+    if (typeof a === 'number' && typeof b === 'number') return a === b;
     if (a === null || b === null) return null;
     if (a === b) return true;
     if (a === undefined) a = typeof b === 'string' ? '' : 0;
@@ -1801,6 +1804,44 @@
     }
     return false;
   };
+
+  // <, <=, > and >= order as BASIC does: numbers by value, texts by their
+  // characters, a number and a text that holds a number by value, any other
+  // text after every number; Empty is 0 or "" by the other side, True -1,
+  // dates their serial number. Answers negative, 0 or positive; null for Null.
+  function order(a, b) {
+    if (a === null || b === null) return null;
+    if (a === undefined) a = typeof b === 'string' ? '' : 0;
+    if (b === undefined) b = typeof a === 'string' ? '' : 0;
+    var sa = typeof a === 'string', sb = typeof b === 'string';
+    if (sa && sb) return a < b ? -1 : a > b ? 1 : 0;
+    if (sa || sb) {
+      var other = sa ? b : a, text = sa ? a : b, n;
+      if (!scalar(other)) fail(13);
+      if (other instanceof Date) {
+        var d = parseDateText(text);
+        n = d ? oleSerial(d) : null;
+      } else n = parseNumText(text);
+      if (n === null) return sa ? 1 : -1;
+      return sa ? n - toNum(other) : toNum(other) - n;
+    }
+    return toNum(a) - toNum(b);
+  }
+  function ordered(test) {
+    return function (a, b) {
+      var o = order(a, b);
+      return o === null ? null : test(o);
+    };
+  }
+  var lt = ordered(function (o) { return o < 0; }), le = ordered(function (o) { return o <= 0; });
+  var gt = ordered(function (o) { return o > 0; }), ge = ordered(function (o) { return o >= 0; });
+  Tarn.lt = function (a, b) { return typeof a === 'number' && typeof b === 'number' ? a < b : lt(a, b); };
+  Tarn.le = function (a, b) { return typeof a === 'number' && typeof b === 'number' ? a <= b : le(a, b); };
+  Tarn.gt = function (a, b) { return typeof a === 'number' && typeof b === 'number' ? a > b : gt(a, b); };
+  Tarn.ge = function (a, b) { return typeof a === 'number' && typeof b === 'number' ? a >= b : ge(a, b); };
+
+  // A For loop's start, end and step: numbers (Empty is 0, Null error 94).
+  Tarn.num = function (v) { return typeof v === 'number' ? v : toNum(v); };
 
   // Arrays are values: assigning one copies it (every dimension, with its
   // bounds); any other value is itself.
@@ -1858,11 +1899,47 @@
     if (typeof a === 'function') return a.apply(undefined, Array.prototype.slice.call(arguments, 1));
     return element(a, arguments, 1);
   };
+  // name(args) where the program has a variable named like the built-in
+  // function `builtin` (For year = ... and later Year(d)): an array in the
+  // variable is indexed, a function called, otherwise the built-in runs.
+  Tarn.atOr = function (v, builtin) {
+    var args = Array.prototype.slice.call(arguments, 2);
+    if (Array.isArray(v) || typeof v === 'function' || typeof builtin !== 'function') return Tarn.at.apply(undefined, [v].concat(args));
+    return builtin.apply(undefined, args);
+  };
   // obj.name(args): a method is called on obj, an array field indexed.
   Tarn.atOf = function (obj, name) {
     var v = obj[name];
     if (typeof v === 'function') return v.apply(obj, Array.prototype.slice.call(arguments, 2));
     return element(v, arguments, 2);
+  };
+  // One and two subscripts, the common cases, without the general path's
+  // argument lists: a whole index inside the bounds goes straight through.
+  function inside(a, i) {
+    var b = a[BOUNDS];
+    return b === undefined ? i >= 0 && i < a.length : i >= b[0][0] && i <= b[0][1];
+  }
+  Tarn.at1 = function (a, i) {
+    if (typeof i === 'number' && Array.isArray(a) && Math.floor(i) === i && inside(a, i)) return a[i];
+    return Tarn.at(a, i);
+  };
+  Tarn.at2 = function (a, i, j) {
+    if (typeof i === 'number' && typeof j === 'number' && Array.isArray(a) && Math.floor(i) === i && inside(a, i)) {
+      var row = a[i];
+      if (Array.isArray(row) && Math.floor(j) === j && inside(row, j)) return row[j];
+    }
+    return Tarn.at(a, i, j);
+  };
+  Tarn.put1 = function (a, i, v) {
+    if (typeof i === 'number' && Array.isArray(a) && Math.floor(i) === i && inside(a, i)) return (a[i] = v);
+    return Tarn.put(a, i, v);
+  };
+  Tarn.put2 = function (a, i, j, v) {
+    if (typeof i === 'number' && typeof j === 'number' && Array.isArray(a) && Math.floor(i) === i && inside(a, i)) {
+      var row = a[i];
+      if (Array.isArray(row) && Math.floor(j) === j && inside(row, j)) return (row[j] = v);
+    }
+    return Tarn.put(a, i, j, v);
   };
   Tarn.put = function (a) {
     var last = arguments.length - 2, value = arguments[last + 1];

@@ -5,6 +5,7 @@
 
 const { SyntaxErr } = require("./errors");
 const { table } = require("./words");
+const { isNum, isScalar, builtinKind, binaryKind, typedNames } = require("./kinds");
 
 // JavaScript operator precedence, as far as the output uses it.
 const P = { or: 4, and: 5, eq: 9, rel: 10, add: 13, mul: 14, unary: 15, call: 18, atom: 19 };
@@ -55,7 +56,7 @@ class Emitter {
     // Names the module assigns without a Dim are module variables: declared
     // first, so that a read before the first assignment gives Empty.
     const vars = this.fragment ? [] : this.names.moduleVariables;
-    if (vars.length) text = `var ${vars.join(", ")};\n${text}`;
+    if (vars.length) text = `var ${vars.map((n) => this.names.spell(n.toLowerCase()) || n).join(", ")};\n${text}`;
     // Option Explicit first: undeclared names become errors, as in strict mode.
     if (first && first.type === "Option" && first.explicit) text = `"use strict";\n${text}`;
     // A lone line keeps its exact end: the line check matches on it.
@@ -265,7 +266,7 @@ class Emitter {
         const name = this.names.spell(p.lower) || p.name;
         return `${name} = Tarn.val(${name});`;
       });
-      const decl = implicit.names.length ? [`var ${implicit.names.join(", ")};`] : [];
+      const decl = implicit.names.length ? [`var ${implicit.names.map((n) => this.names.spell(n.toLowerCase()) || n).join(", ")};`] : [];
       const body = [...decl, ...boxes, ...copies, this.block(node.body)].filter((x) => x).join("\n");
       if (node.kind !== "function") return body;
       return ["var returnValue;", body, node.open ? "" : "return returnValue;"].filter((x) => x).join("\n");
@@ -331,16 +332,17 @@ class Emitter {
     return lines.join("\n");
   }
 
-  // The end and the step are read once, before the first pass.
+  // The end and the step are read once, before the first pass; all three
+  // are numbers (Empty is 0), so the counter is one.
   emitFor(node) {
     const v = this.lvalue(node.target);
-    const from = wrap(this.expr(node.from), 3);
-    const temps = [], init = [`${v} = ${from}`];
+    const number = (e) => (isNum(this.kind(e)) ? wrap(this.expr(e), 3) : `Tarn.num(${wrap(this.expr(e), 3)})`);
+    const temps = [], init = [`${v} = ${number(node.from)}`];
     const once = (e) => {
       if (literalNumber(e) !== null) return wrap(this.expr(e), P.rel + 1);
       const t = `_for${++this.counter}`;
       temps.push(t);
-      init.push(`${t} = ${wrap(this.expr(e), 3)}`);
+      init.push(`${t} = ${number(e)}`);
       return t;
     };
     const to = once(node.to);
@@ -396,6 +398,7 @@ class Emitter {
     const [code, prec] = this.expr(node.expr);
     let sel = code;
     const simple = ["name", "member", "num", "str"].includes(node.expr.t);
+    const selKind = this.kind(node.expr);
     if (!simple) {
       sel = `_select${++this.counter}`;
       lines.push(`var ${sel} = ${wrap([code, prec], 3)};`);
@@ -405,7 +408,7 @@ class Emitter {
     let cases;
     try {
       cases = this.breakable("switch", () => node.cases.map((c) => {
-        const head = this.caseHead(c.tests, sel);
+        const head = this.caseHead(c.tests, sel, selKind);
         const body = this.block(c.body);
         return [head, body ? indent(body) : null, "  break;"].filter((x) => x !== null).join("\n");
       }));
@@ -418,17 +421,23 @@ class Emitter {
     return lines.join("\n");
   }
 
-  caseHead(tests, sel) {
+  // A Case line's test of the selector `sel` (whose kind is `selKind`).
+  caseHead(tests, sel, selKind = null) {
     if (!tests) return "default:";
-    const parts = tests.map((t) => {
-      if (t.kind === "range") return `${sel} >= ${wrap(this.expr(t.lo), P.rel + 1)} && ${sel} <= ${wrap(this.expr(t.hi), P.rel + 1)}`;
-      const op = t.kind === "is" ? t.op : "=";
-      if (op === "=" || op === "<>") return `${op === "=" ? "" : "!"}Tarn.eq(${sel}, ${wrap(this.expr(t.value), 3)})`;
-      return `${sel} ${COMPARE[op]} ${wrap(this.expr(t.value), P.rel + 1)}`;
-    });
+    const test = (op, value) => {
+      const k = this.kind(value);
+      const same = (isNum(selKind) && isNum(k)) || (selKind === "str" && k === "str");
+      if (op === "=" || op === "<>") {
+        if (same) return `${sel} ${op === "=" ? "===" : "!=="} ${wrap(this.expr(value), P.eq + 1)}`;
+        return `${op === "=" ? "" : "!"}Tarn.eq(${sel}, ${wrap(this.expr(value), 3)})`;
+      }
+      return same ? `${sel} ${op} ${wrap(this.expr(value), P.rel + 1)}` : `${ORDER[op]}(${sel}, ${wrap(this.expr(value), 3)})`;
+    };
+    const parts = tests.map((t) => (t.kind === "range" ? `${test(">=", t.lo)} && ${test("<=", t.hi)}` : test(t.kind === "is" ? t.op : "=", t.value)));
     const cond = parts.length > 1 ? parts.map((p) => (p.includes("&&") ? `(${p})` : p)).join(" || ") : parts[0];
     return `case (${cond}):`;
   }
+
 
   emitExit(node) {
     if (node.what === "sub" || node.what === "function") {
@@ -476,8 +485,9 @@ class Emitter {
       if (this.isRef(e.lower)) return [this.name(e, true), P.call];
       const member = this.member(e);
       if (member) return [member, P.call];
+      if (this.isVariableHere(e.lower)) return [this.names.spell(e.lower), P.atom];
       if (!this.names.isDeclared(e.lower) && (TARN_CALLEES[e.lower] || TARN_STATEMENTS[e.lower])) return [TARN_CALLEES[e.lower] || TARN_STATEMENTS[e.lower], P.call];
-      return [this.names.spell(e.lower) || e.name, P.atom];
+      return [this.spelledHere(e), P.atom];
     }
     return this.expr(e);
   }
@@ -491,6 +501,24 @@ class Emitter {
 
   isRef(lower) {
     return !!(this.fn && this.fn.refs && this.fn.refs.has(lower));
+  }
+
+  // A variable named like a built-in that is a variable in this scope
+  // (written "name$"); elsewhere the name is the built-in.
+  isVariableHere(lower) {
+    if (!this.names.isShadowed(lower)) return false;
+    return !!(this.locals && this.locals.has(lower)) || (!this.fragment && this.names.isModuleVariable(lower)) || this.isRef(lower);
+  }
+
+  // A built-in the name stands for here.
+  builtinHere(lower) {
+    return this.names.isBuiltin(lower) && !this.isVariableHere(lower);
+  }
+
+  // The spelling of a plain name in this scope.
+  spelledHere(e) {
+    if (this.names.isShadowed(e.lower) && !this.isVariableHere(e.lower)) return this.names.builtinSpelling(e.lower);
+    return this.names.spell(e.lower) || e.name;
   }
 
   // A variable as ReDim and Erase name it.
@@ -527,8 +555,9 @@ class Emitter {
       const lower = t.lower;
       if (this.fn && this.fn.lower === lower && !this.cls) return "call";
       if (this.cls && this.member(t)) return this.cls.arrays.has(lower) ? "index" : this.cls.methods.has(lower) ? "call" : "dynamic";
-      if (this.locals && this.locals.has(lower)) return this.localArrays.has(lower) ? "index" : "dynamic";
+      if (this.locals && this.locals.has(lower)) return this.localArrays.has(lower) ? "index" : this.names.isShadowed(lower) ? "builtinOr" : "dynamic";
       if (this.names.isArray(lower)) return "index";
+      if (this.isVariableHere(lower)) return this.names.isArray(lower) ? "index" : "builtinOr";
       if (this.names.isFunction(lower) || this.names.isBuiltin(lower)) return "call";
       return "dynamic";
     }
@@ -538,7 +567,7 @@ class Emitter {
 
   // An apply that, as an assignment's target, is an element.
   isElement(e) {
-    return e.target.t !== "name" || !(this.names.isFunction(e.target.lower) || this.names.isBuiltin(e.target.lower)) || this.isRef(e.target.lower);
+    return e.target.t !== "name" || !(this.names.isFunction(e.target.lower) || this.builtinHere(e.target.lower)) || this.isRef(e.target.lower);
   }
 
   // The array (or function) an apply works on.
@@ -579,10 +608,11 @@ class Emitter {
     if (this.names.noMeaning(e.lower) && !(this.locals && this.locals.has(e.lower)) && !this.member(e)) {
       this.error(e.line, `'${e.name}' has no meaning in a running application`);
     }
-    const spelled = this.names.spell(e.lower) || e.name;
+    const spelled = this.spelledHere(e);
     if (this.isRef(e.lower)) return `${spelled}.v`;
     const member = this.member(e);
     if (member) return member;
+    if (this.isVariableHere(e.lower)) return spelled;
     // A Function of the module named alone is called, as built-in functions
     // are: BASIC's Now is Now().
     if (!asTarget && this.names.isModuleFunction(e.lower) && !(this.locals && this.locals.has(e.lower))) return `${spelled}()`;
@@ -598,7 +628,7 @@ class Emitter {
     if (e.t !== "name" || LITERAL_NAMES.has(e.lower)) return false;
     if (this.isRef(e.lower) || this.member(e) || (this.locals && this.locals.has(e.lower))) return true;
     if (this.fn && this.fn.kind === "function" && e.lower === this.fn.lower) return true;
-    return !this.names.isFunction(e.lower) && !this.names.isBuiltin(e.lower);
+    return !this.names.isFunction(e.lower) && !this.builtinHere(e.lower);
   }
 
   // Whether a name is a variable that a ByRef parameter can take.
@@ -606,7 +636,7 @@ class Emitter {
     if (e.t !== "name" || LITERAL_NAMES.has(e.lower)) return false;
     if (this.fn && this.fn.kind === "function" && e.lower === this.fn.lower) return true;
     if (this.member(e) || (this.locals && this.locals.has(e.lower))) return true;
-    return !this.names.isFunction(e.lower) && !this.names.isBuiltin(e.lower);
+    return !this.names.isFunction(e.lower) && !this.builtinHere(e.lower);
   }
 
   // Arguments of a call. A plain variable passed to a ByRef parameter that
@@ -649,12 +679,16 @@ class Emitter {
         if (kind === "call") return [`${wrap(this.callee(e.target), P.call)}(${this.callArgs(e.target, e.args)})`, P.call];
         const args = e.args.length ? ", " + this.args(e.args) : "";
         if (kind === "dynamic" && e.target.t === "member") return [`Tarn.atOf(${this.memberObject(e.target)}, ${JSON.stringify(e.target.name)}${args})`, P.call];
+        if (kind === "builtinOr") {
+          const builtin = TARN_CALLEES[e.target.lower] || this.names.builtinSpelling(e.target.lower);
+          return [`Tarn.atOr(${this.arrayBase(e)}, ${builtin}${args})`, P.call];
+        }
         return [`Tarn.at(${this.arrayBase(e)}${args})`, P.call];
       }
       case "un":
         if (e.op === "notb") return [`NOTb(${wrap(this.expr(e.e), 3)})`, P.call];
         if (e.op === "-") {
-          if (!isNumeric(e.e)) return [`Tarn.neg(${wrap(this.expr(e.e), 3)})`, P.call];
+          if (!isNum(this.kind(e.e))) return [`Tarn.neg(${wrap(this.expr(e.e), 3)})`, P.call];
           const inner = wrap(this.expr(e.e), P.unary);
           return [`-${inner.startsWith("-") ? `(${inner})` : inner}`, P.unary];
         }
@@ -684,28 +718,83 @@ class Emitter {
   }
 
   binary(e) {
+    if (e.op === "&") return [`Tarn.cat(${this.args(joined(e))})`, P.call];
+    const kl = this.kind(e.l), kr = this.kind(e.r);
+    const numbers = isNum(kl) && isNum(kr), texts = kl === "str" && kr === "str";
+    const operands = () => `${wrap(this.expr(e.l), 3)}, ${wrap(this.expr(e.r), 3)}`;
+    const runtime = (fn) => [`${fn}(${operands()})`, P.call];
+    const plain = (js, prec) => [`${wrap(this.expr(e.l), prec)} ${js} ${wrap(this.expr(e.r), prec + 1)}`, prec];
+    const divisor = literalNumber(e.r);
+    switch (e.op) {
+      // + joins texts and counts True as -1, dates add days: only known
+      // numbers (or two known texts) use JavaScript's operator.
+      case "+": return numbers || texts ? plain("+", P.add) : runtime("Tarn.add");
+      case "-": return numbers ? plain("-", P.add) : runtime("Tarn.sub");
+      // * and / take BASIC operands (a text that is no number is error 13);
+      // dividing by zero is error 11.
+      case "*": return numbers ? plain("*", P.mul) : runtime("Tarn.mul");
+      case "/": return numbers && divisor !== null && divisor !== 0 ? plain("/", P.mul) : runtime("Tarn.div");
+      case "^": return runtime(numbers ? "Math.pow" : "Tarn.pow");
+      // \ and Mod round their operands half to even first: whole numbers
+      // by a whole divisor other than zero need no rounding.
+      case "\\":
+        if (kl === "int" && kr === "int" && divisor !== null && divisor !== 0) return [`Math.trunc(${plain("/", P.mul)[0]})`, P.call];
+        return runtime("Tarn.idiv");
+      case "mod":
+        if (kl === "int" && kr === "int" && divisor !== null && divisor !== 0) return plain("%", P.mul);
+        return runtime("Tarn.mod");
+      // = and <> compare dates by value and texts with numbers as BASIC
+      // does, < and the others order Empty and texts as BASIC does: values
+      // of one known kind compare as they are.
+      case "=": case "<>":
+        if (numbers || texts || (kl === "bool" && kr === "bool")) return plain(e.op === "=" ? "===" : "!==", P.eq);
+        return e.op === "=" ? runtime("Tarn.eq") : [`!Tarn.eq(${operands()})`, P.unary];
+      case "<": case ">": case "<=": case ">=":
+        if (numbers || texts) return plain(e.op, P.rel);
+        return runtime(ORDER[e.op]);
+      case "xor": case "eqv":
+        return [`!${wrap(this.expr(e.l), P.unary)} ${e.op === "xor" ? "!=" : "=="} !${wrap(this.expr(e.r), P.unary)}`, P.eq];
+      default: break;
+    }
+    if (RUNTIME_OPERATORS[e.op]) return runtime(RUNTIME_OPERATORS[e.op]);
     const op = BINARY[e.op];
-    if (e.op === "&") {
-      return [`Tarn.cat(${this.args(joined(e))})`, P.call];
-    }
-    // + joins texts and counts True as -1, dates add days: only numbers
-    // known as such use JavaScript's operators.
-    if ((e.op === "+" || e.op === "-") && !(isNumeric(e.l) && isNumeric(e.r))) {
-      return [`Tarn.${e.op === "+" ? "add" : "sub"}(${wrap(this.expr(e.l), 3)}, ${wrap(this.expr(e.r), 3)})`, P.call];
-    }
-    const numbers = isNumeric(e.l) && isNumeric(e.r);
-    if (e.op === "^") return [`${numbers ? "Math.pow" : "Tarn.pow"}(${wrap(this.expr(e.l), 3)}, ${wrap(this.expr(e.r), 3)})`, P.call];
-    // * and / take BASIC operands (a text that is no number is error 13);
-    // = and <> compare dates by value and texts with numbers as BASIC does.
-    if (!numbers && ARITH[e.op]) return [`Tarn.${ARITH[e.op]}(${wrap(this.expr(e.l), 3)}, ${wrap(this.expr(e.r), 3)})`, P.call];
-    if (!numbers && (e.op === "=" || e.op === "<>")) return [`${e.op === "=" ? "" : "!"}Tarn.eq(${wrap(this.expr(e.l), 3)}, ${wrap(this.expr(e.r), 3)})`, e.op === "=" ? P.call : P.unary];
-    if (e.op === "\\" || e.op === "mod") return [`Tarn.${e.op === "mod" ? "mod" : "idiv"}(${wrap(this.expr(e.l), 3)}, ${wrap(this.expr(e.r), 3)})`, P.call];
-    if (e.op === "xor" || e.op === "eqv") {
-      return [`!${wrap(this.expr(e.l), P.unary)} ${e.op === "xor" ? "!=" : "=="} !${wrap(this.expr(e.r), P.unary)}`, P.eq];
-    }
-    if (RUNTIME_OPERATORS[e.op]) return [`${RUNTIME_OPERATORS[e.op]}(${wrap(this.expr(e.l), 3)}, ${wrap(this.expr(e.r), 3)})`, P.call];
     if (!op) throw new Error(`No emitter for operator ${e.op}`);
-    return [`${wrap(this.expr(e.l), op[1])} ${op[0]} ${wrap(this.expr(e.r), op[1] + 1)}`, op[1]];
+    return plain(op[0], op[1]);
+  }
+
+  // What is known of an expression's value before the program runs (kinds.js).
+  kind(e) {
+    switch (e.t) {
+      case "num": return /^\d+$/.test(e.v) && Number.isSafeInteger(Number(e.v)) ? "int" : "num";
+      case "str": return "str";
+      case "paren": return this.kind(e.e);
+      case "name": {
+        if (e.lower === "true" || e.lower === "false") return "bool";
+        if (this.isRef(e.lower) || this.member(e)) return null;
+        const local = this.locals && this.locals.has(e.lower);
+        if (local) return this.typed && this.typed.has(e.lower) ? this.typed.get(e.lower) : null;
+        if (this.fn && this.fn.kind === "function" && e.lower === this.fn.lower) return null;
+        const c = this.names.constKind(e.lower);
+        if (c) return c;
+        if (!this.names.isDeclared(e.lower) && !this.isVariableHere(e.lower) && this.names.isBuiltinFunction(e.lower)) return builtinKind(e.lower, []);
+        return null;
+      }
+      case "un": {
+        const k = this.kind(e.e);
+        if (e.op === "-") return isNum(k) ? k : null;
+        if (e.op === "notb") return "int";
+        return k === "bool" ? "bool" : null;
+      }
+      case "bin":
+        if (e.op === "and" || e.op === "or") return this.kind(e.l) === "bool" && this.kind(e.r) === "bool" ? "bool" : null;
+        return binaryKind(e.op, this.kind(e.l), this.kind(e.r));
+      case "apply": {
+        const t = e.target;
+        if (t.t !== "name" || (this.locals && this.locals.has(t.lower)) || !this.builtinHere(t.lower)) return null;
+        return builtinKind(t.lower, e.args.map((a) => (a.t === "missing" ? null : this.kind(a))));
+      }
+      default: return null;
+    }
   }
 }
 
@@ -717,18 +806,6 @@ function joined(e) {
 // Names that stand for values, not variables.
 const LITERAL_NAMES = new Set(["true", "false", "nothing", "null", "empty", "me"]);
 
-// Expressions whose value is a number whatever their operands hold.
-function isNumeric(e) {
-  switch (e.t) {
-    case "num": return true;
-    case "paren": return isNumeric(e.e);
-    case "un": return e.op === "notb" || (e.op === "-" && isNumeric(e.e));
-    case "bin":
-      if (["*", "/", "^", "andb", "orb", "xorb"].includes(e.op)) return true;
-      return (e.op === "+" || e.op === "-") && isNumeric(e.l) && isNumeric(e.r);
-    default: return false;
-  }
-}
 
 const MONTH_WORD = /^(jan(uary)?|feb(ruary)?|mar(ch)?|apr(il)?|may|june?|july?|aug(ust)?|sep(t|tember)?|oct(ober)?|nov(ember)?|dec(ember)?)$/i;
 const MONTHS = ["jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"];
@@ -832,7 +909,9 @@ function changesElements(nodes, name) {
   return found;
 }
 
-const COMPARE = table({ "=": "==", "<>": "!=", "<": "<", ">": ">", "<=": "<=", ">=": ">=" });
+// The runtime's ordering of BASIC values.
+const ORDER = table({ "<": "Tarn.lt", ">": "Tarn.gt", "<=": "Tarn.le", ">=": "Tarn.ge" });
+
 
 // BASIC operator: [JavaScript operator, precedence].
 const BINARY = table({

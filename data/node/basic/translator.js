@@ -28,6 +28,12 @@ for (const w of [...words.VB_UKW1, ...words.VB_UKW4,
 // undeclared name they are an error of their line (TRANSLATOR_GAPS.md).
 const NO_MEANING = new Set(["jsstring", "serverstorage", "element"]);
 
+// Built-ins a variable of the program may be named like (For year = ...):
+// every runtime function and constant and JavaScript's own globals, but not
+// the page's objects, which a program assigns on purpose (location = ...).
+const PAGE_OBJECTS = new Set([...words.VB_UKW4.map((w) => w.toLowerCase()), "location", "localstorage", "sessionstorage", "serverstorage"]);
+const SHADOWABLE = new Set([...BUILTINS.keys()].filter((k) => !PAGE_OBJECTS.has(k)));
+
 // Built-ins that are functions (called even when written without
 // parentheses), not constants or objects.
 const VALUES = /^(vb|tristate)|^(appbuildstamp|applegalcopyright|apptitle|appversion|buildcounter|tarnversion|tarncurrentform|location|localstorage|sessionstorage|serverstorage)$/;
@@ -176,6 +182,16 @@ function projectNames(functions = [], arrays = [], variables = []) {
     arr: new Set(lower(arrays)),
     declared: new Set(lower([...functions, ...arrays, ...variables])),
     moduleLevel: new Set(lower([...functions, ...arrays, ...variables])),
+    // Variables of the project named like a built-in, by their spelling.
+    shadowing: (() => {
+      const fns = new Set(lower(functions)), out = new Map();
+      for (const n of [...arrays, ...variables]) {
+        const k = n.toLowerCase();
+        if (n && SHADOWABLE.has(k) && !fns.has(k) && !out.has(k)) out.set(k, n);
+      }
+      return out;
+    })(),
+    variables: new Set(lower([...arrays, ...variables])),
   };
 }
 
@@ -205,17 +221,49 @@ function makeNames(program, project) {
   for (const n of program.body) if (n.type === "Class") ownModuleLevel.add(n.lower);
   for (const k of [...top.dims.keys(), ...top.js]) ownModuleLevel.add(k);
   const isModuleLevel = anyOf(ownModuleLevel, project.moduleLevel);
+  // Variables named like a built-in (For year = ..., Dim len) are written
+  // with a "$" after the name, which no BASIC name can end in, so that the
+  // built-in stays what it is. A page object assigned stays the global.
+  const shadowing = new Map(project.shadowing);
+  const noteVariable = (lower, name) => {
+    if (SHADOWABLE.has(lower) && !isFn(lower) && !shadowing.has(lower)) shadowing.set(lower, name);
+  };
+  walk(program.body, (n) => {
+    if (n.type === "Dim") for (const v of n.vars) noteVariable(v.lower, v.name);
+    else if (n.type === "Procedure") for (const p of n.params) noteVariable(p.lower, p.name);
+    else if ((n.type === "Assign" || n.type === "For" || n.type === "ForEach") && n.target.t === "name") noteVariable(n.target.lower, n.target.name);
+  });
   const implicit = (assigned, skip) => explicit ? [] : [...assigned].filter(([lower]) =>
-    !isModuleLevel(lower) && !skip(lower) && !LITERALS.has(lower) && !(BUILTINS.has(lower) && !isDeclared(lower)) && !NO_MEANING.has(lower)).map(([, name]) => name);
+    !isModuleLevel(lower) && !skip(lower) && !LITERALS.has(lower) && !(PAGE_OBJECTS.has(lower) && !isDeclared(lower)) && !NO_MEANING.has(lower)).map(([, name]) => name);
   const moduleVariables = implicit(top.assigned, () => false);
   const lastSpelling = new Map();
-  const spelling = (lower) => ownSpelling.get(lower) || project.spelling.get(lower) || project.variableSpelling.get(lower) || lastSpelling.get(lower);
+  const declaredSpelling = (lower) => ownSpelling.get(lower) || project.spelling.get(lower) || project.variableSpelling.get(lower) || lastSpelling.get(lower);
+  const spelling = (lower) => (shadowing.has(lower) ? (ownSpelling.get(lower) || shadowing.get(lower)) + "$" : declaredSpelling(lower));
   for (const n of moduleVariables) {
     ownModuleLevel.add(n.toLowerCase());
-    if (spelling(n.toLowerCase()) === undefined) lastSpelling.set(n.toLowerCase(), n);
+    if (declaredSpelling(n.toLowerCase()) === undefined) lastSpelling.set(n.toLowerCase(), n);
   }
   for (const k of top.redims) ownArr.add(k);
+  // Module Consts of a literal value: their kind is known everywhere.
+  const constKinds = new Map();
+  const assignedTwice = new Set(top.assigned.keys());
+  for (const n of program.body) {
+    if (n.type !== "Dim" || n.kind !== "const") continue;
+    for (const v of n.vars) {
+      const lit = v.init && (v.init.t === "un" && v.init.op === "-" ? v.init.e : v.init);
+      const kind = !lit ? null : lit.t === "str" ? "str" : lit.t !== "num" ? null : /^\d+$/.test(lit.v) && Number.isSafeInteger(Number(lit.v)) ? "int" : "num";
+      if (kind && !assignedTwice.has(v.lower) && !constKinds.has(v.lower)) constKinds.set(v.lower, kind);
+    }
+  }
+  // The module's own module-level variables and the project's.
+  const moduleVariableNames = new Set([...top.dims.keys(), ...top.assigned.keys()]);
   return {
+    constKind: (lower) => constKinds.get(lower) || null,
+    // A variable named like a built-in, somewhere in the module or project.
+    isShadowed: (lower) => shadowing.has(lower),
+    isModuleVariable: (lower) => moduleVariableNames.has(lower) || project.variables.has(lower),
+    // The built-in's own name, as the runtime spells it.
+    builtinSpelling: (lower) => BUILTINS.get(lower),
     explicit,
     // Names the module's own code assigns without declaring them: module
     // variables, declared once at the top.
