@@ -375,8 +375,8 @@
     var s = str(expr), d = delim === undefined ? ' ' : str(delim);
     var limit = cnt === undefined ? -1 : toInt(cnt);
     if (limit < -1) fail(5, 'count');
-    if (s === '' || limit === 0) return [];
-    if (d === '') return [s];
+    if (s === '' || limit === 0) return listOf([]);
+    if (d === '') return listOf([s]);
     var hay = textCompare(cmp) ? s.toLowerCase() : s, needle = textCompare(cmp) ? d.toLowerCase() : d;
     var out = [], pos = 0, i;
     while ((limit === -1 || out.length < limit - 1) && (i = hay.indexOf(needle, pos)) >= 0) {
@@ -384,7 +384,7 @@
       pos = i + d.length;
     }
     out.push(s.slice(pos));
-    return out;
+    return listOf(out);
   }
 
   function Join(arr, delim) {
@@ -398,10 +398,10 @@
     if (value === null) fail(94);
     var keep = include === undefined ? true : CBool(include);
     var text = textCompare(cmp), v = text ? str(value).toLowerCase() : str(value);
-    return arr.filter(function (x) {
+    return listOf(arr.filter(function (x) {
       var s = text ? str(x).toLowerCase() : str(x);
       return (s.indexOf(v) >= 0) === keep;
-    });
+    }));
   }
 
   function LCase(s) { return s === null ? null : str(s).toLowerCase(); }
@@ -457,9 +457,10 @@
 
   // --------------------------------------------------------------- maths
 
-  function Abs(v) { return v === null ? null : Math.abs(toNum(v)); }
-  function Sgn(v) { var n = toNum(v); return n > 0 ? 1 : n < 0 ? -1 : 0; }
-  function Int(v) { return v === null ? null : Math.floor(toNum(v)); }
+  // A number goes the short way: these run in loops.
+  function Abs(v) { return typeof v === 'number' ? Math.abs(v) : v === null ? null : Math.abs(toNum(v)); }
+  function Sgn(v) { var n = typeof v === 'number' ? v : toNum(v); return n > 0 ? 1 : n < 0 ? -1 : 0; }
+  function Int(v) { return typeof v === 'number' ? Math.floor(v) : v === null ? null : Math.floor(toNum(v)); }
   function Fix(v) { return v === null ? null : Math.trunc(toNum(v)) + 0; }
   function Round(v, digits) {
     if (v === null) return null;
@@ -1059,6 +1060,20 @@
   // -------------------------------------------------------------- arrays
 
   var BOUNDS = typeof Symbol === 'function' ? Symbol('tarn.bounds') : '__tarnBounds';
+  // The lower bound alone, for the element functions' short way: an array's
+  // elements run from it to length - 1 (a negative lower bound's slots are
+  // named properties, a[-1]).
+  var LOW = typeof Symbol === 'function' ? Symbol('tarn.low') : '__tarnLow';
+  // A list of the runtime's with lower bound 0 and no bounds of its own:
+  // they follow its length.
+  function listOf(a) {
+    Object.defineProperty(a, LOW, { value: 0, enumerable: false, writable: true });
+    return a;
+  }
+  function setBounds(a, bounds) {
+    Object.defineProperty(a, BOUNDS, { value: bounds, enumerable: false, writable: true });
+    Object.defineProperty(a, LOW, { value: bounds[0][0], enumerable: false, writable: true });
+  }
 
   function normDims(dims) {
     if (!Array.isArray(dims)) dims = [dims];
@@ -1075,7 +1090,7 @@
     var a = new Array(Math.max(b[1] + 1, 0));
     // A negative lower bound puts its slots on named properties (a[-1]).
     for (var i = b[0]; i <= b[1]; i++) a[i] = level + 1 < bounds.length ? build(bounds, level + 1, fill) : fill;
-    Object.defineProperty(a, BOUNDS, { value: bounds.slice(level), enumerable: false, writable: true });
+    setBounds(a, bounds.slice(level));
     return a;
   }
   function boundsOf(arr) {
@@ -1120,7 +1135,7 @@
     }
   };
 
-  Tarn.Array = function () { return Array.prototype.slice.call(arguments); };
+  Tarn.Array = function () { return listOf(Array.prototype.slice.call(arguments)); };
 
   function dimension(arr, dim) {
     if (!Array.isArray(arr)) fail(13);
@@ -1847,7 +1862,8 @@
   // bounds); any other value is itself.
   function copyArray(a) {
     var c = a.map(function (x) { return Array.isArray(x) ? copyArray(x) : x; });
-    if (a[BOUNDS]) Object.defineProperty(c, BOUNDS, { value: a[BOUNDS], enumerable: false, writable: true });
+    if (a[BOUNDS]) setBounds(c, a[BOUNDS]);
+    else if (a[LOW] !== undefined) listOf(c);
     return c;
   }
   Tarn.val = function (v) { return Array.isArray(v) ? copyArray(v) : v; };
@@ -1915,30 +1931,25 @@
   };
   // One and two subscripts, the common cases, without the general path's
   // argument lists: a whole index inside the bounds goes straight through.
-  function inside(a, i) {
-    var b = a[BOUNDS];
-    return b === undefined ? i >= 0 && i < a.length : i >= b[0][0] && i <= b[0][1];
-  }
+  // Every array made here (Dim, ReDim, Array, Split...) knows its lower
+  // bound (LOW); an array from elsewhere, a function or any other value
+  // takes the general path.
   Tarn.at1 = function (a, i) {
-    if (typeof i === 'number' && Array.isArray(a) && Math.floor(i) === i && inside(a, i)) return a[i];
-    return Tarn.at(a, i);
+    return a != null && i >= a[LOW] && i < a.length && (i | 0) === i ? a[i] : Tarn.at(a, i);
   };
   Tarn.at2 = function (a, i, j) {
-    if (typeof i === 'number' && typeof j === 'number' && Array.isArray(a) && Math.floor(i) === i && inside(a, i)) {
-      var row = a[i];
-      if (Array.isArray(row) && Math.floor(j) === j && inside(row, j)) return row[j];
-    }
-    return Tarn.at(a, i, j);
+    var row;
+    return a != null && i >= a[LOW] && i < a.length && (i | 0) === i && (row = a[i]) != null &&
+      j >= row[LOW] && j < row.length && (j | 0) === j ? row[j] : Tarn.at(a, i, j);
   };
   Tarn.put1 = function (a, i, v) {
-    if (typeof i === 'number' && Array.isArray(a) && Math.floor(i) === i && inside(a, i)) return (a[i] = v);
+    if (a != null && i >= a[LOW] && i < a.length && (i | 0) === i) return (a[i] = v);
     return Tarn.put(a, i, v);
   };
   Tarn.put2 = function (a, i, j, v) {
-    if (typeof i === 'number' && typeof j === 'number' && Array.isArray(a) && Math.floor(i) === i && inside(a, i)) {
-      var row = a[i];
-      if (Array.isArray(row) && Math.floor(j) === j && inside(row, j)) return (row[j] = v);
-    }
+    var row;
+    if (a != null && i >= a[LOW] && i < a.length && (i | 0) === i && (row = a[i]) != null &&
+      j >= row[LOW] && j < row.length && (j | 0) === j) return (row[j] = v);
     return Tarn.put(a, i, j, v);
   };
   Tarn.put = function (a) {

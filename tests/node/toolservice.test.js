@@ -57,7 +57,7 @@ test("the port is the first line, alone, and it listens on the loopback address"
 test("translate answers output, or an error list", async () => {
   const ok = await request("translate", { code: "Dim a(2)\nx = a(1) & q(2)", functions: "[]", arrays: '["q"]' });
   assert.strictEqual(ok.body.error, false);
-  assert.match(ok.body.output, /Tarn\.at\(q, 2\)/);
+  assert.match(ok.body.output, /Tarn\.at1\(q, 2\)/);
   // Every answer names the version of the translator's output.
   assert.strictEqual(ok.body.version, LANGUAGE_VERSION);
   const bad = await request("translate", { code: "x = 1\nFor i = 1", functions: "[]", arrays: "[]" });

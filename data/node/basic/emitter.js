@@ -256,6 +256,7 @@ class Emitter {
       this.locals.add(n.toLowerCase());
       if (implicit.redims.has(n.toLowerCase())) this.localArrays.add(n.toLowerCase());
     }
+    const outerTyped = this.typed;
     try {
       const boxes = node.params.filter((p) => refs.has(p.lower)).map((p) => {
         const name = this.names.spell(p.lower) || p.name;
@@ -267,20 +268,76 @@ class Emitter {
         return `${name} = Tarn.val(${name});`;
       });
       const decl = implicit.names.length ? [`var ${implicit.names.map((n) => this.names.spell(n.toLowerCase()) || n).join(", ")};`] : [];
-      const body = [...decl, ...boxes, ...copies, this.block(node.body)].filter((x) => x).join("\n");
-      if (node.kind !== "function") return body;
-      return ["var returnValue;", body, node.open ? "" : "return returnValue;"].filter((x) => x).join("\n");
+      const text = (typed) => {
+        this.typed = typed;
+        this.resumeNext = false;
+        const body = [...decl, ...boxes, ...copies, this.block(node.body)].filter((x) => x).join("\n");
+        if (node.kind !== "function") return body;
+        return ["var returnValue;", body, node.open ? "" : "return returnValue;"].filter((x) => x).join("\n");
+      };
+      if (this.fragment) return text(null);
+      const { locals, numbers } = this.typedOf(node, refs, members);
+      const generic = text(locals);
+      if (!numbers.size || node.open || this.cls) return generic;
+      // Where the parameters that the body uses as numbers come in as
+      // numbers, a copy of the body that knows it runs instead (its errors
+      // are the generic copy's).
+      // The generic copy is a function of its own beside it, so that the
+      // fast one stays small enough to be inlined where it is called.
+      const errors = this.errors.length;
+      const fast = text(numbers);
+      this.errors.length = errors;
+      const params = node.params.filter((p) => numbers.has(p.lower) && !locals.has(p.lower));
+      const test = params.map((p) => `typeof ${this.names.spell(p.lower) || p.name} === "number"`).join(" && ");
+      const args = node.params.map((p) => (p.rest ? "..." : "") + (this.names.spell(p.lower) || p.name)).join(", ");
+      this.generic = generic;
+      return `if (!(${test})) return ${this.names.spell(node.lower) || node.name}$any(${args});\n${fast}`;
     } finally {
       Object.assign(this, outer);
+      this.typed = outerTyped;
     }
+  }
+
+  // The procedure's variables that hold numbers wherever they are read
+  // (`locals`), and the same when the parameters that the body uses in
+  // arithmetic, comparisons or as indexes hold numbers on entry (`numbers`,
+  // empty when no parameter qualifies).
+  typedOf(node, refs, members) {
+    const candidates = new Set([...this.locals].filter((n) => !this.localArrays.has(n) && !refs.has(n) &&
+      !members.has(n) && n !== node.lower && !node.params.some((p) => p.lower === n)));
+    const kindOf = (e) => this.kind(e);
+    const writesThrough = (n) => {
+      const [target, args] = n.type === "Call" && n.args ? [n.expr, n.args] : n.t === "apply" ? [n.target, n.args] : [null, null];
+      if (!target || target.t !== "name") return [];
+      const w = this.names.writtenParams(target.lower);
+      return args.filter((a, i) => w.has(i) && a && a.t === "name").map((a) => a.lower);
+    };
+    const typed = (cands, entry) => {
+      const map = new Map();
+      this.typed = map;
+      const result = typedNames(node.body, cands, entry, kindOf, writesThrough);
+      for (const [k, v] of result) map.set(k, v);
+      return map;
+    };
+    const locals = typed(candidates, new Map());
+    const used = numericUses(node.body);
+    const params = node.params.filter((p) => !p.rest && !p.isArray && !refs.has(p.lower) && used.has(p.lower));
+    if (!params.length) return { locals, numbers: new Map() };
+    const numbers = typed(new Set([...candidates, ...params.map((p) => p.lower)]), new Map(params.map((p) => [p.lower, "num"])));
+    if (!params.some((p) => numbers.has(p.lower))) return { locals, numbers: new Map() };
+    return { locals, numbers };
   }
 
   emitProcedure(node) {
     const name = this.names.spell(node.lower) || node.name;
-    const lines = [`${node.async ? "async " : ""}function ${name}(${this.params(node)}) {`];
+    const head = (suffix) => `${node.async ? "async " : ""}function ${name}${suffix}(${this.params(node)}) {`;
+    const lines = [head("")];
+    this.generic = null;
     const body = this.procedureBody(node);
     if (body) lines.push(indent(body));
     if (!node.open) lines.push("}");
+    if (this.generic !== null) lines.push(head("$any"), indent(this.generic), "}");
+    this.generic = null;
     const wiring = !this.fn && !this.cls && node.kind === "sub" ? eventWiring(name) : null;
     if (wiring && !node.open) lines.push(wiring);
     return lines.join("\n");
@@ -463,10 +520,10 @@ class Emitter {
     const t = node.target;
     let value = wrap(this.expr(node.value), 3);
     // Arrays are values: b = a copies the array a holds.
-    if (!node.set && this.mayHoldArray(node.value)) value = `Tarn.val(${value})`;
+    if (!node.set && !isScalar(this.kind(node.value)) && this.mayHoldArray(node.value)) value = `Tarn.val(${value})`;
     if (t.t === "apply" && this.isElement(t)) {
       if (!t.args.length) return `${this.lvalue(t.target)} = ${value};`;
-      return `Tarn.put(${this.arrayBase(t)}, ${this.args(t.args)}, ${value});`;
+      return `${subscripted("Tarn.put", t.args)}(${this.arrayBase(t)}, ${this.args(t.args)}, ${value});`;
     }
     return `${this.lvalue(t)} = ${value};`;
   }
@@ -683,7 +740,7 @@ class Emitter {
           const builtin = TARN_CALLEES[e.target.lower] || this.names.builtinSpelling(e.target.lower);
           return [`Tarn.atOr(${this.arrayBase(e)}, ${builtin}${args})`, P.call];
         }
-        return [`Tarn.at(${this.arrayBase(e)}${args})`, P.call];
+        return [`${subscripted("Tarn.at", e.args)}(${this.arrayBase(e)}${args})`, P.call];
       }
       case "un":
         if (e.op === "notb") return [`NOTb(${wrap(this.expr(e.e), 3)})`, P.call];
@@ -873,6 +930,30 @@ function eventWiring(name) {
     return `window.addEventListener("load", function () { var e = document.getElementById(${JSON.stringify(m[1])}); if (e) e.addEventListener(${JSON.stringify(CLASSIC_EVENTS[m[2].toLowerCase()])}, ${name}); });`;
   }
   return null;
+}
+
+// The runtime's element access for these subscripts: one or two go the
+// short way (Tarn.at1, Tarn.put2...), more or a left-out one the general.
+function subscripted(fn, args) {
+  return (args.length === 1 || args.length === 2) && !args.some((a) => a.t === "missing") ? fn + args.length : fn;
+}
+
+// Names a procedure body uses as numbers: operands of arithmetic and
+// comparisons (not of &), For bounds and indexes.
+function numericUses(body) {
+  const out = new Set();
+  const note = (e) => { if (e && e.t === "paren") note(e.e); else if (e && e.t === "name") out.add(e.lower); };
+  const visit = (n) => {
+    if (!n || typeof n !== "object") return;
+    if (Array.isArray(n)) { n.forEach(visit); return; }
+    if (n.t === "bin" && n.op !== "&" && n.op !== "and" && n.op !== "or") { note(n.l); note(n.r); }
+    else if (n.t === "un" && n.op === "-") note(n.e);
+    else if (n.t === "apply") n.args.forEach(note);
+    else if (n.type === "For") { note(n.from); note(n.to); note(n.step); }
+    for (const k in n) if (n[k] && typeof n[k] === "object") visit(n[k]);
+  };
+  visit(body);
+  return out;
 }
 
 // Names declared inside a procedure (its own Dim lines, also in blocks),
