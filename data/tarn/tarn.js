@@ -1260,7 +1260,8 @@
     var t = text === undefined || text === null ? '' : str(text);
     var doc = hasDom() ? root.document : null;
     if (!doc || typeof doc.createElement !== 'function' || !doc.body) {
-      if (typeof console !== 'undefined') console.log(t);
+      // Not on the channel Print writes to: a notice is no output.
+      if (typeof console !== 'undefined') console.warn('Snackbar: ' + t);
       return;
     }
     var el = doc.createElement('div'), st = el.style;
@@ -1973,6 +1974,15 @@
   }
   Tarn.Ref = Ref;
   Tarn.ref = function (get, set) { return new Ref(get, set); };
+  // An element handed to a ByRef parameter: the array and the subscripts
+  // as they were at the call (checked then); a function's value goes as it is.
+  Tarn.refAt = function (a) {
+    var idx = Array.prototype.slice.call(arguments, 1);
+    if (typeof a === 'function') return a.apply(undefined, idx);
+    element(a, arguments, 1);
+    return new Ref(function () { return element(a, idx, 0); },
+      function (x) { Tarn.put.apply(undefined, [a].concat(idx, [x])); });
+  };
   Tarn.byRef = function (v) {
     if (v instanceof Ref) return v;
     var box = v;

@@ -702,6 +702,11 @@ class Emitter {
     const writes = target.t === "name" && !this.member(target) && !(this.locals && this.locals.has(target.lower)) ? this.names.writtenParams(target.lower) : null;
     if (!writes || !writes.size) return this.args(list);
     return list.map((a, i) => {
+      // An element goes as a Ref to that element of the array.
+      if (writes.has(i) && a.t === "apply" && a.args.length && !a.args.some((x) => x.t === "missing") &&
+          ["index", "dynamic"].includes(this.applyKind(a)) && a.target.t === "name" && this.isElement(a)) {
+        return `Tarn.refAt(${this.arrayBase(a)}, ${this.args(a.args)})`;
+      }
       if (!writes.has(i) || !this.isVariable(a)) return wrap(this.expr(a), 3);
       if (this.isRef(a.lower)) return this.names.spell(a.lower) || a.name;  // hand our own Ref on
       const v = this.name(a, true);

@@ -138,8 +138,9 @@ function walk(node, visit) {
 // procedure's body) declare and assign, without entering procedures and
 // Classes: Dim and Const names, and plain names assigned, counted by For
 // and For Each, or ReDim'd. Answers { dims: Map, assigned: Map, redims: Set,
-// js: Set } by lower-case name (js: names a JavaScript block declares).
-function levelNames(nodes, found = { dims: new Map(), assigned: new Map(), redims: new Set(), js: new Set() }) {
+// js: Map } by lower-case name (js: names a JavaScript block declares, with
+// their spelling).
+function levelNames(nodes, found = { dims: new Map(), assigned: new Map(), redims: new Set(), js: new Map() }) {
   const note = (map, lower, name) => { if (!map.has(lower)) map.set(lower, name); };
   for (const n of nodes || []) {
     if (n.type === "Procedure" || n.type === "Class") continue;
@@ -151,7 +152,7 @@ function levelNames(nodes, found = { dims: new Map(), assigned: new Map(), redim
     } else if ((n.type === "Assign" || n.type === "For" || n.type === "ForEach") && n.target.t === "name") {
       note(found.assigned, n.target.lower, n.target.name);
     } else if (n.type === "JsBlock") {
-      for (const m of n.code.matchAll(/\b(?:var|let|const|function)\s+([A-Za-z_$][\w$]*)/g)) found.js.add(m[1].toLowerCase());
+      for (const [lower, name] of jsDeclarations(n.code)) if (!found.js.has(lower)) found.js.set(lower, name);
     }
     levelNames(n.body, found);
     levelNames(n.elseBody, found);
@@ -162,6 +163,15 @@ function levelNames(nodes, found = { dims: new Map(), assigned: new Map(), redim
     for (const c of n.cases || []) levelNames(c.body, found);
   }
   return found;
+}
+
+// The names a JavaScript block declares, lower case to their spelling.
+function jsDeclarations(code) {
+  const out = new Map();
+  for (const m of code.matchAll(/\b(?:var|let|const|function|class)\s+([A-Za-z_$][\w$]*)/g)) {
+    if (!out.has(m[1].toLowerCase())) out.set(m[1].toLowerCase(), m[1]);
+  }
+  return out;
 }
 
 // The tables of what the rest of the project declares, made once per set of
@@ -205,6 +215,12 @@ function makeNames(program, project) {
   for (const n of [...own.names, ...own.arrays, ...own.functions]) {
     if (typeof n === "string" && n) ownSpelling.set(n.toLowerCase(), n);
   }
+  // What JavaScript blocks declare keeps its spelling: BASIC names are
+  // case-insensitive, JavaScript's are not.
+  walk(program.body, (n) => {
+    if (n.type !== "JsBlock") return;
+    for (const [lower, name] of jsDeclarations(n.code)) if (!ownSpelling.has(lower)) ownSpelling.set(lower, name);
+  });
   const ownFn = new Set(own.functions.filter((n) => typeof n === "string").map((n) => n.toLowerCase()));
   const ownArr = new Set(own.arrays.filter((n) => typeof n === "string").map((n) => n.toLowerCase()));
   const isFn = anyOf(ownFn, project.fn), isArr = anyOf(ownArr, project.arr);
@@ -219,7 +235,7 @@ function makeNames(program, project) {
   const top = levelNames(program.body);
   const ownModuleLevel = new Set([...own.functions].filter((n) => typeof n === "string").map((n) => n.toLowerCase()));
   for (const n of program.body) if (n.type === "Class") ownModuleLevel.add(n.lower);
-  for (const k of [...top.dims.keys(), ...top.js]) ownModuleLevel.add(k);
+  for (const k of [...top.dims.keys(), ...top.js.keys()]) ownModuleLevel.add(k);
   const isModuleLevel = anyOf(ownModuleLevel, project.moduleLevel);
   // Variables named like a built-in (For year = ..., Dim len) are written
   // with a "$" after the name, which no BASIC name can end in, so that the
