@@ -20,17 +20,33 @@
   var ERROR_TEXT = {
     5: 'Invalid procedure call or argument',
     6: 'Overflow',
+    7: 'Out of memory',
     9: 'Subscript out of range',
     11: 'Division by zero',
     13: 'Type mismatch',
-    94: 'Invalid use of Null'
+    28: 'Out of stack space',
+    35: 'Sub or Function not defined',
+    91: 'Object variable not set',
+    94: 'Invalid use of Null',
+    424: 'Object required',
+    438: 'Object doesn\'t support this property or method',
+    450: 'Wrong number of arguments or invalid property assignment',
+    500: 'Variable is undefined'
   };
+  function errorText(number) {
+    return Object.prototype.hasOwnProperty.call(ERROR_TEXT, number) ? ERROR_TEXT[number] : 'Unknown runtime error';
+  }
 
+  // A BASIC run-time error: its number, its description (the standard text
+  // unless Err.Raise gave one) and the source Err.Raise named.
   class TarnError extends Error {
-    constructor(number, detail) {
-      super(ERROR_TEXT[number] + (detail ? ': ' + detail : ''));
+    constructor(number, detail, description, source) {
+      var text = description !== undefined ? description : errorText(number);
+      super(text + (detail ? ': ' + detail : ''));
       this.name = 'TarnError';
       this.number = number;
+      this.description = text;
+      this.source = source || '';
     }
   }
   Tarn.TarnError = TarnError;
@@ -1964,6 +1980,38 @@
     return value;
   };
 
+  // The Err object: the last error that On Error Resume Next (or a Catch)
+  // took, until Clear, On Error or the next error. Err alone is Err.Number.
+  var Err = {
+    Number: 0, Description: '', Source: '', HelpFile: '', HelpContext: 0,
+    Raise: function (number, source, description, helpFile, helpContext) {
+      var n = toInt(number);
+      if (n === 0) n = 5;
+      var e = new TarnError(n, undefined, description === undefined || description === null ? undefined : str(description),
+        source === undefined || source === null ? '' : str(source));
+      e.helpFile = helpFile === undefined ? '' : str(helpFile);
+      e.helpContext = helpContext === undefined ? 0 : toInt(helpContext);
+      throw e;
+    },
+    Clear: function () {
+      Err.Number = 0; Err.Description = ''; Err.Source = ''; Err.HelpFile = ''; Err.HelpContext = 0;
+    },
+    valueOf: function () { return Err.Number; },
+    toString: function () { return str(Err.Number); }
+  };
+  // What Err holds for an error the program caught: a BASIC error as it is,
+  // a JavaScript one by its kind.
+  Tarn.setErr = function (e) {
+    Err.Clear();
+    if (e instanceof TarnError) {
+      Err.Number = e.number; Err.Description = e.description; Err.Source = e.source;
+      Err.HelpFile = e.helpFile || ''; Err.HelpContext = e.helpContext || 0;
+      return;
+    }
+    Err.Number = e instanceof TypeError ? 438 : e instanceof ReferenceError ? 500 : e instanceof RangeError ? 28 : 5;
+    Err.Description = e instanceof Error ? String(e.message) : e === undefined || e === null ? '' : str(e);
+  };
+
   // ByRef: a caller hands over a plain variable as a Ref that reads and
   // writes it; a procedure that writes its parameter works on the Ref it
   // was given, or on a box of its own for a plain value.
@@ -2089,6 +2137,10 @@
     if (!Object.getOwnPropertyDescriptor(root, g[0])) Object.defineProperty(root, g[0], { get: g[1], configurable: true });
   });
 
+  // The objects of the dialect the runtime makes.
+  var OBJECTS = { Err: Err };
+  Object.keys(OBJECTS).forEach(function (k) { root[k] = OBJECTS[k]; });
+  Tarn.objects = Object.keys(OBJECTS);
   Tarn.functions = Object.keys(FUNCTIONS);
   Tarn.constants = Object.keys(CONSTANTS);
 

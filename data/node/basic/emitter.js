@@ -72,7 +72,7 @@ class Emitter {
         continue;
       }
       let code = this.statement(s);
-      if (this.resumeNext && RESUMABLE.has(s.type) && code) code = `try { ${code} } catch (err) {}`;
+      if (this.resumeNext && RESUMABLE.has(s.type) && code) code = `try { ${code} } catch (err) { Tarn.setErr(err); }`;
       if (code !== null && code !== undefined && code !== "") parts.push(code);
     }
     return parts.join("\n");
@@ -152,9 +152,10 @@ class Emitter {
   emitAwait(node) { return this.awaitText(wrap(this.expr(node.expr), P.unary), node.line); }
   emitSleep(node) { return this.awaitText(`new Promise((resolve) => setTimeout(resolve, ${wrap(this.expr(node.expr), 3)}))`, node.line); }
 
+  // Both forms clear Err; Resume Next guards the statements after it.
   emitOnError(node) {
     this.resumeNext = node.resume;
-    return null;
+    return "Err.Clear();";
   }
 
   emitWith(node) {
@@ -175,7 +176,7 @@ class Emitter {
     add(node.body);
     if (node.catchBody || !node.finallyBody) {
       const caught = node.catchName || "err";
-      lines.push(`} catch (${caught}) {`);
+      lines.push(`} catch (${caught}) {`, indent(`Tarn.setErr(${caught});`));
       this.catches.push(caught);
       try {
         if (node.catchBody) add(node.catchBody);
@@ -632,6 +633,12 @@ class Emitter {
     return e.target.t === "name" ? this.name(e.target, true) : wrap(this.expr(e.target), P.call);
   }
 
+  // A member's name; those of the runtime's objects in its spelling.
+  memberName(m) {
+    if (m.obj.t !== "name" || (this.locals && this.locals.has(m.obj.lower)) || this.member(m.obj) || this.isRef(m.obj.lower)) return m.name;
+    return this.names.objectMember(m.obj.lower, m.lower) || m.name;
+  }
+
   memberObject(m) {
     if (m.obj.t === "name") return this.name(m.obj);
     return m.obj.t === "with" ? this.withVar() : wrap(this.expr(m.obj), P.call);
@@ -722,13 +729,15 @@ class Emitter {
       case "missing": return ["undefined", P.atom];
       case "name": {
         const code = this.name(e);
+        // Err alone is its Number.
+        if (code === "Err" && this.names.objectMember("err", "number")) return ["Err.Number", P.call];
         // A name nothing declares or assigns reads as Empty while no global
         // of that name exists (an element's id, another script's variable).
         if (this.isUnknown(e) && code === (this.names.spell(e.lower) || e.name)) return [`(typeof ${code} === "undefined" ? undefined : ${code})`, P.atom];
         return [code, P.atom];
       }
       case "paren": return this.expr(e.e);
-      case "member": return [`${this.memberObject(e)}.${e.name}`, P.call];
+      case "member": return [`${this.memberObject(e)}.${this.memberName(e)}`, P.call];
       case "await":
         if (!this.fn || !this.fn.async) this.error(e.line, "'Await' and 'Sleep' need an Async Sub or Function");
         return [`await ${wrap(this.expr(e.e), P.unary)}`, P.unary];

@@ -12,6 +12,11 @@ const words = require("./words");
 // (LANGUAGE_VERSION) and translates cached code again when it changes.
 const LANGUAGE_VERSION = 11;
 
+// The objects of the runtime (data/tarn/tarn.js, Tarn.objects) and their
+// members, in the runtime's spelling.
+const OBJECTS = ["Err"];
+const MEMBERS = new Map([["err", new Map(["Number", "Description", "Source", "HelpFile", "HelpContext", "Raise", "Clear"].map((m) => [m.toLowerCase(), m]))]]);
+
 // Words the parser reads itself; everything else of the tables is a global
 // of the runtime or the browser, called in its table spelling.
 const NOT_GLOBALS = new Set(["and", "or", "not", "mod", "xor", "imp", "in", "is", "true", "false", "andb", "orb", "xorb", "notb"]);
@@ -20,7 +25,7 @@ for (const w of [...words.VB_UKW1, ...words.VB_UKW4,
   "console", "Array", "Boolean", "Chain", "decodeURI", "decodeURIComponent", "encodeURI", "encodeURIComponent",
   "escape", "unescape", "EvalError", "Execute", "Image", "Infinity", "isFinite", "isNaN", "jsString", "Math", "NaN",
   "Tarn", "Number", "Object", "parseFloat", "parseInt", "PlaySound", "RangeError", "ReferenceError", "RegExp",
-  "Snackbar", "SyntaxError", "TypeError", "URIError", "WaitCursor", "Sql", "undefined", "arguments"]) {
+  "Snackbar", "SyntaxError", "TypeError", "URIError", "WaitCursor", "Sql", "undefined", "arguments", ...OBJECTS]) {
   if (!NOT_GLOBALS.has(w.toLowerCase())) BUILTINS.set(w.toLowerCase(), w);
 }
 
@@ -280,6 +285,8 @@ function makeNames(program, project) {
     isModuleVariable: (lower) => moduleVariableNames.has(lower) || project.variables.has(lower),
     // The built-in's own name, as the runtime spells it.
     builtinSpelling: (lower) => BUILTINS.get(lower),
+    // The runtime's spelling of a member of one of its objects (Err.number is Err.Number).
+    objectMember: (object, member) => (MEMBERS.has(object) && !isDeclared(object) ? MEMBERS.get(object).get(member) : undefined),
     explicit,
     // Names the module's own code assigns without declaring them: module
     // variables, declared once at the top.
@@ -334,4 +341,4 @@ function translate(code, options = {}) {
   return { error: false, output, version: LANGUAGE_VERSION };
 }
 
-module.exports = { translate, projectNames, BUILTINS, NO_MEANING, LANGUAGE_VERSION };
+module.exports = { translate, projectNames, BUILTINS, NO_MEANING, OBJECTS, MEMBERS, LANGUAGE_VERSION };
