@@ -44,7 +44,8 @@ function allowedHost(host, port) {
 // A pool of workers; a job waits for a free one. A worker that dies fails
 // its job and is replaced.
 class Pool {
-  constructor(size) {
+  constructor(size, limits) {
+    this.limits = limits;
     this.idle = [];
     this.queue = [];
     this.jobs = new Map();
@@ -52,7 +53,7 @@ class Pool {
     for (let i = 0; i < size; i++) this.idle.push(this.spawn());
   }
   spawn() {
-    const w = new Worker(path.join(__dirname, "toolworker.js"));
+    const w = new Worker(path.join(__dirname, "toolworker.js"), this.limits ? { resourceLimits: this.limits } : undefined);
     w.unref();
     w.on("message", (m) => {
       const job = this.jobs.get(m.id);
@@ -94,8 +95,18 @@ class Pool {
   }
 }
 
-let pool = null;
+let pool = null, translations = null;
 function runOp(name, op, input) {
+  if (name === "translate") {
+    const r = ops.translateRequest(input);
+    if (r.answer) return r.answer;
+    if (r.code.length <= ops.LARGE_TRANSLATE_CHARS) return ops.translatePrepared(r.code, r.options);
+    // Large ones one after another in a worker of their own, with a memory
+    // limit: the main thread stays free for the small ones.
+    translations = translations || new Pool(1, { maxOldGenerationSizeMb: 3072 });
+    return translations.run(name, { code: r.code, options: r.options })
+      .catch((e) => ({ error: [`Internal translator error: ${e && e.message ? e.message : e}`], output: "", version: ops.LANGUAGE_VERSION }));
+  }
   if (!HEAVY.has(name)) return op.run(input);
   pool = pool || new Pool(WORKERS);
   return pool.run(name, input);

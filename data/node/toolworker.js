@@ -8,7 +8,8 @@ const ops = require(path.join(__dirname, "toolops.js"));
 
 parentPort.on("message", async ({ id, name, input }) => {
   try {
-    const value = await ops.OPERATIONS[name].run(input);
+    // A large translation comes prepared: its project tables resolved.
+    const value = name === "translate" ? ops.translatePrepared(input.code, input.options) : await ops.OPERATIONS[name].run(input);
     parentPort.postMessage({ id, value });
   } catch (e) {
     parentPort.postMessage({ id, error: String(e && e.message ? e.message : e), status: e && e.status });

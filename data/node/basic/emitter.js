@@ -15,6 +15,8 @@ const TYPE_DEFAULTS = table({
   string: '""', boolean: "false",
 });
 
+const MAX_INDENTED = 12;
+
 function indent(text) {
   return text.split("\n").map((l) => (l ? "  " + l : l)).join("\n");
 }
@@ -44,6 +46,7 @@ class Emitter {
     this.resumeNext = false; // On Error Resume Next in force
     this.catches = [];       // names of the errors of enclosing Catch blocks
     this.counter = 0;
+    this.nesting = 0;        // statements being written, outermost first
   }
 
   error(line, message) {
@@ -81,7 +84,19 @@ class Emitter {
   statement(node) {
     const method = this["emit" + node.type];
     if (!method) throw new Error(`No emitter for ${node.type}`);
-    return method.call(this, node);
+    this.nesting++;
+    try {
+      return method.call(this, node);
+    } finally {
+      this.nesting--;
+    }
+  }
+
+  // Blocks are indented to a depth that code really has; deeper ones are
+  // left as they are, so that the text does not grow with the square of
+  // the depth (the formatter indents the output in any case).
+  indent(text) {
+    return this.nesting > MAX_INDENTED ? text : indent(text);
   }
 
   // ---- statements ----
@@ -172,11 +187,11 @@ class Emitter {
 
   emitTry(node) {
     const lines = ["try {"];
-    const add = (body) => { const b = this.block(body); if (b) lines.push(indent(b)); };
+    const add = (body) => { const b = this.block(body); if (b) lines.push(this.indent(b)); };
     add(node.body);
     if (node.catchBody || !node.finallyBody) {
       const caught = node.catchName || "err";
-      lines.push(`} catch (${caught}) {`, indent(`Tarn.setErr(${caught});`));
+      lines.push(`} catch (${caught}) {`, this.indent(`Tarn.setErr(${caught});`));
       this.catches.push(caught);
       try {
         if (node.catchBody) add(node.catchBody);
@@ -212,12 +227,12 @@ class Emitter {
       const init = node.body.find((m) => m.type === "Procedure" && m.lower === "class_initialize");
       const ctor = [...fields];
       if (init) ctor.push(this.procedureBody(init));
-      lines.push(indent(["constructor() {", ...ctor.filter((x) => x).map(indent), "}"].join("\n")));
+      lines.push(this.indent(["constructor() {", ...ctor.filter((x) => x).map(indent), "}"].join("\n")));
       for (const m of node.body) {
-        if (m.type === "Comment") lines.push(indent("//" + m.text));
+        if (m.type === "Comment") lines.push(this.indent("//" + m.text));
         if (m.type !== "Procedure" || m === init || m.lower === "class_terminate") continue;
         const prefix = m.access === "get" ? "get " : m.access ? "set " : m.async ? "async " : "";
-        lines.push(indent(`${prefix}${m.name}(${this.params(m)}) {\n${indent(this.procedureBody(m))}\n}`));
+        lines.push(this.indent(`${prefix}${m.name}(${this.params(m)}) {\n${this.indent(this.procedureBody(m))}\n}`));
       }
     } finally {
       this.cls = outer;
@@ -335,9 +350,9 @@ class Emitter {
     const lines = [head("")];
     this.generic = null;
     const body = this.procedureBody(node);
-    if (body) lines.push(indent(body));
+    if (body) lines.push(this.indent(body));
     if (!node.open) lines.push("}");
-    if (this.generic !== null) lines.push(head("$any"), indent(this.generic), "}");
+    if (this.generic !== null) lines.push(head("$any"), this.indent(this.generic), "}");
     this.generic = null;
     const wiring = !this.fn && !this.cls && node.kind === "sub" ? eventWiring(name) : null;
     if (wiring && !node.open) lines.push(wiring);
@@ -358,12 +373,12 @@ class Emitter {
     node.branches.forEach((b, i) => {
       lines.push(`${i ? "} else " : ""}if (${this.cond(b.cond)}) {`);
       const body = this.block(b.body);
-      if (body) lines.push(indent(body));
+      if (body) lines.push(this.indent(body));
     });
     if (node.elseBody) {
       lines.push("} else {");
       const body = this.block(node.elseBody);
-      if (body) lines.push(indent(body));
+      if (body) lines.push(this.indent(body));
     }
     if (!node.open) lines.push("}");
     return lines.join("\n");
@@ -385,7 +400,7 @@ class Emitter {
   loop(node, kind, head, tail) {
     const { body, label } = this.breakable(kind, () => this.block(node.body));
     const lines = [label + head];
-    if (body) lines.push(indent(body));
+    if (body) lines.push(this.indent(body));
     if (!node.open) lines.push(tail);
     return lines.join("\n");
   }
@@ -468,13 +483,13 @@ class Emitter {
       cases = this.breakable("switch", () => node.cases.map((c) => {
         const head = this.caseHead(c.tests, sel, selKind);
         const body = this.block(c.body);
-        return [head, body ? indent(body) : null, "  break;"].filter((x) => x !== null).join("\n");
+        return [head, body ? this.indent(body) : null, "  break;"].filter((x) => x !== null).join("\n");
       }));
     } finally {
       this.selects.pop();
     }
     lines.push(`${cases.label}switch (true) {`);
-    for (const c of cases.body) lines.push(indent(c));
+    for (const c of cases.body) lines.push(this.indent(c));
     if (!node.open) lines.push("}");
     return lines.join("\n");
   }
@@ -1017,4 +1032,4 @@ const BINARY = table({
   "*": ["*", P.mul], "/": ["/", P.mul],
 });
 
-module.exports = { Emitter, indent };
+module.exports = { Emitter };
