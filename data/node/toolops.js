@@ -87,21 +87,25 @@ const LARGE_TRANSLATE_CHARS = 256 * 1024;
 
 // The translator's options for a request: the project's name tables (kept
 // by key) and the fragment flag. Answers { options } or { answer } when the
-// request is answered without translating.
+// request is answered without translating (never throws).
 function translateRequest(input) {
   const code = typeof input.code === "string" ? input.code : "";
   if (code.length > MAX_TRANSLATE_CHARS) {
     const mb = (n) => (n / (1024 * 1024)).toFixed(1);
     return { answer: { error: [`The module is too large to translate: ${mb(code.length)} MB of text, at most ${mb(MAX_TRANSLATE_CHARS)} MB`], output: "", version: LANGUAGE_VERSION } };
   }
-  const options = { fragment: input.fragment === "true" || input.fragment === "1" };
-  if (input.names !== undefined) {
-    options.project = projectOf(input);
-    if (!options.project) return { answer: { error: false, output: "", unknownNames: true, version: LANGUAGE_VERSION } };
-  } else {
-    options.project = projectNames(nameList(input.functions), nameList(input.arrays), nameList(input.variables));
+  try {
+    const options = { fragment: input.fragment === "true" || input.fragment === "1" };
+    if (input.names !== undefined) {
+      options.project = projectOf(input);
+      if (!options.project) return { answer: { error: false, output: "", unknownNames: true, version: LANGUAGE_VERSION } };
+    } else {
+      options.project = projectNames(nameList(input.functions), nameList(input.arrays), nameList(input.variables));
+    }
+    return { code, options };
+  } catch (e) {
+    return { answer: { error: [`Internal translator error: ${message(e)}`], output: "", version: LANGUAGE_VERSION } };
   }
-  return { code, options };
 }
 
 // Translates a prepared request; a fault of the translator is its answer.
@@ -114,12 +118,8 @@ function translatePrepared(code, options) {
 }
 
 function runTranslate(input) {
-  try {
-    const r = translateRequest(input);
-    return r.answer || translatePrepared(r.code, r.options);
-  } catch (e) {
-    return { error: [`Internal translator error: ${message(e)}`], output: "", version: LANGUAGE_VERSION };
-  }
+  const r = translateRequest(input);
+  return r.answer || translatePrepared(r.code, r.options);
 }
 
 function runLint(input) {

@@ -16,6 +16,8 @@ const TYPE_DEFAULTS = table({
 });
 
 const MAX_INDENTED = 12;
+// The typed names of code outside procedures: none.
+const NO_TYPES = new Map();
 
 function indent(text) {
   return text.split("\n").map((l) => (l ? "  " + l : l)).join("\n");
@@ -321,7 +323,10 @@ class Emitter {
   typedOf(node, refs, members) {
     const candidates = new Set([...this.locals].filter((n) => !this.localArrays.has(n) && !refs.has(n) &&
       !members.has(n) && n !== node.lower && !node.params.some((p) => p.lower === n)));
-    const kindOf = (e) => this.kind(e);
+    const kindOf = (e, typed) => {
+      this.typed = typed;
+      return this.kind(e);
+    };
     const writesThrough = (n) => {
       const [target, args] = n.type === "Call" && n.args ? [n.expr, n.args] : n.t === "apply" ? [n.target, n.args] : [null, null];
       if (!target || target.t !== "name") return [];
@@ -329,11 +334,12 @@ class Emitter {
       return args.filter((a, i) => w.has(i) && a && a.t === "name").map((a) => a.lower);
     };
     const typed = (cands, entry) => {
-      const map = new Map();
-      this.typed = map;
-      const result = typedNames(node.body, cands, entry, kindOf, writesThrough);
-      for (const [k, v] of result) map.set(k, v);
-      return map;
+      this.analysing = true;
+      try {
+        return typedNames(node.body, cands, entry, kindOf, writesThrough);
+      } finally {
+        this.analysing = false;
+      }
     };
     const locals = typed(candidates, new Map());
     const used = numericUses(node.body);
@@ -848,8 +854,20 @@ class Emitter {
     return plain(op[0], op[1]);
   }
 
-  // What is known of an expression's value before the program runs (kinds.js).
+  // What is known of an expression's value before the program runs
+  // (kinds.js), kept on the node for the typed names in force, so that a
+  // long chain of operators is not walked again at every level.
   kind(e) {
+    const typed = this.typed || NO_TYPES;
+    if (this.analysing) return this.kindNow(e);
+    if (e.kindFor === typed) return e.kindIs;
+    const k = this.kindNow(e);
+    e.kindFor = typed;
+    e.kindIs = k;
+    return k;
+  }
+
+  kindNow(e) {
     switch (e.t) {
       case "num": return /^\d+$/.test(e.v) && Number.isSafeInteger(Number(e.v)) ? "int" : "num";
       case "str": return "str";

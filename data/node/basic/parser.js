@@ -17,6 +17,12 @@ const CLOSERS = new Set([
   "else", "elseif", "case", "end class", "end property", "end with", "end try", "catch", "finally",
 ]);
 
+// Limits no real program comes near; past them the translator would run out
+// of stack.
+const MAX_BLOCK_DEPTH = 200;      // blocks inside blocks
+const MAX_EXPR_DEPTH = 100;       // parentheses and calls inside each other
+const MAX_OPERATORS = 1000;       // operators in one expression
+
 // Words that may stand before Dim, Sub, Function and Const.
 const MODIFIERS = new Set(["public", "private", "global", "friend", "static", "shared"]);
 
@@ -28,6 +34,8 @@ class Parser {
     this.errors = [];
     this.stops = [];  // the closer words every open block accepts, innermost last
     this.pendingNext = null;  // loops still to close by the names of one Next: { count, line }
+    this.exprDepth = 0;       // expressions being read inside each other
+    this.operators = 0;       // operators of the outermost one so far
   }
 
   // ---- token helpers ----
@@ -81,6 +89,7 @@ class Parser {
   // Answers the body and the signature that ended it ("" at the end of input).
   parseBody(stops, owner) {
     const body = [];
+    if (this.stops.length >= MAX_BLOCK_DEPTH) this.fail(`Blocks nested more than ${MAX_BLOCK_DEPTH} deep`);
     this.stops.push(stops);
     try {
       for (;;) {
@@ -592,13 +601,28 @@ class Parser {
   }
 
   // ---- expressions, lowest precedence first ----
-  parseExpr() { return this.parseBinary(0); }
+  parseExpr() {
+    const outer = this.exprDepth === 0;
+    if (outer) this.operators = 0;
+    if (++this.exprDepth > MAX_EXPR_DEPTH) { this.exprDepth = 0; this.fail(`Expression nested more than ${MAX_EXPR_DEPTH} deep`); }
+    try {
+      return this.parseBinary(0);
+    } finally {
+      this.exprDepth = Math.max(0, this.exprDepth - 1);
+    }
+  }
+
+  // Every operator of an expression counts against its limit.
+  counted(node) {
+    if (++this.operators > MAX_OPERATORS) this.fail(`Expression with more than ${MAX_OPERATORS} operators`);
+    return node;
+  }
 
   parseBinary(level) {
     if (level >= BINARY.length) return this.parseUnary();
     if (BINARY[level] === "not") {
-      if (this.acceptWord("not")) return { t: "un", op: "not", e: this.parseBinary(level) };
-      if (this.acceptWord("notb")) return { t: "un", op: "notb", e: this.parseBinary(level) };
+      if (this.acceptWord("not")) return this.counted({ t: "un", op: "not", e: this.parseBinary(level) });
+      if (this.acceptWord("notb")) return this.counted({ t: "un", op: "notb", e: this.parseBinary(level) });
       return this.parseBinary(level + 1);
     }
     let l = this.parseBinary(level + 1);
@@ -606,7 +630,7 @@ class Parser {
       const op = this.binaryOp(BINARY[level]);
       if (!op) return l;
       const r = this.parseBinary(level + 1);
-      l = { t: "bin", op, l, r };
+      l = this.counted({ t: "bin", op, l, r });
     }
   }
 
@@ -623,12 +647,12 @@ class Parser {
   }
 
   parseUnary() {
-    if (this.acceptOp("-")) return { t: "un", op: "-", e: this.parseUnary() };
+    if (this.acceptOp("-")) return this.counted({ t: "un", op: "-", e: this.parseUnary() });
     // After an operator ("1 + NOTb 0") Not takes what its own level would.
-    if (this.acceptWord("not")) return { t: "un", op: "not", e: this.parseBinary(NOT_LEVEL) };
-    if (this.acceptWord("notb")) return { t: "un", op: "notb", e: this.parseBinary(NOT_LEVEL) };
+    if (this.acceptWord("not")) return this.counted({ t: "un", op: "not", e: this.parseBinary(NOT_LEVEL) });
+    if (this.acceptWord("notb")) return this.counted({ t: "un", op: "notb", e: this.parseBinary(NOT_LEVEL) });
     if (this.isWord("await")) { const line = this.next().line; return { t: "await", e: this.parseUnary(), line }; }
-    if (this.acceptOp("+")) return this.parseUnary();
+    if (this.acceptOp("+")) return this.counted(this.parseUnary());
     return this.parsePower();
   }
 
@@ -636,7 +660,7 @@ class Parser {
     let l = this.parsePostfix();
     while (this.acceptOp("^")) {
       const r = this.isOp("-") ? (this.next(), { t: "un", op: "-", e: this.parsePostfix() }) : this.parsePostfix();
-      l = { t: "bin", op: "^", l, r };
+      l = this.counted({ t: "bin", op: "^", l, r });
     }
     return l;
   }
@@ -647,9 +671,9 @@ class Parser {
       if (this.isOp(".")) {
         this.next();
         const m = this.identifier("a member name");
-        e = { t: "member", obj: e, name: m.value, lower: m.lower };
+        e = this.counted({ t: "member", obj: e, name: m.value, lower: m.lower });
       } else if (this.isOp("(")) {
-        e = this.parseApply(e);
+        e = this.counted(this.parseApply(e));
       } else {
         return e;
       }
