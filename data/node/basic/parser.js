@@ -425,13 +425,13 @@ class Parser {
 
   stmt_for(t) {
     if (this.acceptWord("each")) {
-      const v = this.parsePostfix();
+      const v = this.assignable(this.parsePostfix(), t);
       this.expectWord("in", "In");
       const coll = this.parseExpr();
       const node = { type: "ForEach", line: t.line, target: v, coll };
       return this.loopBody(node, t, "For Each");
     }
-    const target = this.parsePostfix();
+    const target = this.assignable(this.parsePostfix(), t);
     this.expectOp("=");
     const from = this.parseExpr();
     this.expectWord("to", "To");
@@ -541,9 +541,15 @@ class Parser {
   stmt_let(t) { return this.parseAssignment(t, false); }
 
   parseAssignment(t, isSet) {
-    const target = this.parsePostfix();
+    const target = this.assignable(this.parsePostfix(), t);
     this.expectOp("=");
     return { type: "Assign", line: t.line, target, value: this.parseExpr(), set: isSet };
+  }
+
+  // What can take a value: a variable, an element, a member.
+  assignable(target, t) {
+    if (!["name", "member", "apply"].includes(target.t)) this.fail("Expected a variable, an element or a member to assign to", t);
+    return target;
   }
 
   // A closing or middle part alone on its line (fragment mode).
@@ -565,7 +571,7 @@ class Parser {
     if (t.kind !== L.ID && !(t.kind === L.OP && t.value === "." && this.peek(1).kind === L.ID)) this.fail(`Expected a statement${this.found()}`);
     const start = this.pos;
     const target = this.parsePostfix();
-    if (this.acceptOp("=")) return { type: "Assign", line: t.line, target, value: this.parseExpr(), set: false };
+    if (this.acceptOp("=")) return { type: "Assign", line: t.line, target: this.assignable(target, t), value: this.parseExpr(), set: false };
     if (this.endsInline()) {
       // "Foo(a)" as a statement: the parentheses belong to the argument,
       // which BASIC then passes by value.
