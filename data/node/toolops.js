@@ -81,8 +81,8 @@ function projectOf(input) {
 // (a 200,000-line module is about 8 MB), and translating more would hold
 // the service for minutes and gigabytes.
 const MAX_TRANSLATE_CHARS = 16 * 1024 * 1024;
-// Modules above this size are translated in a worker thread, so that a
-// small translation never waits behind them (tarnserve.js).
+// Requests above this size are decoded and translated in a worker thread,
+// so that a small translation never waits behind them (tarnserve.js).
 const LARGE_TRANSLATE_CHARS = 256 * 1024;
 
 // The translator's options for a request: the project's name tables (kept
@@ -234,5 +234,4 @@ const OPERATIONS = {
   markdown: { run: runMarkdown },
 };
 
-module.exports = { OPERATIONS, obfuscatorOptions, prettierOptions, translateRequest, translatePrepared,
-  MAX_TRANSLATE_CHARS, LARGE_TRANSLATE_CHARS, LANGUAGE_VERSION };
+module.exports = { OPERATIONS, obfuscatorOptions, prettierOptions, MAX_TRANSLATE_CHARS, LARGE_TRANSLATE_CHARS, LANGUAGE_VERSION };

@@ -662,6 +662,8 @@ class Emitter {
 
   memberObject(m) {
     if (m.obj.t === "name") return this.name(m.obj);
+    // 5.x would read as a number: (5).x.
+    if (m.obj.t === "num") return `(${this.expr(m.obj)[0]})`;
     return m.obj.t === "with" ? this.withVar() : wrap(this.expr(m.obj), P.call);
   }
 

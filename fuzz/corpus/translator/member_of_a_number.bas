@@ -1,0 +1,3 @@
+' Found by the fuzz target: a member of a number
+Print JSON Err.Raise 5 .stringify(Array(1, 2))
+x = 1.5 .toString()
