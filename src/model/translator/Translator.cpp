@@ -127,8 +127,7 @@ void ModuleLevelNames(const std::string& lines, TranslateNames& names) {
     if (at >= symbols.size() || at + 1 >= pieces.size() || symbols[at][0] == '.') continue;
     const std::string after = pieces[at + 1];
     const size_t eq = after.find_first_not_of(' ');
-    if (eq != std::string::npos && after[eq] == '=' && after.find_first_not_of(' ', eq + 1) != std::string::npos &&
-        after[after.find_first_not_of(' ', eq + 1)] != '=')
+    if (eq != std::string::npos && after[eq] == '=' && (eq + 1 >= after.size() || after[eq + 1] != '='))
       note(names.variables, symbols[at]);
   }
 }
