@@ -662,9 +662,10 @@ class Emitter {
 
   memberObject(m) {
     if (m.obj.t === "name") return this.name(m.obj);
+    if (m.obj.t === "with") return this.withVar();
+    const code = wrap(this.expr(m.obj), P.call);
     // 5.x would read as a number: (5).x.
-    if (m.obj.t === "num") return `(${this.expr(m.obj)[0]})`;
-    return m.obj.t === "with" ? this.withVar() : wrap(this.expr(m.obj), P.call);
+    return /^[0-9.]/.test(code) ? `(${code})` : code;
   }
 
   isUnknown(e) {
