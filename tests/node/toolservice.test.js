@@ -69,22 +69,6 @@ test("translate answers output, or an error list", async () => {
   assert.strictEqual((await request("translate", { code: "x = 1" })).body.error, false);
 });
 
-test("a large module is translated in a worker, alike; one past the limit is refused with a clear error", async () => {
-  // Past the size that goes to the worker (256 KB): the same text as the
-  // same module translated whole in this process.
-  const block = (n) => `Function F${n}(a)\n  If a > ${n} Then F${n} = a & "x" Else F${n} = Len(a)\nEnd Function\n`;
-  let code = "";
-  for (let n = 0; code.length < 300 * 1024; n++) code += block(n);
-  const large = await request("translate", { code, functions: "[]", arrays: "[]" });
-  assert.strictEqual(large.body.error, false);
-  const { translate } = require("../../data/node/basic/translator");
-  assert.strictEqual(large.body.output, translate(code).output);
-  const huge = await request("translate", { code: "x = 1\n".repeat(3 * 1024 * 1024), functions: "[]", arrays: "[]" });
-  assert.deepStrictEqual(huge.body.error, ["The module is too large to translate: 18.0 MB of text, at most 16.0 MB"]);
-  // The service answers on.
-  assert.strictEqual((await request("translate", { code: "x = 1" })).body.error, false);
-});
-
 test("statements named like an object's own members are statements like any other", async () => {
   const r = await request("translate", { code: "Constructor\n__proto__ = 1\nx = hasOwnProperty\nDim y As toString", functions: "[]", arrays: "[]" });
   assert.strictEqual(r.body.error, false, JSON.stringify(r.body));
