@@ -517,6 +517,7 @@ class Parser {
     while (r.stop === "case") {
       const ct = this.next();
       const tests = this.parseCaseTests();
+      if (!tests && node.cases.some((c) => !c.tests)) this.errors.push(new SyntaxErr(ct.line, "A second 'Case Else'"));
       this.endOfStatement();
       r = this.blockBody(ends, t, "Select Case", "End Select");
       node.cases.push({ line: ct.line, tests, body: r.body });
