@@ -29,8 +29,8 @@ function keepStdoutForThePort() {
   process.stdout.write = (chunk, enc, cb) => process.stderr.write(chunk, enc, cb);
 }
 
-function send(res, status, value) {
-  const body = JSON.stringify(value === undefined ? null : value);
+function send(res, status, value, json) {
+  const body = json !== undefined ? json : JSON.stringify(value === undefined ? null : value);
   res.writeHead(status, { "Content-Type": "application/json; charset=utf-8", "Content-Length": Buffer.byteLength(body) });
   res.end(body);
 }
@@ -44,7 +44,8 @@ function allowedHost(host, port) {
 // A pool of workers; a job waits for a free one. A worker that dies fails
 // its job and is replaced.
 class Pool {
-  constructor(size) {
+  constructor(size, limits) {
+    this.limits = limits;
     this.idle = [];
     this.queue = [];
     this.jobs = new Map();
@@ -52,7 +53,7 @@ class Pool {
     for (let i = 0; i < size; i++) this.idle.push(this.spawn());
   }
   spawn() {
-    const w = new Worker(path.join(__dirname, "toolworker.js"));
+    const w = new Worker(path.join(__dirname, "toolworker.js"), this.limits ? { resourceLimits: this.limits } : undefined);
     w.unref();
     w.on("message", (m) => {
       const job = this.jobs.get(m.id);
@@ -94,7 +95,7 @@ class Pool {
   }
 }
 
-let pool = null;
+let pool = null, translations = null;
 function runOp(name, op, input) {
   if (!HEAVY.has(name)) return op.run(input);
   pool = pool || new Pool(WORKERS);
@@ -147,6 +148,16 @@ function createServer() {
       const op = Object.prototype.hasOwnProperty.call(ops.OPERATIONS, name) ? ops.OPERATIONS[name] : null;
       if (!op) return send(res, 404, { error: `No operation ${name}` });
       const text = await readBody(req);
+      // A large translation is decoded, translated and written as JSON in
+      // a worker of its own, one after another, with a memory limit: the
+      // main thread stays free for the small ones. (The worker keeps name
+      // lists of its own; it answers unknownNames for lists it has not seen.)
+      if (name === "translate" && text.length > ops.LARGE_TRANSLATE_CHARS) {
+        translations = translations || new Pool(1, { maxOldGenerationSizeMb: 3072 });
+        const answer = await translations.run("translate", text).catch((e) => JSON.stringify({
+          error: [`Internal translator error: ${e && e.message ? e.message : e}`], output: "", version: ops.LANGUAGE_VERSION }));
+        return send(res, 200, undefined, answer);
+      }
       const input = op.json ? JSON.parse(text || "{}") : Object.fromEntries(new URLSearchParams(text));
       send(res, 200, await runOp(name, op, input));
     } catch (e) {

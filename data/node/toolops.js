@@ -77,21 +77,49 @@ function projectOf(input) {
   return made;
 }
 
-function runTranslate(input) {
+// A module of more text than this is refused: no real one comes near it
+// (a 200,000-line module is about 8 MB), and translating more would hold
+// the service for minutes and gigabytes.
+const MAX_TRANSLATE_CHARS = 16 * 1024 * 1024;
+// Requests above this size are decoded and translated in a worker thread,
+// so that a small translation never waits behind them (tarnserve.js).
+const LARGE_TRANSLATE_CHARS = 256 * 1024;
+
+// The translator's options for a request: the project's name tables (kept
+// by key) and the fragment flag. Answers { options } or { answer } when the
+// request is answered without translating (never throws).
+function translateRequest(input) {
+  const code = typeof input.code === "string" ? input.code : "";
+  if (code.length > MAX_TRANSLATE_CHARS) {
+    const mb = (n) => (n / (1024 * 1024)).toFixed(1);
+    return { answer: { error: [`The module is too large to translate: ${mb(code.length)} MB of text, at most ${mb(MAX_TRANSLATE_CHARS)} MB`], output: "", version: LANGUAGE_VERSION } };
+  }
   try {
     const options = { fragment: input.fragment === "true" || input.fragment === "1" };
     if (input.names !== undefined) {
       options.project = projectOf(input);
-      if (!options.project) return { error: false, output: "", unknownNames: true, version: LANGUAGE_VERSION };
+      if (!options.project) return { answer: { error: false, output: "", unknownNames: true, version: LANGUAGE_VERSION } };
     } else {
-      options.functions = nameList(input.functions);
-      options.arrays = nameList(input.arrays);
-      options.variables = nameList(input.variables);
+      options.project = projectNames(nameList(input.functions), nameList(input.arrays), nameList(input.variables));
     }
-    return translate(input.code || "", options);
+    return { code, options };
+  } catch (e) {
+    return { answer: { error: [`Internal translator error: ${message(e)}`], output: "", version: LANGUAGE_VERSION } };
+  }
+}
+
+// Translates a prepared request; a fault of the translator is its answer.
+function translatePrepared(code, options) {
+  try {
+    return translate(code, options);
   } catch (e) {
     return { error: [`Internal translator error: ${message(e)}`], output: "", version: LANGUAGE_VERSION };
   }
+}
+
+function runTranslate(input) {
+  const r = translateRequest(input);
+  return r.answer || translatePrepared(r.code, r.options);
 }
 
 function runLint(input) {
@@ -209,4 +237,4 @@ const OPERATIONS = {
   markdown: { run: runMarkdown },
 };
 
-module.exports = { OPERATIONS, obfuscatorOptions, prettierOptions };
+module.exports = { OPERATIONS, obfuscatorOptions, prettierOptions, MAX_TRANSLATE_CHARS, LARGE_TRANSLATE_CHARS, LANGUAGE_VERSION };

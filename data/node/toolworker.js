@@ -8,7 +8,10 @@ const ops = require(path.join(__dirname, "toolops.js"));
 
 parentPort.on("message", async ({ id, name, input }) => {
   try {
-    const value = await ops.OPERATIONS[name].run(input);
+    // A large translation comes as the request's body; its answer goes back as JSON text.
+    const value = name === "translate"
+      ? JSON.stringify(ops.OPERATIONS.translate.run(Object.fromEntries(new URLSearchParams(input))))
+      : await ops.OPERATIONS[name].run(input);
     parentPort.postMessage({ id, value });
   } catch (e) {
     parentPort.postMessage({ id, error: String(e && e.message ? e.message : e), status: e && e.status });

@@ -20,17 +20,33 @@
   var ERROR_TEXT = {
     5: 'Invalid procedure call or argument',
     6: 'Overflow',
+    7: 'Out of memory',
     9: 'Subscript out of range',
     11: 'Division by zero',
     13: 'Type mismatch',
-    94: 'Invalid use of Null'
+    28: 'Out of stack space',
+    35: 'Sub or Function not defined',
+    91: 'Object variable not set',
+    94: 'Invalid use of Null',
+    424: 'Object required',
+    438: 'Object doesn\'t support this property or method',
+    450: 'Wrong number of arguments or invalid property assignment',
+    500: 'Variable is undefined'
   };
+  function errorText(number) {
+    return Object.prototype.hasOwnProperty.call(ERROR_TEXT, number) ? ERROR_TEXT[number] : 'Unknown runtime error';
+  }
 
+  // A BASIC run-time error: its number, its description (the standard text
+  // unless Err.Raise gave one) and the source Err.Raise named.
   class TarnError extends Error {
-    constructor(number, detail) {
-      super(ERROR_TEXT[number] + (detail ? ': ' + detail : ''));
+    constructor(number, detail, description, source) {
+      var text = description !== undefined ? description : errorText(number);
+      super(text + (detail ? ': ' + detail : ''));
       this.name = 'TarnError';
       this.number = number;
+      this.description = text;
+      this.source = source || '';
     }
   }
   Tarn.TarnError = TarnError;
@@ -292,7 +308,6 @@
 
   // ------------------------------------------------------------- strings
 
-  function nullOr(v, fn) { return v === null ? null : fn(); }
   function textCompare(cmp) { return cmp !== undefined && cmp !== null && toNum(cmp) === 1; }
   function count(n, what) {
     var c = toInt(n);
@@ -300,32 +315,29 @@
     return c;
   }
 
-  function Len(v) { return nullOr(v, function () { return str(v).length; }); }
-  function Left(s, n) { return nullOr(s, function () { return str(s).substr(0, count(n, 'length')); }); }
+  function Len(v) { return v === null ? null : str(v).length; }
+  function Left(s, n) { return s === null ? null : str(s).substr(0, count(n, 'length')); }
   function Right(s, n) {
-    return nullOr(s, function () {
-      var t = str(s), c = count(n, 'length');
-      return c >= t.length ? t : t.substr(t.length - c);
-    });
+    if (s === null) return null;
+    var t = str(s), c = count(n, 'length');
+    return c >= t.length ? t : t.substr(t.length - c);
   }
   function Mid(s, start, length) {
-    return nullOr(s, function () {
-      var st = toInt(start);
-      if (st < 1) fail(5, 'start');
-      var t = str(s);
-      return length === undefined ? t.substr(st - 1) : t.substr(st - 1, count(length, 'length'));
-    });
+    if (s === null) return null;
+    var st = toInt(start);
+    if (st < 1) fail(5, 'start');
+    var t = str(s);
+    return length === undefined ? t.substr(st - 1) : t.substr(st - 1, count(length, 'length'));
   }
   // The B forms count bytes of the UTF-16 text, two per character.
-  function LenB(v) { return nullOr(v, function () { return 2 * str(v).length; }); }
-  function LeftB(s, n) { return nullOr(s, function () { return str(s).substr(0, Math.floor(count(n) / 2)); }); }
-  function RightB(s, n) { return nullOr(s, function () { return Right(s, Math.floor(count(n) / 2)); }); }
+  function LenB(v) { return v === null ? null : 2 * str(v).length; }
+  function LeftB(s, n) { return s === null ? null : str(s).substr(0, Math.floor(count(n) / 2)); }
+  function RightB(s, n) { return s === null ? null : Right(s, Math.floor(count(n) / 2)); }
   function MidB(s, start, length) {
-    return nullOr(s, function () {
-      var st = toInt(start);
-      if (st < 1) fail(5, 'start');
-      return Mid(s, Math.floor((st - 1) / 2) + 1, length === undefined ? undefined : Math.floor(count(length) / 2));
-    });
+    if (s === null) return null;
+    var st = toInt(start);
+    if (st < 1) fail(5, 'start');
+    return Mid(s, Math.floor((st - 1) / 2) + 1, length === undefined ? undefined : Math.floor(count(length) / 2));
   }
 
   function InStr(a, b, c, d) {
@@ -379,8 +391,8 @@
     var s = str(expr), d = delim === undefined ? ' ' : str(delim);
     var limit = cnt === undefined ? -1 : toInt(cnt);
     if (limit < -1) fail(5, 'count');
-    if (s === '' || limit === 0) return [];
-    if (d === '') return [s];
+    if (s === '' || limit === 0) return listOf([]);
+    if (d === '') return listOf([s]);
     var hay = textCompare(cmp) ? s.toLowerCase() : s, needle = textCompare(cmp) ? d.toLowerCase() : d;
     var out = [], pos = 0, i;
     while ((limit === -1 || out.length < limit - 1) && (i = hay.indexOf(needle, pos)) >= 0) {
@@ -388,7 +400,7 @@
       pos = i + d.length;
     }
     out.push(s.slice(pos));
-    return out;
+    return listOf(out);
   }
 
   function Join(arr, delim) {
@@ -402,18 +414,18 @@
     if (value === null) fail(94);
     var keep = include === undefined ? true : CBool(include);
     var text = textCompare(cmp), v = text ? str(value).toLowerCase() : str(value);
-    return arr.filter(function (x) {
+    return listOf(arr.filter(function (x) {
       var s = text ? str(x).toLowerCase() : str(x);
       return (s.indexOf(v) >= 0) === keep;
-    });
+    }));
   }
 
-  function LCase(s) { return nullOr(s, function () { return str(s).toLowerCase(); }); }
-  function UCase(s) { return nullOr(s, function () { return str(s).toUpperCase(); }); }
+  function LCase(s) { return s === null ? null : str(s).toLowerCase(); }
+  function UCase(s) { return s === null ? null : str(s).toUpperCase(); }
   // BASIC trims blanks only, not tabs or line ends.
-  function LTrim(s) { return nullOr(s, function () { return str(s).replace(/^ +/, ''); }); }
-  function RTrim(s) { return nullOr(s, function () { return str(s).replace(/ +$/, ''); }); }
-  function Trim(s) { return nullOr(s, function () { return str(s).replace(/^ +| +$/g, ''); }); }
+  function LTrim(s) { return s === null ? null : str(s).replace(/^ +/, ''); }
+  function RTrim(s) { return s === null ? null : str(s).replace(/ +$/, ''); }
+  function Trim(s) { return s === null ? null : str(s).replace(/^ +| +$/g, ''); }
   function Space(n) { return ' '.repeat(count(n, 'number')); }
   Tarn.String = function (n, ch) {
     if (ch === null) return null;
@@ -461,16 +473,16 @@
 
   // --------------------------------------------------------------- maths
 
-  function Abs(v) { return nullOr(v, function () { return Math.abs(toNum(v)); }); }
-  function Sgn(v) { var n = toNum(v); return n > 0 ? 1 : n < 0 ? -1 : 0; }
-  function Int(v) { return nullOr(v, function () { return Math.floor(toNum(v)); }); }
-  function Fix(v) { return nullOr(v, function () { return Math.trunc(toNum(v)) + 0; }); }
+  // A number goes the short way: these run in loops.
+  function Abs(v) { return typeof v === 'number' ? Math.abs(v) : v === null ? null : Math.abs(toNum(v)); }
+  function Sgn(v) { var n = typeof v === 'number' ? v : toNum(v); return n > 0 ? 1 : n < 0 ? -1 : 0; }
+  function Int(v) { return typeof v === 'number' ? Math.floor(v) : v === null ? null : Math.floor(toNum(v)); }
+  function Fix(v) { return v === null ? null : Math.trunc(toNum(v)) + 0; }
   function Round(v, digits) {
-    return nullOr(v, function () {
-      var d = digits === undefined ? 0 : toInt(digits);
-      if (d < 0) fail(5, 'digits');
-      return roundEven(toNum(v), d) + 0;
-    });
+    if (v === null) return null;
+    var d = digits === undefined ? 0 : toInt(digits);
+    if (d < 0) fail(5, 'digits');
+    return roundEven(toNum(v), d) + 0;
   }
   function Sqr(v) { var n = toNum(v); if (n < 0) fail(5); return Math.sqrt(n); }
   function Log(v) { var n = toNum(v); if (n <= 0) fail(5); return Math.log(n); }
@@ -1064,6 +1076,20 @@
   // -------------------------------------------------------------- arrays
 
   var BOUNDS = typeof Symbol === 'function' ? Symbol('tarn.bounds') : '__tarnBounds';
+  // The lower bound alone, for the element functions' short way: an array's
+  // elements run from it to length - 1 (a negative lower bound's slots are
+  // named properties, a[-1]).
+  var LOW = typeof Symbol === 'function' ? Symbol('tarn.low') : '__tarnLow';
+  // A list of the runtime's with lower bound 0 and no bounds of its own:
+  // they follow its length.
+  function listOf(a) {
+    Object.defineProperty(a, LOW, { value: 0, enumerable: false, writable: true });
+    return a;
+  }
+  function setBounds(a, bounds) {
+    Object.defineProperty(a, BOUNDS, { value: bounds, enumerable: false, writable: true });
+    Object.defineProperty(a, LOW, { value: bounds[0][0], enumerable: false, writable: true });
+  }
 
   function normDims(dims) {
     if (!Array.isArray(dims)) dims = [dims];
@@ -1080,7 +1106,7 @@
     var a = new Array(Math.max(b[1] + 1, 0));
     // A negative lower bound puts its slots on named properties (a[-1]).
     for (var i = b[0]; i <= b[1]; i++) a[i] = level + 1 < bounds.length ? build(bounds, level + 1, fill) : fill;
-    Object.defineProperty(a, BOUNDS, { value: bounds.slice(level), enumerable: false, writable: true });
+    setBounds(a, bounds.slice(level));
     return a;
   }
   function boundsOf(arr) {
@@ -1125,7 +1151,7 @@
     }
   };
 
-  Tarn.Array = function () { return Array.prototype.slice.call(arguments); };
+  Tarn.Array = function () { return listOf(Array.prototype.slice.call(arguments)); };
 
   function dimension(arr, dim) {
     if (!Array.isArray(arr)) fail(13);
@@ -1250,7 +1276,8 @@
     var t = text === undefined || text === null ? '' : str(text);
     var doc = hasDom() ? root.document : null;
     if (!doc || typeof doc.createElement !== 'function' || !doc.body) {
-      if (typeof console !== 'undefined') console.log(t);
+      // Not on the channel Print writes to: a notice is no output.
+      if (typeof console !== 'undefined') console.warn('Snackbar: ' + t);
       return;
     }
     var el = doc.createElement('div'), st = el.style;
@@ -1777,7 +1804,14 @@
     };
   }
   Tarn.mul = arith(function (x, y) { return x * y; });
-  Tarn.div = arith(function (x, y) { return x / y; });
+  // Division by zero is error 11; zero by zero overflows (error 6).
+  Tarn.div = function (a, b) {
+    if (typeof a === 'number' && typeof b === 'number' && b !== 0) return a / b;
+    if (a === null || b === null) return null;
+    var x = toNum(a), y = toNum(b);
+    if (y === 0) fail(x === 0 ? 6 : 11);
+    return x / y;
+  };
   Tarn.pow = arith(Math.pow);
   Tarn.neg = function (a) { return a === null ? null : -toNum(a) + 0; };
 
@@ -1786,6 +1820,7 @@
   // other text is unequal), True as -1; Null gives Null.
   function scalar(v) { return typeof v === 'number' || typeof v === 'boolean' || v instanceof Date; }
   Tarn.eq = function (a, b) {
+    if (typeof a === 'number' && typeof b === 'number') return a === b;
     if (a === null || b === null) return null;
     if (a === b) return true;
     if (a === undefined) a = typeof b === 'string' ? '' : 0;
@@ -1802,11 +1837,50 @@
     return false;
   };
 
+  // <, <=, > and >= order as BASIC does: numbers by value, texts by their
+  // characters, a number and a text that holds a number by value, any other
+  // text after every number; Empty is 0 or "" by the other side, True -1,
+  // dates their serial number. Answers negative, 0 or positive; null for Null.
+  function order(a, b) {
+    if (a === null || b === null) return null;
+    if (a === undefined) a = typeof b === 'string' ? '' : 0;
+    if (b === undefined) b = typeof a === 'string' ? '' : 0;
+    var sa = typeof a === 'string', sb = typeof b === 'string';
+    if (sa && sb) return a < b ? -1 : a > b ? 1 : 0;
+    if (sa || sb) {
+      var other = sa ? b : a, text = sa ? a : b, n;
+      if (!scalar(other)) fail(13);
+      if (other instanceof Date) {
+        var d = parseDateText(text);
+        n = d ? oleSerial(d) : null;
+      } else n = parseNumText(text);
+      if (n === null) return sa ? 1 : -1;
+      return sa ? n - toNum(other) : toNum(other) - n;
+    }
+    return toNum(a) - toNum(b);
+  }
+  function ordered(test) {
+    return function (a, b) {
+      var o = order(a, b);
+      return o === null ? null : test(o);
+    };
+  }
+  var lt = ordered(function (o) { return o < 0; }), le = ordered(function (o) { return o <= 0; });
+  var gt = ordered(function (o) { return o > 0; }), ge = ordered(function (o) { return o >= 0; });
+  Tarn.lt = function (a, b) { return typeof a === 'number' && typeof b === 'number' ? a < b : lt(a, b); };
+  Tarn.le = function (a, b) { return typeof a === 'number' && typeof b === 'number' ? a <= b : le(a, b); };
+  Tarn.gt = function (a, b) { return typeof a === 'number' && typeof b === 'number' ? a > b : gt(a, b); };
+  Tarn.ge = function (a, b) { return typeof a === 'number' && typeof b === 'number' ? a >= b : ge(a, b); };
+
+  // A For loop's start, end and step: numbers (Empty is 0, Null error 94).
+  Tarn.num = function (v) { return typeof v === 'number' ? v : toNum(v); };
+
   // Arrays are values: assigning one copies it (every dimension, with its
   // bounds); any other value is itself.
   function copyArray(a) {
     var c = a.map(function (x) { return Array.isArray(x) ? copyArray(x) : x; });
-    if (a[BOUNDS]) Object.defineProperty(c, BOUNDS, { value: a[BOUNDS], enumerable: false, writable: true });
+    if (a[BOUNDS]) setBounds(c, a[BOUNDS]);
+    else if (a[LOW] !== undefined) listOf(c);
     return c;
   }
   Tarn.val = function (v) { return Array.isArray(v) ? copyArray(v) : v; };
@@ -1858,11 +1932,42 @@
     if (typeof a === 'function') return a.apply(undefined, Array.prototype.slice.call(arguments, 1));
     return element(a, arguments, 1);
   };
+  // name(args) where the program has a variable named like the built-in
+  // function `builtin` (For year = ... and later Year(d)): an array in the
+  // variable is indexed, a function called, otherwise the built-in runs.
+  Tarn.atOr = function (v, builtin) {
+    var args = Array.prototype.slice.call(arguments, 2);
+    if (Array.isArray(v) || typeof v === 'function' || typeof builtin !== 'function') return Tarn.at.apply(undefined, [v].concat(args));
+    return builtin.apply(undefined, args);
+  };
   // obj.name(args): a method is called on obj, an array field indexed.
   Tarn.atOf = function (obj, name) {
     var v = obj[name];
     if (typeof v === 'function') return v.apply(obj, Array.prototype.slice.call(arguments, 2));
     return element(v, arguments, 2);
+  };
+  // One and two subscripts, the common cases, without the general path's
+  // argument lists: a whole index inside the bounds goes straight through.
+  // Every array made here (Dim, ReDim, Array, Split...) knows its lower
+  // bound (LOW); an array from elsewhere, a function or any other value
+  // takes the general path.
+  Tarn.at1 = function (a, i) {
+    return a != null && i >= a[LOW] && i < a.length && (i | 0) === i ? a[i] : Tarn.at(a, i);
+  };
+  Tarn.at2 = function (a, i, j) {
+    var row;
+    return a != null && i >= a[LOW] && i < a.length && (i | 0) === i && (row = a[i]) != null &&
+      j >= row[LOW] && j < row.length && (j | 0) === j ? row[j] : Tarn.at(a, i, j);
+  };
+  Tarn.put1 = function (a, i, v) {
+    if (a != null && i >= a[LOW] && i < a.length && (i | 0) === i) return (a[i] = v);
+    return Tarn.put(a, i, v);
+  };
+  Tarn.put2 = function (a, i, j, v) {
+    var row;
+    if (a != null && i >= a[LOW] && i < a.length && (i | 0) === i && (row = a[i]) != null &&
+      j >= row[LOW] && j < row.length && (j | 0) === j) return (row[j] = v);
+    return Tarn.put(a, i, j, v);
   };
   Tarn.put = function (a) {
     var last = arguments.length - 2, value = arguments[last + 1];
@@ -1875,6 +1980,38 @@
     return value;
   };
 
+  // The Err object: the last error that On Error Resume Next (or a Catch)
+  // took, until Clear, On Error or the next error. Err alone is Err.Number.
+  var Err = {
+    Number: 0, Description: '', Source: '', HelpFile: '', HelpContext: 0,
+    Raise: function (number, source, description, helpFile, helpContext) {
+      var n = toInt(number);
+      if (n === 0) n = 5;
+      var e = new TarnError(n, undefined, description === undefined || description === null ? undefined : str(description),
+        source === undefined || source === null ? '' : str(source));
+      e.helpFile = helpFile === undefined ? '' : str(helpFile);
+      e.helpContext = helpContext === undefined ? 0 : toInt(helpContext);
+      throw e;
+    },
+    Clear: function () {
+      Err.Number = 0; Err.Description = ''; Err.Source = ''; Err.HelpFile = ''; Err.HelpContext = 0;
+    },
+    valueOf: function () { return Err.Number; },
+    toString: function () { return str(Err.Number); }
+  };
+  // What Err holds for an error the program caught: a BASIC error as it is,
+  // a JavaScript one by its kind.
+  Tarn.setErr = function (e) {
+    Err.Clear();
+    if (e instanceof TarnError) {
+      Err.Number = e.number; Err.Description = e.description; Err.Source = e.source;
+      Err.HelpFile = e.helpFile || ''; Err.HelpContext = e.helpContext || 0;
+      return;
+    }
+    Err.Number = e instanceof TypeError ? 438 : e instanceof ReferenceError ? 500 : e instanceof RangeError ? 28 : 5;
+    Err.Description = e instanceof Error ? String(e.message) : e === undefined || e === null ? '' : str(e);
+  };
+
   // ByRef: a caller hands over a plain variable as a Ref that reads and
   // writes it; a procedure that writes its parameter works on the Ref it
   // was given, or on a box of its own for a plain value.
@@ -1885,6 +2022,15 @@
   }
   Tarn.Ref = Ref;
   Tarn.ref = function (get, set) { return new Ref(get, set); };
+  // An element handed to a ByRef parameter: the array and the subscripts
+  // as they were at the call (checked then); a function's value goes as it is.
+  Tarn.refAt = function (a) {
+    var idx = Array.prototype.slice.call(arguments, 1);
+    if (typeof a === 'function') return a.apply(undefined, idx);
+    element(a, arguments, 1);
+    return new Ref(function () { return element(a, idx, 0); },
+      function (x) { Tarn.put.apply(undefined, [a].concat(idx, [x])); });
+  };
   Tarn.byRef = function (v) {
     if (v instanceof Ref) return v;
     var box = v;
@@ -1991,6 +2137,10 @@
     if (!Object.getOwnPropertyDescriptor(root, g[0])) Object.defineProperty(root, g[0], { get: g[1], configurable: true });
   });
 
+  // The objects of the dialect the runtime makes.
+  var OBJECTS = { Err: Err };
+  Object.keys(OBJECTS).forEach(function (k) { root[k] = OBJECTS[k]; });
+  Tarn.objects = Object.keys(OBJECTS);
   Tarn.functions = Object.keys(FUNCTIONS);
   Tarn.constants = Object.keys(CONSTANTS);
 

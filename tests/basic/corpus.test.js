@@ -37,20 +37,20 @@ test("the corpus holds programs and every group runs", () => {
   for (const p of programs) assert.ok(p.error !== null || p.uncaught !== null || p.expected.length, `${p.name} expects nothing`);
 });
 
-// Each function and constant of the runtime is used by some program, so a
+// Each function, constant and object of the runtime is used by some program, so a
 // word the runtime gains needs a program too. ReadFile needs a browser's
 // XMLHttpRequest; the runtime's browser tests cover it.
-test("every function and constant of the runtime appears in the corpus", () => {
+test("every function, constant and object of the runtime appears in the corpus", () => {
   const vm = require("vm");
   const ctx = vm.createContext({});
   vm.runInContext(fs.readFileSync(path.join(ROOT, "data", "tarn", "tarn.js"), "utf8"), ctx);
-  const { functions, constants } = vm.runInContext("({ functions: Tarn.functions, constants: Tarn.constants })", ctx);
+  const { functions, constants, objects } = vm.runInContext("({ functions: Tarn.functions, constants: Tarn.constants, objects: Tarn.objects })", ctx);
   const used = new Set();
   for (const p of programs) {
     const code = p.source.split("\n").filter((l) => !l.startsWith("'")).join("\n");
     for (const w of code.match(/[A-Za-z_]\w*/g) || []) used.add(w.toLowerCase());
   }
-  const missing = [...functions, ...constants].filter((w) => w !== "ReadFile" && !used.has(w.toLowerCase()));
+  const missing = [...functions, ...constants, ...objects].filter((w) => w !== "ReadFile" && !used.has(w.toLowerCase()));
   assert.deepStrictEqual(missing, []);
 });
 

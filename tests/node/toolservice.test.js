@@ -57,7 +57,7 @@ test("the port is the first line, alone, and it listens on the loopback address"
 test("translate answers output, or an error list", async () => {
   const ok = await request("translate", { code: "Dim a(2)\nx = a(1) & q(2)", functions: "[]", arrays: '["q"]' });
   assert.strictEqual(ok.body.error, false);
-  assert.match(ok.body.output, /Tarn\.at\(q, 2\)/);
+  assert.match(ok.body.output, /Tarn\.at1\(q, 2\)/);
   // Every answer names the version of the translator's output.
   assert.strictEqual(ok.body.version, LANGUAGE_VERSION);
   const bad = await request("translate", { code: "x = 1\nFor i = 1", functions: "[]", arrays: "[]" });
@@ -67,6 +67,12 @@ test("translate answers output, or an error list", async () => {
   assert.ok(Array.isArray(broken.body.error));
   assert.strictEqual(broken.body.version, LANGUAGE_VERSION);
   assert.strictEqual((await request("translate", { code: "x = 1" })).body.error, false);
+});
+
+test("statements named like an object's own members are statements like any other", async () => {
+  const r = await request("translate", { code: "Constructor\n__proto__ = 1\nx = hasOwnProperty\nDim y As toString", functions: "[]", arrays: "[]" });
+  assert.strictEqual(r.body.error, false, JSON.stringify(r.body));
+  assert.match(r.body.output, /Constructor\(\);/);
 });
 
 test("name lists sent once are kept under their MD5 for later requests", async () => {

@@ -4,14 +4,20 @@
 "use strict";
 
 const { SyntaxErr } = require("./errors");
+const { table } = require("./words");
+const { isNum, isScalar, builtinKind, binaryKind, typedNames } = require("./kinds");
 
 // JavaScript operator precedence, as far as the output uses it.
 const P = { or: 4, and: 5, eq: 9, rel: 10, add: 13, mul: 14, unary: 15, call: 18, atom: 19 };
 
-const TYPE_DEFAULTS = {
+const TYPE_DEFAULTS = table({
   integer: "0", long: "0", single: "0", double: "0", currency: "0", byte: "0", decimal: "0",
   string: '""', boolean: "false",
-};
+});
+
+const MAX_INDENTED = 12;
+// The typed names of code outside procedures: none.
+const NO_TYPES = new Map();
 
 function indent(text) {
   return text.split("\n").map((l) => (l ? "  " + l : l)).join("\n");
@@ -42,6 +48,7 @@ class Emitter {
     this.resumeNext = false; // On Error Resume Next in force
     this.catches = [];       // names of the errors of enclosing Catch blocks
     this.counter = 0;
+    this.nesting = 0;        // statements being written, outermost first
   }
 
   error(line, message) {
@@ -54,7 +61,7 @@ class Emitter {
     // Names the module assigns without a Dim are module variables: declared
     // first, so that a read before the first assignment gives Empty.
     const vars = this.fragment ? [] : this.names.moduleVariables;
-    if (vars.length) text = `var ${vars.join(", ")};\n${text}`;
+    if (vars.length) text = `var ${vars.map((n) => this.names.spell(n.toLowerCase()) || n).join(", ")};\n${text}`;
     // Option Explicit first: undeclared names become errors, as in strict mode.
     if (first && first.type === "Option" && first.explicit) text = `"use strict";\n${text}`;
     // A lone line keeps its exact end: the line check matches on it.
@@ -70,7 +77,7 @@ class Emitter {
         continue;
       }
       let code = this.statement(s);
-      if (this.resumeNext && RESUMABLE.has(s.type) && code) code = `try { ${code} } catch (err) {}`;
+      if (this.resumeNext && RESUMABLE.has(s.type) && code) code = `try { ${code} } catch (err) { Tarn.setErr(err); }`;
       if (code !== null && code !== undefined && code !== "") parts.push(code);
     }
     return parts.join("\n");
@@ -79,7 +86,19 @@ class Emitter {
   statement(node) {
     const method = this["emit" + node.type];
     if (!method) throw new Error(`No emitter for ${node.type}`);
-    return method.call(this, node);
+    this.nesting++;
+    try {
+      return method.call(this, node);
+    } finally {
+      this.nesting--;
+    }
+  }
+
+  // Blocks are indented to a depth that code really has; deeper ones are
+  // left as they are, so that the text does not grow with the square of
+  // the depth (the formatter indents the output in any case).
+  indent(text) {
+    return this.nesting > MAX_INDENTED ? text : indent(text);
   }
 
   // ---- statements ----
@@ -150,9 +169,10 @@ class Emitter {
   emitAwait(node) { return this.awaitText(wrap(this.expr(node.expr), P.unary), node.line); }
   emitSleep(node) { return this.awaitText(`new Promise((resolve) => setTimeout(resolve, ${wrap(this.expr(node.expr), 3)}))`, node.line); }
 
+  // Both forms clear Err; Resume Next guards the statements after it.
   emitOnError(node) {
     this.resumeNext = node.resume;
-    return null;
+    return "Err.Clear();";
   }
 
   emitWith(node) {
@@ -169,11 +189,11 @@ class Emitter {
 
   emitTry(node) {
     const lines = ["try {"];
-    const add = (body) => { const b = this.block(body); if (b) lines.push(indent(b)); };
+    const add = (body) => { const b = this.block(body); if (b) lines.push(this.indent(b)); };
     add(node.body);
     if (node.catchBody || !node.finallyBody) {
       const caught = node.catchName || "err";
-      lines.push(`} catch (${caught}) {`);
+      lines.push(`} catch (${caught}) {`, this.indent(`Tarn.setErr(${caught});`));
       this.catches.push(caught);
       try {
         if (node.catchBody) add(node.catchBody);
@@ -209,12 +229,12 @@ class Emitter {
       const init = node.body.find((m) => m.type === "Procedure" && m.lower === "class_initialize");
       const ctor = [...fields];
       if (init) ctor.push(this.procedureBody(init));
-      lines.push(indent(["constructor() {", ...ctor.filter((x) => x).map(indent), "}"].join("\n")));
+      lines.push(this.indent(["constructor() {", ...ctor.filter((x) => x).map(indent), "}"].join("\n")));
       for (const m of node.body) {
-        if (m.type === "Comment") lines.push(indent("//" + m.text));
+        if (m.type === "Comment") lines.push(this.indent("//" + m.text));
         if (m.type !== "Procedure" || m === init || m.lower === "class_terminate") continue;
         const prefix = m.access === "get" ? "get " : m.access ? "set " : m.async ? "async " : "";
-        lines.push(indent(`${prefix}${m.name}(${this.params(m)}) {\n${indent(this.procedureBody(m))}\n}`));
+        lines.push(this.indent(`${prefix}${m.name}(${this.params(m)}) {\n${this.indent(this.procedureBody(m))}\n}`));
       }
     } finally {
       this.cls = outer;
@@ -254,6 +274,7 @@ class Emitter {
       this.locals.add(n.toLowerCase());
       if (implicit.redims.has(n.toLowerCase())) this.localArrays.add(n.toLowerCase());
     }
+    const outerTyped = this.typed;
     try {
       const boxes = node.params.filter((p) => refs.has(p.lower)).map((p) => {
         const name = this.names.spell(p.lower) || p.name;
@@ -264,21 +285,81 @@ class Emitter {
         const name = this.names.spell(p.lower) || p.name;
         return `${name} = Tarn.val(${name});`;
       });
-      const decl = implicit.names.length ? [`var ${implicit.names.join(", ")};`] : [];
-      const body = [...decl, ...boxes, ...copies, this.block(node.body)].filter((x) => x).join("\n");
-      if (node.kind !== "function") return body;
-      return ["var returnValue;", body, node.open ? "" : "return returnValue;"].filter((x) => x).join("\n");
+      const decl = implicit.names.length ? [`var ${implicit.names.map((n) => this.names.spell(n.toLowerCase()) || n).join(", ")};`] : [];
+      const text = (typed) => {
+        this.typed = typed;
+        this.resumeNext = false;
+        const body = [...decl, ...boxes, ...copies, this.block(node.body)].filter((x) => x).join("\n");
+        if (node.kind !== "function") return body;
+        return ["var returnValue;", body, node.open ? "" : "return returnValue;"].filter((x) => x).join("\n");
+      };
+      if (this.fragment) return text(null);
+      const { locals, numbers } = this.typedOf(node, refs, members);
+      const generic = text(locals);
+      if (!numbers.size || node.open || this.cls) return generic;
+      // Where the parameters that the body uses as numbers come in as
+      // numbers, a copy of the body that knows it runs instead (its errors
+      // are the generic copy's).
+      // The generic copy is a function of its own beside it, so that the
+      // fast one stays small enough to be inlined where it is called.
+      const errors = this.errors.length;
+      const fast = text(numbers);
+      this.errors.length = errors;
+      const params = node.params.filter((p) => numbers.has(p.lower) && !locals.has(p.lower));
+      const test = params.map((p) => `typeof ${this.names.spell(p.lower) || p.name} === "number"`).join(" && ");
+      const args = node.params.map((p) => (p.rest ? "..." : "") + (this.names.spell(p.lower) || p.name)).join(", ");
+      this.generic = generic;
+      return `if (!(${test})) return ${this.names.spell(node.lower) || node.name}$any(${args});\n${fast}`;
     } finally {
       Object.assign(this, outer);
+      this.typed = outerTyped;
     }
+  }
+
+  // The procedure's variables that hold numbers wherever they are read
+  // (`locals`), and the same when the parameters that the body uses in
+  // arithmetic, comparisons or as indexes hold numbers on entry (`numbers`,
+  // empty when no parameter qualifies).
+  typedOf(node, refs, members) {
+    const candidates = new Set([...this.locals].filter((n) => !this.localArrays.has(n) && !refs.has(n) &&
+      !members.has(n) && n !== node.lower && !node.params.some((p) => p.lower === n)));
+    const kindOf = (e, typed) => {
+      this.typed = typed;
+      return this.kind(e);
+    };
+    const writesThrough = (n) => {
+      const [target, args] = n.type === "Call" && n.args ? [n.expr, n.args] : n.t === "apply" ? [n.target, n.args] : [null, null];
+      if (!target || target.t !== "name") return [];
+      const w = this.names.writtenParams(target.lower);
+      return args.filter((a, i) => w.has(i) && a && a.t === "name").map((a) => a.lower);
+    };
+    const typed = (cands, entry) => {
+      this.analysing = true;
+      try {
+        return typedNames(node.body, cands, entry, kindOf, writesThrough);
+      } finally {
+        this.analysing = false;
+      }
+    };
+    const locals = typed(candidates, new Map());
+    const used = numericUses(node.body);
+    const params = node.params.filter((p) => !p.rest && !p.isArray && !refs.has(p.lower) && used.has(p.lower));
+    if (!params.length) return { locals, numbers: new Map() };
+    const numbers = typed(new Set([...candidates, ...params.map((p) => p.lower)]), new Map(params.map((p) => [p.lower, "num"])));
+    if (!params.some((p) => numbers.has(p.lower))) return { locals, numbers: new Map() };
+    return { locals, numbers };
   }
 
   emitProcedure(node) {
     const name = this.names.spell(node.lower) || node.name;
-    const lines = [`${node.async ? "async " : ""}function ${name}(${this.params(node)}) {`];
+    const head = (suffix) => `${node.async ? "async " : ""}function ${name}${suffix}(${this.params(node)}) {`;
+    const lines = [head("")];
+    this.generic = null;
     const body = this.procedureBody(node);
-    if (body) lines.push(indent(body));
+    if (body) lines.push(this.indent(body));
     if (!node.open) lines.push("}");
+    if (this.generic !== null) lines.push(head("$any"), this.indent(this.generic), "}");
+    this.generic = null;
     const wiring = !this.fn && !this.cls && node.kind === "sub" ? eventWiring(name) : null;
     if (wiring && !node.open) lines.push(wiring);
     return lines.join("\n");
@@ -298,12 +379,12 @@ class Emitter {
     node.branches.forEach((b, i) => {
       lines.push(`${i ? "} else " : ""}if (${this.cond(b.cond)}) {`);
       const body = this.block(b.body);
-      if (body) lines.push(indent(body));
+      if (body) lines.push(this.indent(body));
     });
     if (node.elseBody) {
       lines.push("} else {");
       const body = this.block(node.elseBody);
-      if (body) lines.push(indent(body));
+      if (body) lines.push(this.indent(body));
     }
     if (!node.open) lines.push("}");
     return lines.join("\n");
@@ -325,21 +406,22 @@ class Emitter {
   loop(node, kind, head, tail) {
     const { body, label } = this.breakable(kind, () => this.block(node.body));
     const lines = [label + head];
-    if (body) lines.push(indent(body));
+    if (body) lines.push(this.indent(body));
     if (!node.open) lines.push(tail);
     return lines.join("\n");
   }
 
-  // The end and the step are read once, before the first pass.
+  // The end and the step are read once, before the first pass; all three
+  // are numbers (Empty is 0), so the counter is one.
   emitFor(node) {
     const v = this.lvalue(node.target);
-    const from = wrap(this.expr(node.from), 3);
-    const temps = [], init = [`${v} = ${from}`];
+    const number = (e) => (isNum(this.kind(e)) ? wrap(this.expr(e), 3) : `Tarn.num(${wrap(this.expr(e), 3)})`);
+    const temps = [], init = [`${v} = ${number(node.from)}`];
     const once = (e) => {
       if (literalNumber(e) !== null) return wrap(this.expr(e), P.rel + 1);
       const t = `_for${++this.counter}`;
       temps.push(t);
-      init.push(`${t} = ${wrap(this.expr(e), 3)}`);
+      init.push(`${t} = ${number(e)}`);
       return t;
     };
     const to = once(node.to);
@@ -395,6 +477,7 @@ class Emitter {
     const [code, prec] = this.expr(node.expr);
     let sel = code;
     const simple = ["name", "member", "num", "str"].includes(node.expr.t);
+    const selKind = this.kind(node.expr);
     if (!simple) {
       sel = `_select${++this.counter}`;
       lines.push(`var ${sel} = ${wrap([code, prec], 3)};`);
@@ -404,30 +487,36 @@ class Emitter {
     let cases;
     try {
       cases = this.breakable("switch", () => node.cases.map((c) => {
-        const head = this.caseHead(c.tests, sel);
+        const head = this.caseHead(c.tests, sel, selKind);
         const body = this.block(c.body);
-        return [head, body ? indent(body) : null, "  break;"].filter((x) => x !== null).join("\n");
+        return [head, body ? this.indent(body) : null, "  break;"].filter((x) => x !== null).join("\n");
       }));
     } finally {
       this.selects.pop();
     }
     lines.push(`${cases.label}switch (true) {`);
-    for (const c of cases.body) lines.push(indent(c));
+    for (const c of cases.body) lines.push(this.indent(c));
     if (!node.open) lines.push("}");
     return lines.join("\n");
   }
 
-  caseHead(tests, sel) {
+  // A Case line's test of the selector `sel` (whose kind is `selKind`).
+  caseHead(tests, sel, selKind = null) {
     if (!tests) return "default:";
-    const parts = tests.map((t) => {
-      if (t.kind === "range") return `${sel} >= ${wrap(this.expr(t.lo), P.rel + 1)} && ${sel} <= ${wrap(this.expr(t.hi), P.rel + 1)}`;
-      const op = t.kind === "is" ? t.op : "=";
-      if (op === "=" || op === "<>") return `${op === "=" ? "" : "!"}Tarn.eq(${sel}, ${wrap(this.expr(t.value), 3)})`;
-      return `${sel} ${COMPARE[op]} ${wrap(this.expr(t.value), P.rel + 1)}`;
-    });
+    const test = (op, value) => {
+      const k = this.kind(value);
+      const same = (isNum(selKind) && isNum(k)) || (selKind === "str" && k === "str");
+      if (op === "=" || op === "<>") {
+        if (same) return `${sel} ${op === "=" ? "===" : "!=="} ${wrap(this.expr(value), P.eq + 1)}`;
+        return `${op === "=" ? "" : "!"}Tarn.eq(${sel}, ${wrap(this.expr(value), 3)})`;
+      }
+      return same ? `${sel} ${op} ${wrap(this.expr(value), P.rel + 1)}` : `${ORDER[op]}(${sel}, ${wrap(this.expr(value), 3)})`;
+    };
+    const parts = tests.map((t) => (t.kind === "range" ? `${test(">=", t.lo)} && ${test("<=", t.hi)}` : test(t.kind === "is" ? t.op : "=", t.value)));
     const cond = parts.length > 1 ? parts.map((p) => (p.includes("&&") ? `(${p})` : p)).join(" || ") : parts[0];
     return `case (${cond}):`;
   }
+
 
   emitExit(node) {
     if (node.what === "sub" || node.what === "function") {
@@ -453,10 +542,10 @@ class Emitter {
     const t = node.target;
     let value = wrap(this.expr(node.value), 3);
     // Arrays are values: b = a copies the array a holds.
-    if (!node.set && this.mayHoldArray(node.value)) value = `Tarn.val(${value})`;
+    if (!node.set && !isScalar(this.kind(node.value)) && this.mayHoldArray(node.value)) value = `Tarn.val(${value})`;
     if (t.t === "apply" && this.isElement(t)) {
       if (!t.args.length) return `${this.lvalue(t.target)} = ${value};`;
-      return `Tarn.put(${this.arrayBase(t)}, ${this.args(t.args)}, ${value});`;
+      return `${subscripted("Tarn.put", t.args)}(${this.arrayBase(t)}, ${this.args(t.args)}, ${value});`;
     }
     return `${this.lvalue(t)} = ${value};`;
   }
@@ -475,8 +564,9 @@ class Emitter {
       if (this.isRef(e.lower)) return [this.name(e, true), P.call];
       const member = this.member(e);
       if (member) return [member, P.call];
+      if (this.isVariableHere(e.lower)) return [this.names.spell(e.lower), P.atom];
       if (!this.names.isDeclared(e.lower) && (TARN_CALLEES[e.lower] || TARN_STATEMENTS[e.lower])) return [TARN_CALLEES[e.lower] || TARN_STATEMENTS[e.lower], P.call];
-      return [this.names.spell(e.lower) || e.name, P.atom];
+      return [this.spelledHere(e), P.atom];
     }
     return this.expr(e);
   }
@@ -490,6 +580,24 @@ class Emitter {
 
   isRef(lower) {
     return !!(this.fn && this.fn.refs && this.fn.refs.has(lower));
+  }
+
+  // A variable named like a built-in that is a variable in this scope
+  // (written "name$"); elsewhere the name is the built-in.
+  isVariableHere(lower) {
+    if (!this.names.isShadowed(lower)) return false;
+    return !!(this.locals && this.locals.has(lower)) || (!this.fragment && this.names.isModuleVariable(lower)) || this.isRef(lower);
+  }
+
+  // A built-in the name stands for here.
+  builtinHere(lower) {
+    return this.names.isBuiltin(lower) && !this.isVariableHere(lower);
+  }
+
+  // The spelling of a plain name in this scope.
+  spelledHere(e) {
+    if (this.names.isShadowed(e.lower) && !this.isVariableHere(e.lower)) return this.names.builtinSpelling(e.lower);
+    return this.names.spell(e.lower) || e.name;
   }
 
   // A variable as ReDim and Erase name it.
@@ -526,8 +634,9 @@ class Emitter {
       const lower = t.lower;
       if (this.fn && this.fn.lower === lower && !this.cls) return "call";
       if (this.cls && this.member(t)) return this.cls.arrays.has(lower) ? "index" : this.cls.methods.has(lower) ? "call" : "dynamic";
-      if (this.locals && this.locals.has(lower)) return this.localArrays.has(lower) ? "index" : "dynamic";
+      if (this.locals && this.locals.has(lower)) return this.localArrays.has(lower) ? "index" : this.names.isShadowed(lower) ? "builtinOr" : "dynamic";
       if (this.names.isArray(lower)) return "index";
+      if (this.isVariableHere(lower)) return this.names.isArray(lower) ? "index" : "builtinOr";
       if (this.names.isFunction(lower) || this.names.isBuiltin(lower)) return "call";
       return "dynamic";
     }
@@ -537,7 +646,7 @@ class Emitter {
 
   // An apply that, as an assignment's target, is an element.
   isElement(e) {
-    return e.target.t !== "name" || !(this.names.isFunction(e.target.lower) || this.names.isBuiltin(e.target.lower)) || this.isRef(e.target.lower);
+    return e.target.t !== "name" || !(this.names.isFunction(e.target.lower) || this.builtinHere(e.target.lower)) || this.isRef(e.target.lower);
   }
 
   // The array (or function) an apply works on.
@@ -545,9 +654,18 @@ class Emitter {
     return e.target.t === "name" ? this.name(e.target, true) : wrap(this.expr(e.target), P.call);
   }
 
+  // A member's name; those of the runtime's objects in its spelling.
+  memberName(m) {
+    if (m.obj.t !== "name" || (this.locals && this.locals.has(m.obj.lower)) || this.member(m.obj) || this.isRef(m.obj.lower)) return m.name;
+    return this.names.objectMember(m.obj.lower, m.lower) || m.name;
+  }
+
   memberObject(m) {
     if (m.obj.t === "name") return this.name(m.obj);
-    return m.obj.t === "with" ? this.withVar() : wrap(this.expr(m.obj), P.call);
+    if (m.obj.t === "with") return this.withVar();
+    const code = wrap(this.expr(m.obj), P.call);
+    // 5.x would read as a number: (5).x.
+    return /^[0-9.]/.test(code) ? `(${code})` : code;
   }
 
   isUnknown(e) {
@@ -578,10 +696,11 @@ class Emitter {
     if (this.names.noMeaning(e.lower) && !(this.locals && this.locals.has(e.lower)) && !this.member(e)) {
       this.error(e.line, `'${e.name}' has no meaning in a running application`);
     }
-    const spelled = this.names.spell(e.lower) || e.name;
+    const spelled = this.spelledHere(e);
     if (this.isRef(e.lower)) return `${spelled}.v`;
     const member = this.member(e);
     if (member) return member;
+    if (this.isVariableHere(e.lower)) return spelled;
     // A Function of the module named alone is called, as built-in functions
     // are: BASIC's Now is Now().
     if (!asTarget && this.names.isModuleFunction(e.lower) && !(this.locals && this.locals.has(e.lower))) return `${spelled}()`;
@@ -597,7 +716,7 @@ class Emitter {
     if (e.t !== "name" || LITERAL_NAMES.has(e.lower)) return false;
     if (this.isRef(e.lower) || this.member(e) || (this.locals && this.locals.has(e.lower))) return true;
     if (this.fn && this.fn.kind === "function" && e.lower === this.fn.lower) return true;
-    return !this.names.isFunction(e.lower) && !this.names.isBuiltin(e.lower);
+    return !this.names.isFunction(e.lower) && !this.builtinHere(e.lower);
   }
 
   // Whether a name is a variable that a ByRef parameter can take.
@@ -605,7 +724,7 @@ class Emitter {
     if (e.t !== "name" || LITERAL_NAMES.has(e.lower)) return false;
     if (this.fn && this.fn.kind === "function" && e.lower === this.fn.lower) return true;
     if (this.member(e) || (this.locals && this.locals.has(e.lower))) return true;
-    return !this.names.isFunction(e.lower) && !this.names.isBuiltin(e.lower);
+    return !this.names.isFunction(e.lower) && !this.builtinHere(e.lower);
   }
 
   // Arguments of a call. A plain variable passed to a ByRef parameter that
@@ -614,6 +733,11 @@ class Emitter {
     const writes = target.t === "name" && !this.member(target) && !(this.locals && this.locals.has(target.lower)) ? this.names.writtenParams(target.lower) : null;
     if (!writes || !writes.size) return this.args(list);
     return list.map((a, i) => {
+      // An element goes as a Ref to that element of the array.
+      if (writes.has(i) && a.t === "apply" && a.args.length && !a.args.some((x) => x.t === "missing") &&
+          ["index", "dynamic"].includes(this.applyKind(a)) && a.target.t === "name" && this.isElement(a)) {
+        return `Tarn.refAt(${this.arrayBase(a)}, ${this.args(a.args)})`;
+      }
       if (!writes.has(i) || !this.isVariable(a)) return wrap(this.expr(a), 3);
       if (this.isRef(a.lower)) return this.names.spell(a.lower) || a.name;  // hand our own Ref on
       const v = this.name(a, true);
@@ -629,13 +753,15 @@ class Emitter {
       case "missing": return ["undefined", P.atom];
       case "name": {
         const code = this.name(e);
+        // Err alone is its Number.
+        if (code === "Err" && this.names.objectMember("err", "number")) return ["Err.Number", P.call];
         // A name nothing declares or assigns reads as Empty while no global
         // of that name exists (an element's id, another script's variable).
         if (this.isUnknown(e) && code === (this.names.spell(e.lower) || e.name)) return [`(typeof ${code} === "undefined" ? undefined : ${code})`, P.atom];
         return [code, P.atom];
       }
       case "paren": return this.expr(e.e);
-      case "member": return [`${this.memberObject(e)}.${e.name}`, P.call];
+      case "member": return [`${this.memberObject(e)}.${this.memberName(e)}`, P.call];
       case "await":
         if (!this.fn || !this.fn.async) this.error(e.line, "'Await' and 'Sleep' need an Async Sub or Function");
         return [`await ${wrap(this.expr(e.e), P.unary)}`, P.unary];
@@ -648,12 +774,16 @@ class Emitter {
         if (kind === "call") return [`${wrap(this.callee(e.target), P.call)}(${this.callArgs(e.target, e.args)})`, P.call];
         const args = e.args.length ? ", " + this.args(e.args) : "";
         if (kind === "dynamic" && e.target.t === "member") return [`Tarn.atOf(${this.memberObject(e.target)}, ${JSON.stringify(e.target.name)}${args})`, P.call];
-        return [`Tarn.at(${this.arrayBase(e)}${args})`, P.call];
+        if (kind === "builtinOr") {
+          const builtin = TARN_CALLEES[e.target.lower] || this.names.builtinSpelling(e.target.lower);
+          return [`Tarn.atOr(${this.arrayBase(e)}, ${builtin}${args})`, P.call];
+        }
+        return [`${subscripted("Tarn.at", e.args)}(${this.arrayBase(e)}${args})`, P.call];
       }
       case "un":
         if (e.op === "notb") return [`NOTb(${wrap(this.expr(e.e), 3)})`, P.call];
         if (e.op === "-") {
-          if (!isNumeric(e.e)) return [`Tarn.neg(${wrap(this.expr(e.e), 3)})`, P.call];
+          if (!isNum(this.kind(e.e))) return [`Tarn.neg(${wrap(this.expr(e.e), 3)})`, P.call];
           const inner = wrap(this.expr(e.e), P.unary);
           return [`-${inner.startsWith("-") ? `(${inner})` : inner}`, P.unary];
         }
@@ -683,28 +813,95 @@ class Emitter {
   }
 
   binary(e) {
+    if (e.op === "&") return [`Tarn.cat(${this.args(joined(e))})`, P.call];
+    const kl = this.kind(e.l), kr = this.kind(e.r);
+    const numbers = isNum(kl) && isNum(kr), texts = kl === "str" && kr === "str";
+    const operands = () => `${wrap(this.expr(e.l), 3)}, ${wrap(this.expr(e.r), 3)}`;
+    const runtime = (fn) => [`${fn}(${operands()})`, P.call];
+    const plain = (js, prec) => [`${wrap(this.expr(e.l), prec)} ${js} ${wrap(this.expr(e.r), prec + 1)}`, prec];
+    const divisor = literalNumber(e.r);
+    switch (e.op) {
+      // + joins texts and counts True as -1, dates add days: only known
+      // numbers (or two known texts) use JavaScript's operator.
+      case "+": return numbers || texts ? plain("+", P.add) : runtime("Tarn.add");
+      case "-": return numbers ? plain("-", P.add) : runtime("Tarn.sub");
+      // * and / take BASIC operands (a text that is no number is error 13);
+      // dividing by zero is error 11.
+      case "*": return numbers ? plain("*", P.mul) : runtime("Tarn.mul");
+      case "/": return numbers && divisor !== null && divisor !== 0 ? plain("/", P.mul) : runtime("Tarn.div");
+      case "^": return runtime(numbers ? "Math.pow" : "Tarn.pow");
+      // \ and Mod round their operands half to even first: whole numbers
+      // by a whole divisor other than zero need no rounding.
+      case "\\":
+        if (kl === "int" && kr === "int" && divisor !== null && divisor !== 0) return [`Math.trunc(${plain("/", P.mul)[0]})`, P.call];
+        return runtime("Tarn.idiv");
+      case "mod":
+        if (kl === "int" && kr === "int" && divisor !== null && divisor !== 0) return plain("%", P.mul);
+        return runtime("Tarn.mod");
+      // = and <> compare dates by value and texts with numbers as BASIC
+      // does, < and the others order Empty and texts as BASIC does: values
+      // of one known kind compare as they are.
+      case "=": case "<>":
+        if (numbers || texts || (kl === "bool" && kr === "bool")) return plain(e.op === "=" ? "===" : "!==", P.eq);
+        return e.op === "=" ? runtime("Tarn.eq") : [`!Tarn.eq(${operands()})`, P.unary];
+      case "<": case ">": case "<=": case ">=":
+        if (numbers || texts) return plain(e.op, P.rel);
+        return runtime(ORDER[e.op]);
+      case "xor": case "eqv":
+        return [`!${wrap(this.expr(e.l), P.unary)} ${e.op === "xor" ? "!=" : "=="} !${wrap(this.expr(e.r), P.unary)}`, P.eq];
+      default: break;
+    }
+    if (RUNTIME_OPERATORS[e.op]) return runtime(RUNTIME_OPERATORS[e.op]);
     const op = BINARY[e.op];
-    if (e.op === "&") {
-      return [`Tarn.cat(${this.args(joined(e))})`, P.call];
-    }
-    // + joins texts and counts True as -1, dates add days: only numbers
-    // known as such use JavaScript's operators.
-    if ((e.op === "+" || e.op === "-") && !(isNumeric(e.l) && isNumeric(e.r))) {
-      return [`Tarn.${e.op === "+" ? "add" : "sub"}(${wrap(this.expr(e.l), 3)}, ${wrap(this.expr(e.r), 3)})`, P.call];
-    }
-    const numbers = isNumeric(e.l) && isNumeric(e.r);
-    if (e.op === "^") return [`${numbers ? "Math.pow" : "Tarn.pow"}(${wrap(this.expr(e.l), 3)}, ${wrap(this.expr(e.r), 3)})`, P.call];
-    // * and / take BASIC operands (a text that is no number is error 13);
-    // = and <> compare dates by value and texts with numbers as BASIC does.
-    if (!numbers && ARITH[e.op]) return [`Tarn.${ARITH[e.op]}(${wrap(this.expr(e.l), 3)}, ${wrap(this.expr(e.r), 3)})`, P.call];
-    if (!numbers && (e.op === "=" || e.op === "<>")) return [`${e.op === "=" ? "" : "!"}Tarn.eq(${wrap(this.expr(e.l), 3)}, ${wrap(this.expr(e.r), 3)})`, e.op === "=" ? P.call : P.unary];
-    if (e.op === "\\" || e.op === "mod") return [`Tarn.${e.op === "mod" ? "mod" : "idiv"}(${wrap(this.expr(e.l), 3)}, ${wrap(this.expr(e.r), 3)})`, P.call];
-    if (e.op === "xor" || e.op === "eqv") {
-      return [`!${wrap(this.expr(e.l), P.unary)} ${e.op === "xor" ? "!=" : "=="} !${wrap(this.expr(e.r), P.unary)}`, P.eq];
-    }
-    if (RUNTIME_OPERATORS[e.op]) return [`${RUNTIME_OPERATORS[e.op]}(${wrap(this.expr(e.l), 3)}, ${wrap(this.expr(e.r), 3)})`, P.call];
     if (!op) throw new Error(`No emitter for operator ${e.op}`);
-    return [`${wrap(this.expr(e.l), op[1])} ${op[0]} ${wrap(this.expr(e.r), op[1] + 1)}`, op[1]];
+    return plain(op[0], op[1]);
+  }
+
+  // What is known of an expression's value before the program runs
+  // (kinds.js), kept on the node for the typed names in force, so that a
+  // long chain of operators is not walked again at every level.
+  kind(e) {
+    const typed = this.typed || NO_TYPES;
+    if (this.analysing) return this.kindNow(e);
+    if (e.kindFor === typed) return e.kindIs;
+    const k = this.kindNow(e);
+    e.kindFor = typed;
+    e.kindIs = k;
+    return k;
+  }
+
+  kindNow(e) {
+    switch (e.t) {
+      case "num": return /^\d+$/.test(e.v) && Number.isSafeInteger(Number(e.v)) ? "int" : "num";
+      case "str": return "str";
+      case "paren": return this.kind(e.e);
+      case "name": {
+        if (e.lower === "true" || e.lower === "false") return "bool";
+        if (this.isRef(e.lower) || this.member(e)) return null;
+        const local = this.locals && this.locals.has(e.lower);
+        if (local) return this.typed && this.typed.has(e.lower) ? this.typed.get(e.lower) : null;
+        if (this.fn && this.fn.kind === "function" && e.lower === this.fn.lower) return null;
+        const c = this.names.constKind(e.lower);
+        if (c) return c;
+        if (!this.names.isDeclared(e.lower) && !this.isVariableHere(e.lower) && this.names.isBuiltinFunction(e.lower)) return builtinKind(e.lower, []);
+        return null;
+      }
+      case "un": {
+        const k = this.kind(e.e);
+        if (e.op === "-") return isNum(k) ? k : null;
+        if (e.op === "notb") return "int";
+        return k === "bool" ? "bool" : null;
+      }
+      case "bin":
+        if (e.op === "and" || e.op === "or") return this.kind(e.l) === "bool" && this.kind(e.r) === "bool" ? "bool" : null;
+        return binaryKind(e.op, this.kind(e.l), this.kind(e.r));
+      case "apply": {
+        const t = e.target;
+        if (t.t !== "name" || (this.locals && this.locals.has(t.lower)) || !this.builtinHere(t.lower)) return null;
+        return builtinKind(t.lower, e.args.map((a) => (a.t === "missing" ? null : this.kind(a))));
+      }
+      default: return null;
+    }
   }
 }
 
@@ -716,18 +913,6 @@ function joined(e) {
 // Names that stand for values, not variables.
 const LITERAL_NAMES = new Set(["true", "false", "nothing", "null", "empty", "me"]);
 
-// Expressions whose value is a number whatever their operands hold.
-function isNumeric(e) {
-  switch (e.t) {
-    case "num": return true;
-    case "paren": return isNumeric(e.e);
-    case "un": return e.op === "notb" || (e.op === "-" && isNumeric(e.e));
-    case "bin":
-      if (["*", "/", "^", "andb", "orb", "xorb"].includes(e.op)) return true;
-      return (e.op === "+" || e.op === "-") && isNumeric(e.l) && isNumeric(e.r);
-    default: return false;
-  }
-}
 
 const MONTH_WORD = /^(jan(uary)?|feb(ruary)?|mar(ch)?|apr(il)?|may|june?|july?|aug(ust)?|sep(t|tember)?|oct(ober)?|nov(ember)?|dec(ember)?)$/i;
 const MONTHS = ["jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"];
@@ -770,18 +955,18 @@ function parseDateLiteral(text) {
 const RESUMABLE = new Set(["Assign", "Call", "Dim", "Print", "Erase", "Await", "Sleep"]);
 
 // Operators the runtime provides as functions (bitwise and implication).
-const RUNTIME_OPERATORS = { andb: "ANDb", orb: "ORb", xorb: "XORb", imp: "Imp" };
+const RUNTIME_OPERATORS = table({ andb: "ANDb", orb: "ORb", xorb: "XORb", imp: "Imp" });
 
 // Built-ins whose name is a JavaScript constructor: the runtime has them on Tarn.
-const TARN_CALLEES = { date: "Tarn.Date", string: "Tarn.String", array: "Tarn.Array" };
+const TARN_CALLEES = table({ date: "Tarn.Date", string: "Tarn.String", array: "Tarn.Array" });
 
 // Statement words the runtime carries out: Execute runs code text,
 // Chain moves to another application's address, WaitCursor sets the
 // page's busy cursor.
-const TARN_STATEMENTS = { execute: "Tarn.execute", chain: "Tarn.chain", waitcursor: "Tarn.waitCursor" };
+const TARN_STATEMENTS = table({ execute: "Tarn.execute", chain: "Tarn.chain", waitcursor: "Tarn.waitCursor" });
 
 // Classic event names of a Sub named {id}_{event}.
-const CLASSIC_EVENTS = { click: "click", dblclick: "dblclick", change: "change", gotfocus: "focus", lostfocus: "blur" };
+const CLASSIC_EVENTS = table({ click: "click", dblclick: "dblclick", change: "change", gotfocus: "focus", lostfocus: "blur" });
 
 // A Sub named window_on{event} handles the window's event; one named
 // {id}_Click (and the other classic names) handles the element's, attached
@@ -795,6 +980,30 @@ function eventWiring(name) {
     return `window.addEventListener("load", function () { var e = document.getElementById(${JSON.stringify(m[1])}); if (e) e.addEventListener(${JSON.stringify(CLASSIC_EVENTS[m[2].toLowerCase()])}, ${name}); });`;
   }
   return null;
+}
+
+// The runtime's element access for these subscripts: one or two go the
+// short way (Tarn.at1, Tarn.put2...), more or a left-out one the general.
+function subscripted(fn, args) {
+  return (args.length === 1 || args.length === 2) && !args.some((a) => a.t === "missing") ? fn + args.length : fn;
+}
+
+// Names a procedure body uses as numbers: operands of arithmetic and
+// comparisons (not of &), For bounds and indexes.
+function numericUses(body) {
+  const out = new Set();
+  const note = (e) => { if (e && e.t === "paren") note(e.e); else if (e && e.t === "name") out.add(e.lower); };
+  const visit = (n) => {
+    if (!n || typeof n !== "object") return;
+    if (Array.isArray(n)) { n.forEach(visit); return; }
+    if (n.t === "bin" && n.op !== "&" && n.op !== "and" && n.op !== "or") { note(n.l); note(n.r); }
+    else if (n.t === "un" && n.op === "-") note(n.e);
+    else if (n.t === "apply") n.args.forEach(note);
+    else if (n.type === "For") { note(n.from); note(n.to); note(n.step); }
+    for (const k in n) if (n[k] && typeof n[k] === "object") visit(n[k]);
+  };
+  visit(body);
+  return out;
 }
 
 // Names declared inside a procedure (its own Dim lines, also in blocks),
@@ -812,7 +1021,7 @@ function collectLocals(nodes, into, arrays) {
   }
 }
 
-const ARITH = { "*": "mul", "/": "div" };
+const ARITH = table({ "*": "mul", "/": "div" });
 
 // Whether a procedure body changes the elements of the array `name` holds,
 // itself or by handing it to another procedure.
@@ -831,15 +1040,17 @@ function changesElements(nodes, name) {
   return found;
 }
 
-const COMPARE = { "=": "==", "<>": "!=", "<": "<", ">": ">", "<=": "<=", ">=": ">=" };
+// The runtime's ordering of BASIC values.
+const ORDER = table({ "<": "Tarn.lt", ">": "Tarn.gt", "<=": "Tarn.le", ">=": "Tarn.ge" });
+
 
 // BASIC operator: [JavaScript operator, precedence].
-const BINARY = {
+const BINARY = table({
   or: ["||", P.or], and: ["&&", P.and],
   "=": ["==", P.eq], "<>": ["!=", P.eq], is: ["===", P.eq],
   "<": ["<", P.rel], ">": [">", P.rel], "<=": ["<=", P.rel], ">=": [">=", P.rel],
   "+": ["+", P.add], "-": ["-", P.add],
   "*": ["*", P.mul], "/": ["/", P.mul],
-};
+});
 
-module.exports = { Emitter, indent };
+module.exports = { Emitter };

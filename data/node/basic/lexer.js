@@ -31,10 +31,12 @@ function codeEnd(line) {
   return line.length;
 }
 
-// A physical line continues on the next when its code ends with a blank and "_".
+// A physical line continues on the next when its code ends with "_" that
+// is no part of a name: after a blank, an operator, a comma or a quote
+// ("a" &_ and Array(1,_ as well as the usual " _").
 function continues(line) {
   const code = line.slice(0, codeEnd(line)).replace(/\s+$/, "");
-  return code.endsWith("_") && (code.length === 1 || /\s/.test(code[code.length - 2]));
+  return code.endsWith("_") && (code.length === 1 || !WORD.test(code[code.length - 2]));
 }
 
 // &H and &O literals are signed: a value that fits 16 bits is an Integer

@@ -9,12 +9,19 @@
 
 const L = require("./lexer");
 const { SyntaxErr } = require("./errors");
+const { table } = require("./words");
 
 // Statement words that end or split an enclosing block.
 const CLOSERS = new Set([
   "end if", "end sub", "end function", "end select", "next", "loop", "wend",
   "else", "elseif", "case", "end class", "end property", "end with", "end try", "catch", "finally",
 ]);
+
+// Limits no real program comes near; past them the translator would run out
+// of stack.
+const MAX_BLOCK_DEPTH = 200;      // blocks inside blocks
+const MAX_EXPR_DEPTH = 100;       // parentheses and calls inside each other
+const MAX_OPERATORS = 1000;       // operators in one expression
 
 // Words that may stand before Dim, Sub, Function and Const.
 const MODIFIERS = new Set(["public", "private", "global", "friend", "static", "shared"]);
@@ -27,6 +34,8 @@ class Parser {
     this.errors = [];
     this.stops = [];  // the closer words every open block accepts, innermost last
     this.pendingNext = null;  // loops still to close by the names of one Next: { count, line }
+    this.exprDepth = 0;       // expressions being read inside each other
+    this.operators = 0;       // operators of the outermost one so far
   }
 
   // ---- token helpers ----
@@ -55,6 +64,10 @@ class Parser {
     const t = this.tok;
     return t.kind === L.NL || t.kind === L.EOF || t.kind === L.COMMENT || (t.kind === L.OP && t.value === ":");
   }
+  // The end of a statement inside a one-line If too: before its Else or End If.
+  endsInline() {
+    return this.atEnd() || this.isWord("else") || (this.isWord("end") && this.isWord("if", 1));
+  }
   // "end if" for End If, else the first word of the statement in lower case.
   signature() {
     const t = this.tok;
@@ -76,6 +89,7 @@ class Parser {
   // Answers the body and the signature that ended it ("" at the end of input).
   parseBody(stops, owner) {
     const body = [];
+    if (this.stops.length >= MAX_BLOCK_DEPTH) this.fail(`Blocks nested more than ${MAX_BLOCK_DEPTH} deep`);
     this.stops.push(stops);
     try {
       for (;;) {
@@ -340,7 +354,7 @@ class Parser {
   stmt_print(t) {
     const items = [];
     // "If c Then Print a Else ..." ends the items at Else.
-    while (!this.atEnd() && !this.isWord("else")) {
+    while (!this.endsInline()) {
       if (this.acceptOp(";")) continue;
       if (this.acceptOp(",")) { items.push({ t: "str", v: "\t" }); continue; }
       items.push(this.parseExpr());
@@ -350,7 +364,7 @@ class Parser {
 
   // Throw value raises it; a lone Throw inside Catch raises the caught error again.
   stmt_throw(t) {
-    return { type: "Throw", line: t.line, expr: this.atEnd() || this.isWord("else") ? null : this.parseExpr() };
+    return { type: "Throw", line: t.line, expr: this.endsInline() ? null : this.parseExpr() };
   }
 
   stmt_erase(t) {
@@ -388,7 +402,7 @@ class Parser {
     return node;
   }
 
-  // If c Then s1 : s2 [Else s3 : s4], all on one line.
+  // If c Then s1 : s2 [Else s3 : s4] [End If], all on one line.
   parseOneLineIf(t, cond) {
     const node = { type: "If", line: t.line, branches: [{ cond, body: [] }], elseBody: null, oneLine: true };
     let body = node.branches[0].body;
@@ -404,20 +418,20 @@ class Parser {
       if (this.isWord("end") && this.isWord("if", 1)) { this.next(); this.next(); break; }
       const s = this.parseStatement();
       if (s) body.push(s);
-      if (!this.atEnd() && !this.isWord("else")) this.fail(`Expected the end of the statement${this.found()}`);
+      if (!this.endsInline()) this.fail(`Expected the end of the statement${this.found()}`);
     }
     return node;
   }
 
   stmt_for(t) {
     if (this.acceptWord("each")) {
-      const v = this.parsePostfix();
+      const v = this.assignable(this.parsePostfix(), t);
       this.expectWord("in", "In");
       const coll = this.parseExpr();
       const node = { type: "ForEach", line: t.line, target: v, coll };
       return this.loopBody(node, t, "For Each");
     }
-    const target = this.parsePostfix();
+    const target = this.assignable(this.parsePostfix(), t);
     this.expectOp("=");
     const from = this.parseExpr();
     this.expectWord("to", "To");
@@ -503,6 +517,7 @@ class Parser {
     while (r.stop === "case") {
       const ct = this.next();
       const tests = this.parseCaseTests();
+      if (!tests && node.cases.some((c) => !c.tests)) this.errors.push(new SyntaxErr(ct.line, "A second 'Case Else'"));
       this.endOfStatement();
       r = this.blockBody(ends, t, "Select Case", "End Select");
       node.cases.push({ line: ct.line, tests, body: r.body });
@@ -527,9 +542,15 @@ class Parser {
   stmt_let(t) { return this.parseAssignment(t, false); }
 
   parseAssignment(t, isSet) {
-    const target = this.parsePostfix();
+    const target = this.assignable(this.parsePostfix(), t);
     this.expectOp("=");
     return { type: "Assign", line: t.line, target, value: this.parseExpr(), set: isSet };
+  }
+
+  // What can take a value: a variable, an element, a member.
+  assignable(target, t) {
+    if (!["name", "member", "apply"].includes(target.t)) this.fail("Expected a variable, an element or a member to assign to", t);
+    return target;
   }
 
   // A closing or middle part alone on its line (fragment mode).
@@ -551,8 +572,8 @@ class Parser {
     if (t.kind !== L.ID && !(t.kind === L.OP && t.value === "." && this.peek(1).kind === L.ID)) this.fail(`Expected a statement${this.found()}`);
     const start = this.pos;
     const target = this.parsePostfix();
-    if (this.acceptOp("=")) return { type: "Assign", line: t.line, target, value: this.parseExpr(), set: false };
-    if (this.atEnd()) {
+    if (this.acceptOp("=")) return { type: "Assign", line: t.line, target: this.assignable(target, t), value: this.parseExpr(), set: false };
+    if (this.endsInline()) {
       // "Foo(a)" as a statement: the parentheses belong to the argument,
       // which BASIC then passes by value.
       if (target.t === "apply" && target.args.length === 1 && target.args[0].t !== "missing") target.args[0] = { t: "paren", e: target.args[0] };
@@ -578,19 +599,37 @@ class Parser {
       }
       break;
     }
+    // An argument left out ("MsgBox "Saved",, "Title"") is missing, as in parentheses.
     const args = [];
-    do { args.push(this.parseExpr()); } while (this.acceptOp(","));
+    do {
+      args.push(this.isOp(",") || (args.length && this.endsInline()) ? { t: "missing" } : this.parseExpr());
+    } while (this.acceptOp(","));
     return { type: "Call", line: t.line, expr: callee, args };
   }
 
   // ---- expressions, lowest precedence first ----
-  parseExpr() { return this.parseBinary(0); }
+  parseExpr() {
+    const outer = this.exprDepth === 0;
+    if (outer) this.operators = 0;
+    if (++this.exprDepth > MAX_EXPR_DEPTH) { this.exprDepth = 0; this.fail(`Expression nested more than ${MAX_EXPR_DEPTH} deep`); }
+    try {
+      return this.parseBinary(0);
+    } finally {
+      this.exprDepth = Math.max(0, this.exprDepth - 1);
+    }
+  }
+
+  // Every operator of an expression counts against its limit.
+  counted(node) {
+    if (++this.operators > MAX_OPERATORS) this.fail(`Expression with more than ${MAX_OPERATORS} operators`);
+    return node;
+  }
 
   parseBinary(level) {
     if (level >= BINARY.length) return this.parseUnary();
     if (BINARY[level] === "not") {
-      if (this.acceptWord("not")) return { t: "un", op: "not", e: this.parseBinary(level) };
-      if (this.acceptWord("notb")) return { t: "un", op: "notb", e: this.parseBinary(level) };
+      if (this.acceptWord("not")) return this.counted({ t: "un", op: "not", e: this.parseBinary(level) });
+      if (this.acceptWord("notb")) return this.counted({ t: "un", op: "notb", e: this.parseBinary(level) });
       return this.parseBinary(level + 1);
     }
     let l = this.parseBinary(level + 1);
@@ -598,7 +637,7 @@ class Parser {
       const op = this.binaryOp(BINARY[level]);
       if (!op) return l;
       const r = this.parseBinary(level + 1);
-      l = { t: "bin", op, l, r };
+      l = this.counted({ t: "bin", op, l, r });
     }
   }
 
@@ -615,12 +654,12 @@ class Parser {
   }
 
   parseUnary() {
-    if (this.acceptOp("-")) return { t: "un", op: "-", e: this.parseUnary() };
+    if (this.acceptOp("-")) return this.counted({ t: "un", op: "-", e: this.parseUnary() });
     // After an operator ("1 + NOTb 0") Not takes what its own level would.
-    if (this.acceptWord("not")) return { t: "un", op: "not", e: this.parseBinary(NOT_LEVEL) };
-    if (this.acceptWord("notb")) return { t: "un", op: "notb", e: this.parseBinary(NOT_LEVEL) };
+    if (this.acceptWord("not")) return this.counted({ t: "un", op: "not", e: this.parseBinary(NOT_LEVEL) });
+    if (this.acceptWord("notb")) return this.counted({ t: "un", op: "notb", e: this.parseBinary(NOT_LEVEL) });
     if (this.isWord("await")) { const line = this.next().line; return { t: "await", e: this.parseUnary(), line }; }
-    if (this.acceptOp("+")) return this.parseUnary();
+    if (this.acceptOp("+")) return this.counted(this.parseUnary());
     return this.parsePower();
   }
 
@@ -628,7 +667,7 @@ class Parser {
     let l = this.parsePostfix();
     while (this.acceptOp("^")) {
       const r = this.isOp("-") ? (this.next(), { t: "un", op: "-", e: this.parsePostfix() }) : this.parsePostfix();
-      l = { t: "bin", op: "^", l, r };
+      l = this.counted({ t: "bin", op: "^", l, r });
     }
     return l;
   }
@@ -639,9 +678,9 @@ class Parser {
       if (this.isOp(".")) {
         this.next();
         const m = this.identifier("a member name");
-        e = { t: "member", obj: e, name: m.value, lower: m.lower };
+        e = this.counted({ t: "member", obj: e, name: m.value, lower: m.lower });
       } else if (this.isOp("(")) {
-        e = this.parseApply(e);
+        e = this.counted(this.parseApply(e));
       } else {
         return e;
       }
@@ -706,7 +745,7 @@ const NOT_LEVEL = BINARY.indexOf("not");
 const RESERVED_IN_EXPR = new Set(["then", "else", "elseif", "end", "to", "step", "next", "loop", "wend", "dim", "sub", "function", "if", "for", "do", "while", "until", "case", "select", "and", "or", "xor", "mod", "imp", "eqv", "is", "each", "in", "redim", "const", "andb", "orb", "xorb", "class", "with", "try", "catch", "finally", "property"]);
 
 // Statement words and the methods that read them.
-const STATEMENTS = {
+const STATEMENTS = table({
   dim: "stmt_dim", redim: "stmt_redim", const: "stmt_const", option: "stmt_option",
   sub: "stmt_sub", function: "stmt_function",
   if: "stmt_if", for: "stmt_for", do: "stmt_do", while: "stmt_while", select: "stmt_select",
@@ -714,7 +753,7 @@ const STATEMENTS = {
   async: "stmt_async", property: "stmt_property", class: "stmt_class", with: "stmt_with", try: "stmt_try",
   on: "stmt_on", await: "stmt_await", sleep: "stmt_sleep", print: "stmt_print", erase: "stmt_erase",
   throw: "stmt_throw",
-};
+});
 
 function parse(tokens, options) {
   const p = new Parser(tokens, options);

@@ -10,7 +10,12 @@ const words = require("./words");
 
 // The version of the output; the environment keeps the same number
 // (LANGUAGE_VERSION) and translates cached code again when it changes.
-const LANGUAGE_VERSION = 11;
+const LANGUAGE_VERSION = 12;
+
+// The objects of the runtime (data/tarn/tarn.js, Tarn.objects) and their
+// members, in the runtime's spelling.
+const OBJECTS = ["Err"];
+const MEMBERS = new Map([["err", new Map(["Number", "Description", "Source", "HelpFile", "HelpContext", "Raise", "Clear"].map((m) => [m.toLowerCase(), m]))]]);
 
 // Words the parser reads itself; everything else of the tables is a global
 // of the runtime or the browser, called in its table spelling.
@@ -20,13 +25,19 @@ for (const w of [...words.VB_UKW1, ...words.VB_UKW4,
   "console", "Array", "Boolean", "Chain", "decodeURI", "decodeURIComponent", "encodeURI", "encodeURIComponent",
   "escape", "unescape", "EvalError", "Execute", "Image", "Infinity", "isFinite", "isNaN", "jsString", "Math", "NaN",
   "Tarn", "Number", "Object", "parseFloat", "parseInt", "PlaySound", "RangeError", "ReferenceError", "RegExp",
-  "Snackbar", "SyntaxError", "TypeError", "URIError", "WaitCursor", "Sql", "undefined", "arguments"]) {
+  "Snackbar", "SyntaxError", "TypeError", "URIError", "WaitCursor", "Sql", "undefined", "arguments", ...OBJECTS]) {
   if (!NOT_GLOBALS.has(w.toLowerCase())) BUILTINS.set(w.toLowerCase(), w);
 }
 
 // Words of the tables that have no meaning at run time: used as an
 // undeclared name they are an error of their line (TRANSLATOR_GAPS.md).
 const NO_MEANING = new Set(["jsstring", "serverstorage", "element"]);
+
+// Built-ins a variable of the program may be named like (For year = ...):
+// every runtime function and constant and JavaScript's own globals, but not
+// the page's objects, which a program assigns on purpose (location = ...).
+const PAGE_OBJECTS = new Set([...words.VB_UKW4.map((w) => w.toLowerCase()), "location", "localstorage", "sessionstorage", "serverstorage"]);
+const SHADOWABLE = new Set([...BUILTINS.keys()].filter((k) => !PAGE_OBJECTS.has(k)));
 
 // Built-ins that are functions (called even when written without
 // parentheses), not constants or objects.
@@ -132,8 +143,9 @@ function walk(node, visit) {
 // procedure's body) declare and assign, without entering procedures and
 // Classes: Dim and Const names, and plain names assigned, counted by For
 // and For Each, or ReDim'd. Answers { dims: Map, assigned: Map, redims: Set,
-// js: Set } by lower-case name (js: names a JavaScript block declares).
-function levelNames(nodes, found = { dims: new Map(), assigned: new Map(), redims: new Set(), js: new Set() }) {
+// js: Map } by lower-case name (js: names a JavaScript block declares, with
+// their spelling).
+function levelNames(nodes, found = { dims: new Map(), assigned: new Map(), redims: new Set(), js: new Map() }) {
   const note = (map, lower, name) => { if (!map.has(lower)) map.set(lower, name); };
   for (const n of nodes || []) {
     if (n.type === "Procedure" || n.type === "Class") continue;
@@ -145,7 +157,7 @@ function levelNames(nodes, found = { dims: new Map(), assigned: new Map(), redim
     } else if ((n.type === "Assign" || n.type === "For" || n.type === "ForEach") && n.target.t === "name") {
       note(found.assigned, n.target.lower, n.target.name);
     } else if (n.type === "JsBlock") {
-      for (const m of n.code.matchAll(/\b(?:var|let|const|function)\s+([A-Za-z_$][\w$]*)/g)) found.js.add(m[1].toLowerCase());
+      for (const [lower, name] of jsDeclarations(n.code)) if (!found.js.has(lower)) found.js.set(lower, name);
     }
     levelNames(n.body, found);
     levelNames(n.elseBody, found);
@@ -156,6 +168,15 @@ function levelNames(nodes, found = { dims: new Map(), assigned: new Map(), redim
     for (const c of n.cases || []) levelNames(c.body, found);
   }
   return found;
+}
+
+// The names a JavaScript block declares, lower case to their spelling.
+function jsDeclarations(code) {
+  const out = new Map();
+  for (const m of code.matchAll(/\b(?:var|let|const|function|class)\s+([A-Za-z_$][\w$]*)/g)) {
+    if (!out.has(m[1].toLowerCase())) out.set(m[1].toLowerCase(), m[1]);
+  }
+  return out;
 }
 
 // The tables of what the rest of the project declares, made once per set of
@@ -176,6 +197,16 @@ function projectNames(functions = [], arrays = [], variables = []) {
     arr: new Set(lower(arrays)),
     declared: new Set(lower([...functions, ...arrays, ...variables])),
     moduleLevel: new Set(lower([...functions, ...arrays, ...variables])),
+    // Variables of the project named like a built-in, by their spelling.
+    shadowing: (() => {
+      const fns = new Set(lower(functions)), out = new Map();
+      for (const n of [...arrays, ...variables]) {
+        const k = n.toLowerCase();
+        if (n && SHADOWABLE.has(k) && !fns.has(k) && !out.has(k)) out.set(k, n);
+      }
+      return out;
+    })(),
+    variables: new Set(lower([...arrays, ...variables])),
   };
 }
 
@@ -189,6 +220,12 @@ function makeNames(program, project) {
   for (const n of [...own.names, ...own.arrays, ...own.functions]) {
     if (typeof n === "string" && n) ownSpelling.set(n.toLowerCase(), n);
   }
+  // What JavaScript blocks declare keeps its spelling: BASIC names are
+  // case-insensitive, JavaScript's are not.
+  walk(program.body, (n) => {
+    if (n.type !== "JsBlock") return;
+    for (const [lower, name] of jsDeclarations(n.code)) if (!ownSpelling.has(lower)) ownSpelling.set(lower, name);
+  });
   const ownFn = new Set(own.functions.filter((n) => typeof n === "string").map((n) => n.toLowerCase()));
   const ownArr = new Set(own.arrays.filter((n) => typeof n === "string").map((n) => n.toLowerCase()));
   const isFn = anyOf(ownFn, project.fn), isArr = anyOf(ownArr, project.arr);
@@ -203,19 +240,53 @@ function makeNames(program, project) {
   const top = levelNames(program.body);
   const ownModuleLevel = new Set([...own.functions].filter((n) => typeof n === "string").map((n) => n.toLowerCase()));
   for (const n of program.body) if (n.type === "Class") ownModuleLevel.add(n.lower);
-  for (const k of [...top.dims.keys(), ...top.js]) ownModuleLevel.add(k);
+  for (const k of [...top.dims.keys(), ...top.js.keys()]) ownModuleLevel.add(k);
   const isModuleLevel = anyOf(ownModuleLevel, project.moduleLevel);
+  // Variables named like a built-in (For year = ..., Dim len) are written
+  // with a "$" after the name, which no BASIC name can end in, so that the
+  // built-in stays what it is. A page object assigned stays the global.
+  const shadowing = new Map(project.shadowing);
+  const noteVariable = (lower, name) => {
+    if (SHADOWABLE.has(lower) && !isFn(lower) && !shadowing.has(lower)) shadowing.set(lower, name);
+  };
+  walk(program.body, (n) => {
+    if (n.type === "Dim") for (const v of n.vars) noteVariable(v.lower, v.name);
+    else if (n.type === "Procedure") for (const p of n.params) noteVariable(p.lower, p.name);
+    else if ((n.type === "Assign" || n.type === "For" || n.type === "ForEach") && n.target.t === "name") noteVariable(n.target.lower, n.target.name);
+  });
   const implicit = (assigned, skip) => explicit ? [] : [...assigned].filter(([lower]) =>
-    !isModuleLevel(lower) && !skip(lower) && !LITERALS.has(lower) && !(BUILTINS.has(lower) && !isDeclared(lower)) && !NO_MEANING.has(lower)).map(([, name]) => name);
+    !isModuleLevel(lower) && !skip(lower) && !LITERALS.has(lower) && !(PAGE_OBJECTS.has(lower) && !isDeclared(lower)) && !NO_MEANING.has(lower)).map(([, name]) => name);
   const moduleVariables = implicit(top.assigned, () => false);
   const lastSpelling = new Map();
-  const spelling = (lower) => ownSpelling.get(lower) || project.spelling.get(lower) || project.variableSpelling.get(lower) || lastSpelling.get(lower);
+  const declaredSpelling = (lower) => ownSpelling.get(lower) || project.spelling.get(lower) || project.variableSpelling.get(lower) || lastSpelling.get(lower);
+  const spelling = (lower) => (shadowing.has(lower) ? (ownSpelling.get(lower) || shadowing.get(lower)) + "$" : declaredSpelling(lower));
   for (const n of moduleVariables) {
     ownModuleLevel.add(n.toLowerCase());
-    if (spelling(n.toLowerCase()) === undefined) lastSpelling.set(n.toLowerCase(), n);
+    if (declaredSpelling(n.toLowerCase()) === undefined) lastSpelling.set(n.toLowerCase(), n);
   }
   for (const k of top.redims) ownArr.add(k);
+  // Module Consts of a literal value: their kind is known everywhere.
+  const constKinds = new Map();
+  const assignedTwice = new Set(top.assigned.keys());
+  for (const n of program.body) {
+    if (n.type !== "Dim" || n.kind !== "const") continue;
+    for (const v of n.vars) {
+      const lit = v.init && (v.init.t === "un" && v.init.op === "-" ? v.init.e : v.init);
+      const kind = !lit ? null : lit.t === "str" ? "str" : lit.t !== "num" ? null : /^\d+$/.test(lit.v) && Number.isSafeInteger(Number(lit.v)) ? "int" : "num";
+      if (kind && !assignedTwice.has(v.lower) && !constKinds.has(v.lower)) constKinds.set(v.lower, kind);
+    }
+  }
+  // The module's own module-level variables and the project's.
+  const moduleVariableNames = new Set([...top.dims.keys(), ...top.assigned.keys()]);
   return {
+    constKind: (lower) => constKinds.get(lower) || null,
+    // A variable named like a built-in, somewhere in the module or project.
+    isShadowed: (lower) => shadowing.has(lower),
+    isModuleVariable: (lower) => moduleVariableNames.has(lower) || project.variables.has(lower),
+    // The built-in's own name, as the runtime spells it.
+    builtinSpelling: (lower) => BUILTINS.get(lower),
+    // The runtime's spelling of a member of one of its objects (Err.number is Err.Number).
+    objectMember: (object, member) => (MEMBERS.has(object) && !isDeclared(object) ? MEMBERS.get(object).get(member) : undefined),
     explicit,
     // Names the module's own code assigns without declaring them: module
     // variables, declared once at the top.
@@ -270,4 +341,4 @@ function translate(code, options = {}) {
   return { error: false, output, version: LANGUAGE_VERSION };
 }
 
-module.exports = { translate, projectNames, BUILTINS, NO_MEANING, LANGUAGE_VERSION };
+module.exports = { translate, projectNames, BUILTINS, NO_MEANING, OBJECTS, MEMBERS, LANGUAGE_VERSION };

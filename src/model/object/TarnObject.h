@@ -197,7 +197,8 @@ class TarnObject : public std::enable_shared_from_this<TarnObject>, public Templ
   static void FillValues(Json& values, const PaletteClass& cls, std::string uuid, bool skipId,
                          const Json* record = nullptr);
  private:
-  static bool AffectsCode(std::string_view name) { return name == "script" || name == "language"; }
+  // An id counts: the translator spells the page's element ids as declared.
+  static bool AffectsCode(std::string_view name) { return name == "script" || name == "language" || name == "id"; }
   static void NoteCodeChange();
 
   PaletteClassPtr class_;

@@ -87,6 +87,51 @@ std::string ModuleLevelLines(const std::string& script) {
   return out;
 }
 
+// Names the module-level lines make that a Dim does not declare: a ReDim of
+// an array, a plain assignment ("total = 0", "Set conn = ...").
+void ModuleLevelNames(const std::string& lines, TranslateNames& names) {
+  auto lower = [](std::string w) {
+    std::transform(w.begin(), w.end(), w.begin(), [](unsigned char c) { return std::tolower(c); });
+    return w;
+  };
+  auto known = [&](const std::vector<std::string>& list, const std::string& name) {
+    return std::any_of(list.begin(), list.end(), [&](const std::string& n) { return lower(n) == lower(name); });
+  };
+  auto note = [&](std::vector<std::string>& list, const std::string& name) {
+    if (!known(list, name)) list.push_back(name);
+  };
+  size_t start = 0;
+  while (start < lines.size()) {
+    size_t end = lines.find('\n', start);
+    if (end == std::string::npos) end = lines.size();
+    const SplitLine split = symbolize_string(lines.substr(start, end - start));
+    start = end + 1;
+    const auto& symbols = split.symbols;
+    const auto& pieces = split.nonsymbols;
+    if (symbols.empty()) continue;
+    const std::string first = lower(symbols[0]);
+    if (first == "redim") {
+      // The names outside parentheses: ReDim a(UBound(b)), c(2).
+      int depth = 0;
+      for (size_t i = 1; i < symbols.size(); ++i) {
+        for (char c : pieces[i]) depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+        if (depth != 0 || lower(symbols[i]) == "preserve" || i + 1 >= pieces.size()) continue;
+        const size_t k = pieces[i + 1].find_first_not_of(" \t");
+        if (k == std::string::npos || pieces[i + 1][k] != '(') continue;
+        note(names.arrays, symbols[i]);
+        note(names.variables, symbols[i]);
+      }
+      continue;
+    }
+    const size_t at = (first == "set" || first == "let") ? 1 : 0;
+    if (at >= symbols.size() || at + 1 >= pieces.size() || symbols[at][0] == '.') continue;
+    const std::string after = pieces[at + 1];
+    const size_t eq = after.find_first_not_of(' ');
+    if (eq != std::string::npos && after[eq] == '=' && (eq + 1 >= after.size() || after[eq + 1] != '='))
+      note(names.variables, symbols[at]);
+  }
+}
+
 void Warn(IHost* host, const std::string& text) {
   Log().Warning(text);
   if (host) host->MessageBox(Translate(text), Translate("Warning"), MB_OK | MB_ICON_WARNING);
@@ -197,15 +242,23 @@ void Translator::DropFunctionArrays(TranslateNames& names) {
           a.end());
 }
 
+// Functions come from every line; arrays and variables only from the lines
+// outside procedures and Classes: a procedure's own "a = Split(...)" or
+// "Dim b(3)" is its local, which the translator must not take for the
+// project's.
 TranslateNames Translator::ScanScripts(const std::vector<std::string>& scripts) {
   TranslateNames names;
   for (const auto& script : scripts) {
-    for (const auto& decl : build_code_declarations(script)) {
+    for (const auto& decl : build_code_declarations(script))
       if (decl->AsFunction()) names.functions.push_back(decl->Id());
-      else if (const auto* v = decl->AsVariable(); v && v->is_array()) names.arrays.push_back(decl->Id());
+    const std::string moduleLines = ModuleLevelLines(script);
+    for (const auto& decl : build_code_declarations(moduleLines)) {
+      const auto* v = decl->AsVariable();
+      if (!v) continue;
+      if (v->is_array()) names.arrays.push_back(decl->Id());
+      names.variables.push_back(decl->Id());
     }
-    for (const auto& decl : build_code_declarations(ModuleLevelLines(script)))
-      if (decl->AsVariable()) names.variables.push_back(decl->Id());
+    ModuleLevelNames(moduleLines, names);
   }
   DropFunctionArrays(names);
   return names;
@@ -231,11 +284,16 @@ bool Same(const std::weak_ptr<TarnObject>& held, const TarnObjectPtr& p) {
 
 TranslateNames Translator::ScanProject(const TarnObjectPtr& project) {
   scansMade.fetch_add(1);
-  std::vector<std::string> scripts;
+  std::vector<std::string> scripts, ids;
   for (const auto& object : TarnLoader::walk_project(project)) {
     if (object->GetText("language") == "BASIC") scripts.push_back(object->GetText("script"));
+    // A form's or control's id is a global of the page (its element).
+    if ((object->Kind() == BuiltinKind::Form || object->Kind() == BuiltinKind::Widget) && !object->Id().empty())
+      ids.push_back(object->Id());
   }
-  return ScanScripts(scripts);
+  TranslateNames names = ScanScripts(scripts);
+  names.variables.insert(names.variables.end(), ids.begin(), ids.end());
+  return names;
 }
 
 std::uint64_t Translator::ScansMade() { return scansMade.load(); }

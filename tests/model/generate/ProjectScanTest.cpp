@@ -59,7 +59,7 @@ TEST_F(ProjectScanTest, OneScanPerGenerationAndAgainAfterAChange) {
   ASSERT_TRUE(generator.Deploy({}));
   EXPECT_EQ(counting->calls, 2);
   EXPECT_EQ(Translator::ScansMade() - scans, 1u);
-  EXPECT_NE(Find("Form2")->GetText("cached_js").find("Tarn.at(Total1, 2)"), std::string::npos);
+  EXPECT_NE(Find("Form2")->GetText("cached_js").find("Tarn.at1(Total1, 2)"), std::string::npos);
 
   if (!generator.last_deppath().empty()) std::filesystem::remove_all(generator.last_deppath());
 }

@@ -149,6 +149,20 @@ TEST(ProjectScan, NamesDeclaredAsFunctionAndArrayGoAsFunctions) {
   EXPECT_EQ(given.arrays, (std::vector<std::string>{"h"}));
 }
 
+// A procedure's own Split, Array or Dim with bounds stays its local; what
+// the module-level lines ReDim or assign is the project's.
+TEST(ProjectScan, OnlyModuleLevelLinesMakeProjectArraysAndVariables) {
+  auto names = Translator::ScanScripts({
+      "Sub A()\n  parts = Split(\"x-y-z\", \"-\")\n  Dim local(3)\nEnd Sub\n"
+      "Function B()\n  items = Array(1, 2)\n  ReDim inner(2)\nEnd Function\n"
+      "ReDim grid(UBound(limits), 2)\nReDim Preserve more(4)\ntotal = 0\nTotal = 1\nSet conn = Nothing\n"
+      "If total = 1 Then x = 2\nobj.prop = 1\nwho(1) = 2\nlist = Split(s)\n",
+  });
+  EXPECT_EQ(names.functions, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(names.arrays, (std::vector<std::string>{"list", "grid", "more"}));
+  EXPECT_EQ(names.variables, (std::vector<std::string>{"list", "grid", "more", "total", "conn"}));
+}
+
 TEST(ProjectScan, WalksTheBasicObjectsOfAProject) {
   auto palette = Palette::WithBuiltins();
   auto project = TarnObject::Create(palette.Find("TarnProject"));
@@ -160,9 +174,14 @@ TEST(ProjectScan, WalksTheBasicObjectsOfAProject) {
   js->SetProperty("script", "Dim Other(3)");
   project->append_child(basic);
   project->append_child(js);
+  // The ids of forms and controls are the page's globals, spelled as declared.
+  auto form = TarnObject::Create(palette.Find("TarnForm"));
+  form->SetProperty("id", "MainForm");
+  project->append_child(form);
   auto names = Translator::ScanProject(project);
   EXPECT_EQ(names.functions, (std::vector<std::string>{"Total"}));
   EXPECT_EQ(names.arrays, (std::vector<std::string>{"Items"}));
+  EXPECT_EQ(names.variables, (std::vector<std::string>{"Total", "Items", "MainForm"}));
 }
 
 TEST(Presets, HoldTheTableValues) {
@@ -186,12 +205,12 @@ TEST_F(TranslatorTest, TranslatesWithNamesAndFormats) {
   auto t = real();
   // A known array is a checked element.
   EXPECT_EQ(t.translate("x = a(1)\r\n", std::vector<std::string>{}, std::vector<std::string>{"a"}),
-            "var x;\nx = Tarn.at(a, 1);\n");
+            "var x;\nx = Tarn.at1(a, 1);\n");
   // A name that is both is called.
   EXPECT_EQ(t.translate("x = a(1)", std::vector<std::string>{"a"}, std::vector<std::string>{"a"}),
             "var x;\nx = a(1);\n");
   // An unknown name is decided at run time.
-  EXPECT_EQ(t.translate("x = a(1)"), "var x;\nx = Tarn.at(a, 1);\n");
+  EXPECT_EQ(t.translate("x = a(1)"), "var x;\nx = Tarn.at1(a, 1);\n");
   // Formatter options reach the formatter.
   EXPECT_EQ(t.translate("Dim x\nIf x Then y = 1", std::nullopt, std::nullopt, nullptr, true, Json{{"tabWidth", 4}}),
             "var y;\nvar x;\nif (x) {\n    y = 1;\n}\n");
@@ -209,7 +228,7 @@ TEST_F(TranslatorTest, TranslateScansTheProjectWhenGivenOne) {
   project->append_child(code);
   auto t = real();
   EXPECT_EQ(t.translate("x = grid(1) + both(2) + other(3)", std::nullopt, std::nullopt, project),
-            "var x;\nx = Tarn.add(Tarn.add(Tarn.at(grid, 1), both(2)), Tarn.at(other, 3));\n");
+            "var x;\nx = Tarn.add(Tarn.add(Tarn.at1(grid, 1), both(2)), Tarn.at1(other, 3));\n");
   // Without scanning, the lists given count: grid named a function is called.
   EXPECT_EQ(t.translate("x = grid(1)", std::vector<std::string>{"grid"}, std::nullopt, project, false),
             "var x;\nx = grid(1);\n");
@@ -229,7 +248,7 @@ TEST_F(TranslatorTest, ProjectScanIsKeptUntilItsCodeChanges) {
   auto translate = [&](const TarnObjectPtr& p) {
     return t.translate("x = grid(1)", std::nullopt, std::nullopt, p);
   };
-  const std::string element = "var x;\nx = Tarn.at(grid, 1);\n", call = "var x;\nx = grid(1);\n";
+  const std::string element = "var x;\nx = Tarn.at1(grid, 1);\n", call = "var x;\nx = grid(1);\n";
 
   auto scans = Translator::ScansMade();
   for (int i = 0; i < 3; ++i) EXPECT_EQ(translate(project), element);

@@ -1,3 +1,6 @@
-' Snackbar shows a brief message; without a page it goes to the console
-'> Saved 3 rows
+' Snackbar shows a brief message; without a page it is a notice, not output beside what Print writes
+'> before
+'> after
+Print "before"
 Snackbar "Saved " & 3 & " rows"
+Print "after"
