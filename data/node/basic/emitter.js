@@ -1053,4 +1053,4 @@ const BINARY = table({
   "*": ["*", P.mul], "/": ["/", P.mul],
 });
 
-module.exports = { Emitter };
+module.exports = { Emitter, TARN_CALLEES };

@@ -761,4 +761,4 @@ function parse(tokens, options) {
   return { program, errors: p.errors };
 }
 
-module.exports = { parse, Parser, STATEMENTS, CLOSERS };
+module.exports = { parse, Parser, STATEMENTS, CLOSERS, BINARY };
