@@ -551,6 +551,8 @@ class Emitter {
   }
 
   emitCall(node) {
+    // A bare "debugger" is JavaScript's statement: the browser's debugger stops there.
+    if (!node.args && node.expr.t === "name" && node.expr.lower === "debugger" && !this.names.isDeclared("debugger")) return "debugger;";
     if (node.args) return `${wrap(this.callee(node.expr), P.call)}(${this.callArgs(node.expr, node.args)});`;
     const e = node.expr;
     if (e.t === "apply") return `${this.expr(e)[0]};`;
