@@ -1,0 +1,55 @@
+# cmake -DROOT=repo -DDEST=build/kestrel -DPOT=build/locale/kestrel.pot -P Catalogues.cmake
+# Extracts the program's translatable texts into a template with xgettext,
+# checks every shipped catalogue with msgfmt --check, and installs (compiled)
+# only the catalogues that translate every text of the template: Preferences
+# offers the languages found in the installation's locale folder, so a
+# language half translated is not offered.
+find_program(XGETTEXT xgettext REQUIRED)
+find_program(MSGFMT msgfmt REQUIRED)
+find_program(MSGCMP msgcmp REQUIRED)
+
+file(GLOB_RECURSE _sources RELATIVE ${ROOT} ${ROOT}/src/*.cpp ${ROOT}/src/*.h)
+list(SORT _sources)
+get_filename_component(_potdir ${POT} DIRECTORY)
+file(MAKE_DIRECTORY ${_potdir})
+string(REPLACE ";" "\n" _list "${_sources}")
+file(WRITE ${_potdir}/sources.txt "${_list}\n")
+execute_process(
+  COMMAND ${XGETTEXT} --from-code=UTF-8 --language=C++ --package-name=Kestrel --no-location --sort-output
+          -k_ -kTranslate -kT -kTr -kwxTRANSLATE -kwxPLURAL:1,2
+          -D ${ROOT} -f ${_potdir}/sources.txt -o ${POT}
+  RESULT_VARIABLE _rc)
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "xgettext failed")
+endif()
+
+# The installation's locale folder: the language names, then the complete catalogues.
+if(IS_SYMLINK ${DEST}/locale)
+  file(REMOVE ${DEST}/locale)  # an older tree linked the whole folder
+endif()
+file(REMOVE_RECURSE ${DEST}/locale)
+file(MAKE_DIRECTORY ${DEST}/locale)
+file(CREATE_LINK ${ROOT}/data/locale/languages.csv ${DEST}/locale/languages.csv SYMBOLIC)
+file(GLOB _langs RELATIVE ${ROOT}/data/locale ${ROOT}/data/locale/*)
+foreach(lang ${_langs})
+  set(_po ${ROOT}/data/locale/${lang}/LC_MESSAGES/kestrel.po)
+  if(NOT EXISTS ${_po})
+    continue()
+  endif()
+  execute_process(COMMAND ${MSGFMT} --check -o /dev/null ${_po} RESULT_VARIABLE _rc ERROR_VARIABLE _err)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "The ${lang} catalogue is broken:\n${_err}")
+  endif()
+  execute_process(COMMAND ${MSGCMP} ${_po} ${POT} RESULT_VARIABLE _rc ERROR_VARIABLE _err OUTPUT_QUIET)
+  if(_rc EQUAL 0)
+    file(MAKE_DIRECTORY ${DEST}/locale/${lang}/LC_MESSAGES)
+    execute_process(COMMAND ${MSGFMT} --check -o ${DEST}/locale/${lang}/LC_MESSAGES/kestrel.mo ${_po} RESULT_VARIABLE _rc)
+    if(NOT _rc EQUAL 0)
+      message(FATAL_ERROR "msgfmt failed on ${_po}")
+    endif()
+  else()
+    string(REGEX MATCHALL "this message is used but not defined" _missing "${_err}")
+    list(LENGTH _missing _n)
+    message(STATUS "The ${lang} catalogue misses ${_n} texts of the program: ${lang} is not offered")
+  endif()
+endforeach()
