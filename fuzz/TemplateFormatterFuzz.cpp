@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 #include <string>
 #include <string_view>
 
@@ -16,14 +18,29 @@
 using namespace kestrel;
 using Json = TemplateValue::Json;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool quiet = [] {
+namespace {
+
+// The log files go to a folder of their own, removed at exit, not to the
+// working folder.
+struct LogFolder {
+  std::filesystem::path path;
+  LogFolder() {
+    char folder[] = "/tmp/kestrel-fuzz-template-XXXXXX";
     log::SetupOptions opt;
     opt.level = 60;
+    if (::mkdtemp(folder)) opt.appDataDir = path = folder;
     log::Setup(opt);
-    return true;
-  }();
-  (void)quiet;
+  }
+  ~LogFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const LogFolder logs;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const size_t nul = input.find('\0');
   const std::string_view tmpl = input.substr(0, nul);
@@ -54,11 +71,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (values.is_object()) {
     for (const auto& [k, v] : values.items()) {
-      for (char c : std::string_view("hbpjigsranvu")) {
+      for (char c : std::string_view("hbpjgsranvu")) {
         try {
           jf.convert_field(TemplateValue(v), c, vars);
         } catch (const TemplateError&) {
         }
+      }
+      // The value as a template (!i), under the same limit.
+      TemplateVars own = vars;
+      own.Set("_fuzz_value", v);
+      FormatWork included;
+      included.limit = work.limit;
+      try {
+        jf.format("{_fuzz_value!i}", own, included);
+      } catch (const TemplateError&) {
       }
     }
   }

@@ -32,7 +32,9 @@ const KEPT_TYPES = new Set(['js', 'json', 'ro', 'file', 'dir', 'hidden']);
 function kept(cls, name, shadow) {
   if (KEPT_TYPES.has(shadow.type)) return true;
   if (shadow.type === 'css' && shadow.language) return true;  // HTML or JavaScript as written
-  if (cls._type === 'Page' && ['configxml', 'manifest', 'language', 'icon', 'splashscreen'].includes(name)) return true;
+  // The page's own settings for native builds and linked files; the build
+  // counter is refused unless a whole number.
+  if (cls._type === 'Page' && ['configxml', 'manifest', 'language', 'phoneGapBuildCounter'].includes(name)) return true;
   return false;
 }
 
@@ -96,8 +98,11 @@ async function load(context, file) {
   // Handlers of load and ready have run, and the timers of a tick.
   await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
   const ran = await page.evaluate(() => window.__pwned);
+  // The page's script ran to its last statement, so no statement of a
+  // component was left unrun (and with it what a value could have put there).
+  const finished = await page.evaluate(() => typeof window.TarnVersion === 'string');
   await page.close();
-  return { ran, errors };
+  return { ran, errors, finished };
 }
 
 for (const withIds of [false, true]) {
@@ -111,15 +116,20 @@ for (const withIds of [false, true]) {
     const { context, close } = await launch();
     try {
       for (const args of [[], ['--design']]) {
-        const out = generateApp(file, args);
+        // Image fields name files to copy: the hostile names are missing files.
+        const out = generateApp(file, args, ['Could not copy file', 'Could not find:']);
         outs.push(out);
         const page = args.length ? designPage(out) : path.join(out, 'index.html');
-        const { ran, errors } = await load(context, page);
-        assert.deepStrictEqual(ran, undefined, `${args.join(' ') || 'app'}: ran as script: ${ran}`);
+        const { ran, errors, finished } = await load(context, page);
+        const where = args.join(' ') || 'app';
+        assert.deepStrictEqual(ran, undefined, `${where}: ran as script: ${ran}`);
+        assert.ok(finished, `${where}: the page's script stopped: ${errors.join('\n')}`);
         // A value that broke a script block open would show as a syntax error
-        // (and hide what it held from this test).
-        assert.deepStrictEqual(errors.filter((e) => /SyntaxError|Unexpected|Invalid or unexpected/.test(e)), [],
-          `${args.join(' ') || 'app'}: ${errors.join('\n')}`);
+        // (and hide what it held from this test). Hostile ids are no selectors,
+        // so the framework's own look-ups may fail; nothing else may.
+        const unexpected = errors.filter((e) => !/^Failed to load resource/.test(e) &&
+          !(withIds && /^Error: Syntax error, unrecognized expression/.test(e)));
+        assert.deepStrictEqual(unexpected, [], `${where}: ${errors.join('\n')}`);
       }
     } finally {
       await close();

@@ -253,7 +253,8 @@ std::vector<std::string> ObjectGenerator::ChildReqFiles(TarnObject& o) const {
 std::string ObjectGenerator::PageCodeJs(TarnObject& page) const {
   std::string code = ObjectCodeJs(page);
   code = translator_->transform(code, page.GetText("obfuscation"), page.GetText("obfuscatorSettings"), host_);
-  return page.GetText("useStrict") + code;
+  // The setting is a choice, never code: any value of it asks for strict mode.
+  return (page.GetText("useStrict").empty() ? "" : "'use strict';") + code;
 }
 
 std::string ObjectGenerator::DbHeaders(const TarnObject& page) const {

@@ -608,10 +608,13 @@ class FieldPass {
 
   static std::string CssLength(const TemplateValue& v) {
     if (!v.IsText()) return ToText(v) + "px";
-    // A length holds none of these; kept, they would end the attribute or
-    // style block the length stands in.
+    // A length holds none of these; kept, they would end the attribute, style
+    // block or script text the length stands in.
     std::string s = v.json().get<std::string>();
-    std::erase_if(s, [](char c) { return c == '"' || c == '\'' || c == '<' || c == '>' || c == '&' || c == '\\'; });
+    std::erase_if(s, [](char c) {
+      return c == '"' || c == '\'' || c == '<' || c == '>' || c == '&' || c == '\\' ||
+             static_cast<unsigned char>(c) < 0x20;
+    });
     if (s.find('%') != std::string::npos || s.find("calc") != std::string::npos) return s;
     for (std::string_view unit : {"px", "vh", "vw", "em", "rem", "vmin", "vmax"})
       if (EndsWith(s, unit)) return s;

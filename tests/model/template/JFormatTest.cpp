@@ -178,7 +178,8 @@ TEST_F(JFormatTable, FieldsAndConversions) {
       {"{a!j}|{b!j}", R"({"a": "Tags like </script> explained", "b": "<!-- \u2028"})",
        R"(Tags like \u003C\/script\u003E explained|\u003C!-- \u2028)", ""},
       // A length holds no quote or angle bracket that could end the attribute or style block.
-      {"{a!p}|{b!p}", R"({"a": "10px' onmouseover='x", "b": "1em</style>"})", "10px onmouseover=xpx|1em/stylepx", ""},
+      {"{a!p}|{b!p}|{c!p}", R"({"a": "10px' onmouseover='x", "b": "1em</style>", "c": "1\n2\rpx"})",
+       "10px onmouseover=xpx|1em/stylepx|12px", ""},
       {"{s!g}", R"({"s": "a\nb\r\nc"})", "a b\r c", ""},
       // A JavaScript number: numbers and numeric texts as they stand, anything else NaN.
       {"{a!n} {b!n} {c!n} {d!n} {e!n} {f!n} {g!n} {h!n} {i!n}",
