@@ -35,4 +35,45 @@ void BM_WidgetTemplate(benchmark::State& state) {
 }
 BENCHMARK(BM_WidgetTemplate);
 
+// Blocks left open nest to the end of the template: n of them over a
+// one-character text must cost about n, not n squared (items = bytes of
+// template).
+void BM_OpenListBlocks(benchmark::State& state) {
+  TemplateVars vars;
+  vars.Set("s", "a");
+  std::string tmpl;
+  for (int i = 0; i < state.range(0); ++i) tmpl += "{list s}'";
+  const JFormatter jf;
+  for (auto _ : state) benchmark::DoNotOptimize(jf.format(tmpl, vars));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(tmpl.size()));
+}
+BENCHMARK(BM_OpenListBlocks)->Arg(50)->Arg(400);
+
+void BM_OpenIfBlocks(benchmark::State& state) {
+  TemplateVars vars;
+  std::string tmpl;
+  for (int i = 0; i < state.range(0); ++i) tmpl += i % 2 ? "{if 1}x\n" : "{if 0}y\n";
+  const JFormatter jf;
+  for (auto _ : state) benchmark::DoNotOptimize(jf.format(tmpl, vars));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(tmpl.size()));
+}
+BENCHMARK(BM_OpenIfBlocks)->Arg(1000)->Arg(16000);
+
+// Nine open blocks over a seven-character text ask for 7^9 copies: the call
+// ends at its work limit, and this is how long that takes.
+void BM_MultiplyingTemplateStops(benchmark::State& state) {
+  TemplateVars vars;
+  vars.Set("s", "Button1");
+  std::string tmpl;
+  for (int i = 0; i < 9; ++i) tmpl += "{list s}'";
+  const JFormatter jf;
+  for (auto _ : state) {
+    try {
+      benchmark::DoNotOptimize(jf.format(tmpl, vars));
+    } catch (const kestrel::TemplateError&) {
+    }
+  }
+}
+BENCHMARK(BM_MultiplyingTemplateStops)->Unit(benchmark::kMillisecond);
+
 }  // namespace

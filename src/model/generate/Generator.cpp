@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "core/base/Digest.h"
+#include "core/base/HtmlEscape.h"
 #include "core/base/Paths.h"
 #include "core/base/SafeSave.h"
 #include "core/base/StrFormat.h"
@@ -447,7 +448,8 @@ void Generator::CodeModuleFiles(Run& run) {
         continue;
       }
       WriteText(run, code.Id() + ".js",
-                "Tarn.decodeSound('" + code.Id() + "', '" + Base64Encode(bytes) + "');");
+                "Tarn.decodeSound('" + JFormatter().convert_field(code.Id(), 'j', {}).json().get<std::string>() +
+                    "', '" + Base64Encode(bytes) + "');");
       if (run.flags.phonegap) CopyFile(*path, RequireConfinedPath(run.outDir, BaseName(src)));
     } else if (ext == ".bas" && run.flags.translate) {
       WriteText(run, code.Id() + ".js", obfuscated(translator_->translate(escaped, run.project)));
@@ -521,9 +523,9 @@ std::optional<std::string> Generator::Deploy(const DeployFlags& flags) {
       if (EndsWith(name, "tarn/library/jswasm/sqlite3-worker1.js") ||
           EndsWith(name, "tarn/library/jswasm/sqlite3-opfs-async-proxy.js"))
         continue;
-      headers += "<script src=\"" + name + "\"></script>\n";
+      headers += "<script src=\"" + HtmlEscape(name) + "\"></script>\n";
     } else if (EndsWith(name, ".css")) {
-      headers += "<link href=\"" + name + "\" rel=\"stylesheet\">\n";
+      headers += "<link href=\"" + HtmlEscape(name) + "\" rel=\"stylesheet\">\n";
     }
   }
   if (flags.cordova) headers += "<script src=\"cordova.js\"></script>\n";

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/base/Digest.h"
+#include "core/base/HtmlEscape.h"
 #include "core/base/StrFormat.h"
 #include "core/base/TarnBuild.h"
 #include "core/base/TarnLog.h"
@@ -122,7 +123,7 @@ std::string ObjectGenerator::Css(TarnObject& o) const {
   v.Set("_childcss", ChildCss(o)).Set("_tarndir", "").Set("css", "").AddObject(o.shared_from_this());
   std::string src = o.GetText("src");
   if (o.GetText("language") == "Other" && src.find(".css") != std::string::npos)
-    v.Set("css", "</style><link href=\"" + BaseName(src) + "\" rel=\"stylesheet\"><style>");
+    v.Set("css", "</style><link href=\"" + HtmlEscape(BaseName(src)) + "\" rel=\"stylesheet\"><style>");
   return Expand(o, "_csstemplate", std::move(v));
 }
 
@@ -134,12 +135,12 @@ std::string ObjectGenerator::HeadJs(TarnObject& o) const {
   if (!src.empty() && language == "JavaScript" && load != "noload") {
     std::string attr = load == "async" ? "async " : load == "defer" ? "defer " :
                        load == "webworker" ? "type='javascript/worker' " : "";
-    headjs = "<script " + attr + "src=\"" + BaseName(src) + "\"></script>\n";
+    headjs = "<script " + attr + "src=\"" + HtmlEscape(BaseName(src)) + "\"></script>\n";
   } else if (!src.empty() && language == "BASIC") {
-    headjs = "<script src=\"" + o.Id() + ".js\"></script>\n";
+    headjs = "<script src=\"" + HtmlEscape(o.Id()) + ".js\"></script>\n";
   } else if (language == "PHP" || language == "Other") {
     if (src.find(".wav") != std::string::npos || src.find(".mp3") != std::string::npos)
-      headjs = "<script src=\"" + o.Id() + ".js\"></script>\n";
+      headjs = "<script src=\"" + HtmlEscape(o.Id()) + ".js\"></script>\n";
     std::string root = projectDir_.empty() ? std::string(".") : projectDir_;
     auto folder = ConfinedProjectPath(root, src);
     std::error_code ec;
@@ -147,7 +148,7 @@ std::string ObjectGenerator::HeadJs(TarnObject& o) const {
       fs::path parent = fs::path(*folder).parent_path();
       for (const auto& file : WalkFiles(*folder)) {
         if (file.extension() != ".js") continue;
-        headjs += "<script src=\"" + file.lexically_relative(parent).generic_string() + "\"></script>\n";
+        headjs += "<script src=\"" + HtmlEscape(file.lexically_relative(parent).generic_string()) + "\"></script>\n";
       }
     } else if (!folder && !src.empty()) {
       Log().Warning(Fmt("Linked folder {} of {} lies outside the project folder; not loaded", src, o.Id()));
@@ -252,7 +253,8 @@ std::vector<std::string> ObjectGenerator::ChildReqFiles(TarnObject& o) const {
 std::string ObjectGenerator::PageCodeJs(TarnObject& page) const {
   std::string code = ObjectCodeJs(page);
   code = translator_->transform(code, page.GetText("obfuscation"), page.GetText("obfuscatorSettings"), host_);
-  return page.GetText("useStrict") + code;
+  // The setting is a choice, never code: any value of it asks for strict mode.
+  return (page.GetText("useStrict").empty() ? "" : "'use strict';") + code;
 }
 
 std::string ObjectGenerator::DbHeaders(const TarnObject& page) const {
@@ -260,7 +262,7 @@ std::string ObjectGenerator::DbHeaders(const TarnObject& page) const {
   Json files = page.GetProperty("_dbfiles");
   if (files.is_array())
     for (const auto& f : files)
-      if (f.is_string()) out += "<script defer src=\"" + f.get<std::string>() + "\"></script>\n";
+      if (f.is_string()) out += "<script defer src=\"" + HtmlEscape(f.get<std::string>()) + "\"></script>\n";
   return out;
 }
 
@@ -269,9 +271,9 @@ std::string ObjectGenerator::ReqHeaders(TarnObject& page) const {
   for (const auto& name : ReqFiles(page)) {
     if (name == "code.js") continue;
     if (EndsWith(name, ".js") || name == MapsLoaderUrl())
-      out += "<script src=\"" + name + "\"></script>\n";
+      out += "<script src=\"" + HtmlEscape(name) + "\"></script>\n";
     else if (EndsWith(name, ".css"))
-      out += "<link href=\"" + name + "\" rel=\"stylesheet\">\n";
+      out += "<link href=\"" + HtmlEscape(name) + "\" rel=\"stylesheet\">\n";
   }
   return out;
 }

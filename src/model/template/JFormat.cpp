@@ -1,5 +1,6 @@
 #include "model/template/JFormat.h"
 
+#include <cctype>
 #include <optional>
 
 #include "core/base/StrFormat.h"
@@ -70,42 +71,57 @@ struct Field {
   }
 };
 
+// A literal run (a view into the text read; a doubled brace is a run of
+// its own, one brace long), then maybe a field.
 struct Piece {
-  std::string literal;
+  std::string_view literal;
   std::optional<Field> field;
 };
+
+// Charges `n` steps to the call's work; fails once past its limit.
+void Charge(FormatWork& work, size_t n) {
+  work.steps += n;
+  if (work.steps > work.limit)
+    Fail(Fmt("The template needs more than {} steps to expand (list blocks that multiply without end?)",
+             work.limit));
+}
 
 // Alternating literal text and fields; reads lazily, so a pass that stops
 // early never sees a fault further on.
 class Reader {
  public:
-  explicit Reader(std::string_view text) : s_(text) {}
+  Reader(std::string_view text, FormatWork& work) : s_(text), work_(work) {}
 
   bool Next(Piece& piece) {
-    piece = Piece{};
-    if (i_ >= s_.size()) return false;
-    while (i_ < s_.size()) {
-      const char c = s_[i_];
-      if (c != '{' && c != '}') {
-        piece.literal += c;
-        ++i_;
-        continue;
-      }
-      if (i_ + 1 < s_.size() && s_[i_ + 1] == c) {
-        piece.literal += c;
-        i_ += 2;
-        continue;
-      }
-      if (c == '}') Fail("Single '}' encountered in template");
-      if (i_ + 1 >= s_.size()) Fail("Single '{' encountered in template");
-      ++i_;
-      piece.field = ReadField();
-      return true;
-    }
-    return true;
+    const size_t from = i_;
+    const bool more = Read(piece);
+    Charge(work_, i_ - from + 1);
+    return more;
   }
 
  private:
+  bool Read(Piece& piece) {
+    piece = Piece{};
+    if (i_ >= s_.size()) return false;
+    const char first = s_[i_];
+    if ((first == '{' || first == '}') && i_ + 1 < s_.size() && s_[i_ + 1] == first) {
+      piece.literal = s_.substr(i_, 1);
+      i_ += 2;
+      return true;
+    }
+    const size_t brace = std::min(s_.find_first_of("{}", i_), s_.size());
+    piece.literal = s_.substr(i_, brace - i_);
+    i_ = brace;
+    if (i_ >= s_.size()) return true;
+    const char c = s_[i_];
+    if (i_ + 1 < s_.size() && s_[i_ + 1] == c) return true;  // a doubled brace: the next run
+    if (c == '}') Fail("Single '}' encountered in template");
+    if (i_ + 1 >= s_.size()) Fail("Single '{' encountered in template");
+    ++i_;
+    piece.field = ReadField();
+    return true;
+  }
+
   Field ReadField() {
     Field f;
     const size_t start = i_;
@@ -148,16 +164,24 @@ class Reader {
 
   std::string_view s_;
   size_t i_ = 0;
+  FormatWork& work_;
 };
 
 // Literal text as the next pass must read it.
-std::string Escape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+void EscapeInto(std::string& out, std::string_view text) {
+  if (text.find_first_of("{}") == std::string_view::npos) {
+    out.append(text);
+    return;
+  }
   for (char c : text) {
     out += c;
     if (c == '{' || c == '}') out += c;
   }
+}
+
+std::string Escape(std::string_view text) {
+  std::string out;
+  EscapeInto(out, text);
   return out;
 }
 
@@ -189,6 +213,7 @@ struct Call {
   const std::vector<TemplateValue>& args;
   const TemplateVars& vars;
   int depth;  // nesting of !i expansions
+  FormatWork& work;
 };
 
 // ---------------------------------------------------------------- list pass
@@ -197,61 +222,96 @@ std::vector<std::string> ListKeys(const std::string& expr, const Call& call) {
   const TemplateValue v = EvaluateOrFail("list", expr, call.vars);
   std::vector<std::string> keys;
   if (v.IsMap()) {
+    Charge(call.work, v.json().size());
     for (const auto& [k, val] : v.json().items()) keys.push_back(k);
     return keys;
   }
   const auto n = tmpl::Length(v);
   if (!n) Fail(Fmt("The list expression \"{}\" gives a {}, which has no length", expr, tmpl::KindName(v)));
+  Charge(call.work, *n);
   for (size_t i = 0; i < *n; ++i) keys.push_back(std::to_string(i));
   return keys;
 }
 
-std::string ExpandListBody(const std::vector<std::string>& keys, const std::string& body) {
-  std::string out;
-  for (const auto& key : keys) {
-    Reader r(body);
-    Piece p;
-    while (r.Next(p)) {
-      out += Escape(p.literal);
-      if (!p.field) continue;
-      if (p.field->name == "$") {
-        out += Escape(key);
-      } else {
-        Field f = *p.field;
-        f.name = ReplaceAll(std::move(f.name), "$", key);
-        out += f.Source();
+// A list block read once: its keys and its body, inner blocks as children.
+// The body is written out per key from this tree, never read again, so a
+// template costs its length plus its output however deep blocks nest.
+struct ListBlock {
+  std::vector<std::string> keys;
+  struct Item {
+    std::string literal;  // already escaped for the next pass
+    std::optional<Field> field;
+    std::unique_ptr<ListBlock> block;
+  };
+  std::vector<Item> items;
+};
+
+// Writes `block` once per key. `outer` holds the keys of the enclosing blocks,
+// innermost last: a "$" in a field name stands for the innermost key, and a
+// "$" that a key brings in is read by the block around it, as when each block
+// is written out from the text of its inner ones.
+void ExpandList(const ListBlock& block, std::vector<const std::string*>& outer, std::string& out,
+                const Call& call) {
+  for (const auto& key : block.keys) {
+    Charge(call.work, 1);  // a body without items costs its keys too
+    for (const auto& item : block.items) {
+      if (item.block) {
+        outer.push_back(&key);
+        ExpandList(*item.block, outer, out, call);
+        outer.pop_back();
+        continue;
       }
+      const size_t before = out.size();
+      out += item.literal;
+      if (item.field) {
+        if (item.field->name == "$") {
+          out += Escape(key);
+        } else {
+          Field f = *item.field;
+          f.name = ReplaceAll(std::move(f.name), "$", key);
+          for (auto k = outer.rbegin(); k != outer.rend() && f.name.find('$') != std::string::npos; ++k)
+            f.name = ReplaceAll(std::move(f.name), "$", **k);
+          out += f.Source();
+        }
+      }
+      Charge(call.work, out.size() - before + 1);
     }
   }
-  return out;
 }
 
 std::string ListPass(std::string_view text, const Call& call) {
-  struct Block {
-    std::vector<std::string> keys;
-    std::string body;
-  };
-  std::vector<Block> open;
   std::string top;
-  auto out = [&]() -> std::string& { return open.empty() ? top : open.back().body; };
+  std::vector<std::unique_ptr<ListBlock>> open;
   auto close = [&] {
-    Block b = std::move(open.back());
+    std::unique_ptr<ListBlock> b = std::move(open.back());
     open.pop_back();
-    out() += ExpandListBody(b.keys, b.body);
+    if (!open.empty()) {
+      open.back()->items.push_back({"", std::nullopt, std::move(b)});
+    } else {
+      std::vector<const std::string*> outer;
+      ExpandList(*b, outer, top, call);
+    }
   };
-  Reader r(text);
+  Reader r(text, call.work);
   Piece p;
   while (r.Next(p)) {
-    out() += Escape(p.literal);
+    if (open.empty()) EscapeInto(top, p.literal);
+    else if (!p.literal.empty()) open.back()->items.push_back({Escape(p.literal), std::nullopt, nullptr});
     if (!p.field) continue;
     const Field& f = *p.field;
     if (StartsWith(f.name, "list ")) {
-      open.push_back(Block{ListKeys(BlockExpression(f, 4), call), {}});
+      if (open.size() >= JFormatter::MAX_LIST_DEPTH)
+        Fail(Fmt("List blocks nested deeper than {} levels", JFormatter::MAX_LIST_DEPTH));
+      auto b = std::make_unique<ListBlock>();
+      b->keys = ListKeys(BlockExpression(f, 4), call);
+      open.push_back(std::move(b));
     } else if (f.name == "/list") {
       if (open.empty()) return top;  // closes nothing: the rest is dropped
       close();
+    } else if (open.empty()) {
+      top += f.Source();
     } else {
-      out() += f.Source();
+      open.back()->items.push_back({"", f, nullptr});
     }
   }
   while (!open.empty()) close();
@@ -274,51 +334,55 @@ bool IfValue(const std::string& expr, const Call& call) {
   }
 }
 
+// One output text: a block remembers where its body starts, and a false one
+// cuts the text back there, so no body is copied from level to level.
 std::string IfPass(std::string_view text, const Call& call) {
   struct Block {
     bool value;
-    std::string body;
+    size_t start;  // where the body starts in `out`
   };
   std::vector<Block> open;
-  std::string top;
-  auto out = [&]() -> std::string& { return open.empty() ? top : open.back().body; };
+  std::string out;
   auto close = [&] {
-    Block b = std::move(open.back());
+    const Block b = open.back();
     open.pop_back();
-    std::string& o = out();
-    if (b.value) o += b.body;
-    else if (!o.empty() && o.back() == '\n') o.pop_back();
+    if (b.value) return;
+    out.resize(b.start);
+    const size_t levelStart = open.empty() ? 0 : open.back().start;
+    if (out.size() > levelStart && out.back() == '\n') out.pop_back();
   };
-  Reader r(text);
+  Reader r(text, call.work);
   Piece p;
   while (r.Next(p)) {
-    out() += Escape(p.literal);
+    EscapeInto(out, p.literal);
     if (!p.field) continue;
     const Field& f = *p.field;
     if (StartsWith(f.name, "if ")) {
-      open.push_back(Block{IfValue(BlockExpression(f, 2), call), {}});
+      open.push_back(Block{IfValue(BlockExpression(f, 2), call), out.size()});
     } else if (f.name == "/if") {
-      if (open.empty()) return top;
+      if (open.empty()) return out;
       close();
     } else {
-      out() += f.Source();
+      out += f.Source();
     }
   }
   while (!open.empty()) close();
-  return top;
+  return out;
 }
 
 // ---------------------------------------------------------------- eval pass
 
 std::string EvalPass(std::string_view text, const Call& call) {
   std::string out;
-  Reader r(text);
+  Reader r(text, call.work);
   Piece p;
   while (r.Next(p)) {
-    out += Escape(p.literal);
+    EscapeInto(out, p.literal);
     if (!p.field) continue;
     if (StartsWith(p.field->name, "eval ")) {
+      const size_t before = out.size();
       out += Escape(ToText(EvaluateOrFail("eval", BlockExpression(*p.field, 4), call.vars)));
+      Charge(call.work, out.size() - before);
     } else {
       out += p.field->Source();
     }
@@ -378,7 +442,7 @@ class FieldPass {
 
   std::string Run(std::string_view text, int level) {
     std::string out;
-    Reader r(text);
+    Reader r(text, call_.work);
     Piece p;
     while (r.Next(p)) {
       out += p.literal;
@@ -390,7 +454,9 @@ class FieldPass {
       if (f.conversion) v = Convert(v, f.conversion, call_);
       std::string spec = f.spec;
       if (spec.find_first_of("{}") != std::string::npos) spec = Run(spec, level + 1);
+      const size_t before = out.size();
       out += tmpl::ApplySpec(v, spec);
+      Charge(call_.work, out.size() - before);
     }
     return out;
   }
@@ -410,7 +476,7 @@ class FieldPass {
           Log().Error(text);
           Fail(text);
         }
-        const Call inner{call.args, call.vars, call.depth + 1};
+        const Call inner{call.args, call.vars, call.depth + 1, call.work};
         return TemplateValue(Json(RunPasses(v.json().get_ref<const std::string&>(), inner)));
       }
       case 'g': {
@@ -420,6 +486,9 @@ class FieldPass {
           if (c == '\n') c = ' ';
         return TemplateValue(Json(std::move(s)));
       }
+      case 'n': return TemplateValue(Json(JsNumber(v)));
+      case 'v': return TemplateValue(Json(JsName(ToText(v))));
+      case 'u': return TemplateValue(Json(HtmlEscape(SafeUrl(ToText(v)))));
       case 's': return TemplateValue(Json(ToText(v)));
       case 'r': return TemplateValue(Json(ToSource(v, false)));
       case 'a': return TemplateValue(Json(ToSource(v, true)));
@@ -462,16 +531,90 @@ class FieldPass {
     return out;
   }
 
+  // A JavaScript number literal: a number as its text, a text that reads as a
+  // decimal number as it stands (blanks trimmed); anything else is NaN, never
+  // code.
+  static std::string JsNumber(const TemplateValue& v) {
+    if (v.IsJson() && v.json().is_number()) {
+      const std::string t = ToText(v);
+      return t == "inf" || t == "-inf" || t == "nan" ? "NaN" : t;
+    }
+    if (!v.IsText()) return "NaN";
+    std::string_view t = v.json().get_ref<const std::string&>();
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+    size_t i = 0, digits = 0;
+    auto isDigit = [&](size_t k) { return k < t.size() && t[k] >= '0' && t[k] <= '9'; };
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+    while (isDigit(i)) ++i, ++digits;
+    if (i < t.size() && t[i] == '.') {
+      ++i;
+      while (isDigit(i)) ++i, ++digits;
+    }
+    if (digits && i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+      size_t j = i + 1;
+      if (j < t.size() && (t[j] == '-' || t[j] == '+')) ++j;
+      if (isDigit(j)) {
+        while (isDigit(j)) ++j;
+        i = j;
+      }
+    }
+    if (!digits || i != t.size()) return "NaN";
+    return std::string(t);
+  }
+
+  // A JavaScript name made from a text: every character that cannot stand in
+  // a name becomes "_", and one is put in front of a leading digit.
+  static std::string JsName(std::string_view s) {
+    std::string out;
+    for (char32_t c : tmpl::DecodeUtf8(s)) {
+      const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+      out += ok ? static_cast<char>(c) : '_';
+    }
+    if (out.empty() || (out[0] >= '0' && out[0] <= '9')) out.insert(out.begin(), '_');
+    return out;
+  }
+
+  // A URL that loads no script: one whose scheme runs code (read as the
+  // browser reads it: case, blanks and control characters ignored) becomes
+  // about:blank; every other URL stays.
+  static std::string SafeUrl(const std::string& url) {
+    std::string scheme;
+    for (char c : url) {
+      const auto u = static_cast<unsigned char>(c);
+      if (u <= 32) continue;
+      if (c == ':') break;
+      if (!std::isalnum(u) && c != '+' && c != '-' && c != '.') return url;  // no scheme: a relative URL
+      scheme += static_cast<char>(std::tolower(u));
+      if (scheme.size() > 16) return url;
+    }
+    if (url.find(':') == std::string::npos) return url;
+    if (scheme == "javascript" || scheme == "vbscript") return "about:blank";
+    if (scheme == "data") {
+      std::string rest;
+      for (char c : url.substr(url.find(':') + 1)) {
+        if (static_cast<unsigned char>(c) <= 32) continue;
+        rest += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (rest.size() >= 6) break;
+      }
+      if (rest != "image/" && rest != "audio/" && rest != "video/") return "about:blank";
+    }
+    return url;
+  }
+
   static bool EndsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
   }
 
   static std::string CssLength(const TemplateValue& v) {
     if (!v.IsText()) return ToText(v) + "px";
-    // A length holds none of these; kept, they would end the attribute or
-    // style block the length stands in.
+    // A length holds none of these; kept, they would end the attribute, style
+    // block or script text the length stands in.
     std::string s = v.json().get<std::string>();
-    std::erase_if(s, [](char c) { return c == '"' || c == '\'' || c == '<' || c == '>' || c == '&' || c == '\\'; });
+    std::erase_if(s, [](char c) {
+      return c == '"' || c == '\'' || c == '<' || c == '>' || c == '&' || c == '\\' ||
+             static_cast<unsigned char>(c) < 0x20;
+    });
     if (s.find('%') != std::string::npos || s.find("calc") != std::string::npos) return s;
     for (std::string_view unit : {"px", "vh", "vw", "em", "rem", "vmin", "vmax"})
       if (EndsWith(s, unit)) return s;
@@ -549,15 +692,22 @@ std::string JFormatter::format(std::string_view tmpl, const TemplateVars& vars) 
   return vformat(tmpl, {}, vars);
 }
 
+std::string JFormatter::format(std::string_view tmpl, const TemplateVars& vars, FormatWork& work) const {
+  static const std::vector<TemplateValue> noArgs;
+  return RunPasses(tmpl, Call{noArgs, vars, 0, work});
+}
+
 std::string JFormatter::vformat(std::string_view tmpl, const std::vector<TemplateValue>& args,
                                 const TemplateVars& vars) const {
-  return RunPasses(tmpl, Call{args, vars, 0});
+  FormatWork work;
+  return RunPasses(tmpl, Call{args, vars, 0, work});
 }
 
 TemplateValue JFormatter::convert_field(const TemplateValue& value, char conversion,
                                         const TemplateVars& vars) const {
   static const std::vector<TemplateValue> noArgs;
-  return FieldPass::Convert(value, conversion, Call{noArgs, vars, 0});
+  FormatWork work;
+  return FieldPass::Convert(value, conversion, Call{noArgs, vars, 0, work});
 }
 
 std::string JFormatter::utf16_escape(char32_t c) {

@@ -2,7 +2,7 @@
 // and JavaScript, and formats required-file and external file names.
 //
 // Brace fields as in the usual format-string syntax, plus list, if and eval
-// blocks and the conversions h, b, p, j, i, g (and s, r, a). Block
+// blocks and the conversions h, b, p, j, i, g, n, v, u (and s, r, a). Block
 // expressions are read by a small evaluator of our own that only reads
 // variables and literals; nothing outside is ever run.
 #pragma once
@@ -124,15 +124,28 @@ std::string ToText(const TemplateValue& value);
 // escapes every character above code 127 as well.
 std::string ToSource(const TemplateValue& value, bool ascii = false);
 
+// The work of one call, counted in steps: a byte read by a pass, a byte
+// written, a field looked up. Every pass reads its input once, so a call
+// costs a small multiple of its template and output; a call that would pass
+// `limit` (a template whose blocks multiply without end, say) fails.
+struct FormatWork {
+  static constexpr size_t DEFAULT_LIMIT = size_t{64} << 20;
+  size_t steps = 0;
+  size_t limit = DEFAULT_LIMIT;
+};
+
 // Keeps nothing between calls: one formatter may be shared by every object of
 // a class, and calls may run on several threads.
 class JFormatter {
  public:
   // Nested !i expansions allowed within one call.
   static constexpr int MAX_INCLUDE_DEPTH = 32;
+  // List blocks open at once (the expansion recurses through them).
+  static constexpr size_t MAX_LIST_DEPTH = 500;
 
   // The finished text; throws TemplateError.
   std::string format(std::string_view tmpl, const TemplateVars& vars) const;
+  std::string format(std::string_view tmpl, const TemplateVars& vars, FormatWork& work) const;
   // The list, if, eval and field passes in turn.
   std::string vformat(std::string_view tmpl, const std::vector<TemplateValue>& args,
                       const TemplateVars& vars) const;

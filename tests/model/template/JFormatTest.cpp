@@ -178,8 +178,22 @@ TEST_F(JFormatTable, FieldsAndConversions) {
       {"{a!j}|{b!j}", R"({"a": "Tags like </script> explained", "b": "<!-- \u2028"})",
        R"(Tags like \u003C\/script\u003E explained|\u003C!-- \u2028)", ""},
       // A length holds no quote or angle bracket that could end the attribute or style block.
-      {"{a!p}|{b!p}", R"({"a": "10px' onmouseover='x", "b": "1em</style>"})", "10px onmouseover=xpx|1em/stylepx", ""},
+      {"{a!p}|{b!p}|{c!p}", R"({"a": "10px' onmouseover='x", "b": "1em</style>", "c": "1\n2\rpx"})",
+       "10px onmouseover=xpx|1em/stylepx|12px", ""},
       {"{s!g}", R"({"s": "a\nb\r\nc"})", "a b\r c", ""},
+      // A JavaScript number: numbers and numeric texts as they stand, anything else NaN.
+      {"{a!n} {b!n} {c!n} {d!n} {e!n} {f!n} {g!n} {h!n} {i!n}",
+       R"j({"a": 3, "b": -1.5, "c": " 2 ", "d": "1e3", "e": "", "f": "0;alert(1)", "g": true, "h": "javascript:x()", "i": "."})j",
+       "3 -1.5 2 1e3 NaN NaN NaN NaN NaN", ""},
+      // A JavaScript name: what cannot stand in one becomes "_".
+      {"{a!v}|{b!v}|{c!v}|{d!v}", R"({"a": "Button_1$", "b": "x');alert(1)//", "c": "1st", "d": "é"})",
+       "Button_1$|x___alert_1___|_1st|_", ""},
+      // A URL for an attribute: escaped, and a scheme that runs script loads nothing.
+      {"{a!u}|{b!u}|{c!u}|{d!u}|{e!u}|{f!u}|{g!u}",
+       R"j({"a": "images/a b.png", "b": "https://x.example/?a=1&b='2'", "c": " JavaScript:alert(1)",
+           "d": "java\tscript:alert(1)", "e": "data:text/html,<script>", "f": "data:image/png;base64,AA", "g": "a:b/c"})j",
+       "images/a b.png|https://x.example/?a=1&amp;b=&apos;2&apos;|about:blank|about:blank|about:blank|"
+       "data:image/png;base64,AA|a:b/c", ""},
       {"{s!s:>4}|{s!r}|{e!r}|{e!a}", R"({"s": 1, "e": "é'"})", R"(   1|1|"é'"|"\xe9'")", ""},
       {"{x!i}", R"({"x": "{y}-{z!h}{if y > 1} big{/if}", "y": 2, "z": "<"})", "2-&lt; big", ""},
       {"{x!z}", R"({"x": 1})", "", "Unknown conversion specifier z"},
@@ -325,6 +339,64 @@ TEST(JFormat, SelfIncludingTemplateStopsAtTheDepthLimit) {
                                           : std::string("end"));
   }
   EXPECT_EQ(JFormatter().format("{v0!i}", vars), "end");
+}
+
+// Blocks are read once: the work of a call is a small multiple of its
+// template and output, however blocks nest or stay open, and a template whose
+// blocks multiply its output without end stops at the work limit.
+TEST(JFormat, WorkGrowsLinearlyWithTheTemplate) {
+  const JFormatter jf;
+  TemplateVars vars;
+  vars.Set("s", "a").Set("id", "Button1").Set("l", Json::array({1}));
+  struct Shape {
+    std::string unit;
+    std::string close;  // appended as often as the unit, empty for open blocks
+  };
+  const std::vector<Shape> shapes = {
+      {"{list s}'", ""}, {"{list id!h}x'", ""}, {"{list l}{l[$]}", "{/list}"},
+      {"{if 1}x\n", ""}, {"{if 0}x\n", ""},      {"{if 1}x", "{/if}"},
+      {"{list s}{if 1}{$}", ""}, {"{list id}", ""},
+  };
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.unit);
+    // Four times the template costs about four times the work (a cost growing
+    // with its square would be sixteen times).
+    size_t steps[2] = {0, 0};
+    int k = 0;
+    for (int n : {100, 400}) {
+      std::string tmpl;
+      for (int i = 0; i < n; ++i) tmpl += shape.unit;
+      for (int i = 0; i < n; ++i) tmpl += shape.close;
+      FormatWork work;
+      work.limit = 16 << 20;
+      try {
+        const std::string out = jf.format(tmpl, vars, work);
+        EXPECT_LE(work.steps, 12 * (tmpl.size() + out.size())) << "n = " << n;
+      } catch (const TemplateError& e) {
+        // {list id} nested: the output (or the loop, for empty bodies) is 7 to the power n.
+        ASSERT_NE(std::string(e.what()).find("steps"), std::string::npos) << e.what();
+        EXPECT_LE(work.steps, work.limit + 2 * tmpl.size());
+      }
+      steps[k++] = work.steps;
+    }
+    EXPECT_LE(steps[1], 5 * steps[0]);
+  }
+}
+
+TEST(JFormat, WorkLimitEndsAMultiplyingTemplate) {
+  const JFormatter jf;
+  TemplateVars vars;
+  vars.Set("s", "Button1");
+  std::string tmpl;
+  for (int i = 0; i < 9; ++i) tmpl += "{list s}'";  // 7^9 copies of the innermost body
+  FormatWork work;
+  work.limit = 1 << 20;
+  EXPECT_THROW(jf.format(tmpl, vars, work), TemplateError);
+  EXPECT_LE(work.steps, work.limit + 2 * tmpl.size());
+  // The default limit ends it too, and a template in its bound is untouched.
+  EXPECT_THROW(jf.format(tmpl, vars), TemplateError);
+  FormatWork enough;
+  EXPECT_EQ(jf.format("{list s}{list s}{$}{/list}{/list}", vars, enough).size(), 49u);
 }
 
 TEST(JFormat, VariableLayersHideEarlierNames) {
