@@ -108,15 +108,24 @@
 
   // Eight handles, clockwise from the top-left corner, inside the grab zones.
   function addHandles(frameBox, w, h) {
-    var spots = [[0, 0], [(w - HANDLE) / 2, 0], [w - HANDLE, 0], [w - HANDLE, (h - HANDLE) / 2],
-                 [w - HANDLE, h - HANDLE], [(w - HANDLE) / 2, h - HANDLE], [0, h - HANDLE], [0, (h - HANDLE) / 2]];
-    for (var i = 0; i < spots.length; i++) {
+    for (var i = 0; i < 8; i++) {
       var hd = document.createElement('div');
       hd.setAttribute('data-tarn-design', 'handle');
       hd.style.cssText = 'position:absolute;box-sizing:border-box;width:' + HANDLE + 'px;height:' + HANDLE +
-        'px;background:#ffffff;border:1px solid ' + COLOUR + ';left:' + (spots[i][0] - 1) + 'px;top:' +
-        (spots[i][1] - 1) + 'px;';
+        'px;background:#ffffff;border:1px solid ' + COLOUR + ';';
       frameBox.appendChild(hd);
+    }
+    placeHandles(frameBox, w, h);
+  }
+
+  // Handles follow their frame at every resize step.
+  function placeHandles(frameBox, w, h) {
+    var spots = [[0, 0], [(w - HANDLE) / 2, 0], [w - HANDLE, 0], [w - HANDLE, (h - HANDLE) / 2],
+                 [w - HANDLE, h - HANDLE], [(w - HANDLE) / 2, h - HANDLE], [0, h - HANDLE], [0, (h - HANDLE) / 2]];
+    var handles = frameBox.querySelectorAll('[data-tarn-design="handle"]');
+    for (var i = 0; i < handles.length && i < spots.length; i++) {
+      handles[i].style.left = (spots[i][0] - 1) + 'px';
+      handles[i].style.top = (spots[i][1] - 1) + 'px';
     }
   }
 
@@ -203,7 +212,11 @@
       if (!el || !r) return false;
       showAt(id, el, r);
       var f = frames[String(id)];
-      if (f) place(f.box, frameRect(r, f.resizable));
+      if (f) {
+        var fr = frameRect(r, f.resizable);
+        place(f.box, fr);
+        if (f.resizable) placeHandles(f.box, fr[2], fr[3]);
+      }
       if (posLines && posLines.id === String(id)) drawPosLines(id, r);
       return true;
     },

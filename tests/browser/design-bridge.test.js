@@ -193,7 +193,23 @@ test('setFrameRect shows the element at the rectangle at once, moved or resized,
     assert.strictEqual(await run(page, `Tarn.designEditor.setFrameRect(${args.join(', ')})`), true, c.what);
     near((await run(page, 'Tarn.designEditor.map'))[c.id], c.rect, c.what);
     const frame = (await drawn(page, 'frame')).find((f) => f.id === c.id);
-    near(frame.rect, [c.rect[0] - 4, c.rect[1] - 4, c.rect[2] + 8, c.rect[3] + 8], `${c.what}: frame`);
+    const f = [c.rect[0] - 4, c.rect[1] - 4, c.rect[2] + 8, c.rect[3] + 8];
+    near(frame.rect, f, `${c.what}: frame`);
+    // The handles go with the frame: corners and middles of its new edges.
+    const handles = await page.evaluate((id) => {
+      const o = document.getElementById('Form1').getBoundingClientRect();
+      const box = document.querySelector(`[data-tarn-design="frame"][data-id="${id}"]`);
+      return [...box.querySelectorAll('[data-tarn-design="handle"]')].map((b) => {
+        const r = b.getBoundingClientRect();
+        return { rect: [r.left - o.left, r.top - o.top] };
+      });
+    }, c.id);
+    const h = 7, right = f[0] + f[2] - h, bottom = f[1] + f[3] - h;
+    const midX = f[0] + (f[2] - h) / 2, midY = f[1] + (f[3] - h) / 2;
+    const want = [[f[0], f[1]], [midX, f[1]], [right, f[1]], [right, midY],
+                  [right, bottom], [midX, bottom], [f[0], bottom], [f[0], midY]];
+    assert.strictEqual(handles.length, 8, `${c.what}: handles`);
+    want.forEach((w, i) => near(handles[i].rect, w, `${c.what}: handle ${i}`));
   }
   // The lines of Button1 ran along its last rectangle.
   const lines = (await drawn(page, 'posline')).map((l) => l.rect);

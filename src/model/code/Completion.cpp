@@ -185,9 +185,9 @@ void CompletionModel::InitAutoComplete(const std::string& langDir, const Palette
           shown = display->get<std::string>();
         record.acprops.Set(shown, ACItem(NonEmpty(TextOf(Member(*shadow, "desc"))),
                                          NonEmpty(TextOf(Member(*shadow, "actype")))));
-      } else {
-        record.acprops.Set(name, ACItem());
       }
+      // A name without a shadow is the model's own (children, the cache's
+      // hash): code never reaches it, so it is not offered.
     }
   }
   Log().Debug(Fmt("Completion model: {} associations, {} types", auto_assoc.size(), auto_objs.size()));

@@ -118,9 +118,11 @@ std::string ObjectGenerator::ObjectHtml(TarnObject& o) const {
   return Expand(o, "_htmltemplate", std::move(v));
 }
 
-std::string ObjectGenerator::Css(TarnObject& o) const {
+std::string ObjectGenerator::Css(TarnObject& o) const { return CssOver(o, ChildCss(o)); }
+
+std::string ObjectGenerator::CssOver(TarnObject& o, const std::string& childcss) const {
   TemplateVars v;
-  v.Set("_childcss", ChildCss(o)).Set("_tarndir", "").Set("css", "").AddObject(o.shared_from_this());
+  v.Set("_childcss", childcss).Set("_tarndir", "").Set("css", "").AddObject(o.shared_from_this());
   std::string src = o.GetText("src");
   if (o.GetText("language") == "Other" && src.find(".css") != std::string::npos)
     v.Set("css", "</style><link href=\"" + HtmlEscape(BaseName(src)) + "\" rel=\"stylesheet\"><style>");
@@ -341,10 +343,12 @@ std::string ObjectGenerator::PageDesign(TarnObject& page) const {
 
 std::string ObjectGenerator::PageDesignForm(TarnObject& page, TarnObject& form) const {
   form.SetController(page.Controller());
-  std::string css = "<style type=\"text/css\">" + Css(form);
+  // The page's own style sheet (the CSS view's text among it) over this form
+  // and the ".css" modules, inside the one style element of the template.
+  std::string childcss = Css(form);
   for (const auto& child : page.Children())
-    if (EndsWith(child->GetText("src"), ".css")) css += child->GetText("script");
-  css += "</style>";
+    if (EndsWith(child->GetText("src"), ".css")) childcss += child->GetText("script");
+  const std::string css = CssOver(page, childcss);
   std::string html =
       PageText(page, {Html(form), css, "", DesignJs(form), TarnBuild::BUILD() + DESIGN_MARK});
   return ReplaceAll(html, CODE_JS_TAG, "");

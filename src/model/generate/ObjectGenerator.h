@@ -38,6 +38,8 @@ class ObjectGenerator {
   // ---- every object (the page and the project answer their own forms)
   std::string Html(TarnObject& o) const;
   std::string Css(TarnObject& o) const;
+  // `o`'s CSS template over the given children's CSS.
+  std::string CssOver(TarnObject& o, const std::string& childcss) const;
   std::string HeadJs(TarnObject& o) const;
   std::string Js(TarnObject& o) const;
   std::string DesignJs(TarnObject& o) const;

@@ -261,8 +261,9 @@ Json BuiltinAttributes(BuiltinKind kind) {
     a["_palette"] = 0;
     for (const char* t : {"_htmltemplate", "_csstemplate", "_headjstemplate", "_jstemplate", "_design_jstemplate"})
       a[t] = "";
-    a["_script"] = {{"desc", "Program code for this object"}, {"type", "js"}};
-    a["_cached_js"] = {{"desc", "Cached interpreted JavaScript"}, {"type", "js"}};
+    // Not members at run time: never offered by completion.
+    a["_script"] = {{"desc", "Program code for this object"}, {"type", "js"}, {"acignore", true}};
+    a["_cached_js"] = {{"desc", "Cached interpreted JavaScript"}, {"type", "js"}, {"acignore", true}};
     a["_art"] = ART_MISSING_IMAGE;
     a["_art_selected"] = ART_MISSING_IMAGE;
     a["_shorthelp"] = "TarnObject";

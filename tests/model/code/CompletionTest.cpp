@@ -129,7 +129,8 @@ TEST_F(CompletionTest, LooksUpMembersAlongTheChain) {
       {{"emptyAssoc"}, {}, std::nullopt},
       {{"Nowhere"}, {}, std::nullopt},
       {{"Button1", "caption"}, {}, "from the shadow"},  // Style has no record
-      {{"FORM1"}, {"cached_js", "cached_js_script_hash", "children", "expanded_pmp", "id", "script"}, std::nullopt},
+      // The built-in form's names are the model's own: none reaches run time.
+      {{"FORM1"}, {}, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.names));
@@ -151,9 +152,13 @@ TEST_F(CompletionTest, PaletteClassesOfferTheirPropertiesByTheirShadows) {
       {"secret", std::nullopt},
       {"text", ACItem("Shown\ntext", std::nullopt)},
       {"label", std::nullopt},
-      {"plain", ACItem()},
-      {"emptyShadowed", ACItem()},
-      {"script", ACItem("Program code for this object", std::nullopt)},
+      // Names without a shadow, the code and its cache are not offered.
+      {"plain", std::nullopt},
+      {"emptyShadowed", std::nullopt},
+      {"script", std::nullopt},
+      {"cached_js", std::nullopt},
+      {"cached_js_script_hash", std::nullopt},
+      {"children", std::nullopt},
   };
   for (const auto& [name, item] : members) {
     SCOPED_TRACE(name);
@@ -278,7 +283,13 @@ TEST_F(ShippedCompletionTest, WidgetsAndGlobalObjectsOfferTheirMembers) {
     EXPECT_TRUE(Has(members, "addEventListener"));  // from the supertype
     EXPECT_TRUE(Has(members, "id"));
   }
-  EXPECT_TRUE(Has(model.GetAutoList({"Form1"}, project).names, "show"));
+  // A form is its element: ChangeForm shows it, it has no show of its own.
+  EXPECT_FALSE(Has(model.GetAutoList({"Form1"}, project).names, "show"));
+  form->append_child(MakeObject(loaded.palette, "Label", "Label2"));
+  const Strings label = model.GetAutoList({"Label2"}, project).names;
+  EXPECT_TRUE(Has(label, "textContent"));
+  EXPECT_FALSE(Has(label, "value")) << "a label's text is its textContent at run time";
+  EXPECT_FALSE(Has(label, "cached_js"));
   EXPECT_TRUE(Has(model.GetAutoList({"document", "body"}, project).names, "appendChild"));
   EXPECT_TRUE(Has(model.GetAutoList({"document", "body", "style"}, project).names, "backgroundColor"));
   EXPECT_TRUE(Has(model.GetAutoList({"window", "navigator", "geolocation"}, project).names, "getCurrentPosition"));

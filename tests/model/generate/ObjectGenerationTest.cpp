@@ -52,16 +52,28 @@ TEST_F(GenerateTest, DesignPagesDropTheCodeTagAndKeepTheMarkers) {
   }
 }
 
-TEST_F(GenerateTest, DesignFormHoldsOneFormAndTheCssModulesInOneStyle) {
+TEST_F(GenerateTest, DesignFormHoldsOneFormAndThePageStylesInOneStyle) {
   MakeShop();
   page->append_child(Make("Form", {{"id", "Form2"}}));
   page->append_child(Make("Code", {{"id", "Styles"}, {"language", "Other"}, {"src", "css/site.css"},
                                    {"script", "body { color: red; }"}}));
+  const std::string projectCss = ".ui-btn, button { font-size: 30px !important; }";
+  page->StoreValue("styleheaders", projectCss);
   std::string html = gen->PageDesignForm(*page, *Find("Form1"));
   EXPECT_NE(html.find("<div id='Form1'"), std::string::npos);
   EXPECT_EQ(html.find("<div id='Form2'"), std::string::npos);
-  EXPECT_NE(html.find("<style type=\"text/css\">#Form1 { position: relative; }\n#Button1 { position: absolute; }"
-                      "body { color: red; }</style>"),
+  // One style element, not nested, holding the form's CSS, the modules' and
+  // the page's own style sheet (what the CSS view edits), each once.
+  auto count = [&](const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = html.find(what); at != std::string::npos; at = html.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<style"), 1u) << html;
+  EXPECT_EQ(count("</style>"), 1u) << html;
+  EXPECT_EQ(count(projectCss), 1u) << html;
+  EXPECT_NE(html.find("<style type='text/css'>\n#Form1 { position: relative; }\n#Button1 { position: absolute; }"
+                      "body { color: red; }\n" + projectCss + "\n</style>"),
             std::string::npos)
       << html;
   EXPECT_NE(html.find("designForm('Form1');\ndesignWidget('Button1');"), std::string::npos);
