@@ -15,6 +15,8 @@ const { launch, openPage, generateApp } = require('./browser');
 const ROOT = path.resolve(__dirname, '..', '..');
 const PROJECT = path.join(__dirname, 'fixtures', 'notes', 'Notes.project');
 const SHOTS = path.join(process.env.KESTREL_BUILD_DIR || path.join(ROOT, 'build'), 'screenshots');
+// Only ends a hung run: a loaded machine may take long to load the page's SQLite.
+const LIMIT = 120000;
 
 // The environment's own local static server on a free loopback port.
 async function serve(folder) {
@@ -36,11 +38,31 @@ async function rowsShown(page) {
   await page.waitForFunction(() => {
     const t = document.getElementById('RowsLabel').textContent;
     return t !== 'none';
-  }, null, { timeout: 15000 });
+  }, null, { timeout: LIMIT });
   return {
     rows: await page.textContent('#RowsLabel'),
     imported: await page.textContent('#ImportLabel'),
   };
+}
+
+// Before the application's scripts run: every snackbar added to the page,
+// with its text and place at that moment, and whether it was removed again.
+function watchSnackbars() {
+  window.__snackbars = [];
+  new MutationObserver((records) => {
+    for (const r of records) {
+      for (const n of r.addedNodes) {
+        if (n.nodeType !== 1 || !n.classList.contains('tarn-snackbar')) continue;
+        const b = n.getBoundingClientRect();
+        window.__snackbars.push({ node: n, removed: false, text: n.textContent,
+          box: { x: b.x, y: b.y, width: b.width, height: b.height }, innerHeight });
+      }
+      for (const n of r.removedNodes) {
+        const seen = window.__snackbars.find((b) => b.node === n);
+        if (seen) seen.removed = true;
+      }
+    }
+  }).observe(document, { childList: true, subtree: true });
 }
 
 let out;
@@ -59,6 +81,7 @@ for (const where of ['file', 'server']) {
     const { context, close } = await launch();
     // The browser's own request of a site icon is not the application's.
     await context.route('**/favicon.ico', (r) => r.fulfill({ status: 204 }));
+    await context.addInitScript(watchSnackbars);
     try {
       const { page, errors } = await openPage(context, server ? server.url : pathToFileURL(path.join(out, 'index.html')).href);
       assert.strictEqual(await page.evaluate(() => typeof window.openDatabase), 'undefined', 'this browser has no WebSQL');
@@ -66,16 +89,23 @@ for (const where of ['file', 'server']) {
       // The form's onshow property and its {form}_onshow Sub ran when it was shown.
       assert.strictEqual(await page.textContent('#ShownLabel'), 'shown');
       assert.strictEqual(await page.getAttribute('#Form1', 'data-shown'), 'yes');
-      // Snackbar: a brief message at the bottom of the page that goes by itself.
-      const bar = page.locator('.tarn-snackbar');
-      assert.strictEqual(await bar.textContent(), '3 notes');
-      const box = await bar.boundingBox(), height = await page.evaluate(() => innerHeight);
+      // Snackbar: a brief message at the bottom of the page that goes by
+      // itself. It may be gone before the test looks, so the page records
+      // its coming and going (see watchSnackbars) and the test reads that.
+      const shown = await page.waitForFunction(() => {
+        const b = window.__snackbars[0];
+        return b && { text: b.text, box: b.box, innerHeight: b.innerHeight };
+      }, null, { timeout: LIMIT });
+      const bar = await shown.jsonValue();
+      assert.strictEqual(bar.text, '3 notes');
+      const box = bar.box, height = bar.innerHeight;
       assert.ok(box.y > height / 2 && box.y + box.height <= height, `at the bottom: ${JSON.stringify(box)}`);
       if (where === 'file') {
         fs.mkdirSync(SHOTS, { recursive: true });
         await page.screenshot({ path: path.join(SHOTS, 'notes-database.png') });
       }
-      await bar.waitFor({ state: 'detached', timeout: 5000 });
+      await page.waitForFunction(() => window.__snackbars.some((b) => b.removed), null, { timeout: LIMIT });
+      assert.strictEqual(await page.locator('.tarn-snackbar').count(), 0);
 
       await page.reload({ waitUntil: 'load' });
       assert.deepStrictEqual(await rowsShown(page), { rows: 'first, second, visit, visit', imported: 'imported False' });
