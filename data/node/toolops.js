@@ -21,8 +21,9 @@ const lazy = {
 // Markdown with tables, fenced code, footnotes, definition lists,
 // abbreviations and attribute lists. Raw HTML is shown as text, links to
 // script and other unsafe schemes are dropped (markdown-it's own check),
-// attribute lists may set only id and class, and a remote image is shown as
-// its alternative text so that a reply cannot make the viewer fetch anything.
+// attribute lists may set only id and class, and an image is shown as its
+// alternative text so that a reply cannot make the viewer fetch anything,
+// from the network or from this machine's disk.
 let markdown;
 function makeMarkdown() {
   const md = require("markdown-it")({ html: false, linkify: false, typographer: false })
@@ -30,12 +31,7 @@ function makeMarkdown() {
     .use(require("markdown-it-deflist"))
     .use(require("markdown-it-abbr"))
     .use(require("markdown-it-attrs"), { allowedAttributes: ["id", "class"] });
-  const image = md.renderer.rules.image;
-  md.renderer.rules.image = (tokens, idx, options, env, self) => {
-    const src = tokens[idx].attrGet("src") || "";
-    if (/^([a-z][a-z0-9+.-]*:|\/\/)/i.test(src.trim())) return md.utils.escapeHtml(tokens[idx].content);
-    return image(tokens, idx, options, env, self);
-  };
+  md.renderer.rules.image = (tokens, idx) => md.utils.escapeHtml(tokens[idx].content);
   return md;
 }
 

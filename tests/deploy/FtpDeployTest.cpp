@@ -120,6 +120,40 @@ TEST(FtpDeploy, OlderServersPassiveAndActiveWithMultiLineReplies) {
   }
 }
 
+// Another host of the network that races the server to the announced
+// port (here 127.0.0.2, which also reaches this machine) gets nothing: it
+// connects before the command leaves, so it is first in the queue.
+TEST_F(FtpFixture, ActiveModeTakesTheDataConnectionOnlyFromTheServer) {
+  std::vector<int> intruders;
+  FtpOptions o;
+  o.passive = false;
+  o.trace = [&](const std::string& line) {
+    trace.push_back(line);
+    const std::string eprt = "*cmd* EPRT |1|127.0.0.1|";
+    if (line.rfind(eprt, 0) != 0) return;
+    sockaddr_in to{}, from{};
+    to.sin_family = from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    ::inet_pton(AF_INET, "127.0.0.2", &from.sin_addr);
+    to.sin_port = htons(static_cast<uint16_t>(std::stoi(line.substr(eprt.size()))));
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    intruders.push_back(fd);
+  };
+  root.Write("www/index/old.js", "old");
+  auto ftp = MakeFtpClient(o);
+  FtpUpload(*ftp, Target("www"), app.str(), false, [](const std::string&) {});
+  EXPECT_EQ(test::Tree(root.path() / "www" / "index"), UPLOADED);
+  ASSERT_FALSE(intruders.empty());
+  EXPECT_THAT(trace, testing::Contains("*info* refused a data connection from 127.0.0.2"));
+  for (int fd : intruders) {
+    char buf[256];
+    EXPECT_LE(::recv(fd, buf, sizeof buf, 0), 0);  // closed or reset, never a byte
+    ::close(fd);
+  }
+}
+
 TEST_F(FtpFixture, BadLoginNamesTheUser) {
   RemoteTarget t = Target("www");
   t.password = "wrong";

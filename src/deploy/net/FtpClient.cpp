@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -70,6 +71,26 @@ Socket ConnectTo(const sockaddr* addr, socklen_t len, Ms limit) {
     if (err != 0) throw FtpError(std::strerror(err));
   }
   return s;
+}
+
+// The host part of a socket address (no port); an IPv4-mapped IPv6
+// address as its IPv4 form.
+std::string HostBytes(const sockaddr_storage& a) {
+  if (a.ss_family == AF_INET)
+    return std::string(reinterpret_cast<const char*>(&reinterpret_cast<const sockaddr_in*>(&a)->sin_addr), 4);
+  if (a.ss_family != AF_INET6) return {};
+  const in6_addr& v6 = reinterpret_cast<const sockaddr_in6*>(&a)->sin6_addr;
+  const char* bytes = reinterpret_cast<const char*>(&v6);
+  return IN6_IS_ADDR_V4MAPPED(&v6) ? std::string(bytes + 12, 4) : std::string(bytes, 16);
+}
+
+std::string HostText(const sockaddr_storage& a) {
+  char text[INET6_ADDRSTRLEN] = {};
+  if (a.ss_family == AF_INET6)
+    ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&a)->sin6_addr, text, sizeof text);
+  else
+    ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&a)->sin_addr, text, sizeof text);
+  return text;
 }
 
 void SendAll(int fd, const char* data, size_t size, Ms limit) {
@@ -291,7 +312,7 @@ class FtpClient : public IFtpClient {
       reinterpret_cast<sockaddr_in*>(&local)->sin_port = 0;
     d.sock = Socket(::socket(local.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!d.sock.open() || ::bind(d.sock.fd(), reinterpret_cast<sockaddr*>(&local), len) != 0 ||
-        ::listen(d.sock.fd(), 1) != 0 || ::getsockname(d.sock.fd(), reinterpret_cast<sockaddr*>(&local), &len) != 0)
+        ::listen(d.sock.fd(), 4) != 0 || ::getsockname(d.sock.fd(), reinterpret_cast<sockaddr*>(&local), &len) != 0)
       throw FtpError(std::string("Cannot listen for data: ") + std::strerror(errno));
     SetNonBlocking(d.sock.fd());
     d.listening = true;
@@ -318,6 +339,26 @@ class FtpClient : public IFtpClient {
     return d;
   }
 
+  // The server's data connection. Anyone else who reaches the port first
+  // would otherwise receive the upload or feed a listing: refused.
+  Socket AcceptFromServer(int listener) {
+    const auto deadline = std::chrono::steady_clock::now() + o_.connectTimeout;
+    const std::string server = HostBytes(peer_);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<Ms>(deadline - std::chrono::steady_clock::now());
+      WaitFor(listener, POLLIN, std::max(left, Ms(0)), "waiting for the data connection");
+      sockaddr_storage from{};
+      socklen_t len = sizeof from;
+      Socket s(::accept4(listener, reinterpret_cast<sockaddr*>(&from), &len, SOCK_CLOEXEC | SOCK_NONBLOCK));
+      if (!s.open()) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED || errno == EINTR) continue;
+        throw FtpError(std::string("accept: ") + std::strerror(errno));
+      }
+      if (!server.empty() && HostBytes(from) == server) return s;
+      Trace("*info* refused a data connection from " + HostText(from));
+    }
+  }
+
   // Runs a data command: sends `in` when given, else answers what arrives.
   std::string Transfer(const std::string& command, std::istream* in) {
     Data d = OpenData();
@@ -325,9 +366,7 @@ class FtpClient : public IFtpClient {
     if (r.code / 100 != 1) throw FtpError(r.text, r.code);
     Socket data;
     if (d.listening) {
-      WaitFor(d.sock.fd(), POLLIN, o_.connectTimeout, "waiting for the data connection");
-      data = Socket(::accept4(d.sock.fd(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-      if (!data.open()) throw FtpError(std::string("accept: ") + std::strerror(errno));
+      data = AcceptFromServer(d.sock.fd());
     } else {
       data = std::move(d.sock);
     }

@@ -69,6 +69,7 @@ std::string ChatGPT::ask(const std::string& question) {
                                                                                nlohmann::json::error_handler_t::replace);
   request.connectTimeoutSeconds = service_.connectTimeoutSeconds;
   request.timeoutSeconds = service_.timeoutSeconds;
+  request.maxBodyBytes = service_.maxReplyBytes;
 
   HttpResponse reply;
   try {

@@ -12,8 +12,11 @@ inline constexpr const char* MODEL = "gpt-5-mini";
 struct ChatService {
   std::string baseUrl;  // ".../v1"; "/chat/completions" is added
   std::string apiKey;   // never logged or shown
+  // The request blocks the program: a service that never answers, or
+  // answers without end, must not hold it long.
   long connectTimeoutSeconds = 10;
-  long timeoutSeconds = 120;
+  long timeoutSeconds = 45;
+  size_t maxReplyBytes = 1 << 20;
 };
 
 struct ChatMessage {

@@ -106,6 +106,7 @@ TEST_F(Conversation, FailuresAnswerATextLeaveTheHistoryAndNeverShowTheKey) {
       {"notjson", failed, "could not be read"},
       {"nowhere", failed, "Error code: 404"},
       {"hang", failed, "Connection error"},
+      {"huge", failed, "longer than"},  // a 5 MB reply: neither held nor shown
   };
   for (const auto& c : cases) {
     test::LogCapture capture;
@@ -122,6 +123,10 @@ TEST_F(Conversation, FailuresAnswerATextLeaveTheHistoryAndNeverShowTheKey) {
     EXPECT_FALSE(capture.Contains(KEY)) << c.route;
     EXPECT_EQ(chat.history, before) << c.route;
   }
+  // The call blocks the program: its own limits keep that short.
+  EXPECT_LT(ChatService{}.timeoutSeconds, 60);
+  EXPECT_GT(ChatService{}.maxReplyBytes, 0u);
+  EXPECT_LT(ChatService{}.maxReplyBytes, 5u << 20);
   // No service at all.
   ChatService closed = Service("reply");
   closed.baseUrl = "http://127.0.0.1:1/v1";

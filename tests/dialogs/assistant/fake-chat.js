@@ -26,6 +26,8 @@ const s = http.createServer((req, res) => {
       case "server": return fail(res, 500, "The server had an error while processing your request.");
       case "notjson": res.writeHead(200, { "Content-Type": "text/html" }); return res.end("<html>busy</html>");
       case "hang": return;  // accepts and never answers
+      case "huge": return reply(res, "x".repeat(5 << 20));
+      case "localimage": return reply(res, "See ![hosts](/etc/hosts) and ![near](icon.png).");
     }
     res.writeHead(404);
     res.end();

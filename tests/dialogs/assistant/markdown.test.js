@@ -19,15 +19,16 @@ test("the extensions render", () => {
   for (const [md, html] of cases) assert.ok(render(md).includes(html), `${md}\n=> ${render(md)}`);
 });
 
-test("raw HTML, script links, event attributes and remote images stay out", () => {
+test("raw HTML, script links, event attributes and images stay out", () => {
   const html = render(
     '<script>alert(1)</script>\n\n<img src=x onerror=alert(1)>\n\n[a](javascript:alert(1)) [b](JAVASCRIPT:x) [c](vbscript:x)\n\n' +
-      "Para {onclick=alert(1) style=x}\n\n![remote](https://img.test/p.png) ![proto](//img.test/q.png)"
+      "Para {onclick=alert(1) style=x}\n\n![remote](https://img.test/p.png) ![proto](//img.test/q.png)\n\n" +
+      "![hosts](/etc/hosts) ![near](icon.png) ![up](../../x.png)"
   );
-  for (const bad of ["<script", "<img", "onclick", "style=", "href=\"javascript", "href=\"vbscript", "img.test"])
+  for (const bad of ["<script", "<img", "onclick", "style=", "href=\"javascript", "href=\"vbscript", "img.test", "/etc/hosts", "icon.png", "x.png"])
     assert.ok(!html.toLowerCase().includes(bad.toLowerCase()), `${bad} in ${html}`);
   assert.ok(html.includes("&lt;script&gt;alert(1)&lt;/script&gt;"));
-  assert.ok(html.includes("remote") && html.includes("proto"));
+  for (const alt of ["remote", "proto", "hosts", "near", "up"]) assert.ok(html.includes(alt), `${alt} in ${html}`);
 });
 
 test("an empty or absent text is empty", () => {
