@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const JFormatter jf;
   FormatWork work;
-  work.limit = 4 << 20;
+  work.limit = 1 << 20;
   try {
     const std::string out = jf.format(tmpl, vars, work);
     (void)out;

@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (const char* t : {"_htmltemplate", "_csstemplate", "_jstemplate", "_headjstemplate", "_design_jstemplate"}) {
         try {
           FormatWork work;  // a tighter limit than the program's, to keep runs short
-          work.limit = 4 << 20;
+          work.limit = 1 << 20;
           o->jf().format(o->GetText(t), vars, work);
         } catch (const std::exception&) {
         }

@@ -67,14 +67,15 @@ TEST(InstalledToolbox, EveryComponentHasWhatTheToolboxAndTheGridRead) {
       EXPECT_NE(cls->GetText("_jstemplate").find("{_childjs}"), std::string::npos);
       EXPECT_NE(cls->GetText("_design_jstemplate").find("{_childdesignjs}"), std::string::npos);
     }
-    // Every event reaches the handler named after the control.
+    // Every event reaches the handler named after the control (its id as a
+    // JavaScript name).
     int events = 0;
     const std::string js = cls->GetText("_jstemplate");
     for (const auto& name : cls->PropertyNames()) {
       const Json* sh = cls->Shadow(name);
       if (!sh || sh->value("type", "") != "js" || name == "script" || name == "cached_js") continue;
       ++events;
-      EXPECT_NE(js.find("{id}_" + name), std::string::npos) << name << " is not wired";
+      EXPECT_NE(js.find("{id!v}_" + name), std::string::npos) << name << " is not wired";
     }
     EXPECT_GT(events, 0);
     // The short help is a format text whose only field may be _docurl.
