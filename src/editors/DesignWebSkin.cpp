@@ -14,6 +14,7 @@
 
 #include "core/base/TarnLog.h"
 #include "editors/DesignPage.h"
+#include "editors/PageCalls.h"
 #include "model/host/Host.h"
 
 namespace kestrel {
@@ -54,7 +55,7 @@ DesignWebSkin::DesignWebSkin(wxWindow* parent, const wxPoint& pos, const wxSize&
 #endif
   if (web_) {
     web_->EnableContextMenu(false);
-    web_->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, &DesignWebSkin::OnScriptResult, this);
+    calls_ = std::make_unique<PageCalls>(web_, [this](bool ok, const std::string& text) { OnScriptResult(ok, text); });
   }
   skin_ = new wxWindow();
   skin_->SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -65,10 +66,8 @@ DesignWebSkin::DesignWebSkin(wxWindow* parent, const wxPoint& pos, const wxSize&
   SetMinSize(size);
 }
 
-DesignWebSkin::~DesignWebSkin() {
-  WaitQueued(2.0);
-  if (web_) web_->Unbind(wxEVT_WEBVIEW_SCRIPT_RESULT, &DesignWebSkin::OnScriptResult, this);
-}
+// Before the web view goes with the panel's children.
+DesignWebSkin::~DesignWebSkin() { calls_.reset(); }
 
 void DesignWebSkin::LoadURL(const std::string& url) {
   if (web_) web_->LoadURL(wxString::FromUTF8(url));
@@ -95,14 +94,13 @@ std::optional<DesignWebSkin::Json> DesignWebSkin::Run(const std::string& express
 void DesignWebSkin::RunAsync(const std::string& expression) {
   if (!web_) return;
   ++queued_;
-  wxLogNull quiet;
-  web_->RunScriptAsync(wxString::FromUTF8(design::WrapExpression(expression)));
+  calls_->Run(design::WrapExpression(expression));
 }
 
-void DesignWebSkin::OnScriptResult(wxWebViewEvent& event) {
+void DesignWebSkin::OnScriptResult(bool ok, const std::string& text) {
   if (queued_ > 0) --queued_;
   // The answer is not used; a failure is only logged.
-  design::DecodeResult(!event.IsError(), event.GetString().utf8_string());
+  design::DecodeResult(ok, text);
 }
 
 bool DesignWebSkin::WaitQueued(double seconds) {

@@ -6,8 +6,9 @@
 // Page calls whose answer is not needed run asynchronously, in order; reads
 // run synchronously and first wait for the queued calls, because a
 // synchronous call runs a nested event loop in which mouse and idle events
-// are handled.
+// are handled. Calls still running when the view goes answer to nobody.
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,16 +17,17 @@
 #include <nlohmann/json.hpp>
 
 class wxWebView;
-class wxWebViewEvent;
 
 namespace kestrel {
+
+class PageCalls;
 
 class DesignWebSkin : public wxPanel {
  public:
   using Json = nlohmann::ordered_json;
 
   DesignWebSkin(wxWindow* parent, const wxPoint& pos, const wxSize& size);
-  // Waits at most 2 seconds for queued calls: their answers name this view.
+  // Cancels the queued calls; their answers, if any come, are dropped.
   ~DesignWebSkin() override;
 
   // False when no web view could be made.
@@ -46,9 +48,10 @@ class DesignWebSkin : public wxPanel {
   wxSize SurfaceSize() const;
 
  private:
-  void OnScriptResult(wxWebViewEvent& event);
+  void OnScriptResult(bool ok, const std::string& text);
 
   wxWebView* web_ = nullptr;
+  std::unique_ptr<PageCalls> calls_;
   wxWindow* skin_ = nullptr;
   int queued_ = 0;
 };

@@ -40,8 +40,10 @@ const SERVICE = path.join(ROOT, "data", "node", "tarnserve.js");
 const RUNTIME = fs.readFileSync(path.join(ROOT, "data", "tarn", "tarn.js"), "utf8");
 const CORPUS = path.join(__dirname, "corpus");
 
-const RUN_MS = 2000;      // synchronous part of one program
-const SETTLE_MS = 3000;   // timers and promises after it
+// Bounds that only end a hung program: a loaded machine runs slowly.
+const RUN_MS = 60000;     // synchronous part of one program
+const TIMER_MS = 3000;    // longest timer delay; longer ones fire after this
+const SETTLE_MS = 60000;  // timers and promises after it
 
 // ---- the tool service ----
 
@@ -69,7 +71,7 @@ class Service {
   post(op, fields) {
     const body = new URLSearchParams(fields).toString();
     return new Promise((resolve, reject) => {
-      const req = http.request({ host: "127.0.0.1", port: this.port, path: "/" + op, method: "POST",
+      const req = http.request({ host: "127.0.0.1", port: this.port, path: "/" + op, method: "POST", agent: false,
         headers: { "Content-Type": "application/x-www-form-urlencoded" } }, (res) => {
         let text = "";
         res.setEncoding("utf8");
@@ -233,7 +235,7 @@ async function runJs(js, spec) {
     console: { log: say(lines), info: say(lines), warn: say(logged), error: say(logged), debug: say(logged) },
     setTimeout: (fn, ms, ...rest) => {
       pending++;
-      const h = setTimeout(() => { pending--; timers.delete(h); guard(fn)(...rest); }, Math.min(Number(ms) || 0, SETTLE_MS));
+      const h = setTimeout(() => { pending--; timers.delete(h); guard(fn)(...rest); }, Math.min(Number(ms) || 0, TIMER_MS));
       timers.set(h, "timeout");
       return h;
     },

@@ -59,8 +59,9 @@ async function run(page, expression) {
   return JSON.parse(JSON.stringify(value === undefined ? null : value));
 }
 
+// A generous bound: it only ends a hung run.
 async function waitLoaded(page) {
-  for (let i = 0; i < 100; i++) {
+  for (const until = Date.now() + 60000; Date.now() < until;) {
     if ((await run(page, 'Tarn.designEditor.loaded')) === true) return;
     await page.waitForTimeout(50);
   }

@@ -68,7 +68,7 @@ function cached(page) {
 
 // Generous: under a loaded CI machine the worker's install can take seconds.
 async function until(what, probe) {
-  for (let i = 0; i < 600; i++) {
+  for (const end = Date.now() + 120000; Date.now() < end;) {
     const v = await probe();
     if (v) return v;
     await new Promise((r) => setTimeout(r, 50));

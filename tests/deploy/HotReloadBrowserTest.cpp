@@ -14,8 +14,10 @@ namespace fs = std::filesystem;
 using namespace kestrel;
 
 namespace {
+// A generous bound: it only ends a hung run.
 bool WaitClients(HotReloadServer& server, size_t n) {
-  for (int i = 0; i < 1000 && server.clients() != n; ++i) usleep(10000);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (server.clients() != n && std::chrono::steady_clock::now() < until) usleep(10000);
   return server.clients() == n;
 }
 }  // namespace

@@ -140,9 +140,9 @@ TEST_F(CodeEditorDialogTest, TakesThePropertyFromPreCommitsButNotItsOwnEdits) {
 
   // The main window's shortcuts are suspended while the text has the focus.
   dialog->control()->SetFocus();
-  EXPECT_TRUE(PumpUntil([&] { return controller->accelerators_disabled(); }));
+  EXPECT_TRUE(PumpUntil([&] { return controller->accelerators_disabled(); }, 30000));
   dialog->FindWindow(wxID_APPLY)->SetFocus();
-  EXPECT_TRUE(PumpUntil([&] { return !controller->accelerators_disabled(); }));
+  EXPECT_TRUE(PumpUntil([&] { return !controller->accelerators_disabled(); }, 30000));
   Press(dialog, wxID_CANCEL);
 }
 

@@ -3,6 +3,7 @@
 #include <wx/bmpbuttn.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/menu.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -142,8 +143,9 @@ TEST_F(EditorBarTest, ZoomMenuSetsTheImagesAndZoomsTheDesignView) {
 
 TEST_F(EditorBarTest, ZoomButtonPopsUpTheLevels) {
   EditorBar* bar = BarOf(*form);
-  // Once the menu is up: down to the third level and choose it; should the
-  // menu stay up, Escape ends it later.
+  // Once the menu is up (after its open event, outside its handler): down
+  // to the third level and choose it; should the menu stay up, Escape ends
+  // it much later.
   wxTimer choose, escape;
   choose.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
     wxUIActionSimulator sim;
@@ -151,8 +153,12 @@ TEST_F(EditorBarTest, ZoomButtonPopsUpTheLevels) {
     sim.Char(WXK_RETURN);
   });
   escape.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().Char(WXK_ESCAPE); });
-  choose.StartOnce(800);
-  escape.StartOnce(5000);
+  bar->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& e) {
+    e.Skip();
+    if (!choose.IsRunning()) choose.StartOnce(100);
+    escape.StartOnce(30000);
+  });
+  escape.StartOnce(60000);  // should the menu never open
   Click(bar->zoom_button());
   PumpEvents(5);
   EXPECT_EQ(bar->zoom_level(), 50);

@@ -36,7 +36,7 @@ test.after(() => child && child.kill());
 function request(op, body, json) {
   const data = json ? JSON.stringify(body) : new URLSearchParams(body).toString();
   return new Promise((resolve, reject) => {
-    const req = http.request({ host: "127.0.0.1", port, path: "/" + op, method: "POST",
+    const req = http.request({ host: "127.0.0.1", port, path: "/" + op, method: "POST", agent: false,
       headers: { "Content-Type": json ? "application/json" : "application/x-www-form-urlencoded" } }, (res) => {
       let text = "";
       res.setEncoding("utf8");

@@ -22,7 +22,9 @@ test.after(() => child.kill());
 function translate(fields) {
   const data = new URLSearchParams({ functions: "[]", arrays: "[]", ...fields }).toString();
   return new Promise((resolve, reject) => {
-    const req = http.request({ host: "127.0.0.1", port, path: "/translate", method: "POST", headers: {
+    // A connection of its own: a kept-alive one may have been closed by the
+    // service while this process was busy translating by itself.
+    const req = http.request({ host: "127.0.0.1", port, path: "/translate", method: "POST", agent: false, headers: {
       "Content-Type": "application/x-www-form-urlencoded", "Content-Length": Buffer.byteLength(data) } }, (res) => {
       let text = "";
       res.setEncoding("utf8");

@@ -32,7 +32,7 @@ function run(basic, options = {}, globals = {}) {
   const ctx = vm.createContext({});
   runtime(ctx, out);
   Object.assign(ctx, globals, { out });
-  vm.runInContext(r.output, ctx, { timeout: 2000 });
+  vm.runInContext(r.output, ctx, { timeout: 60000 });  // only ends a hung run
   ctx.js = r.output;
   return ctx;
 }

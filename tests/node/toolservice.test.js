@@ -29,7 +29,7 @@ test.after(() => child.kill());
 function request(op, body, { json = false, headers = {}, method = "POST" } = {}) {
   const data = json ? JSON.stringify(body) : new URLSearchParams(body).toString();
   return new Promise((resolve, reject) => {
-    const req = http.request({ host: "127.0.0.1", port, path: "/" + op, method, headers: {
+    const req = http.request({ host: "127.0.0.1", port, path: "/" + op, method, agent: false, headers: {
       "Content-Type": json ? "application/json" : "application/x-www-form-urlencoded", ...headers } }, (res) => {
       let text = "";
       res.setEncoding("utf8");
@@ -139,7 +139,7 @@ test("the obfuscator takes older option names and keeps behaviour", async () => 
     assert.strictEqual(typeof r.body, "string");
     assert.notStrictEqual(r.body, code);
     const ctx = vm.createContext({});
-    vm.runInContext(r.body, ctx, { timeout: 5000 });
+    vm.runInContext(r.body, ctx, { timeout: 60000 });  // only ends a hung run
     assert.strictEqual(ctx.result, "5!");
   }
   assert.strictEqual((await request("javascript-obfuscator", { code, obfuscatorSettings: JSON.stringify(HIGH) })).status, 200);
@@ -173,7 +173,7 @@ test("nothing but the port ever reaches standard output", async () => {
 
 function rawRequest(op, { headers = {}, body = null, chunks = 0, chunk = null } = {}) {
   return new Promise((resolve, reject) => {
-    const req = http.request({ host: "127.0.0.1", port, path: "/" + op, method: "POST", headers }, (res) => {
+    const req = http.request({ host: "127.0.0.1", port, path: "/" + op, method: "POST", agent: false, headers }, (res) => {
       let text = "";
       res.setEncoding("utf8");
       res.on("data", (c) => (text += c));

@@ -11,18 +11,19 @@ const os = require('node:os');
 const path = require('node:path');
 const { chromium } = require(path.join(__dirname, '..', 'browser', 'node_modules', 'playwright-core'));
 
-const HIT_WAIT_MS = 5000;
+const HIT_WAIT_MS = 60000;  // only ends a hung run: a loaded machine is slow
 const SETTLE_MS = 400;  // a second call of the handler would come by then
+const STEP_MS = 60000;
 
 async function step(page, s) {
   const [kind, a, b] = s;
   switch (kind) {
-    case 'click': return page.click(a, { timeout: 5000 });
-    case 'fill': return page.fill(a, b, { timeout: 5000 });
-    case 'press': return page.press(a, b, { timeout: 5000 });
-    case 'select': return page.selectOption(a, b, { timeout: 5000 });
+    case 'click': return page.click(a, { timeout: STEP_MS });
+    case 'fill': return page.fill(a, b, { timeout: STEP_MS });
+    case 'press': return page.press(a, b, { timeout: STEP_MS });
+    case 'select': return page.selectOption(a, b, { timeout: STEP_MS });
     case 'eval': return page.evaluate(a);
-    case 'wait': return page.waitForSelector(a, { state: 'visible', timeout: 5000 });
+    case 'wait': return page.waitForSelector(a, { state: 'visible', timeout: STEP_MS });
     default: throw new Error('unknown step ' + kind);
   }
 }

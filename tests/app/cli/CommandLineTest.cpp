@@ -20,7 +20,7 @@ struct Outcome {
 Outcome Kestrel(const std::string& args) {
   TempDir dir;
   std::string errFile = (dir.path() / "err").string();
-  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY HOME=" + dir.str() + " timeout 20 " +
+  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY HOME=" + dir.str() + " timeout 120 " +
                     (InstallTree() / "kestrel").string() + " " + args + " 2>" + errFile;
   Outcome r;
   FILE* p = ::popen(cmd.c_str(), "r");

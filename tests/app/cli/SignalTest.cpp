@@ -56,24 +56,27 @@ TEST(ProgramEnd, NoChildOutlivesTheProgram) {
     o.pipeStdout = false;
     o.endWithParent = true;
     auto program = ChildProcess::Spawn(o);
-    // Started when both servers run: the static server and the tool service.
+    // Started when both servers run: the tool service, and the static server
+    // on its run folder (a child only shows its command line once it has
+    // started its program, and the folder is made before it).
     std::set<int> kids;
-    for (auto deadline = std::chrono::steady_clock::now() + 60s;
+    std::string runFolder;
+    for (auto deadline = std::chrono::steady_clock::now() + 120s;
          std::chrono::steady_clock::now() < deadline && program->Running(); std::this_thread::sleep_for(100ms)) {
       kids = ChildrenOf(program->pid());
       int servers = 0;
-      for (int k : kids) servers += CommandLine(k).find("tarnserve.js") != std::string::npos ? 1 : 0;
-      if (servers == 1 && kids.size() >= 2) break;
+      runFolder.clear();
+      for (int k : kids) {
+        const std::string cmd = CommandLine(k);
+        servers += cmd.find("tarnserve.js") != std::string::npos ? 1 : 0;
+        auto at = cmd.find("kestrel-run-");
+        if (at != std::string::npos) runFolder = cmd.substr(cmd.rfind(' ', at) + 1, cmd.find(' ', at) - cmd.rfind(' ', at) - 1);
+      }
+      if (servers == 1 && !runFolder.empty() && kids.size() >= 2) break;
     }
     ASSERT_GE(kids.size(), 2u) << "the program did not start its servers";
-    std::string runFolder;
-    for (int k : kids) {
-      std::string cmd = CommandLine(k);
-      auto at = cmd.find("kestrel-run-");
-      if (at != std::string::npos) runFolder = cmd.substr(cmd.rfind(' ', at) + 1, cmd.find(' ', at) - cmd.rfind(' ', at) - 1);
-    }
     ::kill(program->pid(), sig);
-    auto status = program->WaitFor(20s);
+    auto status = program->WaitFor(60s);
     ASSERT_TRUE(status) << "the program did not end on signal " << sig;
     if (sig == SIGTERM) {
       EXPECT_EQ(*status, 0);
@@ -81,7 +84,7 @@ TEST(ProgramEnd, NoChildOutlivesTheProgram) {
       EXPECT_FALSE(fs::exists(runFolder)) << runFolder;
     }
     for (int k : kids) {
-      for (auto deadline = std::chrono::steady_clock::now() + 5s; !Gone(k) && std::chrono::steady_clock::now() < deadline;)
+      for (auto deadline = std::chrono::steady_clock::now() + 30s; !Gone(k) && std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(50ms);
       EXPECT_TRUE(Gone(k)) << "signal " << sig << ": " << CommandLine(k);
     }

@@ -138,7 +138,7 @@ bool FocusIn(wxWindow* w) {
   R().frame->Raise();
   PumpEvents(3);
   w->SetFocus();
-  return WaitFor([&] { return wxWindow::FindFocus() == w || (wxWindow::FindFocus() && w->IsDescendant(wxWindow::FindFocus())); }, 5s);
+  return WaitFor([&] { return wxWindow::FindFocus() == w || (wxWindow::FindFocus() && w->IsDescendant(wxWindow::FindFocus())); }, 30s);
 }
 
 // A menu command that has no accelerator: GTK's native menus cannot be opened
@@ -457,7 +457,7 @@ TEST_F(RoadTest, Step3ToolboxDesign) {
   ToolboxPanel* box = Toolbox();
   ASSERT_TRUE(box);
   wxTreeCtrl* tree = box->tree;
-  ASSERT_TRUE(WaitFor([&] { return tree->IsShownOnScreen(); }, 10s));
+  ASSERT_TRUE(WaitFor([&] { return tree->IsShownOnScreen(); }, 30s));
   // The button: a double-click on its toolbox entry.
   std::function<wxTreeItemId(wxTreeItemId)> find = [&](wxTreeItemId at) -> wxTreeItemId {
     wxTreeItemIdValue cookie;
@@ -475,7 +475,7 @@ TEST_F(RoadTest, Step3ToolboxDesign) {
   ASSERT_TRUE(tree->GetBoundingRect(entry, rect, true));
   MoveTo(tree, wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
   wxUIActionSimulator().MouseDblClick();
-  ASSERT_TRUE(WaitFor([&] { return form->Children().size() == 1; }, 10s)) << "the double-click added nothing";
+  ASSERT_TRUE(WaitFor([&] { return form->Children().size() == 1; }, 30s)) << "the double-click added nothing";
   R().button = form->Children().back();
   // The label: dropped through the design surface's drop target (a drag from
   // the toolbox tree is a toolkit drag and drop, which synthetic input cannot
@@ -524,7 +524,7 @@ void FocusRow(const std::string& property) {
   const wxRect r = g->GetPropertyRect(row, row);
   const wxPoint at = g->CalcScrolledPosition(wxPoint(g->GetSplitterPosition() + 30, r.y + r.height / 2));
   ClickAt(g, at);
-  ASSERT_TRUE(WaitFor([&] { return g->GetSelection() == row && g->GetEditorControl(); }, 5s)) << property;
+  ASSERT_TRUE(WaitFor([&] { return g->GetSelection() == row && g->GetEditorControl(); }, 30s)) << property;
   wxWindow* editor = g->GetEditorControl();
   if (wxWindow::FindFocus() != editor) editor->SetFocus();
   PumpEvents(5);
@@ -547,7 +547,7 @@ void Select(const TarnObjectPtr& widget) {
   DesignEditor* d = Design(R().form);
   ASSERT_TRUE(WaitFor([&] { return PageReady(d); }, 30s));
   ClickAt(d->skin(), Middle(d, widget->Id()));
-  ASSERT_TRUE(WaitFor([&] { return Controller().selection == Selection{widget}; }, 5s)) << widget->Id();
+  ASSERT_TRUE(WaitFor([&] { return Controller().selection == Selection{widget}; }, 30s)) << widget->Id();
 }
 
 TEST_F(RoadTest, Step4Properties) {
@@ -563,7 +563,7 @@ TEST_F(RoadTest, Step4Properties) {
   ModalAnswers::Get().Clear();
   ModalAnswers::Get().Push(wxID_OK);
   TypeRow("id", "1st");
-  ASSERT_TRUE(WaitFor([] { return !ModalAnswers::Get().shown.empty(); }, 5s)) << "no message for a bad id";
+  ASSERT_TRUE(WaitFor([] { return !ModalAnswers::Get().shown.empty(); }, 30s)) << "no message for a bad id";
   EXPECT_EQ(ModalAnswers::Get().shown[0].text, "ID must start with a letter.");
   EXPECT_EQ(label->Id(), before);
   TypeRow("id", "Answer");
@@ -608,7 +608,7 @@ TEST_F(RoadTest, Step5CodeView) {
   Key(WXK_DOWN);
   if (!WaitFor([] { return Controller().current_view() == std::optional<std::string>("Code"); }, 3s))
     Key(WXK_RETURN);
-  ASSERT_TRUE(WaitFor([] { return Controller().current_view() == std::optional<std::string>("Code"); }, 10s))
+  ASSERT_TRUE(WaitFor([] { return Controller().current_view() == std::optional<std::string>("Code"); }, 30s))
       << "the handler did not open";
   CodeEditor* view = Code(R().form);
   ASSERT_TRUE(view);
@@ -619,7 +619,7 @@ TEST_F(RoadTest, Step5CodeView) {
   Key(WXK_END);
   Key(WXK_RETURN);
   Type(label->Id() + ".");
-  EXPECT_TRUE(WaitFor([&] { return c->AutoCompActive(); }, 10s)) << "no completion after the dot";
+  EXPECT_TRUE(WaitFor([&] { return c->AutoCompActive(); }, 30s)) << "no completion after the dot";
   Shot("5-completion");
   Type("textContent");
   if (c->AutoCompActive()) Key(WXK_ESCAPE);
@@ -638,7 +638,7 @@ TEST_F(RoadTest, Step5CodeView) {
   Type("dim enum");
   const int bad = c->GetCurrentLine();
   Key(WXK_RETURN);
-  ASSERT_TRUE(WaitFor([&] { return c->Errors().count(bad) == 1; }, 10s)) << "no error for the wrong line";
+  ASSERT_TRUE(WaitFor([&] { return c->Errors().count(bad) == 1; }, 30s)) << "no error for the wrong line";
   c->Update();
   EXPECT_NE(c->IndicatorValueAt(0, firstChar(bad)), 0) << "the bad line has its squiggle";
   Shot("5-squiggle");
@@ -697,7 +697,7 @@ TEST_F(RoadTest, Step7SaveReopenDeployFind) {
   const std::string file = Controller().GetCurrent()->GetText("filename");
   FocusIn(R().frame->Work);
   Key('S', wxMOD_CONTROL);
-  ASSERT_TRUE(WaitFor([] { return !Controller().dirty(); }, 10s));
+  ASSERT_TRUE(WaitFor([] { return !Controller().dirty(); }, 30s));
   const std::string saved = ReadFile(file);
   auto tree = [](const TarnObjectPtr& project) {
     std::string out;
@@ -808,7 +808,7 @@ TEST_F(RoadTest, Step7FindAndReplaceInAllCode) {
   ASSERT_TRUE(WaitFor([&] {
     find = dynamic_cast<Find*>(Controller()._find);
     return find && find->IsShownOnScreen();
-  }, 10s)) << "no Find dialog";
+  }, 30s)) << "no Find dialog";
   ClickMiddle(find->findCombo);
   Key('a', wxMOD_CONTROL);
   Type("Clicked");
@@ -827,12 +827,12 @@ TEST_F(RoadTest, Step7FindAndReplaceInAllCode) {
   ASSERT_TRUE(WaitFor([] {
     Controller().Message(nullptr, IDECMessages::MSG_COMMIT);
     return R().form->GetText("script").find("\"Pressed\"") != std::string::npos;
-  }, 10s)) << R().form->GetText("script");
+  }, 30s)) << R().form->GetText("script");
   ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
   EXPECT_EQ(ModalAnswers::Get().shown[0].text, "1 occurrence(s) replaced.");
   EXPECT_THAT(R().form->GetText("script"), ::testing::Not(HasSubstr("Clicked")));
   ClickMiddle(find->cancelButton);
-  EXPECT_TRUE(WaitFor([&] { return !find->IsShown(); }, 5s));
+  EXPECT_TRUE(WaitFor([&] { return !find->IsShown(); }, 30s));
 }
 
 // ---------------------------------------------------------------- 8
@@ -863,20 +863,20 @@ TEST_F(RoadTest, Step8Exit) {
   // Saved first, so that Exit asks nothing.
   FocusIn(R().frame->Work);
   Key('S', wxMOD_CONTROL);
-  ASSERT_TRUE(WaitFor([] { return !Controller().dirty(); }, 10s));
+  ASSERT_TRUE(WaitFor([] { return !Controller().dirty(); }, 30s));
   const int nodePid = TheApp().node->pid();
   EXPECT_FALSE(RunningChildren().empty());
   ModalAnswers::Get().Clear();
   wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);  // File > Exit
   exit.SetEventObject(R().frame);
   R().frame->GetEventHandler()->ProcessEvent(exit);
-  ASSERT_TRUE(WaitFor([] { return TheApp().GetTopWindow() == nullptr || !TheApp().GetTopWindow()->IsShown(); }, 10s));
+  ASSERT_TRUE(WaitFor([] { return TheApp().GetTopWindow() == nullptr || !TheApp().GetTopWindow()->IsShown(); }, 30s));
   EXPECT_TRUE(ModalAnswers::Get().shown.empty()) << ModalAnswers::Get().shown[0].caption;
   PumpEvents(5);
   TheApp().Shutdown();
   R().frame = nullptr;
   EXPECT_NE(::kill(nodePid, 0) == 0 && RunningChildren().size() > 0, true);
-  EXPECT_TRUE(WaitFor([] { return RunningChildren().empty(); }, 10s)) << [] {
+  EXPECT_TRUE(WaitFor([] { return RunningChildren().empty(); }, 30s)) << [] {
     std::string left;
     for (int pid : RunningChildren()) left += ReadFile("/proc/" + std::to_string(pid) + "/cmdline") + "; ";
     return left;

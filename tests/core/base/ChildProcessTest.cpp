@@ -20,7 +20,7 @@ std::unique_ptr<ChildProcess> Shell(const std::string& script) {
 
 TEST(ChildProcess, FirstLineTrimmedOfItsLineEnd) {
   auto c = Shell("printf '  54321\\r\\nrest\\n'");
-  EXPECT_EQ(c->ReadLine(5s), "  54321");
+  EXPECT_EQ(c->ReadLine(60s), "  54321");
   EXPECT_EQ(c->ReadAll(), "rest\n");
   EXPECT_EQ(c->Wait(), 0);
 }
@@ -42,7 +42,7 @@ TEST(ChildProcess, SilenceAndEndOfOutputAreTellApart) {
 
   // A partial line and then the end: no line, and the caller learns it ended.
   auto ended = Shell("printf 'partial'; exit 3");
-  EXPECT_EQ(ended->ReadLine(5s), std::nullopt);
+  EXPECT_EQ(ended->ReadLine(60s), std::nullopt);
   EXPECT_TRUE(ended->StdoutEnded());
   EXPECT_THROW(ended->RequireLine(5s, "x"), ChildProcessError);
   EXPECT_EQ(ended->Wait(), 3);
@@ -52,7 +52,7 @@ TEST(ChildProcess, MissingProgramAndSignals) {
   EXPECT_THROW(ChildProcess::Spawn({{"/nonexistent/program"}}), ChildProcessError);
   // As a group, so the shell's sleeping child goes too.
   auto c = ChildProcess::Spawn({{"/bin/sh", "-c", "trap '' TERM; echo ready; sleep 30"}, "", true, false, false, true});
-  ASSERT_EQ(c->ReadLine(5s), "ready");
+  ASSERT_EQ(c->ReadLine(60s), "ready");
   c->Terminate(200ms);  // ignores SIGTERM: killed after the grace time
   EXPECT_EQ(c->Wait(), 128 + 9);
 }
@@ -101,7 +101,7 @@ TEST(ChildProcess, ChildrenEndWithTheProgram) {
     ASSERT_EQ(::read(report[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
     ::close(report[0]);
     ::waitpid(program, nullptr, 0);
-    auto deadline = std::chrono::steady_clock::now() + (endWithParent ? 5s : 300ms);
+    auto deadline = std::chrono::steady_clock::now() + (endWithParent ? 60s : 300ms);
     while (!Gone(child) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
     EXPECT_EQ(Gone(child), endWithParent);
     if (!endWithParent) ::kill(child, SIGKILL);
@@ -113,11 +113,11 @@ TEST(ChildProcess, NewSessionLeadsItsGroupAndEndsAsAGroup) {
   o.argv = {"/bin/sh", "-c", "sleep 30 & echo $!; wait"};
   o.newSession = true;
   auto c = ChildProcess::Spawn(o);
-  const pid_t grandchild = std::stoi(c->RequireLine(5s, "the shell"));
+  const pid_t grandchild = std::stoi(c->RequireLine(60s, "the shell"));
   EXPECT_EQ(::getsid(c->pid()), c->pid());
   EXPECT_EQ(::getpgid(grandchild), c->pid());
   c->Terminate(2s);
-  auto deadline = std::chrono::steady_clock::now() + 5s;
+  auto deadline = std::chrono::steady_clock::now() + 60s;
   while (!Gone(grandchild) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
   EXPECT_TRUE(Gone(grandchild));
 }
@@ -128,7 +128,7 @@ TEST(ChildProcess, MergedOutputAndBothPipesDrained) {
   merged.mergeStderr = true;
   auto m = ChildProcess::Spawn(merged);
   std::string text;
-  while (m->ReadSome(text, 5s)) {
+  while (m->ReadSome(text, 60s)) {
   }
   EXPECT_EQ(text, "out\nerr\n");
   EXPECT_EQ(m->Wait(), 3);
@@ -140,7 +140,7 @@ TEST(ChildProcess, MergedOutputAndBothPipesDrained) {
   o.pipeStderr = true;
   auto c = ChildProcess::Spawn(o);
   c->DrainInBackground(6);
-  EXPECT_EQ(c->WaitFor(20s), 0);
+  EXPECT_EQ(c->WaitFor(60s), 0);
   EXPECT_EQ(c->DrainedStderr(5s), "first\n");
 }
 
@@ -153,7 +153,7 @@ TEST(ChildProcess, AReleasedChildOutlivesItsObject) {
     o.newSession = true;
     auto c = ChildProcess::Spawn(o);
     pid = c->pid();
-    EXPECT_EQ(c->ReadLine(5s), "up");
+    EXPECT_EQ(c->ReadLine(60s), "up");
     c->DrainInBackground();
     c->Release();
   }  // neither ends the child nor waits for its output

@@ -199,6 +199,10 @@ TEST_F(ElectronTest, EarlyStopsAndAMissingIcon) {
 }
 
 TEST_F(ElectronTest, AFailedInstallIsReportedAndEndsIt) {
+  // The silence limit applies to every npm call, "-v" too, and counts from
+  // the start: it must leave a loaded machine time to start Node.js, yet end
+  // the silent install long before the fake would end it by itself.
+  const int stay = 300;
   struct Case {
     const char* name;
     nlohmann::json act;
@@ -207,7 +211,7 @@ TEST_F(ElectronTest, AFailedInstallIsReportedAndEndsIt) {
   } cases[] = {
       {"npm says so", {{"out", "npm error code E404\nnpm error 404 Not Found\n"}, {"exit", 1}}, 5min, "npm error code E404"},
       {"exit status only", {{"out", "lifecycle script failed\n"}, {"exit", 2}}, 5min, "lifecycle script failed"},
-      {"silent too long", {{"out", "fetching\n"}, {"stay", 30}}, 700ms, "without output"},
+      {"silent too long", {{"out", "fetching\n"}, {"stay", stay}}, 15s, "without output"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -216,7 +220,8 @@ TEST_F(ElectronTest, AFailedInstallIsReportedAndEndsIt) {
     Script({{"install", c.act}});
     const auto start = std::chrono::steady_clock::now();
     ElectronDeploy(*controller, "Run");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    // Ended by the program, not by the fake's own end.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(stay / 2));
     const auto shown = Reports();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "subprocess exception");
@@ -231,13 +236,17 @@ TEST_F(ElectronTest, AFailedInstallIsReportedAndEndsIt) {
 TEST_F(ElectronTest, StartErrorsAreShownAndARunningAppIsEndedByTheNextRun) {
   const std::string start = "run start";
   Script({{start, {{"err", "Error: Cannot find module 'electron'\n"}, {"exit", 1}}}});
+  // Watched until it ends, however slowly Node.js starts here.
+  ElectronToolsInUse().startCheck = 120s;
   ElectronDeploy(*controller, "Run");
   auto shown = Reports();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text, "subprocess electron run error\nError: Cannot find module 'electron'\n");
   EXPECT_EQ(ElectronActive(), nullptr);
 
-  // One that keeps running and floods both pipes with 10 MB.
+  // One that keeps running and floods both pipes with 10 MB: still running
+  // when the watch ends.
+  ElectronToolsInUse().startCheck = 1500ms;
   Script({{start, {{"flood", 10 << 20}, {"stay", 60}}}});
   {
     LogCapture capture;

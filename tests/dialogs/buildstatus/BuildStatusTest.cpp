@@ -76,7 +76,9 @@ TEST_F(BuildStatusTest, NothingSubmittedPollsOn) {
   EXPECT_EQ(Polls(), 0u);  // no token: no call
   GaleBuilderThread::SetTokenForTest("tok");
   SetStatus({{"status", "Queueing"}});
-  for (int i = 0; i < 10; ++i) {
+  // Polled on its timer until the status shows; the bound only ends a hung run.
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       (Polls() < 2 || bs->page.find("Queueing") == std::string::npos) && std::chrono::steady_clock::now() < until;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     PumpEvents(2);
   }

@@ -416,7 +416,7 @@ TEST_F(StaticServer, AFailedStartKeepsTheDialogOpenAndTheOldPort) {
                                     "console.log(String(p || 40001));\n"
                                     "setInterval(() => {}, 1000);\n");
   LocalServer server(Node(), script.string());
-  server.firstLineLimit = std::chrono::milliseconds(3000);
+  server.firstLineLimit = std::chrono::milliseconds(60000);  // only ends a hung run
   settings->staticPort = 40002;
   server.start(settings->staticPort);
   const Json before = Snapshot();

@@ -30,11 +30,14 @@ function serve(root) {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
+// Only ends a hung run: a loaded machine is slow.
+const WAIT_MS = 60000;
+
 async function step(page, s) {
   const [kind, a, b] = s;
   switch (kind) {
-    case 'click': return page.click(a, { timeout: 5000 });
-    case 'fill': return page.fill(a, b, { timeout: 5000 });
+    case 'click': return page.click(a, { timeout: WAIT_MS });
+    case 'fill': return page.fill(a, b, { timeout: WAIT_MS });
     case 'eval': return page.evaluate(a);
     case 'drag': {
       const box = await page.locator(a).boundingBox();
@@ -67,10 +70,18 @@ async function runJob(context, job) {
     await page.goto(origin + '/index.html', { waitUntil: 'load' });
     await page.waitForLoadState('networkidle');
     for (const s of job.steps) await step(page, s);
-    await page.waitForTimeout(200);
-    for (const [where] of job.expect) {
-      if (where.startsWith('js:')) result.found.push(String(await page.evaluate(where.slice(3))));
-      else result.found.push(await page.locator(where).textContent({ timeout: 5000 }));
+    // Each expected text is waited for (the steps' handlers may still be at
+    // work); what is there at the end of the wait is reported as found.
+    for (const [where, want] of job.expect) {
+      const read = async () => (where.startsWith('js:') ? String(await page.evaluate(where.slice(3)))
+        : await page.locator(where).textContent({ timeout: WAIT_MS }));
+      const until = Date.now() + WAIT_MS;
+      let found = await read();
+      while (!String(found).includes(want) && Date.now() < until) {
+        await page.waitForTimeout(50);
+        found = await read();
+      }
+      result.found.push(found);
     }
     await page.screenshot({ path: job.screenshot, fullPage: true });
   } catch (err) {

@@ -265,7 +265,8 @@ TEST_F(CodeCtrlSyntax, LeavingABadLineMarksItAndMendingClearsTheMark) {
   const wxPoint p = ctrl->PointFromPosition(ctrl->PositionFromLine(1) + 2);
   wxUIActionSimulator sim;
   sim.MouseMove(ctrl->ClientToScreen(p + wxPoint(2, ctrl->TextHeight(1) / 2)));
-  for (int i = 0; i < 40 && !ctrl->CallTipActive(); ++i) {
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       !ctrl->CallTipActive() && std::chrono::steady_clock::now() < until;) {
     PumpEvents(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

@@ -465,18 +465,18 @@ TEST_F(FrameTest, MaximizedWindowKeepsTheLastNormalRectangle) {
   bool found = false;
   for (const auto& dir : {"/usr/bin", "/usr/local/bin"}) found |= fs::exists(fs::path(dir) / "openbox");
   if (!found || !path) GTEST_SKIP() << "openbox is not installed";
+  // Openbox runs its start-up command once it manages the screen.
+  TempDir marks;
+  const fs::path up = marks.path() / "up";
   ChildOptions o;
-  o.argv = {"openbox", "--sm-disable"};
+  o.argv = {"openbox", "--sm-disable", "--startup", "touch " + up.string()};
   o.pipeStdout = false;
   auto wm = ChildProcess::Spawn(o);
-  wxMilliSleep(700);
+  ASSERT_TRUE(PumpUntil([&] { return fs::exists(up); }, 60000)) << "openbox did not start";
   settings->ide_windowRect = {60, 70, 900, 650};
   settings->ide_maximized = true;
   MainFrame& f = Make();
-  for (int i = 0; i < 20 && !f.IsMaximized(); ++i) {
-    wxMilliSleep(50);
-    PumpEvents(2);
-  }
+  PumpUntil([&] { return f.IsMaximized(); }, 30000);
   EXPECT_TRUE(f.IsMaximized());
   f.SetSize(10, 10, 700, 500);  // while maximized: not stored
   PumpEvents(3);

@@ -1,0 +1,95 @@
+#include "editors/PageCalls.h"
+
+#include <wx/webview.h>
+
+#ifdef __WXGTK__
+#include <webkit2/webkit2.h>
+#endif
+
+namespace kestrel {
+
+struct PageCalls::State {
+  // Empty once the owner has gone.
+  std::function<void(bool, const std::string&)> answered;
+#ifdef __WXGTK__
+  GCancellable* cancellable = nullptr;
+#endif
+};
+
+#ifdef __WXGTK__
+
+namespace {
+
+struct Call {
+  std::shared_ptr<PageCalls::State> state;
+};
+
+void Finished(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Call> call(static_cast<Call*>(data));
+  GError* error = nullptr;
+  // The task keeps its web view alive until here, destroyed or not.
+#if WEBKIT_CHECK_VERSION(2, 40, 0)
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+#else
+  WebKitJavascriptResult* js = webkit_web_view_run_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  JSCValue* value = js ? JSC_VALUE(g_object_ref(webkit_javascript_result_get_js_value(js))) : nullptr;
+  if (js) webkit_javascript_result_unref(js);
+#endif
+  bool ok = value != nullptr;
+  std::string text;
+  if (value) {
+    char* s = jsc_value_to_string(value);
+    if (s) text = s;
+    g_free(s);
+    g_object_unref(value);
+  } else if (error) {
+    text = error->message ? error->message : "";
+  }
+  const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+  if (error) g_error_free(error);
+  if (!cancelled && call->state->answered) call->state->answered(ok, text);
+}
+
+}  // namespace
+
+PageCalls::PageCalls(wxWebView* web, std::function<void(bool, const std::string&)> answered)
+    : web_(web), state_(std::make_shared<State>()) {
+  state_->answered = std::move(answered);
+  state_->cancellable = g_cancellable_new();
+}
+
+PageCalls::~PageCalls() {
+  state_->answered = nullptr;
+  g_cancellable_cancel(state_->cancellable);
+  g_object_unref(state_->cancellable);
+  state_->cancellable = nullptr;
+}
+
+void PageCalls::Run(const std::string& script) {
+  auto* view = static_cast<WebKitWebView*>(web_->GetNativeBackend());
+  auto* call = new Call{state_};
+#if WEBKIT_CHECK_VERSION(2, 40, 0)
+  webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      state_->cancellable, Finished, call);
+#else
+  webkit_web_view_run_javascript(view, script.c_str(), state_->cancellable, Finished, call);
+#endif
+}
+
+#else  // the toolkit's own calls elsewhere
+
+PageCalls::PageCalls(wxWebView* web, std::function<void(bool, const std::string&)> answered)
+    : web_(web), state_(std::make_shared<State>()) {
+  state_->answered = std::move(answered);
+  web_->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, [state = state_](wxWebViewEvent& event) {
+    if (state->answered) state->answered(!event.IsError(), event.GetString().utf8_string());
+  });
+}
+
+PageCalls::~PageCalls() { state_->answered = nullptr; }
+
+void PageCalls::Run(const std::string& script) { web_->RunScriptAsync(wxString::FromUTF8(script)); }
+
+#endif
+
+}  // namespace kestrel

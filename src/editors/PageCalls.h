@@ -1,0 +1,32 @@
+// Page calls of a web view whose answers nobody waits for. They run in
+// order; when this goes, the calls still running are cancelled and their
+// answers go to nobody, so a call that ends after its view was destroyed
+// touches nothing. On GTK the calls go to WebKit itself: the toolkit's own
+// asynchronous call answers through the view object, even a destroyed one.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+class wxWebView;
+
+namespace kestrel {
+
+class PageCalls {
+ public:
+  // `answered(ok, text)`: the script's value as text, or the failure.
+  PageCalls(wxWebView* web, std::function<void(bool ok, const std::string& text)> answered);
+  ~PageCalls();
+  PageCalls(const PageCalls&) = delete;
+  PageCalls& operator=(const PageCalls&) = delete;
+
+  void Run(const std::string& script);
+
+  struct State;
+
+ private:
+  wxWebView* web_;
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace kestrel
