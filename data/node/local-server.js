@@ -50,7 +50,13 @@ function realFile(file, done) {
   });
 }
 
-const server = http.createServer((req, res) => {
+// A connection that sends nothing, or sends its headers too slowly, is
+// dropped: held connections would otherwise pile up for as long as their
+// clients like. The header checks run every second.
+const IDLE_MS = 10000;
+const HEADERS_MS = 10000;
+
+const server = http.createServer({ connectionsCheckingInterval: 1000 }, (req, res) => {
   if (req.method !== 'GET' && req.method !== 'HEAD') return fail(res, 405);
   if (!loopbackHost(req.headers.host)) return fail(res, 403);
   let raw;
@@ -94,6 +100,13 @@ const server = http.createServer((req, res) => {
     });
   });
 });
+
+server.headersTimeout = HEADERS_MS;
+server.requestTimeout = 2 * HEADERS_MS;
+server.keepAliveTimeout = 5000;  // idle between requests
+// Silent until its request: a response (a paused video, say) has no limit.
+server.on('connection', (socket) => socket.setTimeout(IDLE_MS, () => socket.destroy()));
+server.on('request', (req) => req.socket.setTimeout(0));
 
 let listening = false;
 server.on('error', (err) => {

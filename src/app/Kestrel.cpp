@@ -1,13 +1,16 @@
 #include "app/Kestrel.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include <wx/cmdline.h>
+#include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -101,9 +104,23 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
   endSignalTimer_ = std::make_unique<wxTimer>();
   endSignalTimer_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
     if (!g_endSignal) return;
-    Log().Info(Fmt("Signal {}: shutting down", g_endSignal.load()));
-    endSignalTimer_->Stop();
-    ExitMainLoop();
+    // In the main loop the loop ends and main shuts down. A modal dialog
+    // runs a loop of its own (and the code after it would go on), so there,
+    // or when the main loop has not ended a second later, the shut-down
+    // runs here and the process ends.
+    const bool inMainLoop = GetMainLoop() && wxEventLoopBase::GetActive() == GetMainLoop();
+    if (endSignalTicks_++ == 0) {
+      Log().Info(Fmt("Signal {}: shutting down", g_endSignal.load()));
+      if (inMainLoop) {
+        ExitMainLoop();
+        return;
+      }
+    } else if (endSignalTicks_ <= 5 && inMainLoop) {
+      return;
+    }
+    Shutdown();
+    std::fflush(nullptr);
+    ::_exit(0);
   });
   endSignalTimer_->Start(200);
   try {
@@ -361,6 +378,7 @@ void Kestrel::Shutdown() {
   inspectorHotKey_.reset();
   GaleBuilderThread::CancelAll();
   StopChildren();
+  if (controller) controller->RemoveSessionFolders();
   if (settings) {
     if (!settings->SaveSettings()) Log().Error("The settings could not be saved completely");
     Log().Debug("Shut-down: settings saved");

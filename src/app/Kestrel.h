@@ -76,6 +76,7 @@ class Kestrel : public wxApp {
   MainFrame* frame_ = nullptr;
   int exitCode_ = 1;
   bool shutDown_ = false;
+  int endSignalTicks_ = 0;  // timer ticks since an end signal was seen
 };
 
 // The running application object (nullptr before it exists).

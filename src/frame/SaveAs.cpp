@@ -15,6 +15,7 @@
 #include "core/base/Paths.h"
 #include "core/base/TarnLog.h"
 #include "core/controller/IDEController.h"
+#include "core/controller/ProjectSecrets.h"
 #include "frame/CommandsLog.h"
 #include "frame/FileCopy.h"
 #include "frame/ProjectCommands.h"
@@ -175,6 +176,8 @@ void ProjectCommands::SaveProjectAs(TarnObjectPtr proj) {
   if (!oldFolder.empty() && !CopyManifest(*page, oldFolder.string(), newFolder.string())) return;
 
   controller_.set_property({proj}, "filename", newFile.string());
+  // The copy files its passwords under an id of its own; the original keeps its entries.
+  RenewProjectSecretsId(*proj);
 
   // The old folder's files come along; its project file under the old name does not.
   if (!oldFolder.empty()) {

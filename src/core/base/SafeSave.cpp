@@ -49,12 +49,25 @@ bool IsOurTemp(const std::string& name) {
   return IsTempFor(name, name.substr(1, mark - 1));
 }
 
-void SyncFolder(const fs::path& folder) {
+// Makes the renames in `folder` durable; answers 0 or the system's error.
+// A file system that cannot sync a folder (EINVAL) has nothing to make durable.
+int SyncFolder(const fs::path& folder) {
   int dfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
+  if (dfd < 0) return errno;
+  int err = 0;
+  try {
+    Step("syncfolder");
+    if (::fsync(dfd) != 0 && errno != EINVAL) err = errno;
+  } catch (...) {
     ::close(dfd);
+    throw;
   }
+  ::close(dfd);
+  return err;
+}
+
+void SyncFolderOrThrow(const fs::path& folder, const std::string& shown) {
+  if (int err = SyncFolder(folder)) throw SaveError("Cannot write " + shown + ": " + std::strerror(err));
 }
 
 fs::path Beside(const std::string& path) {
@@ -63,12 +76,26 @@ fs::path Beside(const std::string& path) {
   return ec ? fs::path(path) : target;
 }
 
-// Writes and flushes a temporary beside `target` (a path that is no link);
-// answers its name. Throws SaveError naming `shown`.
-std::string WriteTemp(const fs::path& target, const std::string& shown, std::string_view content) {
-  std::string tmp = TempNameBeside(target);
+// Creates a file of our own at a fresh name beside `target`: never opened
+// through a link, never an existing file. A link found at the name is
+// removed (not followed) and the name tried again.
+int CreateFresh(const fs::path& target, std::string& tmp) {
+  for (int attempt = 0;; ++attempt) {
+    tmp = TempNameBeside(target);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST || attempt >= 8) return fd;
+    struct stat st {};
+    if (::lstat(tmp.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(tmp.c_str());
+  }
+}
+
+// Writes and flushes a temporary beside `target`; answers its name. The old
+// file's permissions are kept when `keepMode`. Throws SaveError naming `shown`.
+std::string WriteTemp(const fs::path& target, const std::string& shown, std::string_view content,
+                      bool keepMode = true) {
+  std::string tmp;
   Step("temp");
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  int fd = CreateFresh(target, tmp);
   if (fd < 0) throw SaveError("Cannot write " + shown + ": " + std::strerror(errno));
   auto bail = [&](int err) {
     ::close(fd);
@@ -77,7 +104,7 @@ std::string WriteTemp(const fs::path& target, const std::string& shown, std::str
   };
   // Keep the old file's permissions.
   struct stat st {};
-  if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  if (keepMode && ::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
   size_t off = 0;
   while (off < content.size()) {
     ssize_t n = ::write(fd, content.data() + off, content.size() - off);
@@ -154,8 +181,27 @@ void SafeSave(const std::string& path, std::string_view content) {
     throw SaveError("Cannot write " + path + ": " + std::strerror(err));
   }
   // Make the rename itself durable.
-  SyncFolder(target.parent_path());
+  SyncFolderOrThrow(target.parent_path(), path);
 }
+
+namespace {
+// The journal is our own file at its own name: written fresh beside that
+// name and renamed onto it, so a link planted there is replaced, never
+// followed.
+void PlaceJournal(const std::string& path, std::string_view content, bool& placed) {
+  std::error_code ec;
+  fs::path at = fs::absolute(path, ec);
+  if (ec) at = path;
+  std::string tmp = WriteTemp(at, path, content, false);
+  if (::rename(tmp.c_str(), at.c_str()) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    throw SaveError("Cannot write " + path + ": " + std::strerror(err));
+  }
+  placed = true;
+  SyncFolderOrThrow(at.parent_path(), path);
+}
+}  // namespace
 
 SaveTransaction::SaveTransaction(std::string journal, std::string root)
     : journal_(std::move(journal)), root_(std::move(root)) {}
@@ -192,8 +238,10 @@ void SaveTransaction::Commit() {
   journal += "end\n";
   if (g_failNext.exchange(false)) throw SaveError("Cannot write " + writes_.front().target + ": simulated failure");
   Step("journal");
-  SafeSave(journal_, journal);  // the point of no return: from here the new project wins
-  journaled_ = true;
+  // The point of no return: from here the new project wins. A journal that
+  // is in place but not yet durable keeps its temporaries for the next
+  // opening to complete.
+  PlaceJournal(journal_, journal, journaled_);
   for (auto& w : writes_) {
     Step("rename");
     fs::path target = Beside(w.target);
@@ -211,21 +259,32 @@ void SaveTransaction::Commit() {
   for (const auto& w : writes_) folders.push_back(Beside(w.target).parent_path());
   std::sort(folders.begin(), folders.end());
   folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-  for (const auto& f : folders) SyncFolder(f);
+  for (const auto& f : folders) SyncFolderOrThrow(f, writes_.empty() ? journal_ : writes_.front().target);
   Step("done");
   ::unlink(journal_.c_str());
-  SyncFolder(fs::path(journal_).parent_path());
+  SyncFolder(fs::path(journal_).parent_path());  // a journal that comes back is completed again, harmlessly
 }
 
-bool CompleteSaveJournal(const std::string& journal, const std::string& root, const std::string& allowedOutside) {
+JournalOutcome CompleteSaveJournal(const std::string& journal, const std::string& root,
+                                   const std::string& allowedOutside) {
+  JournalOutcome out;
   std::error_code ec;
-  if (!fs::is_regular_file(fs::symlink_status(journal, ec))) return false;
+  const auto status = fs::symlink_status(journal, ec);
+  if (fs::is_symlink(status)) {
+    ::unlink(journal.c_str());  // never ours: a link planted at the journal's name
+    return out;
+  }
+  if (!fs::is_regular_file(status)) return out;
   std::string text;
   try {
     text = ReadWholeFile(journal, 16 << 20);
   } catch (const SaveError&) {
-    return false;
+    return out;
   }
+  out.found = true;
+  auto fail = [&](const std::string& what, int err) {
+    if (out.problem.empty()) out.problem = what + ": " + std::strerror(err);
+  };
   std::string_view in(text);
   // Only a whole journal of ours is followed; it is put in place by one rename.
   bool whole = in.substr(0, kJournalMagic.size()) == kJournalMagic && in.size() >= 4 &&
@@ -248,13 +307,16 @@ bool CompleteSaveJournal(const std::string& journal, const std::string& root, co
         bool ours = temp.parent_path() == target.parent_path() &&
                     IsTempFor(temp.filename().string(), target.filename().string());
         bool placed = Inside(root, target) || (!allowed.empty() && fs::absolute(target, ec) == fs::absolute(allowed, ec));
+        // A temporary that is gone was renamed before the save ended.
         if (ours && placed && fs::is_regular_file(fs::symlink_status(temp, ec))) {
-          ::rename(temp.c_str(), target.c_str());
-          SyncFolder(target.parent_path());
+          if (::rename(temp.c_str(), target.c_str()) != 0) fail("Cannot write " + target.string(), errno);
+          else if (int err = SyncFolder(target.parent_path())) fail("Cannot write " + target.string(), err);
         }
       } else if (kind == 'D') {
         fs::path target(a);
-        if (Inside(root, target) && !fs::is_directory(fs::symlink_status(target, ec))) fs::remove(target, ec);
+        if (Inside(root, target) && !fs::is_directory(fs::symlink_status(target, ec))) {
+          if (::unlink(target.c_str()) != 0 && errno != ENOENT) fail("Cannot delete " + target.string(), errno);
+        }
       } else {
         break;
       }
@@ -262,9 +324,12 @@ bool CompleteSaveJournal(const std::string& journal, const std::string& root, co
       in.remove_prefix(1);
     }
   }
+  // Kept while a step failed, so that the next opening tries again.
+  if (!out.problem.empty()) return out;
   fs::remove(journal, ec);
   SyncFolder(fs::path(journal).parent_path());
-  return true;
+  out.completed = true;
+  return out;
 }
 
 void RemoveStaleTemporaries(const std::string& folder) {

@@ -64,11 +64,18 @@ class SaveTransaction {
   bool journaled_ = false;
 };
 
-// Completes the journal at `journal` if there is one; answers whether there
-// was. Only renames of our own temporaries onto their target beside them,
-// inside `root` or onto `allowedOutside`, and removals inside `root` run.
-bool CompleteSaveJournal(const std::string& journal, const std::string& root,
-                         const std::string& allowedOutside = {});
+// Completes the journal at `journal` if there is one. Only renames of our
+// own temporaries onto their target beside them, inside `root` or onto
+// `allowedOutside`, and removals inside `root` run. While a rename or a
+// removal fails the journal stays (for the next try) and `problem` says
+// why; a link at the journal's name is removed.
+struct JournalOutcome {
+  bool found = false;      // there was a journal of ours
+  bool completed = false;  // ... and it ran to its end and is gone
+  std::string problem;     // the first step that failed
+};
+JournalOutcome CompleteSaveJournal(const std::string& journal, const std::string& root,
+                                   const std::string& allowedOutside = {});
 
 // Removes temporaries of our naming left in `folder` and the folders below
 // it by a save that ended before its journal was in place.

@@ -249,6 +249,7 @@ TarnObjectPtr IDEController::OpenProject(const std::string& path) {
       Host()->MessageBox(text, Translate("Missing/Corrupt Project"), MB_OK | MB_ICON_ERROR);
     }
     if (project) {
+      LoadProjectSecrets(*project);
       UpdateRecentFiles(path);
       AddProject(project);
     }
@@ -319,7 +320,7 @@ TarnObjectPtr IDEController::SaveCurrent(bool sample) {
     const fs::path folder = fs::absolute(ProjectFolder(fileName));
 
     {
-      ProjectSecretsForSave secrets(*project);  // the deploy password goes to the credential store
+      ProjectSecretsForSave secrets(*project, Host());  // the passwords go to the credential store
       Save(*project, fileName);  // one transaction with the linked files; restores `filename` itself
     }
 

@@ -57,6 +57,11 @@ Generator& IDEController::generator() {
   return *generator_;
 }
 
+void IDEController::RemoveSessionFolders() {
+  if (generator_) generator_->RemoveSessionFolders();
+  if (_current) _current->RemoveValue("_tempdir");
+}
+
 std::optional<std::string> IDEController::DefaultDesignGenerator(IDEController& controller) {
   DeployFlags flags;
   flags.design = true;

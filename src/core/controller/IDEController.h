@@ -128,6 +128,8 @@ class IDEController : public IObjectController {
   static std::optional<std::string> DefaultDesignGenerator(IDEController& controller);
   // The application generator on this controller (made on first use).
   Generator& generator();
+  // At shut-down: the design and run folders of the session go.
+  void RemoveSessionFolders();
   std::function<void()> chat_dialog;  // shows or raises the assistant
   std::function<std::string()> deploy_location;  // status field 1 after opening
 

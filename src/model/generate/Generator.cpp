@@ -255,8 +255,18 @@ void Generator::basic2js() {
   controller_.PostStatusText(Translate("Ready"));
 }
 
+void Generator::RemoveSessionFolders() {
+  for (const auto& folder : sessionFolders_) {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    if (ec) Log().Warning(Fmt("Could not remove {}: {}", folder, ec.message()));
+  }
+  sessionFolders_.clear();
+  lastDeppath_.clear();
+}
+
 std::string Generator::MakeOutputFolder(const DeployFlags& flags) {
-  if (flags.design) return NewTempFolder("kestrel-design-");
+  if (flags.design) return sessionFolders_.emplace_back(NewTempFolder("kestrel-design-"));
   std::error_code ec;
   if (!lastDeppath_.empty() && fs::is_directory(lastDeppath_, ec)) {
     for (fs::directory_iterator it(lastDeppath_, ec), end; !ec && it != end; it.increment(ec)) {
@@ -266,7 +276,7 @@ std::string Generator::MakeOutputFolder(const DeployFlags& flags) {
     }
     return lastDeppath_;
   }
-  lastDeppath_ = NewTempFolder("kestrel-run-");
+  lastDeppath_ = sessionFolders_.emplace_back(NewTempFolder("kestrel-run-"));
   return lastDeppath_;
 }
 

@@ -79,6 +79,9 @@ class Generator {
   // The run folder of the last run generation; empty at start.
   const std::string& last_deppath() const { return lastDeppath_; }
   void set_last_deppath(std::string path) { lastDeppath_ = std::move(path); }
+  // At the end of the session: removes the design and run folders this
+  // generator made in the temporary folder.
+  void RemoveSessionFolders();
 
   // A pair of source path and name below the output folder ("/" separators).
   using CopyItem = std::pair<std::string, std::string>;
@@ -112,6 +115,7 @@ class Generator {
   Json meta_;
   std::string installDir_;
   std::string lastDeppath_;
+  std::vector<std::string> sessionFolders_;  // made in the temporary folder, removed at the end
 };
 
 }  // namespace kestrel

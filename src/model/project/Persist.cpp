@@ -8,6 +8,7 @@
 #include "core/base/TarnBuild.h"
 #include "core/base/TarnLog.h"
 #include "model/exception/Errors.h"
+#include "model/host/Host.h"
 #include "model/project/ProjectPaths.h"
 #include "model/template/JFormat.h"
 
@@ -132,11 +133,24 @@ std::string SaveJournalPath(const std::string& projectFile) {
   return (fs::path(ProjectFolder(projectFile)) / ("." + p.filename().string() + ".save-journal")).string();
 }
 
-void CompleteInterruptedSave(const std::string& projectFile) {
+bool CompleteInterruptedSave(const std::string& projectFile, IHost* host) {
   const std::string folder = ProjectFolder(projectFile);
-  if (CompleteSaveJournal(SaveJournalPath(projectFile), folder, projectFile))
-    Log().Info(Fmt("Completed the interrupted save of {}", projectFile));
+  const JournalOutcome outcome = CompleteSaveJournal(SaveJournalPath(projectFile), folder, projectFile);
+  if (outcome.completed) Log().Info(Fmt("Completed the interrupted save of {}", projectFile));
+  if (!outcome.problem.empty()) {
+    // The journal stays and names what is missing: the temporaries it still needs are not stale.
+    Log().Warning(Fmt("The interrupted save of {} could not be completed: {}", projectFile, outcome.problem));
+    if (host)
+      host->MessageBox(Substitute(Substitute(Translate("The last save of {file} could not be completed, so some of "
+                                                       "its files may be older than others: {reason}. Kestrel tries "
+                                                       "again the next time the project is opened."),
+                                             "{file}", projectFile),
+                                  "{reason}", outcome.problem),
+                       Translate("Kestrel"), MB_OK | MB_ICON_WARNING);
+    return false;
+  }
   RemoveStaleTemporaries(folder);
+  return true;
 }
 
 void Save(TarnObject& project, const std::string& fileName) {

@@ -46,8 +46,10 @@ void Save(TarnObject& project, const std::string& fileName);
 // The journal a save leaves beside the project file while it renames.
 std::string SaveJournalPath(const std::string& projectFile);
 // Before a project is read: completes a save that ended after its journal
-// was in place, and removes the temporaries of one that ended before.
-void CompleteInterruptedSave(const std::string& projectFile);
+// was in place, and removes the temporaries of one that ended before. When
+// the journal cannot be completed it stays, the host is told and the answer
+// is false.
+bool CompleteInterruptedSave(const std::string& projectFile, IHost* host = nullptr);
 // With a key: the object's value of that name alone, as UTF-8 text.
 void Save(const TarnObject& object, const std::string& fileName, const std::string& key);
 

@@ -196,7 +196,7 @@ namespace TarnLoader {
 TarnObjectPtr OpenProject(const std::string& fileName, const Palette& palette, IHost* host, bool file_import) {
   std::string raw;
   try {
-    CompleteInterruptedSave(fileName);
+    CompleteInterruptedSave(fileName, host);
     std::error_code ec;
     if (fs::is_directory(fileName, ec)) throw SaveError("Cannot read " + fileName + ": it is a folder");
     raw = ReadWholeFile(fileName, MAX_PROJECT_PART_BYTES);

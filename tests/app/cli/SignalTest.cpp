@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -90,4 +91,84 @@ TEST(ProgramEnd, NoChildOutlivesTheProgram) {
     }
     if (sig == SIGKILL && !runFolder.empty()) fs::remove_all(runFolder);
   }
+}
+
+namespace {
+// Whether a window of that title is shown on the test's display.
+bool WindowShown(const std::string& title) {
+  FILE* p = ::popen("xwininfo -root -tree 2>/dev/null", "r");
+  if (!p) return false;
+  std::string out;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  ::pclose(p);
+  return out.find("\"" + title + "\"") != std::string::npos;
+}
+}  // namespace
+
+// A modal dialog runs a loop of its own: SIGTERM with the first start's
+// sample chooser open still ends the program, its children and its run folder.
+TEST(ProgramEnd, SigtermEndsTheProgramWithAModalDialogOpen) {
+  ASSERT_TRUE(std::getenv("DISPLAY"));
+  ChildOptions o;
+  o.argv = {(InstallTree() / "kestrel").string()};
+  o.pipeStdout = false;
+  o.endWithParent = true;
+  auto program = ChildProcess::Spawn(o);
+  bool shown = false;
+  for (auto deadline = std::chrono::steady_clock::now() + 90s;
+       !shown && std::chrono::steady_clock::now() < deadline && program->Running(); std::this_thread::sleep_for(200ms))
+    shown = WindowShown("Choose a Sample");
+  ASSERT_TRUE(shown) << "the sample chooser did not open";
+  const std::set<int> kids = ChildrenOf(program->pid());
+  ASSERT_GE(kids.size(), 2u);
+  std::string runFolder;
+  for (int k : kids) {
+    std::string cmd = CommandLine(k);
+    auto at = cmd.find("kestrel-run-");
+    if (at != std::string::npos) runFolder = cmd.substr(cmd.rfind(' ', at) + 1, cmd.find(' ', at) - cmd.rfind(' ', at) - 1);
+  }
+  ASSERT_FALSE(runFolder.empty());
+  ::kill(program->pid(), SIGTERM);
+  auto status = program->WaitFor(30s);
+  ASSERT_TRUE(status) << "the program did not end with the dialog open";
+  EXPECT_EQ(*status, 0);
+  EXPECT_FALSE(fs::exists(runFolder)) << runFolder;
+  for (int k : kids) {
+    for (auto deadline = std::chrono::steady_clock::now() + 10s; !Gone(k) && std::chrono::steady_clock::now() < deadline;)
+      std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(Gone(k)) << CommandLine(k);
+  }
+}
+
+// The session's design and run folders go at the end: with a project open
+// (its form in the design view), nothing is left in the temporary folder.
+TEST(ProgramEnd, NothingIsLeftInTheTemporaryFolder) {
+  ASSERT_TRUE(std::getenv("DISPLAY"));
+  TempDir tmp, work;
+  fs::copy(SourceDir() / "data/samples/Basics/HelloWorld", work.path() / "HelloWorld", fs::copy_options::recursive);
+  ChildOptions o;
+  o.argv = {(InstallTree() / "kestrel").string(), (work.path() / "HelloWorld/HelloWorld.project").string()};
+  o.pipeStdout = false;
+  o.endWithParent = true;
+  o.env = {{"TMPDIR", tmp.str()}};
+  auto program = ChildProcess::Spawn(o);
+  auto has = [&](const std::string& prefix) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(tmp.path(), ec))
+      if (e.path().filename().string().rfind(prefix, 0) == 0) return true;
+    return false;
+  };
+  bool designed = false;
+  for (auto deadline = std::chrono::steady_clock::now() + 90s;
+       !designed && std::chrono::steady_clock::now() < deadline && program->Running(); std::this_thread::sleep_for(200ms))
+    designed = has("kestrel-design-") && has("kestrel-run-");
+  ASSERT_TRUE(designed) << "no design folder was made";
+  ::kill(program->pid(), SIGTERM);
+  auto status = program->WaitFor(30s);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 0);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(tmp.path())) left.push_back(e.path().filename().string());
+  EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
 }

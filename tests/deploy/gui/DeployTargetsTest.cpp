@@ -85,7 +85,7 @@ TEST_F(DeployTargetsTest, TheProjectsPasswordMovesToTheCredentialStoreOnSave) {
   OwnLocation("own.example", "21", "clear-Text1");
   const std::string file = project->GetText("filename");
   controller->SaveCurrent();
-  const std::string key = "Kestrel|projects/" + project->Uuid() + "/deploy_password";
+  const std::string key = "Kestrel|projects/" + ProjectSecretsId(*project) + "/deploy_password";
   EXPECT_EQ(store->Contents()[key], "clear-Text1");
   const std::string saved = ReadFile(file);
   EXPECT_THAT(saved, HasSubstr("\"deploy_password\": \"\""));
@@ -97,22 +97,22 @@ TEST_F(DeployTargetsTest, TheProjectsPasswordMovesToTheCredentialStoreOnSave) {
 
   // Set from the preferences: kept in the store at once; an empty one is removed.
   EXPECT_TRUE(SetProjectDeployPassword(*project, "new-Pass4"));
-  EXPECT_EQ(project->GetText("deploy_password"), "");
+  EXPECT_EQ(store->Contents()[key], "new-Pass4");
   EXPECT_EQ(deploy_settings(*controller).password, "new-Pass4");
   EXPECT_TRUE(SetProjectDeployPassword(*project, ""));
   EXPECT_EQ(deploy_settings(*controller).password, "");
   EXPECT_EQ(store->Contents().count(key), 0u);
 
-  // Without a reachable store a password read from an older file is not
-  // lost: it stays there. One entered now lasts for the session only.
+  // Without a reachable store none reaches the file, not even one read from
+  // an older file: it lasts for the session.
   project->StoreValue("deploy_password", "other-Pass2");
   store->SetReachable(false);
   controller->SaveCurrent();
-  EXPECT_THAT(ReadFile(file), HasSubstr("other-Pass2"));
+  EXPECT_THAT(ReadFile(file), ::testing::Not(HasSubstr("other-Pass2")));
+  EXPECT_EQ(deploy_settings(*controller).password, "other-Pass2");
   EXPECT_FALSE(SetProjectDeployPassword(*project, "session-Pass5"));
   EXPECT_EQ(deploy_settings(*controller).password, "session-Pass5");
   controller->SaveCurrent();
-  EXPECT_THAT(ReadFile(file), ::testing::Not(HasSubstr("other-Pass2")));
   EXPECT_THAT(ReadFile(file), ::testing::Not(HasSubstr("session-Pass5")));
   store->SetReachable(true);
 }

@@ -447,6 +447,60 @@ TEST_F(ProjectFiles, AHostileJournalTouchesNothingOutsideTheFolder) {
   EXPECT_FALSE(fs::exists(SaveJournalPath(file)));
 }
 
+// The journal and the temporaries are our own files: a link planted at the
+// journal's name (as a cloned or unpacked folder can hold) is replaced, and
+// what it points to stays as it was, at the save and at the opening.
+TEST_F(ProjectFiles, ALinkAtTheJournalsNameIsNeverFollowed) {
+  TempDir outside;
+  auto important = outside.Write("important", "precious");
+  Save(*MakeSmallProject(palette), file);
+  for (bool atOpening : {false, true}) {
+    fs::create_symlink(important, SaveJournalPath(file));
+    if (atOpening) {
+      Open();
+    } else {
+      auto project = MakeSmallProject(palette);
+      FindById(project, "Label1")->StoreValue("text", "saved past the link");
+      Save(*project, file);
+      EXPECT_NE(Read("Shop.project").find("saved past the link"), std::string::npos);
+    }
+    EXPECT_EQ(ReadFile(important), "precious");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(SaveJournalPath(file))));
+  }
+  EXPECT_TRUE(host.boxes.empty());
+}
+
+// A journal whose rename fails stays, with the temporary it names, and the
+// user is told; the next opening that can rename completes it.
+TEST_F(ProjectFiles, AJournalThatCannotBeCompletedStaysAndIsTold) {
+  dir.Write("lib/util.js", "linked old");
+  auto project = MakeSmallProject(palette);
+  project->Children()[0]->append_child(Make(palette, "Code", {{"id", "Util"}, {"src", "lib/util.js"}}));
+  Save(*project, file);
+  auto field = [](const std::string& t) { return std::to_string(t.size()) + ":" + t; };
+  const std::string linked = (dir.path() / "lib/util.js").string();
+  auto temp = dir.Write("lib/.util.js.tmp5c", "linked new");
+  std::string journal = "kestrel-save-journal 1\n";
+  journal += "R " + field(temp.string()) + " " + field(linked) + "\n";
+  journal += "end\n";
+  dir.Write(fs::path(SaveJournalPath(file)).filename().string(), journal);
+  // A folder in the file's place: the rename cannot be done.
+  fs::remove(linked);
+  dir.Write("lib/util.js/blocker", "");
+
+  EXPECT_FALSE(CompleteInterruptedSave(file, &host));
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_NE(host.boxes[0].text.find("could not be completed"), std::string::npos) << host.boxes[0].text;
+  EXPECT_NE(host.boxes[0].text.find("util.js"), std::string::npos) << host.boxes[0].text;
+  EXPECT_TRUE(fs::exists(SaveJournalPath(file)));
+  EXPECT_TRUE(fs::exists(temp));
+
+  fs::remove_all(dir.path() / "lib/util.js");
+  EXPECT_EQ(FindById(Open(), "Util")->GetText("script"), "linked new");
+  EXPECT_FALSE(fs::exists(SaveJournalPath(file)));
+  EXPECT_EQ(host.boxes.size(), 1u);
+}
+
 TEST_F(ProjectFiles, OnlyRegularFilesOfBoundedSizeAreRead) {
   Save(*MakeSmallProject(palette), file);
   // A FIFO in place of an External child must not block the opening.
