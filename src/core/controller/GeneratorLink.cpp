@@ -60,6 +60,8 @@ Generator& IDEController::generator() {
 std::optional<std::string> IDEController::DefaultDesignGenerator(IDEController& controller) {
   DeployFlags flags;
   flags.design = true;
+  // Each design editor writes its own form's page when it first shows.
+  flags.designIndex = false;
   return controller.generator().Deploy(flags);
 }
 
