@@ -16,6 +16,7 @@
 
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/stc/stc.h>
 
 #include "core/base/AppContext.h"
@@ -101,6 +102,8 @@ class BenchApp : public wxApp {
     BuildConstants constants = TarnBuild::Current();
     constants.INSTALL_DIR = KESTREL_BENCH_INSTALL;
     TarnBuild::OverrideForTest(constants);
+    // The controller loads the toolbox's PNG pictures, as the program does.
+    wxInitAllImageHandlers();
     InitLanguageTables();
     auto settings = Settings::getInstance();
     settings->ide_precheckSyntax = false;

@@ -1,9 +1,10 @@
-// A property change in the design view: the controller's set_property, the
-// page written again, loaded and its element map read, against a bare web
-// view that loads the same page file and reads the map once it has loaded,
-// alternated in the same run.
+// A property change and a widget added in the design view of one form of a
+// project of FORMS forms: the controller's set_property (AddWidget), the page
+// written again, loaded and its element map read, against a bare web view
+// that loads the same page file and reads the map once it has loaded,
+// alternated in the same run. The other forms have 20 widgets and code each.
 //
-//   xvfb-run -a bench_design [--runs N] [--widgets N]
+//   xvfb-run -a bench_design [--runs N] [--widgets N] [--forms N]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include "core/controller/IDEController.h"
 #include "editors/DesignEditor.h"
 #include "editors/DesignWebSkin.h"
+#include "model/project/Persist.h"
 
 using namespace kestrel;
 using Clock = std::chrono::steady_clock;
@@ -50,10 +52,11 @@ bool Until(Done done, double seconds = 30) {
 class BenchApp : public wxApp {
  public:
   bool OnInit() override {
-    int runs = 15, widgets = 20;
+    int runs = 15, widgets = 20, forms = 1;
     for (int i = 1; i + 1 < argc; ++i) {
       if (argv[i] == "--runs") runs = std::atoi(argv[i + 1].utf8_str());
       if (argv[i] == "--widgets") widgets = std::atoi(argv[i + 1].utf8_str());
+      if (argv[i] == "--forms") forms = std::max(1, std::atoi(argv[i + 1].utf8_str()));
     }
     BuildConstants constants = TarnBuild::Current();
     constants.INSTALL_DIR = KESTREL_BENCH_INSTALL;
@@ -63,12 +66,24 @@ class BenchApp : public wxApp {
     IDEController controller(settings, &host);
     const fs::path folder = fs::temp_directory_path() / ("kestrel-bench-design-" + std::to_string(::getpid()));
     fs::create_directories(folder);
-    controller.NewProject(controller.palette.Find("Project"), (folder / "Bench.project").string());
+    {
+      // The project is opened from its file, as a user's is.
+      auto made = bench::MakeProject(controller.palette, folder.string(), forms, 20);
+      TarnObjectPtr first = made->Children().front()->Children().front();
+      while (!first->Children().empty()) first->delete_child(*first->Children().front());
+      first->StoreValue("script", "");
+      for (int w = 0; w < widgets; ++w)
+        first->append_child(bench::Make(controller.palette, "Button_jqm14",
+                                        {{"id", "B" + std::to_string(w)}, {"left", 10 + (w % 2) * 150}, {"top", 30 * w}}));
+      Save(*made, (folder / "Bench.project").string());
+    }
+    const auto openStart = Clock::now();
+    if (!controller.OpenProject((folder / "Bench.project").string())) {
+      std::fprintf(stderr, "the project did not open\n");
+      return false;
+    }
+    const double openMs = bench::Ms(Clock::now() - openStart);
     TarnObjectPtr form = controller.GetCurrent()->Children().front()->Children().front();
-    for (int w = 0; w < widgets; ++w)
-      form->append_child(bench::Make(controller.palette, "Button_jqm14",
-                                     {{"id", "B" + std::to_string(w)}, {"left", 10 + (w % 2) * 150}, {"top", 30 * w}}));
-    controller.RegenerateDesign();
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(900, 900));
     auto* design = new DesignEditor(frame, &controller, {form});
@@ -84,28 +99,46 @@ class BenchApp : public wxApp {
       return false;
     }
     TarnObjectPtr widget = form->Children().front();
-    std::vector<double> ours, plain;
-    for (int r = 0; r < runs; ++r) {
-      auto start = Clock::now();
-      controller.set_property({widget}, "value", "Run " + std::to_string(r));
-      if (!Until([&] { return design->PageReady(); })) return false;
-      ours.push_back(bench::Ms(Clock::now() - start));
-
+    const PaletteClassPtr added = controller.palette.Find("Button_jqm14");
+    std::vector<double> ours, plain, adds, plainAfterAdd;
+    auto bareLoad = [&](std::vector<double>& into) {
       const wxString url = wxFileName::FileNameToURL(wxFileName(wxString::FromUTF8(design->PageFile())));
-      start = Clock::now();
+      const auto start = Clock::now();
       bareLoaded = false;
       bare->LoadURL(url);
       wxString out;
       if (!Until([&] { return bareLoaded; })) return false;
       if (!Until([&] { return bare->RunScript("Tarn.designEditor.loaded", &out) && out == "true"; })) return false;
       bare->RunScript("JSON.stringify(Tarn.designEditor.map)", &out);
-      plain.push_back(bench::Ms(Clock::now() - start));
+      into.push_back(bench::Ms(Clock::now() - start));
+      return true;
+    };
+    for (int r = 0; r < runs; ++r) {
+      auto start = Clock::now();
+      controller.set_property({widget}, "value", "Run " + std::to_string(r));
+      if (!Until([&] { return design->PageReady(); })) return false;
+      ours.push_back(bench::Ms(Clock::now() - start));
+      if (!bareLoad(plain)) return false;
+
+      start = Clock::now();
+      controller.AddWidget(added, 10, 30 * (widgets + r), false, form);
+      if (!Until([&] { return design->PageReady(); })) return false;
+      adds.push_back(bench::Ms(Clock::now() - start));
+      if (!bareLoad(plainAfterAdd)) return false;
     }
-    const double o = Median(ours), b = Median(plain);
-    std::printf("widgets %d, runs %d\n", widgets, runs);
-    std::printf("bare web view load + map: %.1f ms\n", b);
-    std::printf("property change to map:  %.1f ms\n", o);
-    std::printf("ratio: %.2f (goal at most 1.5)\n", o / b);
+    auto range = [](const std::vector<double>& v) {
+      char text[96];
+      std::snprintf(text, sizeof text, "median %.1f ms (min %.1f, max %.1f)", Median(v),
+                    *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+      return std::string(text);
+    };
+    std::printf("forms %d, widgets %d, runs %d; project opened in %.0f ms\n", forms, widgets, runs, openMs);
+    std::printf("bare web view load + map:     %s\n", range(plain).c_str());
+    std::printf("property change to map:       %s\n", range(ours).c_str());
+    std::printf("bare load after an add:       %s\n", range(plainAfterAdd).c_str());
+    std::printf("widget added to map:          %s\n", range(adds).c_str());
+    std::printf("ratio: property %.2f, add %.2f (goal at most 1.5)\n", Median(ours) / Median(plain),
+                Median(adds) / Median(plainAfterAdd));
     std::fflush(stdout);
     controller.RemoveBroadcastView(design);
     frame->Destroy();

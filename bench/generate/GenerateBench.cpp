@@ -6,12 +6,14 @@
 // service unless --fake-translator is given.
 //
 //   bench_generate [--install DIR] [--runs N] [--fake-translator] [FORMS [WIDGETS]]
+#include <algorithm>
 #include <chrono>
 #include <cctype>
 #include <cstdlib>
 #include <vector>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 
 #include "core/base/ChildProcess.h"
 #include "core/base/StrFormat.h"
@@ -35,21 +37,26 @@ class TimedTranslator : public ICodeTranslator {
   std::string translate(const std::string& code, const TarnObjectPtr& project) override {
     auto t = Clock::now();
     std::string r = inner_->translate(code, project);
+    std::lock_guard lock(m_);
     spent += Clock::now() - t;
     ++calls;
     return r;
   }
+  bool Concurrent() const override { return inner_->Concurrent(); }
   std::string transform(const std::string& code, const std::string& method, const std::string& settings,
                         IHost* host) override {
     auto t = Clock::now();
     std::string r = inner_->transform(code, method, settings, host);
+    std::lock_guard lock(m_);
     spent += Clock::now() - t;
     return r;
   }
+  // Summed over the requests: more than the wall time when several are in flight.
   Clock::duration spent{};
   int calls = 0;
 
  private:
+  std::mutex m_;
   std::shared_ptr<ICodeTranslator> inner_;
 };
 
@@ -130,8 +137,17 @@ int main(int argc, char** argv) {
   controller.project = MakeProject(loaded.palette, folder.string(), forms, widgets);
   Generator generator(controller, timed, loaded.meta, install);
 
+  // The reference: the same generation with the echo translator (no
+  // service), one cold run of it after each cold run of ours.
+  auto echo = std::make_shared<TimedTranslator>(std::make_shared<EchoTranslator>());
+  Generator reference(controller, echo, loaded.meta, install);
+  auto stats = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return Fmt("median {} ms (min {}, max {})", v[v.size() / 2], v.front(), v.back());
+  };
   auto measure = [&](const char* what, DeployFlags flags, bool cold) {
-    double total = 0, translator = 0;
+    std::vector<double> totals, theirs;
+    double translator = 0;
     int calls = 0;
     for (int i = 0; i < runs; ++i) {
       if (cold) controller.project->InvalidateCache();
@@ -139,13 +155,26 @@ int main(int argc, char** argv) {
       timed->calls = 0;
       auto t = Clock::now();
       auto out = generator.Deploy(flags);
-      total += Ms(Clock::now() - t);
+      totals.push_back(Ms(Clock::now() - t));
       translator += Ms(timed->spent);
       calls += timed->calls;
       if (flags.design && out) fs::remove_all(*out);
+      if (cold && !fake) {
+        controller.project->InvalidateCache();
+        t = Clock::now();
+        reference.Deploy(flags);
+        theirs.push_back(Ms(Clock::now() - t));
+      }
     }
-    std::cout << Fmt("{}: {} ms per generation, translator {} ms ({} translations), generator {} ms\n", what,
-                     total / runs, translator / runs, calls / runs, (total - translator) / runs);
+    std::cout << Fmt("{}: {}; translator requests {} ms summed ({} translations)\n", what, stats(totals),
+                     translator / runs, calls / runs);
+    if (!theirs.empty()) {
+      std::vector<double> a = totals, b = theirs;
+      std::sort(a.begin(), a.end());
+      std::sort(b.begin(), b.end());
+      std::cout << Fmt("  echo translator, alternated: {}; ratio {} (goal at most 2)\n", stats(theirs),
+                       a[a.size() / 2] / b[b.size() / 2]);
+    }
   };
   std::cout << forms << " forms x " << widgets << " widgets, " << runs << " runs each, translator: " << (fake ? "echo" : "tool service")
             << "\n";
@@ -154,6 +183,7 @@ int main(int argc, char** argv) {
   measure("run generation, cache cold", run, true);
   measure("run generation, cache warm", run, false);
   measure("design generation", design, false);
+  if (!reference.last_deppath().empty()) fs::remove_all(reference.last_deppath());
   if (!generator.last_deppath().empty()) fs::remove_all(generator.last_deppath());
   fs::remove_all(folder);
   if (service) service->Terminate();

@@ -1,6 +1,9 @@
 // Time of opening and saving a project of FORMS forms with WIDGETS widgets
 // each (100 and 20 unless given), beside node's JSON.parse and
-// JSON.stringify of the same project file in the same run; prints the ratio.
+// JSON.stringify of the same project file, one of ours then one of node's
+// each round, so that both see the same load of the machine. The first round
+// (the open a user gets, and node's first parse) is given apart; the ratios
+// are of the medians and of the first rounds.
 //
 //   bench_open_save [--runs N] [FORMS [WIDGETS]]
 #include <algorithm>
@@ -30,17 +33,17 @@ namespace {
 // median in milliseconds.
 const char* NODE_ROUND_TRIP = R"JS(
 const fs = require("fs");
-const [file, runs] = [process.argv[1], Number(process.argv[2])];
-const text = fs.readFileSync(file, "utf8");
-const times = [];
-for (let i = 0; i < runs; i++) {
+const readline = require("readline");
+const file = process.argv[1];
+readline.createInterface({ input: process.stdin }).on("line", () => {
+  const text = fs.readFileSync(file, "utf8");
   const t = process.hrtime.bigint();
   const out = JSON.stringify(JSON.parse(text), null, 2);
-  times.push(Number(process.hrtime.bigint() - t) / 1e6);
+  const ms = Number(process.hrtime.bigint() - t) / 1e6;
   if (out.length < text.length / 2) throw new Error("lost part of the file");
-}
-times.sort((a, b) => a - b);
-console.log(times[times.length >> 1]);
+  console.log(ms);
+});
+console.log("ready");
 )JS";
 
 double Median(std::vector<double> v) {
@@ -73,28 +76,41 @@ int main(int argc, char** argv) {
   const std::string file = (folder / "Bench.project").string();
   Save(*MakeProject(palette, folder.string(), forms, widgets), file);
 
-  std::vector<double> open, save;
-  for (int i = 0; i < runs + 1; ++i) {
+  ChildOptions o;
+  o.argv = {"node", "-e", NODE_ROUND_TRIP, file};
+  o.pipeStdin = true;
+  auto node = ChildProcess::Spawn(o);
+  node->RequireLine(std::chrono::seconds(60), "node");
+
+  std::vector<double> open, save, theirs;
+  double firstOpen = 0, firstSave = 0, firstNode = 0;
+  for (int i = 0; i < runs; ++i) {
     auto t = Clock::now();
     auto project = TarnLoader::OpenProject(file, palette, &host);
     auto opened = Clock::now();
     Save(*project, file);
-    if (i == 0) continue;  // the first run reads a file the page cache may not hold
+    project.reset();
+    node->WriteStdin("go\n");
+    const double nodeMs = std::stod(node->RequireLine(std::chrono::seconds(120), "node"));
     open.push_back(Ms(opened - t));
     save.push_back(Ms(Clock::now() - opened));
+    theirs.push_back(nodeMs);
+    if (i == 0) firstOpen = open.back(), firstSave = save.back(), firstNode = nodeMs;
   }
-
-  ChildOptions o;
-  o.argv = {"node", "-e", NODE_ROUND_TRIP, file, std::to_string(runs)};
-  auto node = ChildProcess::Spawn(o);
-  const double nodeMs = std::stod(node->RequireLine(std::chrono::seconds(120), "node"));
+  node->CloseStdin();
   node->Wait();
 
-  const double ours = Median(open) + Median(save);
-  std::cout << Fmt("{} forms x {} widgets, project file {} KB, median of {} runs\n", forms, widgets,
+  const double ours = Median(open) + Median(save), nodeMs = Median(theirs);
+  std::cout << Fmt("{} forms x {} widgets, project file {} KB, {} rounds (ours, then node's)\n", forms, widgets,
                    fs::file_size(file) / 1024, runs);
-  std::cout << Fmt("open {} ms + save {} ms = {} ms; node JSON.parse + JSON.stringify {} ms; ratio {}\n",
-                   Median(open), Median(save), ours, nodeMs, ours / nodeMs);
+  std::cout << Fmt("first round: open {} ms + save {} ms; node {} ms; open/node {}, (open+save)/node {}\n",
+                   firstOpen, firstSave, firstNode, firstOpen / firstNode, (firstOpen + firstSave) / firstNode);
+  std::cout << Fmt("median: open {} ms + save {} ms = {} ms; node JSON.parse + JSON.stringify {} ms; "
+                   "ratio {} (min {} max {} ms ours)\n",
+                   Median(open), Median(save), ours, nodeMs, ours / nodeMs,
+                   *std::min_element(open.begin(), open.end()) + *std::min_element(save.begin(), save.end()),
+                   *std::max_element(open.begin(), open.end()) + *std::max_element(save.begin(), save.end()));
+  std::cout << Fmt("save/open {}\n", Median(save) / Median(open));
   fs::remove_all(folder);
   return 0;
 }

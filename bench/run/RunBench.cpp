@@ -1,10 +1,12 @@
 // Edit to browser: a label's text changed through the controller, then the
 // desktop run (F5's command) until headless Chromium's load event shows the
 // new text, against the reference development server reloading the same
-// folder after index.html is rewritten. Prints medians and the ratio (goal:
-// at most 1).
+// folder after index.html is rewritten, one edit of each in turn. Prints
+// medians and the ratio (goal: at most 0.5). With --forms N the project has N forms of 20 widgets and BASIC
+// code each (the label is on the first); --shipped-defaults leaves saving on
+// run as shipped (the project is saved at each F5).
 //
-//   scripts/run-gui-test.sh build/bench/run/bench_run [--runs N]
+//   scripts/run-gui-test.sh build/bench/run/bench_run [--runs N] [--forms N] [--shipped-defaults]
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -29,6 +31,7 @@
 #include "deploy/targets/DeployTargets.h"
 #include "deploy/targets/RunTargets.h"
 #include "frame/MainFrame.h"
+#include "model/project/Persist.h"
 
 namespace fs = std::filesystem;
 using namespace kestrel;
@@ -71,9 +74,14 @@ void Replace(std::string& s, const std::string& from, const std::string& to) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = 15;
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::string(argv[i]) == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
+  int runs = 15, forms = 1;
+  bool shipped = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--forms" && i + 1 < argc) forms = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--shipped-defaults") shipped = true;
+  }
   wxApp::SetInstance(new wxApp);
   wxInitializer init(argc, argv);
   if (!init.IsOk()) {
@@ -102,17 +110,23 @@ int main(int argc, char** argv) {
   App().hotreload_server = &hot;
 
   fs::create_directories(work / "project");
-  controller.NewProject(controller.palette.Find("Project"), (work / "project" / "Bench.project").string());
+  const std::string projectFile = (work / "project" / "Bench.project").string();
+  if (forms == 1) {
+    controller.NewProject(controller.palette.Find("Project"), projectFile);
+  } else {
+    Save(*bench::MakeProject(controller.palette, (work / "project").string(), forms, 20), projectFile);
+    if (!controller.OpenProject(projectFile)) return 1;
+  }
   auto* frame = new MainFrame(nullptr, controller, settings);
   InstallDeployTargets(*frame, controller);
   std::string address;
   frame->openBrowser = [&](const std::string& a) { address = a; };
   frame->Show();
-  settings->saveOnDeploy = false;  // the same work on both sides: no project save
+  if (!shipped) settings->saveOnDeploy = false;  // the same work on both sides: no project save
   const TarnObjectPtr page = controller.GetCurrent()->Children().front();
   TarnObjectPtr form;
   for (const auto& child : page->Children())
-    if (child->Kind() == BuiltinKind::Form) form = child;
+    if (!form && child->Kind() == BuiltinKind::Form) form = child;
   const TarnObjectPtr label = controller.AddWidget(controller.palette.Find("Label"), 0, 0, false, form);
   controller.set_property({label}, "value", "Edit0");
 
@@ -121,18 +135,9 @@ int main(int argc, char** argv) {
   auto ours = Browser(address);
   WaitText(*ours, "Edit0");
   for (int i = 0; i < 100 && hot.clients() == 0; ++i) std::this_thread::sleep_for(20ms);
-  std::vector<double> mine;
-  for (int r = 1; r <= runs; ++r) {
-    const std::string text = "Edit" + std::to_string(r);
-    const auto t0 = Clock::now();
-    controller.set_property({label}, "value", text);
-    frame->RunCommand("OnMenuRunStartInDesktopBrowserMenu");
-    WaitText(*ours, text);
-    mine.push_back(bench::Ms(Clock::now() - t0));
-  }
 
   // The reference: the same generated folder served by it; a save of the
-  // changed index.html is the edit.
+  // changed index.html is the edit. One edit of each side per round.
   const fs::path folder = work / "reference";
   fs::copy(fs::path(statics.folder()) / page->Id(), folder, fs::copy_options::recursive);
   std::string html;
@@ -149,24 +154,33 @@ int main(int argc, char** argv) {
   const std::string port = reference->RequireLine(20s, "the reference server");
   reference->DrainInBackground();
   auto theirs = Browser("http://127.0.0.1:" + port + "/");
-  const std::string last = "Edit" + std::to_string(runs);
-  WaitText(*theirs, last);
-  std::vector<double> ref;
+  WaitText(*theirs, "Edit0");
+  std::vector<double> mine, ref;
   for (int r = 1; r <= runs; ++r) {
-    const std::string text = "Ref" + std::to_string(r);
+    const std::string text = "Edit" + std::to_string(r);
+    auto t0 = Clock::now();
+    controller.set_property({label}, "value", text);
+    frame->RunCommand("OnMenuRunStartInDesktopBrowserMenu");
+    WaitText(*ours, text);
+    mine.push_back(bench::Ms(Clock::now() - t0));
+
+    const std::string theirText = "Ref" + std::to_string(r);
     std::string changed = html;
-    Replace(changed, last, text);
-    const auto t0 = Clock::now();
+    Replace(changed, "Edit0", theirText);
+    t0 = Clock::now();
     std::ofstream(folder / "index.html", std::ios::trunc) << changed;
-    WaitText(*theirs, text);
+    WaitText(*theirs, theirText);
     ref.push_back(bench::Ms(Clock::now() - t0));
   }
 
   const double a = Median(mine), b = Median(ref);
-  std::cout << "edit to browser, median of " << runs << " runs\n"
-            << "  Kestrel (property, F5, hot reload): " << a << " ms\n"
-            << "  reference server (file save, reload): " << b << " ms\n"
-            << "  ratio: " << (b > 0 ? a / b : 0) << " (goal: at most 1)\n";
+  std::cout << "edit to browser, " << forms << " forms" << (shipped ? ", shipped defaults" : "") << ", median of "
+            << runs << " runs\n"
+            << "  Kestrel (property, F5, hot reload): " << a << " ms (min " << *std::min_element(mine.begin(), mine.end())
+            << ", max " << *std::max_element(mine.begin(), mine.end()) << ")\n"
+            << "  reference server (file save, reload): " << b << " ms (min " << *std::min_element(ref.begin(), ref.end())
+            << ", max " << *std::max_element(ref.begin(), ref.end()) << ")\n"
+            << "  ratio: " << (b > 0 ? a / b : 0) << " (goal: at most 0.5)\n";
   for (auto* p : {ours.get(), theirs.get()}) {
     p->WriteStdin("exit\n");
     p->CloseStdin();

@@ -305,6 +305,13 @@ void CodeEditor::do_select(const Selection& selection, const std::string&) {
 void CodeEditor::StartKeywordWorker() {
   TarnObjectPtr project = _controller ? _controller->GetCurrent() : nullptr;
   if (!project) return;
+  // The classes' tables are made anew after any class attribute changed.
+  auto tables = project->Class()->PropertyDefaults();
+  const std::uint64_t revision = TarnObject::CodeRevision();
+  if (revision == keywordsRevision_ && tables == keywordsTables_ && keywordsProject_.lock() == project) return;
+  keywordsRevision_ = revision;
+  keywordsTables_ = std::move(tables);
+  keywordsProject_ = project;
   auto snapshot = std::make_shared<KeywordSnapshot>();
   Snap(project, false, *snapshot);
   std::weak_ptr<int> alive = alive_;

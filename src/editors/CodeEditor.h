@@ -132,6 +132,11 @@ class CodeEditor : public BaseEditor {
   wxStaticBitmap* image_ = nullptr;
   std::map<std::string, int> menuIds_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  // What the last keyword table was made from: it holds while no id, child
+  // or class attribute changed.
+  std::weak_ptr<TarnObject> keywordsProject_;
+  std::uint64_t keywordsRevision_ = 0;
+  std::shared_ptr<const std::vector<PaletteClass::PropertyDefault>> keywordsTables_;
 };
 
 }  // namespace kestrel

@@ -733,7 +733,7 @@ void DesignEditor::Paste() {
     if (TarnObjectPtr made = _controller->AddWidget(copy, 0, 0, true, object_)) added.push_back(made);
   }
   if (auto* tree = dynamic_cast<IProjectTree*>(_controller->_proj)) tree->Update_(_controller->_meta);
-  _controller->RegenerateDesign();
+  _controller->RegenerateDesignAfterEdit(added);
   _refresh_webview();
   if (!added.empty()) _controller->select(added);
 }

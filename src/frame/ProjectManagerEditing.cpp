@@ -253,8 +253,8 @@ void ProjectManagerPanel::Paste() {
     if (TarnObjectPtr added = _controller->AddWidget(copy, 0, 0, true, target)) pasted.push_back(added);
   }
   Update_(_controller->_meta);
-  _controller->RegenerateDesign();
-  _controller->refresh();
+  _controller->RegenerateDesignAfterEdit(pasted);
+  _controller->refresh(std::nullopt, false);
   if (!pasted.empty()) _controller->select(pasted, "Design");
 }
 

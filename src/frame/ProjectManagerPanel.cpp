@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 
+#include <wx/wupdlock.h>
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
 #include <wx/image.h>
@@ -312,6 +313,8 @@ void ProjectManagerPanel::RestoreState(const TarnObjectPtr& parent) {
 
 void ProjectManagerPanel::Update_(const IndexMap& meta) {
   auto guard = _blocking.Guard();
+  // Frozen, the tree lays itself out once at the end, not at each expanded node.
+  wxWindowUpdateLocker frozen(tree_);
   tree_->DeleteAllItems();
   NewImageList();
   items_.clear();

@@ -20,6 +20,7 @@
 #include "core/controller/FormSize.h"
 #include "core/controller/IDEController.h"
 #include "core/controller/IDEPanel.h"
+#include "model/generate/Generator.h"
 #include "model/net/Http.h"
 #include "model/project/Persist.h"
 #include "model/project/ProjectPaths.h"
@@ -84,7 +85,38 @@ void IDEController::RegenerateDesign() {
     Log().Debug("No design generator installed; design folder not regenerated");
     return;
   }
-  if (auto folder = design_generator(*this)) _current->StoreValue("_tempdir", *folder);
+  _designFolder.clear();
+  if (auto folder = design_generator(*this)) {
+    _current->StoreValue("_tempdir", *folder);
+    _designFolder = *folder;
+    _designFiles = DesignFiles();
+  }
+}
+
+std::vector<std::string> IDEController::DesignFiles() {
+  std::vector<std::string> names = generator().GetLibraryRequiredFiles();
+  try {
+    for (auto& n : ObjectGenerator(nullptr, Host()).ReqFiles(*_current))
+      if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(std::move(n));
+  } catch (const std::exception& e) {
+    // The next generation reports it; until then the folder is made each time.
+    Log().Debug(Fmt("Required files not known: {}", e.what()));
+    names.push_back(std::string(1, '\0'));
+  }
+  return names;
+}
+
+void IDEController::RegenerateDesignAfterEdit(const Selection& changed) {
+  if (!_current) return;
+  const bool widgetsOnly = std::all_of(changed.begin(), changed.end(), [](const TarnObjectPtr& o) {
+    return o && o->Kind() == BuiltinKind::Widget;
+  });
+  if (widgetsOnly && !_designFolder.empty() && _current->GetText("_tempdir") == _designFolder &&
+      DesignFiles() == _designFiles) {
+    Log().Debug("Design folder kept: the files it holds are still the ones required");
+    return;
+  }
+  RegenerateDesign();
 }
 
 void IDEController::UpdateTree() {
@@ -161,7 +193,7 @@ void IDEController::append(const Selection& sel, bool batch, TarnObjectPtr conta
     }
     container->append_child(object);
   }
-  if (!batch) RegenerateDesign();
+  if (!batch) RegenerateDesignAfterEdit(sel);
   Log().Debug(Fmt("Broadcasting do_append: {} batch={}", SelectionText(sel), batch ? "True" : "False"));
   Broadcast([&](ControllerProtocol& p) { p.do_append(sel, batch); });
   select(sel);
@@ -203,7 +235,7 @@ void IDEController::delete_(const Selection& requested) {
       }
     }
   }
-  RegenerateDesign();
+  RegenerateDesignAfterEdit(sel);
   Log().Debug("Broadcasting do_delete: " + SelectionText(sel));
   Broadcast([&](ControllerProtocol& p) { p.do_delete(sel); });
   _dirty = true;

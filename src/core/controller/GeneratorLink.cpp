@@ -65,6 +65,8 @@ void IDEController::RemoveSessionFolders() {
 std::optional<std::string> IDEController::DefaultDesignGenerator(IDEController& controller) {
   DeployFlags flags;
   flags.design = true;
+  // Each design editor writes its own form's page when it first shows.
+  flags.designIndex = false;
   return controller.generator().Deploy(flags);
 }
 

@@ -108,6 +108,9 @@ class IDEController : public IObjectController {
   bool _samegrid = false;
   std::vector<std::string> _delqueue;  // absolute paths inside the project folder
   bool _project_css_modified = false;
+  // The design folder last made and the required files it was made with.
+  std::string _designFolder;
+  std::vector<std::string> _designFiles;
   Palette palette;
   Json metapalette = Json::object();
   std::vector<std::pair<std::string, std::string>> languages;
@@ -201,6 +204,10 @@ class IDEController : public IObjectController {
   void ChatGPTDialog();
   // Regenerates the design folder into the current project's `_tempdir`.
   void RegenerateDesign();
+  // After widgets were added, removed or pasted: each form's editor rewrites
+  // its own page, so the folder is made again only when the files it must
+  // hold changed (or there is none yet, or more than widgets changed).
+  void RegenerateDesignAfterEdit(const Selection& changed);
   // The current project's object index (empty without one).
   std::vector<TarnObjectPtr>& Index();
 
@@ -260,6 +267,8 @@ class IDEController : public IObjectController {
   TarnObjectPtr Page();
   void ShowMessage(const std::string& text, const std::string& caption = "Kestrel", int style = 0);
   void QueueExternals(const TarnObject& object);
+  // The names of the files a design folder of the current project holds.
+  std::vector<std::string> DesignFiles();
   void UpdateTree();
   void AddToIndexAfterChildren(const TarnObjectPtr& widget, const TarnObjectPtr& container);
   void ShowWidgetPosition(const Selection& selection, bool clearOtherwise);

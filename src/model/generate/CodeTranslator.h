@@ -20,6 +20,9 @@ class ICodeTranslator {
   virtual std::string translate(const std::string& code, const TarnObjectPtr& project) = 0;
   virtual std::string transform(const std::string& code, const std::string& method,
                                 const std::string& settings, IHost* host) = 0;
+  // True when translate may be called from several threads at once (each
+  // call its own request to the service).
+  virtual bool Concurrent() const { return false; }
 };
 
 // The real client on the tool service.
@@ -31,6 +34,7 @@ class ServiceTranslator : public ICodeTranslator {
   std::string translate(const std::string& code, const TarnObjectPtr& project) override;
   std::string transform(const std::string& code, const std::string& method, const std::string& settings,
                         IHost* host) override;
+  bool Concurrent() const override { return true; }
 
  private:
   std::shared_ptr<Translator> translator_;

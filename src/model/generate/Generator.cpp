@@ -580,8 +580,12 @@ std::optional<std::string> Generator::Deploy(const DeployFlags& flags) {
     page.StoreValue("_dbfiles", dbfiles);
     run.project->SetController(&controller_);
     page.SetController(&controller_);
-    WriteText(run, "index.html", flags.design ? run.gen->PageDesign(page) : run.gen->Html(*run.project));
-    if (!flags.design) WriteText(run, "code.js", run.gen->CodeJs(*run.project));
+    if (!flags.design) WriteText(run, "index.html", run.gen->Html(*run.project));
+    else if (flags.designIndex) WriteText(run, "index.html", run.gen->PageDesign(page));
+    if (!flags.design) {
+      run.gen->TranslateAhead(*run.project, run.project);
+      WriteText(run, "code.js", run.gen->CodeJs(*run.project));
+    }
   }  // 11. the policy is restored here
 
   WebFilesContext web{&page, run.outDir, run.projectDir, installDir_, PwaTemplatePath(), &controller_};

@@ -41,6 +41,7 @@ class IGeneratorController : public IObjectController {
 struct DeployFlags {
   bool refresh = false;   // only the page files, into the run folder
   bool design = false;    // the design page, no code.js, a new folder every time
+  bool designIndex = true;  // design: index.html, the design page of every form (the editors write one form's each)
   bool system = true;     // copy the required runtime files
   bool cordova = false;   // native build: Cordova tag, default policy, config.xml, no web-app files
   bool phonegap = false;  // older native build: config.xml, sounds copied as files too

@@ -2,7 +2,12 @@
 
 #include <chrono>
 #include <ctime>
+#include <atomic>
 #include <filesystem>
+#include <thread>
+#include <optional>
+#include <mutex>
+#include <unordered_map>
 
 #include "core/base/Digest.h"
 #include "core/base/HtmlEscape.h"
@@ -20,12 +25,47 @@ namespace {
 
 const log::Logger& Log() { return log::GetLogger("Generate"); }
 
+// The tool service formats in four workers and translates between them.
+constexpr std::size_t TRANSLATIONS_IN_FLIGHT = 6;
+
 std::string EscapeScriptEnd(const std::string& script) { return ReplaceAll(script, "</script>", "<\\/script>"); }
 
 bool HasSrc(const TarnObject& o) { return !o.GetText("src").empty(); }
 
 TemplateValue Link(const TarnObjectPtr& link) {
   return link ? TemplateValue(TemplateObjectPtr(link)) : TemplateValue();
+}
+
+// The required files of a class whose templates name nothing but the runtime
+// folder are the same for every object of it: formatted once per class and
+// kept while no class attribute changes. Null when they depend on values.
+const std::vector<std::string>* PlainRequiredFiles(const TarnObject& o) {
+  if (o.HasStoredValue("_requiredfiles")) return nullptr;
+  struct Entry {
+    std::weak_ptr<PaletteClass> cls;  // a freed class's address may be reused
+    // The class's defaults table, made anew after any class attribute changed.
+    std::shared_ptr<const std::vector<PaletteClass::PropertyDefault>> tables;
+    bool plain = false;
+    std::vector<std::string> files;
+  };
+  static std::mutex m;
+  static std::unordered_map<const PaletteClass*, Entry> cache;
+  auto tables = o.Class()->PropertyDefaults();
+  std::lock_guard lock(m);
+  Entry& e = cache[o.Class().get()];
+  if (e.tables == tables && e.cls.lock() == o.Class()) return e.plain ? &e.files : nullptr;
+  e = Entry{o.Class(), std::move(tables), true, {}};
+  const Json* templates = o.Class()->FindAttribute("_requiredfiles");
+  if (!templates || !templates->is_array()) return &e.files;
+  for (const auto& t : *templates)
+    if (!t.is_string() || ReplaceAll(t.get<std::string>(), "{_tarndir}", "").find_first_of("{}") != std::string::npos) {
+      e.plain = false;
+      return nullptr;
+    }
+  TemplateVars v;
+  v.Set("_tarndir", "");
+  for (const auto& t : *templates) e.files.push_back(o.jf().format(t.get<std::string>(), v));
+  return &e.files;
 }
 
 TarnObjectPtr Root(TarnObject& o) {
@@ -211,7 +251,57 @@ std::string ObjectGenerator::ObjectCodeJs(TarnObject& o) const {
   return Trim(ChildCodeJs(o) + "\n" + code);
 }
 
+void ObjectGenerator::TranslateAhead(TarnObject& root, const TarnObjectPtr& project) const {
+  if (!translator_ || !translator_->Concurrent()) return;
+  struct Job {
+    TarnObjectPtr object;
+    std::string code, hash;
+    std::optional<std::string> js;
+  };
+  std::vector<Job> jobs;
+  for (const auto& o : TarnLoader::walk_project(root.shared_from_this())) {
+    if (!o->HasProperty("language") || HasSrc(*o) || o->GetText("language") != "BASIC") continue;
+    const std::string script = o->GetText("script");
+    std::string hash = Md5Hex(script);
+    if (hash != o->GetText("cached_js_script_hash")) jobs.push_back({o, EscapeScriptEnd(script), std::move(hash), {}});
+  }
+  if (jobs.size() < 2) return;
+  auto run = [&](Job& job) {
+    try {
+      job.js = translator_->translate(job.code, project);
+    } catch (const std::exception& e) {
+      Log().Debug(Fmt("{} is translated again in order: {}", job.object->Id(), e.what()));
+    }
+  };
+  // The first alone: it leaves the project's names with the service for the rest.
+  Status(root,
+         Substitute(Translate("Converting {object_id}'s code to JavaScript"), "{object_id}", jobs.front().object->Id()));
+  run(jobs.front());
+  std::atomic<std::size_t> next{1};
+  std::vector<std::thread> workers;
+  const std::size_t count = std::min<std::size_t>(TRANSLATIONS_IN_FLIGHT, jobs.size() - 1);
+  for (std::size_t w = 0; w < count; ++w)
+    workers.emplace_back([&] {
+      for (std::size_t i; (i = next.fetch_add(1)) < jobs.size();) run(jobs[i]);
+    });
+  for (auto& t : workers) t.join();
+  for (auto& job : jobs)
+    if (job.js) {
+      job.object->StoreValue("cached_js", *job.js);
+      job.object->StoreValue("cached_js_script_hash", job.hash);
+    }
+}
+
 std::vector<std::string> ObjectGenerator::ReqFiles(TarnObject& o) const {
+  std::vector<std::string> out;
+  if (const auto* plain = PlainRequiredFiles(o)) out = *plain;
+  else out = FormattedReqFiles(o);
+  for (auto& name : ChildReqFiles(o))
+    if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(std::move(name));
+  return out;
+}
+
+std::vector<std::string> ObjectGenerator::FormattedReqFiles(TarnObject& o) const {
   TemplateVars v;
   v.SetAll(o.Values());
   v.Set("children", TemplateValue(Json::array()));
@@ -235,8 +325,6 @@ std::vector<std::string> ObjectGenerator::ReqFiles(TarnObject& o) const {
   if (templates.is_array())
     for (const auto& t : templates)
       out.push_back(o.jf().format(t.is_string() ? t.get<std::string>() : t.dump(), v));
-  for (auto& name : ChildReqFiles(o))
-    if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(std::move(name));
   return out;
 }
 

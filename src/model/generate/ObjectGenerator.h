@@ -47,6 +47,10 @@ class ObjectGenerator {
   // Throws TranslatorError (the cache stays as it was for this object).
   std::string CodeJs(TarnObject& o) const;
   std::vector<std::string> ReqFiles(TarnObject& o) const;
+  // Translates, several requests in flight, the BASIC code of the subtree
+  // that CodeJs would translate, and fills those objects' caches, so that
+  // CodeJs finds them. A failure fills nothing: CodeJs meets it in its turn.
+  void TranslateAhead(TarnObject& root, const TarnObjectPtr& project) const;
 
   std::string ChildHtml(TarnObject& o) const;
   std::string ChildCss(TarnObject& o) const;
@@ -77,6 +81,8 @@ class ObjectGenerator {
 
  private:
   std::string ObjectCodeJs(TarnObject& o) const;
+  // The object's own required files, its templates expanded over its values.
+  std::vector<std::string> FormattedReqFiles(TarnObject& o) const;
   std::string ObjectHtml(TarnObject& o) const;
   std::string Expand(TarnObject& o, const char* templ, TemplateVars vars) const;
   struct PageParts;

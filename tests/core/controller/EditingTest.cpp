@@ -1,5 +1,6 @@
 // The editing operations, through the controller with the real work panel
 // and fake side panels.
+#include <functional>
 #include <filesystem>
 
 #include "ControllerFixture.h"
@@ -200,6 +201,42 @@ TEST_F(EditingTest, AddFormTakesTheNextNumberAndThePageSize) {
   EXPECT_EQ(imported->Id(), "Form11");
   EXPECT_EQ(child->Id(), "Button11");
   EXPECT_EQ(controller->GetInfo(child), child);
+}
+
+TEST_F(EditingTest, WidgetEditsRemakeTheDesignFolderOnlyWhenItsFilesChange) {
+  controller->RegenerateDesign();
+  const std::string first = project->GetText("_tempdir");
+  ASSERT_FALSE(first.empty());
+  designRuns = 0;
+  // Each step: what it does, whether a new folder is made.
+  TarnObjectPtr a, b, c;
+  struct Row {
+    const char* what;
+    std::function<void()> step;
+    bool remade;
+  } rows[] = {
+      {"a button without required files", [&] { a = controller->AddWidget(Class("Button_bs4")); }, false},
+      {"the first jQuery Mobile button", [&] { b = controller->AddWidget(Class("Button_jqm14")); }, true},
+      {"a second one", [&] { c = controller->AddWidget(Class("Button_jqm14")); }, false},
+      {"one of them deleted", [&] { controller->delete_({c}); }, false},
+      {"the last one deleted", [&] { controller->delete_({b}); }, true},
+  };
+  for (const auto& r : rows) {
+    designRuns = 0;
+    r.step();
+    EXPECT_EQ(designRuns, r.remade ? 1 : 0) << r.what;
+  }
+  TarnObjectPtr extra = controller->AddForm(Class("Form"));
+  designRuns = 0;
+  controller->delete_({extra});
+  EXPECT_EQ(designRuns, 1) << "a form deleted: more than a form's page may change";
+  EXPECT_NE(project->GetText("_tempdir"), first);
+  // Without a design folder yet, an edit makes one.
+  project->StoreValue("_tempdir", "");
+  designRuns = 0;
+  controller->AddWidget(Class("Button_bs4"), 0, 0, false, form);
+  EXPECT_EQ(designRuns, 1);
+  EXPECT_FALSE(project->GetText("_tempdir").empty());
 }
 
 TEST_F(EditingTest, AddCodeChoosesTheLanguageFromTheSourcePath) {

@@ -269,8 +269,8 @@ TEST_F(PasteTest, PasteIntoTheShownFormMovesTheCopyAndRenamesClashingChildren) {
   EXPECT_EQ(grid1->GetText("onclick"), "gridClick()");
   EXPECT_EQ(ChildIds(grid1), (std::vector<std::string>{"Label1", "Label2"}));
 
-  // Its own regeneration, then the refresh's.
-  EXPECT_EQ(designRuns, runs + 2);
+  // The folder holds the files of the copied classes already: no new one.
+  EXPECT_EQ(designRuns, runs);
   EXPECT_EQ(controller->selection, Selection{copy});
   EXPECT_EQ(controller->view.value_or(""), "Design");
   EXPECT_EQ(NodeLabels(NodeOf(copy)), (std::vector<std::string>{"Label1Copy1", "Label2Copy"}));
@@ -326,7 +326,7 @@ TEST_F(PasteTest, ARefusedWidgetIsSkippedAndTheRestStillRuns) {
   EXPECT_TRUE(form2->Children().empty());
   ASSERT_FALSE(host.boxes.empty());
   EXPECT_EQ(host.boxes.back().text, "Form locked!");
-  EXPECT_EQ(designRuns, runs + 2);
+  EXPECT_EQ(designRuns, runs);
   EXPECT_EQ(controller->selection, Selection{form2});
 }
 

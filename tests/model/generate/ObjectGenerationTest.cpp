@@ -1,6 +1,7 @@
 // The objects' share of the application: golden pages of a small project,
 // the translation cache, head lines of linked modules, required files.
 #include <cstdlib>
+#include <mutex>
 #include <regex>
 
 #include "GenerateFixture.h"
@@ -178,6 +179,77 @@ TEST_F(GenerateTest, RequiredFilesOnceInFirstPlaceAndNoCodeTag) {
             "<script src=\"tarn/library/jquery/jquery.min.js\"></script>\n"
             "<link href=\"tarn/library/jqm14/jquery.mobile.min.css\" rel=\"stylesheet\">\n"
             "<link href=\"tarn/label.css\" rel=\"stylesheet\">\n");
+}
+
+// The object's own files of classes made here: one whose templates name a
+// value and one whose do not (made once for the class).
+TEST_F(GenerateTest, RequiredFilesFollowClassTemplatesAndValues) {
+  const auto base = FixturePalette().palette.Find("TarnWidget");
+  auto plain = PaletteClass::Make("PlainFiles", {base}, {{"_requiredfiles", {"{_tarndir}tarn/plain.js"}}});
+  auto valued = PaletteClass::Make("ValuedFiles", {base}, {{"_requiredfiles", {"{_tarndir}img/{src}"}}});
+  auto form = Make("Form", {{"id", "F"}});
+  const auto own = gen->ReqFiles(*form);
+  auto withOwn = [&](std::vector<std::string> more) {
+    more.insert(more.begin(), own.begin(), own.end());
+    return more;
+  };
+  auto a = TarnObject::Create(plain), b = TarnObject::Create(valued);
+  b->StoreValue("src", "one.png");
+  form->append_child(a);
+  form->append_child(b);
+  EXPECT_EQ(gen->ReqFiles(*form), withOwn({"tarn/plain.js", "img/one.png"}));
+  b->StoreValue("src", "two.png");
+  EXPECT_EQ(gen->ReqFiles(*form), withOwn({"tarn/plain.js", "img/two.png"}));
+  plain->SetAttribute("_requiredfiles", Json::array({"{_tarndir}tarn/plain2.js"}));
+  EXPECT_EQ(gen->ReqFiles(*form), withOwn({"tarn/plain2.js", "img/two.png"})) << "a class change is seen";
+  auto c = TarnObject::Create(plain);
+  c->StoreValue("_requiredfiles", Json::array({"{_tarndir}mine.js"}));
+  form->append_child(c);
+  EXPECT_EQ(gen->ReqFiles(*form), withOwn({"tarn/plain2.js", "img/two.png", "mine.js"})) << "an object's own list";
+}
+
+// A translator that answers from several threads at once.
+class ConcurrentTranslator : public ICodeTranslator {
+ public:
+  std::string translate(const std::string& code, const TarnObjectPtr&) override {
+    {
+      std::lock_guard lock(m);
+      ++calls;
+    }
+    if (code.find("bad") != std::string::npos) throw TranslatorError("An unexpected error occurred.", "bad code");
+    return "/*js*/ " + code;
+  }
+  std::string transform(const std::string& code, const std::string&, const std::string&, IHost*) override {
+    return code;
+  }
+  bool Concurrent() const override { return true; }
+  std::mutex m;
+  int calls = 0;
+};
+
+TEST_F(GenerateTest, TranslationsAheadGiveTheSameCodeAndFailuresInTheirTurn) {
+  MakeShop();
+  for (int f = 2; f <= 9; ++f)
+    page->append_child(Make("Form", {{"id", "Form" + std::to_string(f)},
+                                     {"language", "BASIC"},
+                                     {"script", "Dim n" + std::to_string(f) + "\nn" + std::to_string(f) + " = 1"}}));
+  project->SetController(&controller);
+  page->SetController(&controller);
+  const std::string inOrder = gen->CodeJs(*project);
+  project->InvalidateCache();
+
+  auto ahead = std::make_shared<ConcurrentTranslator>();
+  ObjectGenerator concurrent(ahead, &controller.host, projectDir.str());
+  concurrent.TranslateAhead(*project, project);
+  EXPECT_EQ(ahead->calls, 9);
+  EXPECT_EQ(concurrent.CodeJs(*project), inOrder);
+  EXPECT_EQ(ahead->calls, 9) << "every translation was in the cache";
+
+  project->InvalidateCache();
+  Find("Form5")->StoreValue("script", "bad");
+  concurrent.TranslateAhead(*project, project);
+  EXPECT_THROW(concurrent.CodeJs(*project), TranslatorError);
+  EXPECT_EQ(Find("Form5")->GetText("cached_js_script_hash"), NULL_MD5) << "no cache for the failed one";
 }
 
 TEST_F(GenerateTest, FlagsOfThePage) {
