@@ -99,7 +99,14 @@ MainFrame::MainFrame(wxWindow* parent, IDEController& c, std::shared_ptr<Setting
     Log().Warning("Missing image " + icon.utf8_string());
   }
 
-  Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateRecentFiles, this, wxID_EXIT);
+  // Items changed while the toolkit sizes an opening menu leave it too short:
+  // the list is rebuilt when it changes, which shows at idle time at the latest.
+  projectCommands->recentChanged = [this] { RebuildRecentFiles(); };
+  Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
+    e.Skip();
+    RebuildRecentFiles();
+  });
+  RebuildRecentFiles();
   // Recent-project items come and go; one handler serves all their ids.
   Bind(wxEVT_MENU, &MainFrame::OnRecentFile, this);
   MenuEnable(MenuFormat, CommandId("Center In Form"), false);
