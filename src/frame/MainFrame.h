@@ -235,6 +235,9 @@ class MainFrame : public wxFrame, public IFrameServices {
   bool inStatus_ = false;
   bool started_ = false;
   std::vector<std::pair<std::string, int>> shownRecent_;  // what the File menu lists
+  // Where the restored window belongs until a window manager has placed it.
+  wxPoint placeWanted_;
+  int placeTries_ = 0;
 };
 
 }  // namespace kestrel

@@ -93,7 +93,10 @@ void MainFrame::InitPerspective(const std::string& layout, std::vector<int> rect
     text = DefaultPerspective();
   }
   _mgr->LoadPerspective(wxString::FromUTF8(text), false);
-  SetSize(UsableRect(rect));
+  const wxRect place = UsableRect(rect);
+  SetSize(place);
+  placeWanted_ = place.GetPosition();
+  placeTries_ = maximized ? 0 : 3;
   if (maximized) {
     Maximize(true);
   } else if (IsMaximized()) {

@@ -135,6 +135,26 @@ class FirstHourTest : public FrameTest {
   Gtk gtk;
 };
 
+TEST_F(FirstHourTest, WindowOpensAtTheDefaultFirstThenWhereItWas) {
+  settings->ide_windowRect = {-1, -1, -1, -1};
+  MainFrame& f = Start();
+  EXPECT_TRUE(PumpUntil([&] { return f.GetRect() == wxRect(50, 50, 1080, 756); }, 5000)) << f.GetRect().x << "," << f.GetRect().y;
+  EXPECT_EQ(settings->ide_windowRect, (std::vector<int>{50, 50, 1080, 756}));
+  f.SetSize(230, 140, 900, 640);
+  EXPECT_TRUE(PumpUntil([&] { return settings->ide_windowRect == std::vector<int>{230, 140, 900, 640}; }, 5000));
+  MainFrame& again = Restart();
+  EXPECT_TRUE(PumpUntil([&] { return again.GetRect() == wxRect(230, 140, 900, 640); }, 5000))
+      << again.GetRect().x << "," << again.GetRect().y;
+  PumpEvents(5);
+  EXPECT_EQ(settings->ide_windowRect, (std::vector<int>{230, 140, 900, 640}));
+  SaveScreenShot(&again, "firsthour-window-restored");
+  settings->ide_windowRect = {-1, -1, -1, -1};
+  frame->QuerySave = [] { return true; };
+  EXPECT_TRUE(CloseFrame());
+  settings->ide_windowRect = {-1, -1, -1, -1};
+  EXPECT_TRUE(settings->SaveSettings());
+}
+
 TEST_F(FirstHourTest, FileMenuOpensAtFullHeightWithTheRecentProjects) {
   const std::string shop = SavedProject("Shop");
   controller.reset();
