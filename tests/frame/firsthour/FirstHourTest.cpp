@@ -155,6 +155,31 @@ TEST_F(FirstHourTest, WindowOpensAtTheDefaultFirstThenWhereItWas) {
   EXPECT_TRUE(settings->SaveSettings());
 }
 
+TEST_F(FirstHourTest, FirstStartDialogOpensCentredOnTheWindow) {
+  // The first start offers the samples at the first idle time; a dialog made
+  // there, centred on the window as the samples dialog is, must land there.
+  settings->ide_windowRect = {-1, -1, -1, -1};
+  controller = std::make_unique<IDEController>(settings, &host);
+  frame = new MainFrame(nullptr, *controller, settings, {});
+  wxDialog* dialog = nullptr;
+  frame->commands["OnMenuFileOpensampleprojectMenu"] = [&](wxCommandEvent&) {
+    dialog = new wxDialog(frame, wxID_ANY, "Choose a Sample", wxDefaultPosition, wxSize(500, 400));
+    dialog->CentreOnParent();
+    dialog->Show();
+  };
+  frame->Show();
+  ASSERT_TRUE(PumpUntil([&] { return dialog && dialog->IsActive(); }, 20000));
+  PumpUntil([&] { return frame->GetPosition() == wxPoint(50, 50); }, 5000);
+  PumpEvents(5);
+  const wxPoint mine = dialog->GetScreenRect().GetPosition() + wxPoint(250, 200);
+  const wxPoint theirs = frame->GetScreenRect().GetPosition() + wxPoint(540, 378);
+  EXPECT_LE(std::abs(mine.x - theirs.x), 40) << mine.x << "," << mine.y << " vs " << theirs.x << "," << theirs.y;
+  EXPECT_LE(std::abs(mine.y - theirs.y), 40) << mine.x << "," << mine.y << " vs " << theirs.x << "," << theirs.y;
+  EXPECT_EQ(frame->GetPosition(), wxPoint(50, 50));
+  SaveScreenShot(frame, "firsthour-first-start-dialog");
+  dialog->Destroy();
+}
+
 TEST_F(FirstHourTest, FileMenuOpensAtFullHeightWithTheRecentProjects) {
   const std::string shop = SavedProject("Shop");
   controller.reset();
