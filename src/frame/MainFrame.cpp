@@ -99,7 +99,14 @@ MainFrame::MainFrame(wxWindow* parent, IDEController& c, std::shared_ptr<Setting
     Log().Warning("Missing image " + icon.utf8_string());
   }
 
-  Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateRecentFiles, this, wxID_EXIT);
+  // Items changed while the toolkit sizes an opening menu leave it too short:
+  // the list is rebuilt when it changes, which shows at idle time at the latest.
+  projectCommands->recentChanged = [this] { RebuildRecentFiles(); };
+  Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
+    e.Skip();
+    RebuildRecentFiles();
+  });
+  RebuildRecentFiles();
   // Recent-project items come and go; one handler serves all their ids.
   Bind(wxEVT_MENU, &MainFrame::OnRecentFile, this);
   MenuEnable(MenuFormat, CommandId("Center In Form"), false);
@@ -121,6 +128,11 @@ MainFrame::MainFrame(wxWindow* parent, IDEController& c, std::shared_ptr<Setting
   _mgr->Bind(wxEVT_AUI_PANE_CLOSE, &MainFrame::on_pane_close, this);
   Bind(wxEVT_SIZE, &MainFrame::OnSize, this);
   Bind(wxEVT_MOVE, &MainFrame::OnSize, this);
+  // Once the user has the window, its moves are the user's.
+  Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& e) {
+    e.Skip();
+    if (e.GetActive()) CallAfter([this] { placeTries_ = 0; });
+  });
 
   projfile = projectFile;
   if (projfile.empty() && !controller.recentFiles.empty()) projfile = controller.recentFiles.back().first;
@@ -205,6 +217,13 @@ void MainFrame::OnSize(wxEvent& event) {
   // While a window manager maps or maximizes the window, the toolkit reports
   // passing sizes below the minimum: they are no rectangle to restore.
   if (r.width < GetMinSize().x || r.height < GetMinSize().y) return;
+  // A window manager may map the window at a place of its own choosing,
+  // ignoring the position asked before the window was shown: it goes back.
+  if (placeTries_ > 0 && r.GetPosition() != placeWanted_) {
+    --placeTries_;
+    Move(placeWanted_);
+    return;
+  }
   settings->ide_windowRect = {r.x, r.y, r.width, r.height};
 }
 

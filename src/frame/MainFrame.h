@@ -122,7 +122,9 @@ class MainFrame : public wxFrame, public IFrameServices {
   void OnDisplaySizeToGrid(wxUpdateUIEvent& event);
   void OnMenuAction(wxCommandEvent& event);
   void OnSizeToGrid(wxCommandEvent& event);
-  void OnUpdateRecentFiles(wxUpdateUIEvent& event);
+  // Puts the last ten recent projects into the File menu when the list has
+  // changed since they were put there; never while the menu is being opened.
+  void RebuildRecentFiles();
   // Runs the command of that handler name as a menu event would.
   void RunCommand(const std::string& handler);
   // The command id of the first item bound to the handler name (0: none).
@@ -219,6 +221,8 @@ class MainFrame : public wxFrame, public IFrameServices {
   void OnViewESLint();
   void InstallRunCommands();
   void SetDeployMode(const std::string& mode);
+  // The deploy mode that the chooser's entry stands for; the other entries leave it.
+  void ModeFromChooser(int choice);
   std::string DeployMode() const;
   void CommitAndSave();
   Blocker deploying_;  // a deploy cannot start inside another
@@ -230,6 +234,10 @@ class MainFrame : public wxFrame, public IFrameServices {
   std::map<int, int> itemRule_;
   bool inStatus_ = false;
   bool started_ = false;
+  std::vector<std::pair<std::string, int>> shownRecent_;  // what the File menu lists
+  // Where the restored window belongs until a window manager has placed it.
+  wxPoint placeWanted_;
+  int placeTries_ = 0;
 };
 
 }  // namespace kestrel

@@ -29,6 +29,10 @@ namespace {
 const log::Logger& Log() { return log::GetLogger("MainFrame"); }
 
 const char* const kSidePanes[] = {PANE_EXPLORER, PANE_PROPERTIES, PANE_HELP, PANE_TOOLBOX};
+// The toolbox pane's size in the default layout, and the narrowest that is
+// still a size of its own rather than a placeholder.
+const int DEFAULT_PANE_BEST[] = {200, 400};
+constexpr int kMinPaneWidth = 60;
 
 wxBitmap ToolbarImage(const std::string& name) {
   const fs::path p = fs::path(TarnBuild::INSTALL_DIR()) / "images" / "ui" / "toolbar" / name;
@@ -89,7 +93,10 @@ void MainFrame::InitPerspective(const std::string& layout, std::vector<int> rect
     text = DefaultPerspective();
   }
   _mgr->LoadPerspective(wxString::FromUTF8(text), false);
-  SetSize(UsableRect(rect));
+  const wxRect place = UsableRect(rect);
+  SetSize(place);
+  placeWanted_ = place.GetPosition();
+  placeTries_ = maximized ? 0 : 3;
   if (maximized) {
     Maximize(true);
   } else if (IsMaximized()) {
@@ -176,9 +183,16 @@ void MainFrame::on_pane_close(wxAuiManagerEvent& event) {
 }
 
 void MainFrame::Recaption(const wxString& caption) {
-  const bool shown = _mgr->GetPane(PANE_TOOLBOX).IsShown();
+  const wxAuiPaneInfo& old = _mgr->GetPane(PANE_TOOLBOX);
+  const bool shown = old.IsShown();
+  // The pane keeps its size: added without one it takes the panel's size of
+  // the moment, which is tiny while it is hidden, and is stored so.
+  wxSize best = old.best_size;
+  if (wxAuiDockInfo* dock = _mgr->DockOf(PANE_TOOLBOX); dock && dock->IsVertical()) best.x = dock->size;
+  if (best.x < kMinPaneWidth || best.y <= 0) best = wxSize(DEFAULT_PANE_BEST[0], DEFAULT_PANE_BEST[1]);
   _mgr->DetachPane(Toolbox);
-  _mgr->AddPane(Toolbox, wxAuiPaneInfo().Name(PANE_TOOLBOX).Caption(caption).Left().CloseButton(true).MinimizeButton(false));
+  _mgr->AddPane(Toolbox,
+                wxAuiPaneInfo().Name(PANE_TOOLBOX).Caption(caption).Left().CloseButton(true).MinimizeButton(false).BestSize(best));
   _mgr->GetPane(PANE_TOOLBOX).Show(shown);
   _mgr->Update();
 }
@@ -223,6 +237,12 @@ void MainFrame::BuildToolBar() {
   int stored = settings->ide_deployChooser;
   if (stored < 0 || stored >= static_cast<int>(entries.size())) stored = 0;
   deploy_choice->SetSelection(stored);
+  // The status bar tells what the chooser shows, also after a run of another
+  // mode (Start in Desktop Browser) in the last session.
+  if (!DeployMode().empty()) {
+    ModeFromChooser(stored);
+    SetStatusText(DeployLocation(), 1);
+  }
   deploy_choice->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { RunCommand("OnDeployChoice"); });
   MainToolBar->AddControl(deploy_choice);
 

@@ -121,19 +121,19 @@ void MainFrame::_init_utils() {
       sep,
       {0, "&Start in Desktop Browser", "F5", N, "OnMenuRunStartInDesktopBrowserMenu", PROJECT},
       sep,
-      {0, "Deploy to GaleServer", "", N, "OnMenuRunDeployGale", PROJECT},
+      {0, "Deploy to GaleServer", "", N, "OnMenuRunDeployGale", ALWAYS},
       {0, "Manage Your GaleServer App", "", N, "OnMenuRunManageGaleApp", OWN, "CanManageGaleApp"},
       {0, "Sign-up/Sign-in to GaleServer", "", N, "OnMenuRunGaleDashboard", ALWAYS},
       sep,
-      {0, "Deploy to FTP/SFTP Server", "", N, "OnMenuRunDeploySFTP", PROJECT},
-      {0, "Deploy to Local Folder", "", N, "OnMenuRunDeployLocal", PROJECT},
+      {0, "Deploy to FTP/SFTP Server", "", N, "OnMenuRunDeploySFTP", ALWAYS},
+      {0, "Deploy to Local Folder", "", N, "OnMenuRunDeployLocal", ALWAYS},
       sep,
       {0, "Make Native App with &GaleBuilder", "", N, "OnMenuRunNativeAppGaleMenu", PROJECT},
       {0, "Get GaleBuilder Build Status", "", N, "OnMenuRunGaleBuilderStatusMenu", OWN, "CanGetGaleBuilderStatus"},
       {0, "Get Signing Certificates using GaleSigner", "", N, "OnMenuRunGaleSignerMenu", ALWAYS},
       sep,
-      {0, "Run Desktop App using Electron", "", N, "OnMenuRunElectronRun", PROJECT},
-      {0, "Make Desktop App for Distribution using Electron", "", N, "OnMenuRunElectronMake", PROJECT},
+      {0, "Run Desktop App using Electron", "", N, "OnMenuRunElectronRun", ALWAYS},
+      {0, "Make Desktop App for Distribution using Electron", "", N, "OnMenuRunElectronMake", ALWAYS},
       sep,
       {0, "How to use Debuggers", "", N, "OnMenuRunDebuggerMenu", PROJECT},
       {0, "Check Deployment", "", N, "OnMenuRunCheckDeployment", ALWAYS},
@@ -293,13 +293,17 @@ void MainFrame::OnMenuAction(wxCommandEvent& event) {
 
 void MainFrame::OnSizeToGrid(wxCommandEvent& event) { settings->ide_sizeToGrid = event.IsChecked() ? 8 : 1; }
 
-void MainFrame::OnUpdateRecentFiles(wxUpdateUIEvent& event) {
-  event.Skip();
-  for (const auto& [path, id] : controller.recentFiles)
-    if (wxMenuItem* item = MenuFile->FindChildItem(id)) MenuFile->Destroy(item);
+void MainFrame::RebuildRecentFiles() {
   const auto& recent = controller.recentFiles;
   const std::size_t first = recent.size() > 10 ? recent.size() - 10 : 0;
-  for (std::size_t i = first; i < recent.size(); ++i) MenuFile->Insert(8, recent[i].second, RecentLabel(recent[i].first));
+  const std::vector<std::pair<std::string, int>> wanted(recent.begin() + static_cast<std::ptrdiff_t>(first), recent.end());
+  if (wanted == shownRecent_) return;
+  for (const auto& [path, id] : shownRecent_)
+    if (wxMenuItem* item = MenuFile->FindChildItem(id)) MenuFile->Destroy(item);
+  for (const auto& [path, id] : recent)
+    if (wxMenuItem* item = MenuFile->FindChildItem(id)) MenuFile->Destroy(item);
+  for (const auto& [path, id] : wanted) MenuFile->Insert(8, id, RecentLabel(path));
+  shownRecent_ = wanted;
 }
 
 void MainFrame::OnRecentFile(wxCommandEvent& event) {

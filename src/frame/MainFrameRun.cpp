@@ -84,6 +84,10 @@ void MainFrame::InstallRunCommands() {
   };
   auto electron = [this](const char* mode) {
     if (deploying_) return;
+    if (!controller.GetCurrent()) {
+      Box(this, Translate("No project is open"), "Kestrel", wxOK | wxICON_ERROR);
+      return;
+    }
     auto busy = deploying_.Guard();
     CommitAndSave();
     if (targets.ElectronDeploy)
@@ -124,6 +128,12 @@ bool MainFrame::CanRefreshDeploy() const {
 
 void MainFrame::OnDeployChoice() {
   const int choice = deploy_choice->GetSelection();
+  ModeFromChooser(choice);
+  settings->ide_deployChooser = choice;
+  SetStatusText(DeployLocation(), 1);
+}
+
+void MainFrame::ModeFromChooser(int choice) {
   if (choice == DEP_GALE)
     SetDeployMode("gale");
   else if (choice == DEP_SFTP)
@@ -132,8 +142,6 @@ void MainFrame::OnDeployChoice() {
     SetDeployMode("local");
   else if (choice == DEP_DESKTOP)
     SetDeployMode("desktop");
-  settings->ide_deployChooser = choice;
-  SetStatusText(DeployLocation(), 1);
 }
 
 void MainFrame::OnToolClickStart() {

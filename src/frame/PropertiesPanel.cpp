@@ -15,6 +15,7 @@
 
 #include "core/base/StrFormat.h"
 #include "core/base/TarnLog.h"
+#include "core/controller/FormReferences.h"
 #include "core/controller/IDEController.h"
 #include "frame/IconProperty.h"
 #include "frame/PropertiesPanelRules.h"
@@ -72,9 +73,7 @@ Json Field(const Json& shadow, const char* key) {
   return it != shadow.end() ? *it : Json();
 }
 
-bool IsFormChoice(const std::string& name) {
-  return name.find("ChangeForm") != std::string::npos || name.find("firstform") != std::string::npos;
-}
+bool IsFormChoice(const std::string& name) { return NamesAForm(name); }
 
 bool IsIntText(const std::string& text, long& out) {
   if (text.empty()) return false;
@@ -133,6 +132,19 @@ PropertiesPanel::PropertiesPanel(wxWindow* parent, IDEController* controller)
   wxPropertyGrid* g = pg->GetGrid();
   g->AddActionTrigger(wxPG_ACTION_NEXT_PROPERTY, WXK_RETURN);
   g->DedicateKey(WXK_RETURN);
+  // Enter moves to the next row, which commits the edit; the last row has
+  // none, so Enter commits there itself.
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+    event.Skip();
+    const int key = event.GetKeyCode();
+    if (key != WXK_RETURN && key != WXK_NUMPAD_ENTER) return;
+    wxPropertyGrid* grid = pg->GetGrid();
+    wxPGProperty* row = grid->GetSelection();
+    if (!row || !grid->GetEditorControl() || !grid->IsEditorsValueModified()) return;
+    wxPropertyGridIterator next = grid->GetIterator(wxPG_ITERATE_VISIBLE, row);
+    ++next;
+    if (next.AtEnd()) grid->CommitChangesFromEditor();
+  });
   // The id check shows its own message box; the grid's would be a second one.
   g->SetValidationFailureBehavior(0);
   pg->AddPage("Object");
@@ -269,6 +281,8 @@ void PropertiesPanel::do_select(const Selection& selection, const std::string&) 
     collapsed = {"Vazav"};
   for (const auto& group : collapsed)
     if (auto it = _categories.find(group); it != _categories.end()) pg->Collapse(it->second);
+  // A new object's rows start at the first header, wherever the last one's were scrolled.
+  pg->GetGrid()->Scroll(0, 0);
 }
 
 void PropertiesPanel::SendObjectHelp(const TarnObject& object) {
@@ -458,8 +472,6 @@ void PropertiesPanel::OnPropGridChanging(wxPropertyGridEvent& event) {
     event.Veto();
     return;
   }
-  if (TarnObjectPtr page = PageOf(_controller->GetCurrent()); page && page->GetText("firstform") == current)
-    page->SetProperty("firstform", wanted);
 }
 
 void PropertiesPanel::OnPropGridChange(wxPropertyGridEvent& event) { RowChanged(event.GetProperty()); }
@@ -571,7 +583,16 @@ void PropertiesPanel::update_property(const Selection& selection, const std::str
     if (!display.empty()) row = pg->GetGrid()->GetPropertyByLabel(W(display));
   }
   if (!row) return;
-  ShowValue(row, *shadow, property, value, false);
+  if (!ShowValue(row, *shadow, property, value, false) && TypeOf(*shadow) == "int" &&
+      row->IsKindOf(wxCLASSINFO(wxIntProperty))) {
+    // A number row cannot hold "auto" (a widget moved into a container): it
+    // becomes a text row, as a rebuild would make it.
+    auto* text = new wxStringProperty(row->GetLabel(), row->GetName());
+    text->SetHelpString(row->GetHelpString());
+    row = pg->GetGrid()->ReplaceProperty(row, text);
+    if (_props_by_name.count(property)) _props_by_name[property] = row;
+    ShowValue(row, *shadow, property, value, false);
+  }
 }
 
 // ---- buttons, selection, focus

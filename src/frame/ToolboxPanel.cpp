@@ -64,11 +64,15 @@ MessageArgs Args(Json args) { return MessageArgs(std::move(args)); }
 std::string FunctionLabel(const std::string& signature) {
   // Only a whole leading keyword goes: "Subtotal()" and "functionality = ..."
   // begin with names, not keywords.
+  std::string label = signature;
   if (signature.size() > 3 && signature.compare(0, 3, "Sub") == 0 && !NameChar(signature[3]))
-    return signature.substr(4);
-  if (signature.size() > 8 && unicode::ToLower(signature.substr(0, 8)) == "function" && !NameChar(signature[8]))
-    return signature.substr(9);
-  return signature;
+    label = signature.substr(4);
+  else if (signature.size() > 8 && unicode::ToLower(signature.substr(0, 8)) == "function" && !NameChar(signature[8]))
+    label = signature.substr(9);
+  // A signature runs to the end of its line: a one-line body or the opening
+  // brace is no part of the name shown.
+  if (const std::size_t close = label.find(')'); close != std::string::npos) label.resize(close + 1);
+  return label;
 }
 
 std::optional<std::size_t> FunctionPosition(const std::string& script, const std::string& signature) {
@@ -279,7 +283,13 @@ void ToolboxPanel::BuildTree(const std::optional<std::string>& wanted) {
     top = tree->AppendItem(root, Wx(text));
     tree->SetItemTextColour(top, wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
   }
+#ifdef wxHAS_GENERIC_TREECTRL
+  // The first node is the top: scrolling "to" it while the tree is still
+  // shorter than a row scrolled past it.
+  if (top.IsOk()) tree->Scroll(0, 0);
+#else
   if (top.IsOk()) tree->ScrollTo(top);
+#endif
 }
 
 void ToolboxPanel::BuildList() {

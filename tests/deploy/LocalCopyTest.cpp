@@ -119,6 +119,10 @@ TEST(DeploySettings, GlobalOrProjectAndTheLocationText) {
     global["deploymode"] = c.mode;
     EXPECT_EQ(DeployLocationText(&global, g), c.text) << c.mode;
   }
+  // Without a folder the local deploy lands below the current folder.
+  global["deploymode"] = "local";
+  g.localPath.clear();
+  EXPECT_EQ(DeployLocationText(&global, g), "Deploy Location: " + std::filesystem::current_path().string());
   global.erase("deploymode");
   EXPECT_EQ(DeployLocationText(&global, g), "");
   EXPECT_EQ(DeployLocationText(nullptr, g), "");

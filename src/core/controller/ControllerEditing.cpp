@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include <wx/frame.h>
@@ -17,6 +18,7 @@
 #include "core/base/TarnBuild.h"
 #include "core/base/TarnLog.h"
 #include "core/config/Settings.h"
+#include "core/controller/FormReferences.h"
 #include "core/controller/FormSize.h"
 #include "core/controller/IDEController.h"
 #include "core/controller/IDEPanel.h"
@@ -160,8 +162,17 @@ void IDEController::select(const Selection& sel, const std::string& v) {
   ShowWidgetPosition(broadcast, true);
 }
 
+bool NamesAForm(const std::string& property) {
+  return property.find("ChangeForm") != std::string::npos || property.find("firstform") != std::string::npos;
+}
+
 void IDEController::set_property(const Selection& sel, const std::string& property, const Json& value, bool batch) {
   if (sel.empty()) return;
+  // A renamed form stays the one that other properties name, whichever view renamed it.
+  std::string renamed;
+  if (property == "id" && value.is_string() && sel.size() == 1 && sel.front() &&
+      sel.front()->Kind() == BuiltinKind::Form && sel.front()->Id() != value.get<std::string>())
+    renamed = sel.front()->Id();
   for (const auto& object : sel) {
     if (!object) continue;
     if (property == "id") QueueExternals(*object);
@@ -177,6 +188,17 @@ void IDEController::set_property(const Selection& sel, const std::string& proper
     RegenerateDesign();
   ShowWidgetPosition(sel, false);
   Broadcast([&](ControllerProtocol& p) { p.update_property(sel, property, value, batch); });
+  if (renamed.empty()) return;
+  std::vector<std::pair<TarnObjectPtr, std::string>> naming;
+  std::function<void(const TarnObjectPtr&)> walk = [&](const TarnObjectPtr& object) {
+    if (!object) return;
+    for (const auto& [name, held] : object->Values().items())
+      if (!name.empty() && name[0] != '_' && NamesAForm(name) && held.is_string() && held.get<std::string>() == renamed)
+        naming.emplace_back(object, name);
+    for (const auto& child : object->Children()) walk(child);
+  };
+  walk(_current);
+  for (const auto& [object, name] : naming) set_property({object}, name, value, batch);
 }
 
 void IDEController::append(const Selection& sel, bool batch, TarnObjectPtr container) {

@@ -1,5 +1,7 @@
 #include "deploy/net/DeploySettings.h"
 
+#include <filesystem>
+
 #include "model/host/Host.h"
 
 namespace kestrel {
@@ -63,16 +65,19 @@ std::string DeployLocationText(const std::map<std::string, std::string>* global,
   if (!global || !global->count("deploymode")) return {};
   const std::string mode = global->at("deploymode");
   std::string where;
-  if (mode == "local")
-    where = settings.localPath;
-  else if (mode == "sftp")
+  if (mode == "local") {
+    // No folder set: the deploy goes below the current folder, so that is where.
+    std::error_code ec;
+    where = settings.localPath.empty() ? std::filesystem::current_path(ec).string() : settings.localPath;
+  } else if (mode == "sftp") {
     where = settings.server + ":" + settings.path;
-  else if (mode == "gale")
+  } else if (mode == "gale") {
     where = "Gale";
-  else if (mode == "desktop")
+  } else if (mode == "desktop") {
     where = "Desktop";
-  else
+  } else {
     return {};
+  }
   std::string text = Translate("Deploy Location: {}");
   auto at = text.find("{}");
   return at == std::string::npos ? text : text.replace(at, 2, where);

@@ -79,6 +79,28 @@ TEST_F(RenameTest, NewIdsAreCheckedInOrder) {
   EXPECT_EQ(page->GetText("firstform"), "Form1") << "only the id changes";
 }
 
+TEST_F(RenameTest, RenamingTheStartFormKeepsItTheStartForm) {
+  OpenFixture();
+  page->SetProperty("firstform", "Form1");
+  wxUIActionSimulator sim;
+  sim.MouseMove(LabelPoint(NodeOf(form1)));
+  PumpEvents();
+  sim.MouseDblClick();
+  PumpEvents(5);
+  ASSERT_NE(tree->GetEditControl(), nullptr);
+  tree->GetEditControl()->SelectAll();
+  sim.Text("Main");
+  sim.Char(WXK_RETURN);
+  ASSERT_TRUE(PumpUntil([&] { return form1->Id() == "Main"; }));
+  EXPECT_TRUE(Shown().empty()) << Messages();
+  EXPECT_EQ(page->GetText("firstform"), "Main");
+  // Another form's rename leaves the start form alone.
+  EXPECT_FALSE(EndEdit(NodeOf(form2), "Other"));
+  EXPECT_EQ(form2->Id(), "Other");
+  EXPECT_EQ(page->GetText("firstform"), "Main");
+  SaveScreenShot(panel, "explorer-renamed-start-form");
+}
+
 TEST_F(RenameTest, CancelledEditsChangeNothingAndLinkedCodeKeepsItsPath) {
   OpenFixture();
   wxTreeEvent cancelled(wxEVT_TREE_END_LABEL_EDIT, tree, NodeOf(button1));

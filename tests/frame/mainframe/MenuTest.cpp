@@ -59,9 +59,7 @@ const std::set<std::string> kNeedProject = {
     "Project > Add Existing Form...", "Project > Add New Code File", "Project > Add Existing Code File...",
     "Project > Open Project CSS", "Tools > " + Stock(wxID_PREFERENCES).utf8_string(), "Tools > Open GitHub Desktop", "Tools > Open GitHub Website",
     "Run > Deploy", "Run > Refresh Deploy", "Run > Start in Desktop Browser", "Run > Manage Your GaleServer App",
-    "Run > Make Native App with GaleBuilder", "Run > Get GaleBuilder Build Status", "Run > How to use Debuggers",
-    "Run > Deploy to GaleServer", "Run > Deploy to FTP/SFTP Server", "Run > Deploy to Local Folder",
-    "Run > Run Desktop App using Electron", "Run > Make Desktop App for Distribution using Electron"};
+    "Run > Make Native App with GaleBuilder", "Run > Get GaleBuilder Build Status", "Run > How to use Debuggers"};
 
 std::set<std::string> Union(std::set<std::string> a, const std::set<std::string>& b) {
   a.insert(b.begin(), b.end());
@@ -227,7 +225,7 @@ TEST_F(FrameTest, RecentProjectsShowTheLastTenNewestFirst) {
   EXPECT_EQ(opened, std::vector<int>{controller->recentFiles[5].second});
   // A project opened again moves to the top at the next update.
   controller->UpdateRecentFiles("/projects/p4.kestrel/p4.project");
-  f.MenuFile->UpdateUI(&f);
+  PumpEvents(2);
   EXPECT_EQ(f.MenuFile->GetMenuItems()[8]->GetItemLabelText(), "/projects/p4.kestrel/p4.project");
 }
 

@@ -154,6 +154,43 @@ TEST_F(PropertiesPanelTest, RenamedFirstFormFollowsOnlyAnAcceptedId) {
   EXPECT_EQ(Shown("firstform"), "Welcome");
 }
 
+TEST_F(PropertiesPanelTest, ReturnInTheLastRowCommits) {
+  TarnObjectPtr button = AddButton();
+  controller->select({button});
+  PumpEvents();
+  wxPropertyGrid* g = props->grid();
+  wxPGProperty* last = nullptr;
+  for (wxPropertyGridIterator it = g->GetIterator(wxPG_ITERATE_VISIBLE); !it.AtEnd(); ++it)
+    if (!(*it)->IsCategory()) last = *it;
+  ASSERT_TRUE(last);
+  const std::string name = last->GetName().utf8_string();
+  ASSERT_EQ(name, "width") << "the rows sort by name: the last is width";
+  FocusEditor(name);
+  TypeAndReturn("123");
+  EXPECT_EQ(button->GetText(name), "123") << "committed without leaving the row";
+  EXPECT_EQ(Shown(name), "123");
+  SaveScreenShot(props, "properties-last-row-committed");
+}
+
+TEST_F(PropertiesPanelTest, NumberRowsShowWhatTheModelHoldsAfterAMoveIntoAContainer) {
+  TarnObjectPtr button = AddButton();
+  controller->select({button});
+  PumpEvents();
+  // The design view's drop: the new position, then "auto" for a container.
+  controller->set_property({button}, "left", 64, true);
+  controller->set_property({button}, "top", 272, true);
+  EXPECT_EQ(Shown("left"), "64");
+  controller->set_property({button}, "left", "auto", true);
+  controller->set_property({button}, "top", "auto", true);
+  EXPECT_EQ(Shown("left"), "auto");
+  EXPECT_EQ(Shown("top"), "auto");
+  // A number again, typed in the row, is stored as a number.
+  FocusEditor("left");
+  TypeAndReturn("12");
+  EXPECT_EQ(button->GetProperty("left"), Json(12));
+  EXPECT_EQ(Shown("left"), "12");
+}
+
 TEST_F(PropertiesPanelTest, EventsRowEntriesJumpToTheHandler) {
   TarnObjectPtr button = AddButton();
   const std::string id = button->Id();

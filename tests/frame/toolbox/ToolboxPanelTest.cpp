@@ -255,7 +255,7 @@ TEST_F(ToolboxTest, LibraryListIsSortedTickedAndTogglesTheProjectsLibraries) {
   EXPECT_EQ(help->texts.back(), std::make_pair(std::string("jQuery"), std::string("The jQuery library")));
 }
 
-TEST(FunctionLabel, DropsOnlyAWholeLeadingKeyword) {
+TEST(FunctionLabel, DropsOnlyAWholeLeadingKeywordAndWhatFollowsTheParameters) {
   const std::vector<std::pair<std::string, std::string>> rows = {
       {"Sub Main()", "Main()"},
       {"Function Total(a, b)", "Total(a, b)"},
@@ -265,7 +265,12 @@ TEST(FunctionLabel, DropsOnlyAWholeLeadingKeyword) {
       {"SUB Upper()", "SUB Upper()"},
       // Names that begin like a keyword keep every letter.
       {"function* items()", " items()"},
-      {"Subtotal() {", "Subtotal() {"},
+      {"Subtotal() {", "Subtotal()"},
+      // The rest of the line after the parameters is no part of the label.
+      {"function helper(a){return a}", "helper(a)"},
+      {"Button1_onclick() {", "Button1_onclick()"},
+      {"Sub Pay(amount As Integer) 'in cents", "Pay(amount As Integer)"},
+      {"Sub NoParens", "NoParens"},
       {"Sub_total()", "Sub_total()"},
       {"Subé()", "Subé()"},
       {"functionality = function(x)", "functionality = function(x)"},
@@ -365,7 +370,7 @@ TEST_F(ToolboxTest, AJumpInACodeModuleAsksForNoTab) {
   TarnObjectPtr code = AddCode("' €\nfunction init() {\n}\n");
   panel->do_select({code}, "Code");
   recorder->log.clear();
-  Click(LabelPoint(TopNode("init() {")));
+  Click(LabelPoint(TopNode("init()")));
   EXPECT_EQ(recorder->log, (std::vector<std::string>{"do_commit", "GotoPos:[6]"}));
 }
 
