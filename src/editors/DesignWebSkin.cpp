@@ -6,6 +6,7 @@
 #include <wx/dcclient.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/toplevel.h>
 #include <wx/webview.h>
 
 #ifdef __WXGTK__
@@ -63,9 +64,25 @@ DesignWebSkin::DesignWebSkin(wxWindow* parent, const wxPoint& pos, const wxSize&
   skin_->Raise();
   skin_->SetFocus();
   SetMinSize(size);
+  // The main window's menus open over the surface too.
+  if (wxWindow* top = wxGetTopLevelParent(this)) {
+    top_ = top;
+    top->Bind(wxEVT_MENU_CLOSE, &DesignWebSkin::OnMenuClose, this);
+  }
+}
+
+void DesignWebSkin::OnMenuClose(wxMenuEvent& event) {
+  event.Skip();
+  CallAfter([this] { Repaint(); });
+}
+
+void DesignWebSkin::Repaint() {
+  if (web_) web_->Refresh(false);
+  skin_->Refresh(false);
 }
 
 DesignWebSkin::~DesignWebSkin() {
+  if (top_) top_->Unbind(wxEVT_MENU_CLOSE, &DesignWebSkin::OnMenuClose, this);
   WaitQueued(2.0);
   if (web_) web_->Unbind(wxEVT_WEBVIEW_SCRIPT_RESULT, &DesignWebSkin::OnScriptResult, this);
 }

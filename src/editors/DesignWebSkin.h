@@ -44,12 +44,17 @@ class DesignWebSkin : public wxPanel {
   // The surface's size: web view, skin and this panel.
   void SetSurfaceSize(const wxSize& size);
   wxSize SurfaceSize() const;
+  // Has the page drawn again: a menu that closed over the surface leaves
+  // its part unpainted otherwise.
+  void Repaint();
 
  private:
   void OnScriptResult(wxWebViewEvent& event);
+  void OnMenuClose(wxMenuEvent& event);
 
   wxWebView* web_ = nullptr;
   wxWindow* skin_ = nullptr;
+  wxWindow* top_ = nullptr;  // the window whose menus close over the surface
   int queued_ = 0;
 };
 
