@@ -628,6 +628,7 @@ void CodeEditor::ShowReport(const std::string& text, bool reuse) {
     if (_dialog == dialog) _dialog = nullptr;
     if (_controller && _controller->_eslint == dialog) _controller->_eslint = nullptr;
   });
+  dialog->CentreOnParent();
   dialog->Show();
   _dialog = dialog;
 }

@@ -45,6 +45,7 @@ bool StartsWithNoCase(const std::string& name, const std::string& prefix) {
 
 void CodeEditorCtrl::OnCharAdded(wxStyledTextEvent& event) {
   const int ch = event.GetKey();
+  _typedOnLine = true;
   const bool word = ch < 128 && (std::isalnum(ch) || ch == '_');
   const bool wordChar = word || ch >= 128;  // letters of other scripts continue a word
   if (!wordChar) {
@@ -350,14 +351,20 @@ void CodeEditorCtrl::OnUpdateUI(wxStyledTextEvent& event) {
 void CodeEditorCtrl::HandleLines() {
   const bool precheck = controller.settings->ide_precheckSyntax;
   int first = _lastKnownLine, last = _lastKnownLine;
+  // Only what the user types is respelled: text that arrives whole (a load,
+  // a refresh, a paste, a replacement) and a line the caret merely passes
+  // keep their spelling.
+  bool respell = _typedOnLine;
   if (_textModified) {
     first = LineFromPosition(TextModifiedDetails.position);
     last = LineFromPosition(TextModifiedDetails.position + TextModifiedDetails.length);
+    respell = false;
   } else if (!precheck) {
     CheckSyntax(_lastKnownLine);
   }
+  _typedOnLine = false;
   for (int l = first; l <= last && l < GetLineCount(); ++l) {
-    CaseNormalizeLine(l);
+    if (respell) CaseNormalizeLine(l);
     if (precheck) CheckSyntax(l);
   }
   _lastKnownLine = GetCurrentLine();

@@ -162,6 +162,12 @@ CodeEditorCtrl::CodeEditorCtrl(wxWindow* parent, IDEController& c, const std::st
   Bind(wxEVT_STC_MODIFIED, &CodeEditorCtrl::OnModified, this);
   Bind(wxEVT_SET_CURSOR, &CodeEditorCtrl::OnSetCursor, this);
   Bind(wxEVT_KEY_DOWN, &CodeEditorCtrl::OnKey, this);
+  auto endStep = [this](wxEvent& event) {
+    EndTypingStep();
+    event.Skip();
+  };
+  Bind(wxEVT_LEFT_DOWN, endStep);
+  Bind(wxEVT_KILL_FOCUS, endStep);
   if (!_popup) Bind(wxEVT_CONTEXT_MENU, &CodeEditorCtrl::OnContextMenu, this);
   UsePopUp(_popup ? wxSTC_POPUP_ALL : wxSTC_POPUP_NEVER);
 
@@ -333,6 +339,7 @@ void CodeEditorCtrl::OnNeedShown(wxStyledTextEvent& event) {
 }
 
 void CodeEditorCtrl::OnAutoSelection(wxStyledTextEvent& event) {
+  EndTypingStep();  // the bracket rule undoes the typed bracket alone
   AutoCompSelected = true;
   _autoCompStart = event.GetPosition();
   event.Skip();
@@ -346,6 +353,30 @@ void CodeEditorCtrl::OnContextMenu(wxContextMenuEvent& event) {
 }
 
 void CodeEditorCtrl::OnKey(wxKeyEvent& event) {
+  // Typing over a selection is one user action, but the toolkit keeps the
+  // replaced text with the first character as one undo step and the
+  // characters typed after it as another: an undo right after such a run
+  // takes both back.
+  const int code = event.GetKeyCode();
+  const bool modifier = code == WXK_SHIFT || code == WXK_CONTROL || code == WXK_RAW_CONTROL || code == WXK_ALT ||
+                        code == WXK_WINDOWS_LEFT || code == WXK_WINDOWS_RIGHT || code == WXK_CAPITAL;
+  const wxChar typed = event.GetUnicodeKey();
+  const bool typing = typed != WXK_NONE && typed >= WXK_SPACE && typed != WXK_DELETE && !event.ControlDown() &&
+                      !event.RawControlDown() && !event.AltDown() && !event.MetaDown();
+  const bool undo = (code == 'Z' || code == 'z') && event.ControlDown() && !event.ShiftDown() && !event.AltDown();
+  if (modifier) {
+    // Shift and the like come before the key they change.
+  } else if (undo && _typingRun > 0) {
+    UndoTypingRun();
+    return;  // taken back whole: the toolkit's own undo would take one step more
+  } else if (!typing) {
+    EndTypingStep();
+  } else if (_typingRun > 0) {
+    ++_typingRun;
+  } else if (!GetSelectionEmpty() && !AutoCompActive()) {
+    _typingRun = 1;
+    _runStartText = RawText();
+  }
   wxStyledTextCtrl::OnKeyDown(event);
   if (!event.GetSkipped()) return;
   // Not consumed: the parent may take it (one level).
@@ -354,6 +385,33 @@ void CodeEditorCtrl::OnKey(wxKeyEvent& event) {
     copy.SetEventObject(this);
     if (parent->GetEventHandler()->ProcessEvent(copy) && !copy.GetSkipped()) event.Skip(false);
   }
+}
+
+void CodeEditorCtrl::EndTypingStep() {
+  _typingRun = 0;
+  _runStartText.clear();
+}
+
+void CodeEditorCtrl::UndoTypingRun() {
+  // The run is several steps (the replaced text with the first character,
+  // the characters after it, split again where a word was respelled): undo
+  // until the text from before the run is back, one step for every key at
+  // most.
+  for (int steps = 0; steps <= _typingRun && CanUndo(); ++steps) {
+    wxStyledTextCtrl::Undo();
+    if (RawText() == _runStartText) break;
+  }
+  EndTypingStep();
+}
+
+void CodeEditorCtrl::Undo() {
+  if (_typingRun > 0) UndoTypingRun();
+  else wxStyledTextCtrl::Undo();
+}
+
+void CodeEditorCtrl::Redo() {
+  EndTypingStep();
+  wxStyledTextCtrl::Redo();
 }
 
 // ---- text access in the control's own units (UTF-8 bytes)

@@ -107,6 +107,12 @@ class CodeEditorCtrl : public wxStyledTextCtrl {
   // Names of the displayed object's tree (ids, handlers), by lower-case form.
   void UpdateObjectKeywords(const std::vector<std::string>& names);
 
+  // Undo takes back a whole run typed over a selection (see OnKey).
+  void Undo();
+  void Redo();
+  void EndTypingStep();
+  void UndoTypingRun();
+
   // ---- state the views and tests read
   const CaseTable& KeywordCase() const { return _keywordCase; }
   const std::unordered_map<std::string, std::string>& UserKeywords() const { return _userKeywords; }
@@ -163,6 +169,9 @@ class CodeEditorCtrl : public wxStyledTextCtrl {
   std::unordered_map<std::string, std::string> _userKeywords;
   std::unordered_map<std::string, std::string> _objectKeywords;
   bool _textModified = false;
+  bool _typedOnLine = false;  // a character was typed since lines were last handled
+  int _typingRun = 0;  // keys typed since a selection was typed over (0: no such run)
+  std::string _runStartText;  // the text before that run
   Modification TextModifiedDetails;
   std::string curFunc;
   std::vector<CodeFunction> funcList;

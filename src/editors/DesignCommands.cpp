@@ -198,6 +198,9 @@ std::vector<EventEntry> EventEntries(const TarnObject& subject, const std::strin
     if (!item.key().empty() && item.key()[0] != '_') names.insert(item.key());
   std::vector<EventEntry> out;
   for (const auto& name : names) {
+    // The object's code and its cached translation share the events' type
+    // but are no events.
+    if (name == "script" || name == "cached_js") continue;
     const Json* shadow = subject.Shadow(name);
     if (!shadow || !shadow->is_object() || shadow->value("type", Json()) != "js") continue;
     const std::string value = subject.GetText(name);

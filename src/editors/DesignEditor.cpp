@@ -889,6 +889,7 @@ DesignEditorPopupMenu::~DesignEditorPopupMenu() {
 void DesignEditor::_context_menu(bool frameMode, const wxPoint& point) {
   DesignEditorPopupMenu menu(*this, _context_menu_model(frameMode, point));
   const int chosen = GetPopupMenuSelectionFromUser(menu, ScreenToClient(wxGetMousePosition()));
+  web()->Repaint();
   auto item = menu.ids.find(chosen);
   if (item != menu.ids.end()) RunMenuItem(item->second);
 }
@@ -960,6 +961,7 @@ void DesignEditor::_container_menu(const TarnObjectPtr& target) {
     menu.Append(id, wxString::FromUTF8(label));
   }
   const int chosen = GetPopupMenuSelectionFromUser(menu, ScreenToClient(wxGetMousePosition()));
+  web()->Repaint();
   TarnObjectPtr container;
   for (const auto& [id, o] : ids) {
     if (id == chosen) container = o;

@@ -6,6 +6,7 @@
 #include <wx/dcclient.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/toplevel.h>
 #include <wx/webview.h>
 
 #ifdef __WXGTK__
@@ -64,10 +65,28 @@ DesignWebSkin::DesignWebSkin(wxWindow* parent, const wxPoint& pos, const wxSize&
   skin_->Raise();
   skin_->SetFocus();
   SetMinSize(size);
+  // The main window's menus open over the surface too.
+  if (wxWindow* top = wxGetTopLevelParent(this)) {
+    top_ = top;
+    top->Bind(wxEVT_MENU_CLOSE, &DesignWebSkin::OnMenuClose, this);
+  }
+}
+
+void DesignWebSkin::OnMenuClose(wxMenuEvent& event) {
+  event.Skip();
+  CallAfter([this] { Repaint(); });
+}
+
+void DesignWebSkin::Repaint() {
+  if (web_) web_->Refresh(false);
+  skin_->Refresh(false);
 }
 
 // Before the web view goes with the panel's children.
-DesignWebSkin::~DesignWebSkin() { calls_.reset(); }
+DesignWebSkin::~DesignWebSkin() {
+  if (top_) top_->Unbind(wxEVT_MENU_CLOSE, &DesignWebSkin::OnMenuClose, this);
+  calls_.reset();
+}
 
 void DesignWebSkin::LoadURL(const std::string& url) {
   if (web_) web_->LoadURL(wxString::FromUTF8(url));

@@ -46,13 +46,18 @@ class DesignWebSkin : public wxPanel {
   // The surface's size: web view, skin and this panel.
   void SetSurfaceSize(const wxSize& size);
   wxSize SurfaceSize() const;
+  // Has the page drawn again: a menu that closed over the surface leaves
+  // its part unpainted otherwise.
+  void Repaint();
 
  private:
   void OnScriptResult(bool ok, const std::string& text);
+  void OnMenuClose(wxMenuEvent& event);
 
   wxWebView* web_ = nullptr;
   std::unique_ptr<PageCalls> calls_;
   wxWindow* skin_ = nullptr;
+  wxWindow* top_ = nullptr;  // the window whose menus close over the surface
   int queued_ = 0;
 };
 

@@ -200,6 +200,8 @@ bool IDEController::FindNext(const std::optional<Json>& given) {
     }
     answer = step();
   }
+  // A search that found nothing has ended; its wrap notice must not outlive it.
+  if (!_found) SetStatusText(Translate("Ready"));
   return _found;
 }
 

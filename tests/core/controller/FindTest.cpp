@@ -287,6 +287,7 @@ TEST_F(FindTest, AllCodeMovesToTheNextModuleByIdAndWrapsToTheFirst) {
   EXPECT_EQ(fake->shown, b);
   EXPECT_EQ(fake->Cur().caret, 3);
   EXPECT_EQ(Boxes(), std::vector<std::string>{"Find passed the start of the search."});
+  EXPECT_EQ(frame->Status(0), "Ready") << "the wrap notice ends with its search";
 }
 
 TEST_F(FindTest, CurrentCodeTabWrapsWithinItsTextInBothDirections) {

@@ -105,6 +105,13 @@ TEST_F(CodeEditorService, EslintUsesThePageRulesAndKeepsOneReportWindow) {
   EXPECT_EQ(first->report()->GetTitle(), "ESLint");
   EXPECT_NE(first->report()->text->GetValue().find("semi"), wxNOT_FOUND) << first->report()->text->GetValue();
   Settle();
+  // Opened centred on the view, where it is really shown.
+  PumpUntil([&] { return first->report()->IsShownOnScreen(); });
+  Settle();
+  const wxRect shown = first->report()->GetScreenRect(), view = first->GetScreenRect();
+  const wxPoint mid = shown.GetPosition() + shown.GetSize() / 2, viewMid = view.GetPosition() + view.GetSize() / 2;
+  EXPECT_LT(std::abs(mid.x - viewMid.x), 40) << mid.x << " vs " << viewMid.x;
+  EXPECT_LT(std::abs(mid.y - viewMid.y), 40) << mid.y << " vs " << viewMid.y;
   Screenshot(first->report(), "code_view_eslint_report");
 
   page->SetProperty("eslintRules", "");

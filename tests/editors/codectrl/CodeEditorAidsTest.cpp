@@ -72,6 +72,52 @@ TEST_F(CodeCtrlAids, DeclaredSpellingSpreadsAndRecasesTheText) {
   EXPECT_EQ(ctrl->RawLine(2), "MYVAR = 1");
 }
 
+TEST_F(CodeCtrlAids, OnlyTypedTextIsRespelled) {
+  // Text that arrives whole keeps its spelling: a load, a refresh, a
+  // replacement, and lines the caret merely passes.
+  MakeCtrl("BASIC", "");
+  ctrl->SetText("Dim x As Double\nx = Len(a) + mid(b, 1)\ny = Double\n");
+  Settle();
+  const std::string loaded = ctrl->RawText();
+  for (int i = 0; i < 3; ++i) Key(WXK_DOWN);
+  Key(WXK_UP);
+  EXPECT_EQ(ctrl->RawText(), loaded);
+  ctrl->SetTargetStart(ctrl->PositionFromLine(2) + 4);
+  ctrl->SetTargetEnd(ctrl->GetLineEndPosition(2));
+  ctrl->ReplaceTarget("Double + 1");
+  Settle();
+  Key(WXK_DOWN);
+  Key(WXK_UP);
+  EXPECT_EQ(ctrl->RawLine(2), "y = Double + 1");
+  // What the user types still takes the language's spelling.
+  CaretToEnd();
+  Type("z = len(q)\n");
+  EXPECT_EQ(ctrl->RawLine(3), "z = Len(q)");
+  EXPECT_EQ(ctrl->RawLine(1), "x = Len(a) + mid(b, 1)");
+}
+
+TEST_F(CodeCtrlAids, TypingOverASelectionIsOneUndoStep) {
+  for (const char* language : {"BASIC", "JavaScript"}) {
+    SCOPED_TRACE(language);
+    MakeCtrl(language, "first\nx = old text\nlast\n");
+    const std::string before = ctrl->RawText();
+    const int from = ctrl->PositionFromLine(1) + 4;
+    ctrl->SetSelection(from, from + 8);
+    Settle();
+    Type("len(new) + 1");
+    EXPECT_NE(ctrl->RawText(), before);
+    Key('Z', wxMOD_CONTROL);
+    EXPECT_EQ(ctrl->RawText(), before) << "one Ctrl+Z takes the whole typing back";
+    // Again, through the view's undo command this time.
+    ctrl->SetSelection(from, from + 8);
+    Settle();
+    Type("len(new) + 1");
+    EXPECT_EQ(ctrl->RawLine(1), std::string(language) == "BASIC" ? "x = Len(new) + 1" : "x = len(new) + 1");
+    ctrl->Undo();
+    EXPECT_EQ(ctrl->RawText(), before);
+  }
+}
+
 TEST_F(CodeCtrlAids, CompletionListsMembersOfTheWidgetsType) {
   controller->AddWidget(Class("Button_jqm14"));
   const AutoList model = controller->completion.GetAutoList({"Button1"}, project);

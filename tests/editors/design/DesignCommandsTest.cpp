@@ -108,6 +108,15 @@ TEST_F(Tree, EventEntriesWithTheirValuesAndSeparator) {
   entries = EventEntries(*box, "_");
   EXPECT_EQ(find(entries, "onclick").label, "onclick: Box1_onclick()");
   EXPECT_EQ(find(entries, "onclick").handler, "Box1_onclick");
+  // The code and its cached translation are typed like events, but are none.
+  box->StoreValue("script", "Sub Box1_onclick()\nEnd Sub");
+  box->StoreValue("cached_js", "function Box1_onclick() {}");
+  entries = EventEntries(*box, "_");
+  std::vector<std::string> properties;
+  for (const auto& e : entries) properties.push_back(e.property);
+  EXPECT_EQ(std::count(properties.begin(), properties.end(), "script"), 0);
+  EXPECT_EQ(std::count(properties.begin(), properties.end(), "cached_js"), 0);
+  EXPECT_EQ(std::count(properties.begin(), properties.end(), "onclick"), 1);
 }
 
 std::vector<std::string> Commands(const std::vector<MenuItem>& items) {

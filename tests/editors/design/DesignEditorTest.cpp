@@ -8,6 +8,11 @@
 #include <cmath>
 #include <filesystem>
 
+#include <dlfcn.h>
+
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -23,6 +28,30 @@ namespace fs = std::filesystem;
 
 namespace kestrel::test {
 namespace {
+
+// What the screen shows at a point, read as it is: nothing is repainted
+// first, so a surface that did not repaint shows as such.
+wxColour ScreenAt(wxPoint screen) {
+  wxBitmap shot(1, 1);
+  {
+    wxScreenDC source;
+#ifdef __WXGTK3__
+    using Target = void* (*)(void*);
+    using MarkDirty = void (*)(void*);
+    auto target = reinterpret_cast<Target>(dlsym(RTLD_DEFAULT, "cairo_get_target"));
+    auto markDirty = reinterpret_cast<MarkDirty>(dlsym(RTLD_DEFAULT, "cairo_surface_mark_dirty"));
+    if (void* cr = source.GetImpl()->GetCairoContext(); cr && target && markDirty) markDirty(target(cr));
+#endif
+    wxMemoryDC memory(shot);
+    memory.Blit(0, 0, 1, 1, &source, screen.x, screen.y);
+  }
+  wxImage image = shot.ConvertToImage();
+  return wxColour(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0));
+}
+
+bool Near(const wxColour& a, const wxColour& b) {
+  return std::abs(a.Red() - b.Red()) < 12 && std::abs(a.Green() - b.Green()) < 12 && std::abs(a.Blue() - b.Blue()) < 12;
+}
 
 class DesignViewTest : public EditorsTest {
  protected:
@@ -358,6 +387,38 @@ TEST_F(DesignViewTest, ADragReleasedOverAContainerMovesTheWidgetIntoIt) {
   EXPECT_EQ(a->GetProperty("left"), Json("auto"));
   EXPECT_EQ(a->GetProperty("top"), Json("auto"));
   EXPECT_EQ(form->Children(), Selection{box});
+}
+
+TEST_F(DesignViewTest, TheProjectCssShowsAndTheSurfaceRepaintsAfterAMenu) {
+  DesignEditor* d = Design();
+  ASSERT_TRUE(WaitReady(d));
+  // The CSS view's text, committed, and the refresh the work panel then runs.
+  const std::string css = "#" + form->Id() + " { background-color: rgb(0, 160, 0) !important; }";
+  controller->set_property({page}, "styleheaders", css);
+  controller->refresh();
+  ASSERT_TRUE(WaitReady(d));
+  const std::string html = ReadFile(d->PageFile());
+  EXPECT_EQ(html.find(css), html.rfind(css)) << "once";
+  EXPECT_NE(html.find(css), std::string::npos);
+  EXPECT_EQ(html.find("<style"), html.rfind("<style")) << "one style element, not nested";
+  EXPECT_EQ(d->web()->Run("getComputedStyle(document.getElementById('" + form->Id() + "')).backgroundColor"),
+            Json("rgb(0, 160, 0)"));
+
+  const wxColour green(0, 160, 0);
+  const wxPoint spot = d->skin()->ClientToScreen(wxPoint(150, 300));
+  ASSERT_TRUE(PumpUntil([&] { return Near(ScreenAt(spot), green); }, 10000)) << ScreenAt(spot).GetAsString();
+  // The context menu opens over the spot and is closed with Escape.
+  wxTimer escape;
+  escape.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().Char(WXK_ESCAPE); });
+  escape.StartOnce(800);
+  wxUIActionSimulator sim;
+  sim.MouseMove(d->skin()->ClientToScreen(wxPoint(140, 290)));
+  PumpEvents(2);
+  sim.MouseClick(wxMOUSE_BTN_RIGHT);
+  PumpEvents(5);
+  EXPECT_TRUE(PumpUntil([&] { return Near(ScreenAt(spot), green); }, 5000))
+      << "the covered part stays " << ScreenAt(spot).GetAsString();
+  Screenshot(d, "design-view-after-menu");
 }
 
 TEST_F(DesignViewTest, RefreshesOfOtherFormsLeaveThePage) {
