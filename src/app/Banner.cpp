@@ -6,6 +6,7 @@
 #include "core/base/Digest.h"
 #include "core/base/StrFormat.h"
 #include "core/base/TarnBuild.h"
+#include "deploy/net/SftpClient.h"
 
 namespace kestrel {
 
@@ -23,7 +24,7 @@ std::vector<std::string> StartBanner() {
       Fmt("* C++-runtime {}", runtime),
       Fmt("* wxWidgets {}.{}.{}", wxMAJOR_VERSION, wxMINOR_VERSION, wxRELEASE_NUMBER),
       "* JavaScript-pretty-printer not used",
-      "* SFTP-client not used",
+      Fmt("* SFTP-client libssh {}", SshLibraryVersion()),
       Fmt("* yaml-cpp {}", KESTREL_YAMLCPP_VERSION),
       Fmt("* libcurl {}", KESTREL_CURL_VERSION),
       Fmt("* nlohmann_json {}.{}.{}", NLOHMANN_JSON_VERSION_MAJOR, NLOHMANN_JSON_VERSION_MINOR,

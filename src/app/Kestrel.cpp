@@ -229,7 +229,7 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
       Log().Debug("No update server configured; no update check");
     } else {
       try {
-        if (new_version_available(settings->updateServer).newer) {
+        if (new_version_available(settings->updateServer, UpdateLimitsInUse().startupSeconds).newer) {
           UpdateDialog dialog(nullptr, settings->updateServer, settings->helpWiki);
           dialog.ShowModal();
         }

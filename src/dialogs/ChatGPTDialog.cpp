@@ -7,6 +7,7 @@
 #include <wx/weakref.h>
 
 #include "core/base/AppContext.h"
+#include "core/config/EmptySetting.h"
 #include "core/config/Settings.h"
 #include "core/controller/BusyCursor.h"
 #include "core/controller/IDEController.h"
@@ -49,6 +50,7 @@ ChatGPTDialog::ChatGPTDialog(wxWindow* parent, IDEController& controller_, const
     : wxDialog(parent, wxID_ANY, _("ChatGPT"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       controller(controller_),
+      service_(service),
       markdownPort_(markdownPort) {
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   html = new wxHtmlWindow(this, wxID_ANY, wxDefaultPosition, wxSize(600, 450), wxHW_SCROLLBAR_AUTO | wxBORDER_SUNKEN);
@@ -96,7 +98,13 @@ void ChatGPTDialog::OnAsk() {
   question->Disable();
   ask_button->Disable();
   wxYieldIfNeeded();
-  std::string answer = busy_cursor([&] { return MarkdownToHtml(markdownPort_, chat->ask(text)); });
+  // Without an address or a key the question is not sent: the user is told
+  // which setting to fill in.
+  const std::string missing =
+      service_.baseUrl.empty() ? "chatServer" : service_.apiKey.empty() ? "build_OpenAIApiKey" : "";
+  std::string answer = busy_cursor([&] {
+    return MarkdownToHtml(markdownPort_, missing.empty() ? chat->ask(text) : EmptySettingText(missing));
+  });
   // The HTML view draws no cell lines of its own.
   for (size_t at = answer.find("<table>"); at != std::string::npos; at = answer.find("<table>", at))
     answer.replace(at, 7, "<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\">");

@@ -36,6 +36,7 @@ class ChatGPTDialog : public wxDialog {
 
  private:
   void Append(const std::string& htmlText, const std::string& transient = {});
+  const ChatService& service_;
   int markdownPort_;
 };
 

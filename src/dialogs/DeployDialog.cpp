@@ -15,6 +15,7 @@
 #include <wx/stattext.h>
 
 #include "core/base/Digest.h"
+#include "core/config/EmptySetting.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "deploy/targets/GaleDeploy.h"
@@ -154,6 +155,10 @@ void InstallGaleCommands(MainFrame& frame, IDEController& c) {
   };
   frame.commands["OnMenuRunGaleSignerMenu"] = [f](wxCommandEvent&) {
     std::string web = f->settings->galeBuilderWeb;
+    if (web.empty()) {
+      wxMessageBox(wxString::FromUTF8(EmptySettingText("galeBuilderWeb")), "Kestrel", wxOK, f);
+      return;
+    }
     while (!web.empty() && web.back() == '/') web.pop_back();
     f->openBrowser(web + "/GaleSigner/index.html?kestrel=true");
   };

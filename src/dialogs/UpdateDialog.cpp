@@ -6,6 +6,8 @@
 #include <wx/stattext.h>
 
 #include "core/base/TarnBuild.h"
+#include "core/config/EmptySetting.h"
+#include "core/controller/BusyCursor.h"
 #include "dialogs/net/Text.h"
 #include "dialogs/net/UpdateCheck.h"
 
@@ -35,14 +37,16 @@ UpdateDialog::UpdateDialog(wxWindow* parent, const std::string& updateServer, co
   std::string message, windows, macos;
   bool checked = false;
   try {
-    VersionInfo info = new_version_available(updateServer);
+    if (updateServer.empty()) throw VersionError("no update server");
+    VersionInfo info =
+        busy_cursor([&] { return new_version_available(updateServer, UpdateLimitsInUse().dialogSeconds); });
     checked = true;
     message = info.newer ? Tr("Your version is out of date.") : Tr("No update needed.");
     windows = info.windows;
     macos = info.macos;
     version_label->SetLabel(wxString::Format(_("Current version is %s"), wxString::FromUTF8(info.version.text())));
   } catch (const VersionError&) {
-    message = Tr("Unable to determine current version.");
+    message = updateServer.empty() ? Tr("No update server is set.") : Tr("Unable to determine current version.");
   }
 
   std::string wiki;
@@ -52,7 +56,8 @@ UpdateDialog::UpdateDialog(wxWindow* parent, const std::string& updateServer, co
     wiki += "/Version_9";
   }
   page = "<html><head><title>Latest Version Info</title></head><body><h3>" + HtmlEscape(Tr("You are using")) + " " +
-         HtmlEscape(TarnBuild::VERSION) + ". " + HtmlEscape(message) + "</h3><ul><li>" +
+         HtmlEscape(TarnBuild::VERSION) + ". " + HtmlEscape(message) + "</h3>" +
+         (updateServer.empty() ? "<p>" + HtmlEscape(EmptySettingText("updateServer")) + "</p>" : std::string()) + "<ul><li>" +
          Link(windows, Tr("Download for") + " Windows") + "</li><li>" + Link(macos, Tr("Download for") + " Mac") +
          "</li></ul><br><br><p>" + HtmlEscape(Tr("Please visit the")) + " " + Link(wiki, "Tarn/Kestrel Wiki") + " " +
          HtmlEscape(Tr("for the current release notes.")) + "</p></body></html>";

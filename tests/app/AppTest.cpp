@@ -22,6 +22,7 @@
 #include "core/controller/IDEController.h"
 #include "core/dialogs/WidgetInspector.h"
 #include "deploy/net/LocalServer.h"
+#include "dialogs/net/UpdateCheck.h"
 #include "frame/MainFrame.h"
 #include "../dialogs/common/NodeFake.h"
 
@@ -141,6 +142,7 @@ TEST_F(AppStart, StepsRunInOrderAndShutDownEndsEverything) {
   for (size_t i = 0; i + 1 < std::size(order); ++i) EXPECT_LT(order[i], order[i + 1]) << i;
   EXPECT_TRUE(capture.Contains("* Frozen: True"));
   EXPECT_TRUE(capture.Contains("* Native OpenSSL"));
+  EXPECT_TRUE(capture.Contains("* SFTP-client libssh 0."));  // the library the deploy links
 
   std::string folder = app.local_server->folder();
   int nodePid = app.node->pid();
@@ -315,6 +317,27 @@ TEST_F(AppStart, UpdateCheckAboutBoxAndAssistantAreReachedFromTheRunningProgram)
   TheApp().controller->ChatGPTDialog();
   test::PumpEvents();
   EXPECT_EQ(assistants().size(), 1u);
+}
+
+// A server that takes the connection and never answers holds the start-up
+// only for the start-up's own limit (the menu's is far longer here).
+TEST_F(AppStart, AnUpdateServerThatNeverAnswersHoldsTheStartOnlyBriefly) {
+  EXPECT_LE(UpdateLimitsInUse().startupSeconds, 5);
+  EXPECT_LT(UpdateLimitsInUse().dialogSeconds, 60);
+  const UpdateLimits saved = UpdateLimitsInUse();
+  UpdateLimitsInUse() = {1, 600};
+  test::NodeFake updates((test::SourceDir() / "tests/dialogs/update/fake-update.js").string());
+  Store("updateServer=" + updates.base + "/hang\n");
+  test::ModalAnswers::Get().Clear();
+  test::LogCapture capture;
+  const auto start = std::chrono::steady_clock::now();
+  const bool started = TheApp().Start({"kestrel"});
+  UpdateLimitsInUse() = saved;
+  ASSERT_TRUE(started);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120));  // a hung run only
+  EXPECT_TRUE(capture.Contains("Could not retrieve version information"));
+  EXPECT_TRUE(test::ModalAnswers::Get().shown.empty());
+  EXPECT_NE(dynamic_cast<MainFrame*>(TheApp().GetTopWindow()), nullptr);
 }
 
 TEST_F(AppStart, EditFindOpensTheOneFindDialogOverTheMainWindow) {

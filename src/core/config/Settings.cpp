@@ -9,6 +9,7 @@
 #include "core/base/StrFormat.h"
 #include "core/base/TarnLog.h"
 #include "core/base/LimitedJson.h"
+#include "core/config/EmptySetting.h"
 #include "core/config/SettingsSchema.h"
 #include "core/config/TarnConfig.h"
 #include "model/host/Host.h"
@@ -594,6 +595,19 @@ const std::vector<std::string>& Settings::Names() {
     return out;
   }();
   return names;
+}
+
+std::string EmptySettingText(const std::string& setting) {
+  if (setting.rfind("build_", 0) == 0) {
+    const std::string key = "build/" + setting.substr(6);
+    return Fmt(Translate("The setting {} is empty. It is read only from the system's keyring: store it there, for "
+                         "example with\n\n    secret-tool store --label='{}: {}' application {} key {}\n\nand "
+                         "start Kestrel again."),
+               setting, TarnConfig::APPLICATION, key, TarnConfig::APPLICATION, key);
+  }
+  return Fmt(Translate("The setting {} is empty. Close Kestrel, fill it in in the settings file {} and start Kestrel "
+                       "again."),
+             setting, TarnConfig::StoreFile());
 }
 
 }  // namespace kestrel

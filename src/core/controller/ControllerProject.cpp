@@ -49,10 +49,13 @@ bool Inside(const fs::path& folder, const fs::path& path) {
 
 }  // namespace
 
+// Says what IsValidFileName refuses: any name the platform takes is
+// accepted, blanks and letters beyond ASCII too.
 std::string IDEController::InvalidNameText(const std::string& name) {
-  return Translate(
-             "Invalid characters in the project filename.  Filenames can only contain dashes, underscores, "
-             "periods, and alphanumeric characters: ") +
+  return Translate(TarnBuild::WIN ? "Invalid characters in the project filename.  Filenames cannot be empty, \".\" or "
+                                    "\"..\", nor contain control characters or any of / \\ < > : \" | ? *: "
+                                  : "Invalid characters in the project filename.  Filenames cannot be empty, \".\" or "
+                                    "\"..\", nor contain control characters or a slash: ") +
          "\"" + name + "\".";
 }
 
@@ -298,8 +301,9 @@ TarnObjectPtr IDEController::SaveCurrent(bool sample) {
         // Told once a session: typed passwords the keyring refused, or a settings file that cannot be written.
         if (!_settingsFailureTold && Host()) {
           _settingsFailureTold = true;
-          Host()->MessageBox(Substitute(Translate("Some settings could not be saved: passwords need the system's "
-                                                  "keyring, the others the settings file {path}."),
+          Host()->MessageBox(Substitute(Translate("Some settings could not be saved. Either the system's keyring, "
+                                                  "which keeps the passwords, is missing or locked, or the settings "
+                                                  "file {path} cannot be written."),
                                         "{path}", TarnConfig::StoreFile()),
                              Translate("Kestrel"), MB_OK | MB_ICON_WARNING);
         }

@@ -198,6 +198,14 @@ void GaleBuilderThread::Run(const Job& job, const std::atomic<bool>& cancelled) 
   };
   std::string token = getTokenUsingCredentials(job.api, job.credentials, post, job.limits.authenticate, stop);
   if (token.empty()) {
+    if (job.claims.secret.empty() || job.claims.issuer.empty() || job.claims.mailDomain.empty() ||
+        job.claims.web.empty()) {
+      std::error_code ec;
+      fs::remove(job.zipPath, ec);
+      post(-1, "The build service did not accept the credentials, and no token of our own can be signed: one of the "
+               "settings build_GaleBuilderSharedSecret, helpWebsite and galeBuilderWeb is empty.");
+      return;
+    }
     GaleBuilderTokenClaims claims = job.claims;
     claims.beta = job.beta == "1";
     token = createToken(claims);

@@ -183,4 +183,6 @@ class SftpClient : public ISftpClient {
 
 std::unique_ptr<ISftpClient> MakeSftpClient() { return std::make_unique<SftpClient>(); }
 
+std::string SshLibraryVersion() { return ssh_version(0); }
+
 }  // namespace kestrel

@@ -49,4 +49,7 @@ class ISftpClient {
 
 std::unique_ptr<ISftpClient> MakeSftpClient();
 
+// The SSH library's version, for the start banner.
+std::string SshLibraryVersion();
+
 }  // namespace kestrel

@@ -96,6 +96,28 @@ bool Tell(IDEController& c, const std::string& text) {
   return false;
 }
 
+// The prelude of the wrapper's page requires the runtime's jQuery under the
+// name "tarn/library/jquery3.js", whether the application loads jQuery or
+// not; its licence notice goes with it.
+void WrapperJQuery(IDEController& c, const fs::path& electron) {
+  const fs::path install = TarnBuild::INSTALL_DIR();
+  const fs::path source = install / "tarn" / "library" / "jquery" / "jquery.min.js";
+  std::error_code ec;
+  if (!fs::is_regular_file(source, ec)) {
+    Tell(c, Substitute(Translate("{icon} not found."), "{icon}", source.string()));
+    return;
+  }
+  const fs::path target = electron / "tarn" / "library" / "jquery3.js";
+  fs::create_directories(target.parent_path());
+  fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+  const fs::path notice = install / "tarn" / "library" / "notices" / "jquery.txt";
+  const fs::path notices = electron / "ThirdPartyNotices.txt";
+  if (!fs::is_regular_file(notice, ec)) return;
+  const std::string text = ReadText(notice);
+  const std::string had = fs::is_regular_file(notices, ec) ? ReadText(notices) : std::string();
+  if (had.find(text) == std::string::npos) SafeSave(notices.string(), (had.empty() ? "Third-party notices\n" : had) + text);
+}
+
 // Every file of `from` over `to`, times and modes kept; the web-app files stay out.
 void CopyOver(const fs::path& from, const fs::path& to) {
   fs::create_directories(to);
@@ -286,6 +308,7 @@ void Deploy(IDEController& c, const std::string& mode) {
   if (!generated) throw DeployError(Translate("The application could not be generated"), project->DebugText());
   CopyOver(*generated, electron);
   fs::remove_all(*generated, ec);
+  WrapperJQuery(c, electron);
 
   std::string main = page->GetText("electronMain");
   ReplaceAll(main, "{title}", title);
@@ -295,6 +318,9 @@ void Deploy(IDEController& c, const std::string& mode) {
   const fs::path index = electron / "index.html";
   if (fs::is_regular_file(index)) {
     std::string html = ReadText(index);
+    // The web-app files stay out of the wrapper: so do the page's links to them.
+    ReplaceAll(html, "<link rel='manifest' href='manifest.json'>", "");
+    ReplaceAll(html, "<script src='pwa.js'></script>", "");
     const auto at = html.find("<script ");
     if (at != std::string::npos) {
       html.insert(at,

@@ -11,6 +11,7 @@
 #include "core/base/SafeSave.h"
 #include "core/base/TarnBuild.h"
 #include "core/base/TarnLog.h"
+#include "core/config/EmptySetting.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "core/controller/ProjectSecrets.h"
@@ -131,6 +132,19 @@ bool GaleBuilderDeploy(IDEController& c, const GaleBuilderDeployOptions& options
       c.Host()->MessageBox(Translate("A build is still being uploaded. Please wait until it has finished."), "Kestrel",
                            MB_OK);
       return false;
+    }
+    // The service's address, and without credentials what signs the fallback token.
+    const Settings& s = *c.settings;
+    for (const auto& [setting, value] :
+         std::vector<std::pair<const char*, const std::string*>>{
+             {"galeBuilderServer", &s.galeBuilderServer},
+             {"build_GaleBuilderSharedSecret", s.build_GaleBuilderCertificate.empty() ? &s.build_GaleBuilderSharedSecret : nullptr},
+             {"helpWebsite", s.build_GaleBuilderCertificate.empty() ? &s.helpWebsite : nullptr},
+             {"galeBuilderWeb", s.build_GaleBuilderCertificate.empty() ? &s.galeBuilderWeb : nullptr}}) {
+      if (value && value->empty()) {
+        c.Host()->MessageBox(EmptySettingText(setting), "Kestrel", MB_OK);
+        return false;
+      }
     }
     if (c.Host()->MessageBox(Translate("OK to deploy to GaleBuilder now?"), "Kestrel", MB_OK | MB_CANCEL) != ANSWER_OK)
       return false;

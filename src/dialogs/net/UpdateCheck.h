@@ -21,12 +21,18 @@ struct VersionInfo {
 };
 
 // A server that accepts the connection and never answers must not hold the
-// start-up for ever, and the document is small.
-inline constexpr long UPDATE_TIMEOUT_SECONDS = 15;
+// program long: the main window waits for the start-up check, and the user
+// for the one of the menu (under the busy cursor). The document is small.
+struct UpdateLimits {
+  long startupSeconds = 3;
+  long dialogSeconds = 10;
+};
+UpdateLimits& UpdateLimitsInUse();  // tests change them
 inline constexpr size_t UPDATE_MAX_BODY = 64 * 1024;
 
 // GET {updateServer}/app/version.json; newer only when its "version" is a
 // greater version than this build's. Throws VersionError.
-VersionInfo new_version_available(const std::string& updateServer, long timeoutSeconds = UPDATE_TIMEOUT_SECONDS);
+VersionInfo new_version_available(const std::string& updateServer,
+                                  long timeoutSeconds = UpdateLimitsInUse().dialogSeconds);
 
 }  // namespace kestrel

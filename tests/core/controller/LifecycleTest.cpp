@@ -113,14 +113,21 @@ TEST_F(LifecycleTest, NewProjectRefusalsLeaveTheCurrentProject) {
   EXPECT_TRUE(fs::exists(work.path() / "again" / "Keep.kestrel" / "marker"));
   EXPECT_EQ(Texts(), (std::vector<std::string>{
                          "This folder already has a .project file. Choose another folder.",
-                         "Invalid characters in the project filename.  Filenames can only contain dashes, underscores, "
-                         "periods, and alphanumeric characters: \"tab\tname.project\".",
+                         "Invalid characters in the project filename.  Filenames cannot be empty, \".\" or \"..\", "
+                         "nor contain control characters or a slash: \"tab\tname.project\".",
                          "Project already exists. Overwrite?"}));
   // Yes replaces the folder.
   host.Answer(ANSWER_YES);
   controller->NewProject(Class("Project"), (work.path() / "again" / "Keep.project").string());
   EXPECT_FALSE(fs::exists(work.path() / "again" / "Keep.kestrel" / "marker"));
   EXPECT_NE(controller->GetCurrent(), first);
+  // What the message does not name is allowed: blanks, letters beyond ASCII.
+  host.boxes.clear();
+  TarnObjectPtr before = controller->GetCurrent();
+  controller->NewProject(Class("Project"), (work.path() / "wide" / "Café Shop.project").string());
+  EXPECT_TRUE(Texts().empty());
+  EXPECT_NE(controller->GetCurrent(), before);
+  EXPECT_EQ(fs::path(controller->GetCurrent()->GetText("filename")).filename(), "Café Shop.project");
 }
 
 TEST_F(LifecycleTest, OpeningAMissingFileKeepsTheProjectAndTheRecentFiles) {
@@ -305,7 +312,9 @@ TEST_F(LifecycleTest, SettingsThatCannotBeSavedAreToldOnce) {
   controller->SaveCurrent();
   TarnConfig::SetCredentialStore(nullptr);
   ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_NE(host.boxes[0].text.find("keyring"), std::string::npos) << host.boxes[0].text;
+  EXPECT_EQ(host.boxes[0].text, "Some settings could not be saved. Either the system's keyring, which keeps the "
+                                "passwords, is missing or locked, or the settings file " + TarnConfig::StoreFile() +
+                                " cannot be written.");
 }
 
 }  // namespace

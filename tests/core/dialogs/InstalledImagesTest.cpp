@@ -8,7 +8,8 @@
 // The installation's own pictures, rendered by the build, load with the
 // toolkit at the sizes their users take them: the toolbox's 16-pixel image
 // list, the design grid tile, the start splash, the web-app icon the manifest
-// declares as 192x192 and the app's default splash.
+// declares as 192x192, the desktop wrapper's default icon and the app's
+// default splash.
 TEST(InstalledImages, LoadAtTheSizesTheirUsersNeed) {
   wxInitAllImageHandlers();
   struct Case {
@@ -18,6 +19,7 @@ TEST(InstalledImages, LoadAtTheSizesTheirUsersNeed) {
       {"images/twist-closed.png", 16, 16}, {"images/twist-open.png", 16, 16},
       {"images/designscreen8.png", 8, 8},  {"tarn/images/192.png", 192, 192},
       {"images/splash.png", 480, 280},     {"tarn/images/SplashScreen.png", 512, 512},
+      {"tarn/images/512.png", 512, 512},
   };
   for (const auto& c : cases) {
     const auto path = kestrel::test::InstallTree() / c.path;

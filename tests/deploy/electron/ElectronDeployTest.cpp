@@ -289,3 +289,58 @@ TEST_F(ElectronTest, MakePacksThenBuildsTheInstaller) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text, "subprocess run dist --prefix electron\nbuild failed\n");
 }
+
+// The packaged wrapper of a real sample, built from the real installation,
+// runs: its page loads in Chromium with Electron's page globals, every file
+// it names is in the package, and the sample's button works.
+class PackagedWrapper : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    BuildConstants c = TarnBuild::Current();
+    c.INSTALL_DIR = InstallTree().string();
+    TarnBuild::OverrideForTest(c);
+    Make();
+    RegisterViews();
+    saved = ElectronToolsInUse();
+    ElectronTools& t = ElectronToolsInUse();
+    t.node = (InstallTree() / "node" / "bin" / "node").string();
+    t.npm = (SourceDir() / "tests" / "deploy" / "electron" / "fake-npm.js").string();
+    ::setenv("FAKE_NPM_LOG", (work.path() / "npm.log").c_str(), 1);
+    ::setenv("FAKE_NPM_SCRIPT", (work.path() / "npm.json").c_str(), 1);
+    std::ofstream(work.path() / "npm.json") << "{}";
+  }
+  void TearDown() override {
+    EndElectron();
+    ElectronToolsInUse() = saved;
+    ControllerTest::TearDown();
+  }
+  ElectronTools saved;
+};
+
+TEST_F(PackagedWrapper, TheTipCalculatorRunsInItsWrapper) {
+  const fs::path folder = work.path() / "TipCalculator";
+  fs::copy(DataDir() / "samples" / "jQuery Mobile" / "TipCalculator", folder, fs::copy_options::recursive);
+  ASSERT_NE(controller->OpenProject((folder / "TipCalculator.project").string()), nullptr);
+  ElectronDeploy(*controller, "Run");
+  std::vector<std::string> boxes;
+  for (const auto& b : host.boxes) boxes.push_back(b.text);
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+  EXPECT_TRUE(ModalAnswers::Get().shown.empty());
+  const fs::path e = folder / "electron";
+  // No icon of its own: the installation's default.
+  EXPECT_EQ(Read(e / "build" / "icon.png"), Read(InstallTree() / "tarn" / "images" / "512.png"));
+  EXPECT_EQ(Read(e / "tarn" / "library" / "jquery3.js"),
+            Read(InstallTree() / "tarn" / "library" / "jquery" / "jquery.min.js"));
+  if (fs::exists(InstallTree() / "tarn" / "library" / "notices" / "jquery.txt"))  // written once the program links
+    EXPECT_THAT(Read(e / "ThirdPartyNotices.txt"), HasSubstr("jquery"));
+
+  ChildOptions o;
+  o.argv = {(InstallTree() / "node" / "bin" / "node").string(),
+            (SourceDir() / "tests" / "deploy" / "electron" / "wrapper-page.js").string(), e.string()};
+  o.mergeStderr = true;
+  auto page = ChildProcess::Spawn(o);
+  const std::string said = page->ReadAll();
+  EXPECT_EQ(page->Wait(), 0) << said;
+  EXPECT_THAT(said, HasSubstr("ok"));
+}

@@ -63,7 +63,7 @@ class BuilderTest : public ::testing::Test {
     job.platform = platform;
     job.credentials = credentials;
     job.beta = beta;
-    job.claims = {"shh", "install-1", "https://maker.test", fake_->base, "https://builder.test", "maker.test", false};
+    job.claims = claims;
     job.limits = limits;
     job.post = [&](int s, const std::string& v) {
       std::lock_guard<std::mutex> g(m);
@@ -76,6 +76,8 @@ class BuilderTest : public ::testing::Test {
   static test::NodeFake* fake_;
   test::TempDir work;
   std::string zip;
+  GaleBuilderTokenClaims claims{"shh", "install-1", "https://maker.test", fake_->base, "https://builder.test",
+                                "maker.test", false};
 };
 test::NodeFake* BuilderTest::fake_ = nullptr;
 }  // namespace
@@ -171,6 +173,26 @@ TEST_F(BuilderTest, SubmissionsByCredentialsAndAnswers) {
   }
 }
 
+// Without what signs it, no token of our own is made: the build is not sent.
+TEST_F(BuilderTest, NoTokenIsSignedWithAnEmptySecretOrAddress) {
+  for (std::string GaleBuilderTokenClaims::*member :
+       {&GaleBuilderTokenClaims::secret, &GaleBuilderTokenClaims::issuer, &GaleBuilderTokenClaims::mailDomain,
+        &GaleBuilderTokenClaims::web}) {
+    const std::string kept = claims.*member;
+    claims.*member = "";
+    Call("POST", "/_reset");
+    const auto events = Submit("Android", "bad:x");
+    claims.*member = kept;
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].first, -1);
+    EXPECT_THAT(events[1].second, HasSubstr("build_GaleBuilderSharedSecret, helpWebsite and galeBuilderWeb is empty"));
+    EXPECT_FALSE(fs::exists(zip));
+    std::vector<std::string> urls;
+    for (const auto& r : Call("GET", "/_records")) urls.push_back(r["url"]);
+    EXPECT_EQ(urls, std::vector<std::string>{"/v1/authenticate/"});
+  }
+}
+
 TEST_F(BuilderTest, ASilentServiceTimesOutAndTheArchiveGoes) {
   GaleBuilderLimits limits{1, 1};
   auto events = Submit("silent", "", "", limits);
@@ -186,6 +208,7 @@ TEST_F(BuilderTest, OneSubmissionAtATimeAndCancelEndsIt) {
   job.api = fake_->base;
   job.zipPath = zip;
   job.platform = "silent";
+  job.claims = claims;
   bool posted = false;
   job.post = [&](int, const std::string&) { posted = true; };
   ASSERT_TRUE(GaleBuilderThread::Start(job));

@@ -192,3 +192,30 @@ TEST_F(AssistantWindow, AFailureIsShownWithoutTheKeyAndTheConversationGoesOn) {
   TypeAndEnter("again");
   EXPECT_NE(d.transcript.find("<b>ChatGPT:</b> <p>Answer "), std::string::npos) << d.transcript;
 }
+
+// A reply's image is its text: nothing is loaded, from the disk either.
+TEST_F(AssistantWindow, AnImageOfAReplyIsOnlyItsText) {
+  auto& d = Open("localimage");
+  TypeAndEnter("show me");
+  EXPECT_NE(d.transcript.find("<b>ChatGPT:</b> <p>See hosts and near.</p>"), std::string::npos) << d.transcript;
+  EXPECT_EQ(d.transcript.find("<img"), std::string::npos);
+  EXPECT_EQ(d.transcript.find("/etc/hosts"), std::string::npos);
+}
+
+// Without a key the question is not sent; the answer says how to store one.
+TEST_F(AssistantWindow, WithoutAKeyTheUserIsToldHowToStoreIt) {
+  HttpRequest r;
+  r.url = chat_->base + "/_records";
+  const size_t before = nlohmann::json::parse(HttpSend(r).body).size();
+  auto& d = Open("reply");
+  service.apiKey.clear();
+  TypeAndEnter("hello");
+  EXPECT_NE(d.transcript.find("The setting build_OpenAIApiKey is empty."), std::string::npos) << d.transcript;
+  EXPECT_NE(d.transcript.find("secret-tool store --label='Kestrel: build/OpenAIApiKey' application Kestrel key "
+                              "build/OpenAIApiKey"),
+            std::string::npos)
+      << d.transcript;
+  EXPECT_EQ(nlohmann::json::parse(HttpSend(r).body).size(), before);
+  EXPECT_EQ(d.chat->history.size(), 2u);
+  EXPECT_TRUE(d.question->IsEnabled());
+}

@@ -35,6 +35,10 @@ class BuildStatusTest : public ControllerTest {
     RegisterViews();
     settings->galeBuilderServer = fake_->base;
     settings->helpWiki = "https://wiki.test/";
+    // What signs the token of a build without credentials.
+    settings->build_GaleBuilderSharedSecret = "shh";
+    settings->helpWebsite = "https://maker.test";
+    settings->galeBuilderWeb = "https://builder.test";
     Call("POST", "/_reset", "");
     GaleBuilderThread::SetTokenForTest("");
   }
@@ -252,6 +256,42 @@ TEST_F(BuildStatusTest, ANativeBuildPreparesItsFolderAndReportsThroughTheApplica
   EXPECT_FALSE(fs::exists(build));
 }
 
+// A setting the build needs that is empty is named, and nothing else happens:
+// no question, no folder, no request.
+TEST_F(BuildStatusTest, AnEmptyServiceSettingIsNamedAndNothingIsBuilt) {
+  auto project = NewShop();
+  project->Children().at(0)->MutableValues()["platform"] = "Android";
+  const fs::path folder = fs::path(project->GetText("filename")).parent_path();
+  struct Case {
+    std::string Settings::*member;
+    const char* name;
+  } cases[] = {{&Settings::galeBuilderServer, "galeBuilderServer"},
+               {&Settings::build_GaleBuilderSharedSecret, "build_GaleBuilderSharedSecret"},
+               {&Settings::helpWebsite, "helpWebsite"},
+               {&Settings::galeBuilderWeb, "galeBuilderWeb"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string kept = (*settings).*c.member;
+    (*settings).*c.member = "";
+    host.boxes.clear();
+    EXPECT_FALSE(GaleBuilderDeploy(*controller));
+    (*settings).*c.member = kept;
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text.rfind(std::string("The setting ") + c.name + " is empty.", 0), 0u) << host.boxes[0].text;
+    EXPECT_FALSE(fs::exists(folder / "galebuilder"));
+  }
+  EXPECT_TRUE(nlohmann::json::parse(Call("GET", "/_records", "")).empty());
+  // With credentials the build signs no token of its own: the signing settings are not needed.
+  settings->build_GaleBuilderCertificate = "id:secret";
+  settings->build_GaleBuilderSharedSecret = "";
+  host.boxes.clear();
+  host.answers.push_back(ANSWER_CANCEL);
+  EXPECT_FALSE(GaleBuilderDeploy(*controller));
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "OK to deploy to GaleBuilder now?");
+  settings->build_GaleBuilderCertificate = "";
+}
+
 TEST_F(BuildStatusTest, SigningPasswordsLeaveTheProjectFileAndReachOnlyTheBuildFolder) {
   auto store = std::make_shared<MemoryCredentialStore>();
   TarnConfig::SetCredentialStore(store);
@@ -300,6 +340,7 @@ TEST_F(BuildStatusTest, AMainWindowClosedDuringAnUploadIsNotReached) {
   job.api = fake_->base;
   job.zipPath = work.Write("galebuilder.zip", "PK").string();
   job.platform = "silent";
+  job.claims = {"shh", "install-1", "https://maker.test", fake_->base, "https://builder.test", "maker.test", false};
   job.limits = {1, 1};
   job.post = PostGaleBuilderResult();
   ASSERT_TRUE(GaleBuilderThread::Start(job));

@@ -42,6 +42,18 @@ TEST_F(GaleCommandsTest, PagesOfTheServicesOpenInTheBrowser) {
                                               "https://builder.test/GaleSigner/index.html?kestrel=true"}));
 }
 
+// The signer's page with no address set: the setting is named, nothing opens.
+TEST_F(GaleCommandsTest, TheSignerWithoutAnAddressNamesTheSetting) {
+  settings->galeBuilderWeb = "";
+  auto& f = Open();
+  ModalAnswers::Get().Clear();
+  f.RunCommand("OnMenuRunGaleSignerMenu");
+  EXPECT_TRUE(opened.empty());
+  ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
+  EXPECT_EQ(ModalAnswers::Get().shown[0].text.rfind("The setting galeBuilderWeb is empty.", 0), 0u)
+      << ModalAnswers::Get().shown[0].text;
+}
+
 TEST_F(GaleCommandsTest, TheStatusWindowIsKeptByTheWindowAndClosedByItsCommands) {
   auto& f = Open();
   f.RunCommand("OnMenuRunGaleBuilderStatusMenu");

@@ -96,3 +96,12 @@ TEST_F(UpdateWindow, HostileAddressesAreEscapedAndOnlySafeLinksOpen) {
                                              "https://wiki.test/w/Version_9"}));
   EXPECT_EQ(d.html->GetOpenedPage(), before);  // the view never navigated
 }
+
+// With no update server set, the dialog says so and names the setting.
+TEST_F(UpdateWindow, NoUpdateServerIsSaidSo) {
+  dialog = new UpdateDialog(nullptr, "", "https://wiki.test/w/");
+  EXPECT_NE(dialog->page.find("You are using 9.5.3. No update server is set."), std::string::npos) << dialog->page;
+  EXPECT_NE(dialog->page.find("The setting updateServer is empty."), std::string::npos) << dialog->page;
+  EXPECT_EQ(dialog->page.find("Unable to determine"), std::string::npos);
+  EXPECT_EQ(dialog->page.find("<a "), std::string::npos);
+}

@@ -110,8 +110,8 @@ void SharedFolderTaken(const fs::path& root, const TarnObjectPtr& page, IDEContr
 }
 
 const std::string kInvalid =
-    "Invalid characters in the project filename.  Filenames can only contain dashes, underscores, periods, and "
-    "alphanumeric characters: \"Bad\tName.project\".";
+    "Invalid characters in the project filename.  Filenames cannot be empty, \".\" or \"..\", nor contain control "
+    "characters or a slash: \"Bad\tName.project\".";
 const std::string kReplaceFolder =
     "Are you sure? This existing folder will be replaced with a new version on your disk drive: {root}/Other/shared";
 
