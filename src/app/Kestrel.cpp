@@ -32,7 +32,9 @@
 #include "core/config/Settings.h"
 #include "core/config/TarnConfig.h"
 #include "core/controller/IDEController.h"
+#include "core/controller/UserError.h"
 #include "model/code/LanguageTables.h"
+#include "model/project/ProjectPaths.h"
 #include "core/dialogs/ClipboardMessageDialog.h"
 #include "core/dialogs/WidgetInspector.h"
 #include "core/dialogs/WxHost.h"
@@ -355,7 +357,8 @@ bool Kestrel::ParseCommandLine(const std::vector<std::string>& args) {
     default: exitCode_ = 2; return false;  // the usage and the error went to stderr
   }
   controller->ftp_active = parser.Found("ftp-active");
-  if (parser.GetParamCount() > 0) projectFile = parser.GetParam(0).utf8_string();
+  // Against the folder the program was started in, before anything changes it.
+  if (parser.GetParamCount() > 0) projectFile = AbsoluteProjectPath(parser.GetParam(0).utf8_string());
   return true;
 }
 
@@ -396,7 +399,11 @@ void Kestrel::ReportUncaught(const std::string& details) {
 }
 
 bool Kestrel::OnExceptionInMainLoop() {
-  log::ExceptionLogger(std::current_exception());
+  const std::exception_ptr error = std::current_exception();
+  log::ExceptionLogger(error);  // below the release level this shows the details
+  // A user command that failed is never silent: at the release level the user
+  // gets the error's own text.
+  if (TarnBuild::LEVEL() >= TarnBuild::REL) ShowUserError(GetTopWindow(), error);
   return true;  // the event loop goes on
 }
 

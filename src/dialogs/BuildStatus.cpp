@@ -303,8 +303,9 @@ void OnViewGaleBuilderStatus(wxWindow* parent, IDEController& c) {
 }
 
 void OnGaleBuilder(wxWindow* parent, IDEController& c, wxThreadEvent& event) {
+  // The upload has ended either way: the status bar no longer says "Uploading...".
+  c.SetStatusText(Translate("Ready"), 0);
   if (event.GetInt() == 202) {
-    c.SetStatusText(Translate("Ready"), 0);
     ShowBuildStatus(parent, c);
     return;
   }

@@ -3,6 +3,7 @@
 #include "core/base/TarnLog.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
+#include "core/controller/UserError.h"
 #include "core/dialogs/ClipboardMessageDialog.h"
 #include "editors/CSSEditorFormat.h"
 #include "editors/CodeEditorCtrl.h"
@@ -60,7 +61,7 @@ void CSSEditor::ViewJavascript() {
     try {
       code = translator_->translate(code, std::nullopt, std::nullopt, _controller->GetCurrent(), true);
     } catch (...) {
-      log::ExceptionLogger(std::current_exception());
+      ReportUserError(this, std::current_exception());  // the translator says why
       return;
     }
   } else {
@@ -76,7 +77,7 @@ void CSSEditor::RunESLint() {
   try {
     report = translator_->eslint(Text());
   } catch (...) {
-    log::ExceptionLogger(std::current_exception());
+    ReportUserError(this, std::current_exception());
     return;
   }
   if (report.empty()) report = _("Hooray! No problems found.").utf8_string();

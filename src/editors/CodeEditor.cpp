@@ -22,6 +22,7 @@
 #include "core/base/TarnLog.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
+#include "core/controller/UserError.h"
 #include "core/dialogs/ClipboardMessageDialog.h"
 #include "editors/CodeEditorCtrl.h"
 #include "editors/CodeEditorText.h"
@@ -602,7 +603,7 @@ void CodeEditor::ViewJavascript() {
       code = translator_->translate(code, std::nullopt, std::nullopt, _controller->GetCurrent(), true,
                                     Json{{"tabWidth", _controller->settings->ide_codeIndent}});
     } catch (...) {
-      log::ExceptionLogger(std::current_exception());
+      ReportUserError(this, std::current_exception());  // the translator says why
       return;
     }
   }
@@ -648,7 +649,7 @@ void CodeEditor::RunESLint() {
   try {
     report = translator_->eslint(Text(), *config);
   } catch (...) {
-    log::ExceptionLogger(std::current_exception());
+    ReportUserError(this, std::current_exception());
     return;
   }
   if (report.empty()) report = _("Hooray! No problems found.").utf8_string();

@@ -261,6 +261,11 @@ void CodeEditorCtrl::CheckSyntax(int line) {
     try {
       message = _translator->check_syntax(text, line, std::nullopt, controller.CurrentProject());
       _checkFailing = false;
+    } catch (const TranslatorError& e) {
+      // A line that does not translate: the translator's message is its error.
+      message = e.LineMessage();
+      if (message.empty()) message = e.description();
+      _checkFailing = false;
     } catch (const std::exception& e) {
       // The marks stay as they are; one log line per run of failures.
       if (!_checkFailing) Log().Error(std::string("The syntax check failed: ") + e.what());

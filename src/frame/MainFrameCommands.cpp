@@ -15,6 +15,7 @@
 #include "core/base/TarnLog.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
+#include "core/controller/UserError.h"
 #include "core/dialogs/ClipboardMessageDialog.h"
 #include "editors/WorkPanel.h"
 #include "frame/GitRemote.h"
@@ -58,17 +59,24 @@ void MainFrame::InstallCommands() {
   };
   commands["OnMenuHelpTechnotesMenu"] = [this](wxCommandEvent&) { OpenInstalled({"docs", "wiki", "Tech_Notes.html"}); };
   commands["OnMenuHelpTutorialsMenu"] = [this](wxCommandEvent&) { OpenInstalled({"docs", "wiki", "Tutorials.html"}); };
-  // Online pages, from the address settings.
-  commands["OnMenuHelpLanguageReferenceMenu"] = [this](wxCommandEvent&) {
-    OpenOnline(settings->helpWiki, "/Category:Language_Reference");
+  // Online pages, from the address settings; an empty one is named to the user.
+  auto online = [this](const std::string& key, const std::string& path) {
+    const Json value = settings->Get(key);
+    const std::string base = value.is_string() ? value.get<std::string>() : std::string();
+    if (base.empty())
+      wxMessageBox(wxString::FromUTF8(EmptyAddressMessage(key)), "Kestrel", wxOK | wxICON_INFORMATION, this);
+    OpenOnline(base, path);
   };
-  commands["OnMenuHelpTarnsoftXHandbookMenu"] = [this](wxCommandEvent&) { OpenOnline(settings->helpWiki, "/Handbook"); };
-  commands["OnMenuHelpWiki"] = [this](wxCommandEvent&) { OpenOnline(settings->helpWiki, ""); };
-  commands["OnMenuHelpWebBoard"] = [this](wxCommandEvent&) { OpenOnline(settings->helpForum, ""); };
-  commands["OnMenuHelpTarnsoftBlog"] = [this](wxCommandEvent&) { OpenOnline(settings->helpBlog, ""); };
-  commands["OnMenuHelpTarnsoftWebsiteMenu"] = [this](wxCommandEvent&) { OpenOnline(settings->helpWebsite, "/app"); };
-  commands["OnMenuHelpVideosMenu"] = [this](wxCommandEvent&) {
-    OpenOnline(settings->language == "ar" ? settings->helpVideosArabic : settings->helpVideos, "");
+  commands["OnMenuHelpLanguageReferenceMenu"] = [online](wxCommandEvent&) {
+    online("helpWiki", "/Category:Language_Reference");
+  };
+  commands["OnMenuHelpTarnsoftXHandbookMenu"] = [online](wxCommandEvent&) { online("helpWiki", "/Handbook"); };
+  commands["OnMenuHelpWiki"] = [online](wxCommandEvent&) { online("helpWiki", ""); };
+  commands["OnMenuHelpWebBoard"] = [online](wxCommandEvent&) { online("helpForum", ""); };
+  commands["OnMenuHelpTarnsoftBlog"] = [online](wxCommandEvent&) { online("helpBlog", ""); };
+  commands["OnMenuHelpTarnsoftWebsiteMenu"] = [online](wxCommandEvent&) { online("helpWebsite", "/app"); };
+  commands["OnMenuHelpVideosMenu"] = [this, online](wxCommandEvent&) {
+    online(settings->language == "ar" ? "helpVideosArabic" : "helpVideos", "");
   };
 
   commands["OnMenuToolsBootstrapTheme"] = [this](wxCommandEvent&) { openBrowser(BOOTSTRAP3_CUSTOMIZER); };

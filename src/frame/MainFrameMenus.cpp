@@ -5,8 +5,10 @@
 #include "core/base/TarnLog.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
+#include "core/controller/UserError.h"
 #include "frame/MainFrame.h"
 #include "frame/Perspective.h"
+#include "model/host/Host.h"
 
 namespace kestrel {
 
@@ -189,6 +191,22 @@ void MainFrame::_init_utils() {
   }
 }
 
+namespace {
+// Runs a user command (menu item, accelerator, tool bar button); an error
+// escaping it is logged, the status bar is reset and the user is told.
+void RunGuarded(MainFrame& frame, const MainFrame::Command& command, wxCommandEvent& event) {
+  try {
+    command(event);
+  } catch (...) {
+    const std::exception_ptr error = std::current_exception();
+    LogUserError(error);
+    // The status bar would keep the step that failed ("Converting Form1's code ...").
+    frame.SetStatusText(Translate("Ready"), 0);
+    ShowUserError(&frame, error);
+  }
+}
+}  // namespace
+
 void MainFrame::AppendItems(wxMenu* menu, const std::vector<ItemDef>& items) {
   for (const auto& item : items) {
     if (item.id == SEPARATOR) {
@@ -211,7 +229,7 @@ void MainFrame::AppendItems(wxMenu* menu, const std::vector<ItemDef>& items) {
       const std::string& name = itemHandler_[id];
       if (itemRule_[id] == PROJECT && !controller.GetCurrent()) return;  // a stale state may let it fire
       auto it = commands.find(name);
-      if (it != commands.end() && it->second) it->second(e);
+      if (it != commands.end() && it->second) RunGuarded(*this, it->second, e);
     }, item.id);
     if (item.capability) menu_map[item.id] = {*item.capability, *item.command};
     switch (item.rule) {
@@ -243,8 +261,9 @@ void MainFrame::RunCommand(const std::string& handler) {
   if (it == commands.end() || !it->second) return;
   wxCommandEvent e(wxEVT_MENU, CommandId(handler));
   e.SetEventObject(this);
-  it->second(e);
+  RunGuarded(*this, it->second, e);
 }
+
 
 void MainFrame::MenuCheck(wxMenu* menu, int id, bool check) {
   if (!menu) return;
@@ -310,7 +329,7 @@ void MainFrame::OnRecentFile(wxCommandEvent& event) {
   for (const auto& [path, id] : controller.recentFiles)
     if (id == event.GetId()) {
       auto it = commands.find("OnOpenRecentFile");
-      if (it != commands.end() && it->second) it->second(event);
+      if (it != commands.end() && it->second) RunGuarded(*this, it->second, event);
       return;
     }
   event.Skip();

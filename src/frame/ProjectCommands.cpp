@@ -19,6 +19,7 @@
 #include "core/base/TarnLog.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
+#include "core/controller/UserError.h"
 #include "frame/CommandsLog.h"
 #include "frame/FileCopy.h"
 #include "model/generate/Generator.h"
@@ -31,13 +32,13 @@ namespace kestrel {
 
 namespace {
 
-// Runs a command body; an error escaping it goes to the unexpected-error log.
+// Runs a command body; an error escaping it is logged and shown on `parent`.
 template <class F>
-void Guarded(F&& body) {
+void Guarded(wxWindow* parent, F&& body) {
   try {
     body();
   } catch (...) {
-    log::ExceptionLogger(std::current_exception());
+    ReportUserError(parent, std::current_exception());
   }
 }
 
@@ -122,21 +123,7 @@ int ProjectCommands::Ask(const std::string& text, const std::string& caption, lo
 
 void ProjectCommands::Tell(const std::string& text) { Ask(text, Translate("Kestrel"), wxOK); }
 
-void ProjectCommands::Report(const std::exception_ptr& error) {
-  const std::string details = log::DescribeException(error);
-  log::GetLogger("root").Log(log::Level::Error, "An exception has occurred!", details);
-  std::string text;
-  try {
-    std::rethrow_exception(error);
-  } catch (const Error& e) {
-    text = e.Text();
-  } catch (const std::exception& e) {
-    text = e.what();
-  } catch (...) {
-    text = details;
-  }
-  Ask(text, Translate("Kestrel"), wxOK | wxICON_ERROR);
-}
+void ProjectCommands::Report(const std::exception_ptr& error) { ReportUserError(frame_, error); }
 
 std::optional<std::string> ProjectCommands::Choose(const FileRequest& request) {
   auto chosen = chooseFile ? chooseFile(request) : std::nullopt;
@@ -224,7 +211,7 @@ std::string ProjectCommands::browse_dir() const {
 // ---------------------------------------------------------------- File menu
 
 void ProjectCommands::OnMenuFileNewprojectMenu() {
-  Guarded([&] {
+  Guarded(frame_, [&] {
     if (!QuerySave()) return;
     CloseBuildStatus();
     std::optional<Json> results = newProjectDialog ? newProjectDialog() : std::nullopt;
@@ -235,7 +222,7 @@ void ProjectCommands::OnMenuFileNewprojectMenu() {
       Json properties = Json::object();
       properties["language"] = results->value("language", Json());
       properties["defaultformsize"] = first;
-      Guarded([&] {
+      Guarded(frame_, [&] {
         controller_.NewProject(controller_.ChooseFromPalette(TarnLoader::PAL_PROJECT),
                                results->value("project_file", std::string()), properties);
       });
@@ -246,7 +233,7 @@ void ProjectCommands::OnMenuFileNewprojectMenu() {
 }
 
 void ProjectCommands::OnMenuFileOpenNewprojectMenu() {
-  Guarded([&] {
+  Guarded(frame_, [&] {
     if (!QuerySave()) return;
     CloseBuildStatus();
     FileRequest request{FileRequest::Folder, Translate("Choose a file"), browse_dir()};
@@ -267,7 +254,7 @@ void ProjectCommands::OnMenuFileOpenNewprojectMenu() {
 }
 
 void ProjectCommands::OnMenuFileOpenprojectMenu() {
-  Guarded([&] {
+  Guarded(frame_, [&] {
     if (!QuerySave()) return;
     CloseBuildStatus();
     FileRequest request{FileRequest::Open, Translate("Choose a file"), browse_dir(), "", wildcard()};
@@ -280,7 +267,7 @@ void ProjectCommands::OnMenuFileOpenprojectMenu() {
 }
 
 void ProjectCommands::OnMenuFileOpensampleprojectMenu() {
-  Guarded([&] {
+  Guarded(frame_, [&] {
     if (!QuerySave()) return;
     CloseBuildStatus();
     SampleChoice choice;
@@ -303,7 +290,7 @@ void ProjectCommands::OnMenuFileOpensampleprojectMenu() {
 }
 
 void ProjectCommands::SaveThenDeploy(const std::function<void()>& save) {
-  Guarded([&] {
+  Guarded(frame_, [&] {
     Commit();
     try {
       save();
@@ -324,7 +311,7 @@ void ProjectCommands::OnMenuFileSaveprojectasMenu() {
 }
 
 void ProjectCommands::OnMenuFileExportCurrent() {
-  Guarded([&] {
+  Guarded(frame_, [&] {
     Commit();
     TarnObjectPtr object = controller_.GetCurrentWork();
     if (!object || (object->Kind() != BuiltinKind::Form && object->Kind() != BuiltinKind::Code)) return;
@@ -345,12 +332,12 @@ void ProjectCommands::OnMenuFileExportCurrent() {
 
 void ProjectCommands::OnMenuFileExitMenu() {
   // The child ends before the save question, so a cancelled close keeps it ended.
-  if (terminateElectron) Guarded([&] { terminateElectron(); });
+  if (terminateElectron) Guarded(frame_, [&] { terminateElectron(); });
   if (frame_) frame_->Close();
 }
 
 void ProjectCommands::OnOpenRecentFile(int id) {
-  Guarded([&] {
+  Guarded(frame_, [&] {
     if (!QuerySave()) return;
     auto it = std::find_if(controller_.recentFiles.begin(), controller_.recentFiles.end(),
                            [&](const auto& e) { return e.second == id; });

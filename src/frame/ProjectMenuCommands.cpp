@@ -19,7 +19,7 @@ void ProjectCommands::OnMenuProjectAddFormMenu() {
   try {
     controller_.AddForm(controller_.ChooseFromPalette(TarnLoader::PAL_FORM));
   } catch (...) {
-    log::ExceptionLogger(std::current_exception());
+    Report(std::current_exception());
   }
 }
 
@@ -43,7 +43,7 @@ void ProjectCommands::OnMenuProjectAddCodeMenu() {
   try {
     controller_.AddCode(controller_.ChooseFromPalette(TarnLoader::PAL_CODE));
   } catch (...) {
-    log::ExceptionLogger(std::current_exception());
+    Report(std::current_exception());
   }
 }
 

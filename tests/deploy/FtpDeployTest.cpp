@@ -154,6 +154,26 @@ TEST_F(FtpFixture, ActiveModeTakesTheDataConnectionOnlyFromTheServer) {
   }
 }
 
+// A refused store ends the upload with the server's answer and the local file,
+// for a file at the top of the page's folder as for one below it.
+TEST(FtpDeploy, ARefusedStoreIsADeployErrorNamingTheFile) {
+  for (const char* refused : {"index.html", "b.css"}) {
+    SCOPED_TRACE(refused);
+    test::TempDir root, app;
+    WriteApp(app);
+    test::PythonServer server("ftp_refusing_server.py", {root.str(), USER, PASSWORD, refused});
+    auto ftp = MakeFtpClient(FtpOptions{});
+    RemoteTarget t{"127.0.0.1", server.port(), "", "index", USER, PASSWORD, ""};
+    try {
+      FtpUpload(*ftp, t, app.str(), false, [](const std::string&) {});
+      FAIL() << "no error";
+    } catch (const DeployError& e) {
+      EXPECT_EQ(e.source().substr(0, 4), "552 ");
+      EXPECT_EQ(fs::path(e.data()).filename(), refused);
+    }
+  }
+}
+
 TEST_F(FtpFixture, BadLoginNamesTheUser) {
   RemoteTarget t = Target("www");
   t.password = "wrong";

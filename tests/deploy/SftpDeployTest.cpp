@@ -96,6 +96,20 @@ TEST_F(SftpFixture, RefreshCreatesAMissingFolderTree) {
     EXPECT_EQ(static_cast<mode_t>(fs::status(root.path() / folder).permissions()), 0777 & ~mask) << folder;
 }
 
+// A write the server refuses (a full disk: the remote file leads to
+// /dev/full) is reported with the server's reason, read before the close.
+TEST_F(SftpFixture, AFailedWriteNamesTheServersReason) {
+  fs::create_directories(root.path() / "www" / "index");
+  fs::create_symlink("/dev/full", root.path() / "www" / "index" / "index.html");
+  try {
+    Deploy(Target("www"), true);
+    FAIL() << "no error";
+  } catch (const DeployError& e) {
+    EXPECT_EQ(e.source(), "Cannot write index.html: failure");
+    EXPECT_EQ(fs::path(e.data()).filename(), "index.html");
+  }
+}
+
 TEST_F(SftpFixture, KeyLoginWithAndWithoutPassphrase) {
   struct {
     const char* key;

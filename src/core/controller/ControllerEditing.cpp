@@ -21,6 +21,7 @@
 #include "core/controller/FormReferences.h"
 #include "core/controller/FormSize.h"
 #include "core/controller/IDEController.h"
+#include "core/controller/UserError.h"
 #include "core/controller/IDEPanel.h"
 #include "model/generate/Generator.h"
 #include "model/net/Http.h"
@@ -586,7 +587,11 @@ std::string IDEController::get_wiki_page(const std::string& term) const {
 void IDEController::open_wiki_page(const std::string& term) const {
   // One address handed to the system browser: no shell sees it.
   const std::string page = get_wiki_page(term);
-  if (!page.empty()) wxLaunchDefaultBrowser(wxString::FromUTF8(page));
+  if (!page.empty())
+    wxLaunchDefaultBrowser(wxString::FromUTF8(page));
+  else  // the host is made on first use, hence the cast
+    const_cast<IDEController*>(this)->Host()->MessageBox(EmptyAddressMessage("helpWiki"), Translate("Kestrel"),
+                                                         MB_OK | MB_ICON_INFORMATION);
 }
 
 void IDEController::ChatGPTDialog() {

@@ -98,7 +98,11 @@ TarnObjectPtr IDEController::NewForm(const std::string& id, Json properties) con
   return form;
 }
 
-void IDEController::NewProject(const PaletteClassPtr& cls, const std::string& path, Json pageProperties) {
+void IDEController::NewProject(const PaletteClassPtr& cls, const std::string& typed, Json pageProperties) {
+  // A name without a project extension would make a file the Open dialog cannot offer.
+  std::string path = typed;
+  if (!path.empty() && !EndsWith(path, ".project") && !EndsWith(path, ".tlx")) path += ".project";
+  path = AbsoluteProjectPath(path);
   const fs::path file(path);
   const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
   const std::string base = file.stem().string();
@@ -124,7 +128,16 @@ void IDEController::NewProject(const PaletteClassPtr& cls, const std::string& pa
       return;
     fs::remove_all(projectFolder);
   }
-  fs::create_directories(projectFolder / "certificates");
+  std::error_code made;
+  fs::create_directories(projectFolder / "certificates", made);
+  if (made) {
+    Log().Warning(Fmt("Cannot make the project folder {}: {}", projectFolder.string(), made.message()));
+    ShowMessage(Substitute(Substitute(Translate("Cannot make the project folder {folder}: {error}"), "{folder}",
+                                      projectFolder.string()),
+                           "{error}", made.message()),
+                "Kestrel", MB_OK | MB_ICON_ERROR);
+    return;
+  }
   SafeSave((projectFolder / ".gitignore").string(), ".DS_Store\n/cache\n");
 
   const std::string projectFile = (projectFolder / fileName).string();
@@ -234,7 +247,9 @@ void IDEController::RestoreTabState(const TarnObjectPtr& project) {
   }
 }
 
-TarnObjectPtr IDEController::OpenProject(const std::string& path) {
+TarnObjectPtr IDEController::OpenProject(const std::string& given) {
+  // Absolute from here on: a save makes the project's folder the working one.
+  const std::string path = AbsoluteProjectPath(given);
   return busy_cursor([&]() -> TarnObjectPtr {
     if (_current) StoreTabState();
     const std::string name = fs::path(path).filename().string();

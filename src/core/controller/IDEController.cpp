@@ -23,6 +23,7 @@
 #include "core/dialogs/WxHost.h"
 #include "model/code/Csv.h"
 #include "model/object/PaletteLoader.h"
+#include "model/project/ProjectPaths.h"
 
 namespace fs = std::filesystem;
 
@@ -104,7 +105,7 @@ IDEController::IDEController(std::shared_ptr<Settings> s, IHost* host)
 
   if (settings) {
     for (const auto& stored : settings->recentFiles) {
-      std::string path = fs::path(stored).lexically_normal().make_preferred().string();
+      std::string path = fs::path(AbsoluteProjectPath(stored)).make_preferred().string();
       if (path.empty()) path = stored;
       recentFiles.emplace_back(RepairDrivePath(path, TarnBuild::WIN), wxWindow::NewControlId());
     }

@@ -97,7 +97,8 @@ void FtpStore(IFtpClient& ftp, FtpFolders& folders, const std::string& local, co
     std::vector<std::string> parents;
     for (size_t at = remote.find('/'); at != std::string::npos; at = remote.find('/', at + 1))
       if (at > 0) parents.push_back(remote.substr(0, at + 1));
-    if (parents.empty()) throw;
+    // A top-level file has no folder to make: its refusal is the failure.
+    if (parents.empty()) throw DeployError(storeError.what(), local);
     bool created = false;
     std::optional<DeployError> remembered;
     for (const auto& p : parents) {

@@ -132,8 +132,10 @@ class SftpClient : public ISftpClient {
       in.read(buf, sizeof buf);
       std::streamsize n = in.gcount();
       if (n > 0 && sftp_write(f, buf, static_cast<size_t>(n)) != n) {
+        // Read before the close, which replaces the session's error.
+        const std::string reason = Reason();
         sftp_close(f);
-        FailSftp("Cannot write " + remote);
+        throw SftpError("Cannot write " + remote + ": " + reason);
       }
     }
     if (sftp_close(f) != SSH_OK) FailSftp("Cannot write " + remote);
@@ -166,13 +168,15 @@ class SftpClient : public ISftpClient {
     Close();
     throw SftpError(text);
   }
-  [[noreturn]] void FailSftp(const std::string& what) {
+  // The last SFTP status as a word, else the session's error text.
+  std::string Reason() {
     static const char* const names[] = {"ok", "end of file", "no such file", "permission denied", "failure",
                                         "bad message", "no connection", "connection lost", "unsupported"};
     int code = sftp_ ? sftp_get_error(sftp_) : -1;
-    std::string reason = code >= 0 && code < 9 ? names[code] : (session_ ? ssh_get_error(session_) : "");
-    throw SftpError(what + ": " + reason);
+    // "ok" names no failure: the session's own error says more.
+    return code > 0 && code < 9 ? names[code] : (session_ ? ssh_get_error(session_) : "");
   }
+  [[noreturn]] void FailSftp(const std::string& what) { throw SftpError(what + ": " + Reason()); }
 
   ssh_session session_ = nullptr;
   sftp_session sftp_ = nullptr;

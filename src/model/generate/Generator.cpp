@@ -17,6 +17,7 @@
 #include "model/generate/SQLiteWrapper.h"
 #include "model/generate/WebManifest.h"
 #include "model/project/ProjectPaths.h"
+#include "model/translator/Translator.h"
 
 namespace fs = std::filesystem;
 
@@ -248,7 +249,13 @@ void Generator::basic2js() {
   if (project)
     for (const auto& o : TarnLoader::walk_project(project)) {
       if (o->GetText("language") != "BASIC") continue;
-      std::string js = translator_->translate(o->GetText("script"), project);
+      std::string js;
+      try {
+        js = translator_->translate(o->GetText("script"), project);
+      } catch (TranslatorError& e) {
+        e.set_object(o->Id());
+        throw;
+      }
       controller_.SetProperty(*o, "script", js);
       controller_.SetProperty(*o, "language", "JavaScript", true);
     }
@@ -462,7 +469,14 @@ void Generator::CodeModuleFiles(Run& run) {
                     "', '" + Base64Encode(bytes) + "');");
       if (run.flags.phonegap) CopyFile(*path, RequireConfinedPath(run.outDir, BaseName(src)));
     } else if (ext == ".bas" && run.flags.translate) {
-      WriteText(run, code.Id() + ".js", obfuscated(translator_->translate(escaped, run.project)));
+      std::string js;
+      try {
+        js = translator_->translate(escaped, run.project);
+      } catch (TranslatorError& e) {
+        e.set_object(code.Id());
+        throw;
+      }
+      WriteText(run, code.Id() + ".js", obfuscated(js));
     } else if (ext == ".js") {
       WriteText(run, BaseName(src), obfuscated(escaped));
     } else {

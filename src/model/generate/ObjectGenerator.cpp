@@ -16,6 +16,7 @@
 #include "core/base/TarnLog.h"
 #include "model/generate/FileWalk.h"
 #include "model/project/ProjectPaths.h"
+#include "model/translator/Translator.h"
 
 namespace fs = std::filesystem;
 
@@ -234,7 +235,12 @@ std::string ObjectGenerator::ObjectCodeJs(TarnObject& o) const {
       if (language == "BASIC") {
         IObjectController* c = o.Controller();
         TarnObjectPtr project = c ? c->CurrentProject() : Root(o);
-        code = translator_->translate(EscapeScriptEnd(script), project);
+        try {
+          code = translator_->translate(EscapeScriptEnd(script), project);
+        } catch (TranslatorError& e) {
+          e.set_object(o.Id());  // the user learns whose code failed
+          throw;
+        }
       } else if (language == "JavaScript") {
         code = EscapeScriptEnd(script);
       }

@@ -17,6 +17,13 @@ std::string ProjectFolder(const std::string& projectFile) {
   return parent.empty() ? std::string(".") : parent.string();
 }
 
+std::string AbsoluteProjectPath(const std::string& path) {
+  if (path.empty()) return path;
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(fs::path(path), ec);
+  return ec ? path : absolute.lexically_normal().string();
+}
+
 std::string JoinParts(const std::vector<std::string>& parts) {
   std::string out;
   for (const auto& p : parts) {

@@ -12,6 +12,12 @@ namespace kestrel {
 // The folder of a project file ("." for a bare file name).
 std::string ProjectFolder(const std::string& projectFile);
 
+// A project path as it enters (dialog, command line, recent list) made
+// absolute against the working folder and normalised; a save changes the
+// working folder, so a relative path would later name another file. Empty
+// stays empty.
+std::string AbsoluteProjectPath(const std::string& path);
+
 // Path parts joined with "/"; a part holding a NUL character makes the
 // result empty, which every confined look-up refuses.
 std::string JoinParts(const std::vector<std::string>& parts);

@@ -139,10 +139,27 @@ void Warn(IHost* host, const std::string& text) {
 
 }  // namespace
 
-TranslatorError::TranslatorError(std::string description, std::string jsException)
+TranslatorError::TranslatorError(std::string description, std::string jsException, std::vector<std::string> messages)
     : Error(description + " (" + jsException + ")"),
       description_(std::move(description)),
-      jsException_(std::move(jsException)) {}
+      jsException_(std::move(jsException)),
+      messages_(std::move(messages)) {}
+
+std::string TranslatorError::LineMessage() const {
+  if (messages_.empty()) return jsException_;
+  std::string out;
+  for (const auto& m : messages_) {
+    std::size_t start = 0;
+    if (StartsWith(m, "Line ")) {
+      std::size_t i = 5;
+      while (i < m.size() && m[i] >= '0' && m[i] <= '9') ++i;
+      if (i > 5 && m.compare(i, 2, ": ") == 0) start = i + 2;
+    }
+    if (!out.empty()) out += ' ';
+    out += m.substr(start);
+  }
+  return out;
+}
 
 Translator::Translator(int port) : base_(Fmt("http://127.0.0.1:{}", port)) {}
 
@@ -370,8 +387,13 @@ std::string Translator::TranslateProject(const std::string& code, const ProjectS
 std::string Translator::Answer(Json answer) {
   const Json error = answer.is_object() && answer.contains("error") ? answer["error"] : Json();
   if (IsSet(error)) {
+    std::vector<std::string> messages;
+    if (error.is_array())
+      for (const auto& m : error) messages.push_back(m.is_string() ? m.get<std::string>() : m.dump());
+    else if (error.is_string())
+      messages.push_back(error.get<std::string>());
     TranslatorError e("An unexpected error occurred while translating.  Your code may contain a syntax error.",
-                      ErrorText(error));
+                      ErrorText(error), std::move(messages));
     Log().Error(e.what());
     throw e;
   }

@@ -23,14 +23,24 @@ using TarnObjectPtr = std::shared_ptr<TarnObject>;
 // Its text (what()) is "description (service text)".
 class TranslatorError : public Error {
  public:
-  TranslatorError(std::string description, std::string jsException);
+  TranslatorError(std::string description, std::string jsException, std::vector<std::string> messages = {});
   const std::string& description() const { return description_; }
   const std::string& js_exception() const { return jsException_; }
   std::string Text() const { return what(); }
+  // The service's error texts, one per error ("Line 3: ...").
+  const std::vector<std::string>& messages() const { return messages_; }
+  // The messages without their "Line N: " heads, joined by blanks: the error
+  // of a lone line, whose line numbers only count within it.
+  std::string LineMessage() const;
+  // The object whose code failed ("Form1"), set by the generator.
+  const std::string& object() const { return object_; }
+  void set_object(std::string id) { object_ = std::move(id); }
 
  private:
   std::string description_;
   std::string jsException_;
+  std::vector<std::string> messages_;
+  std::string object_;
 };
 
 // Names the translator is told about.

@@ -2,6 +2,7 @@
 // and fake side panels.
 #include <functional>
 #include <filesystem>
+#include <gmock/gmock.h>
 
 #include "ControllerFixture.h"
 #include "WxTestSupport.h"
@@ -307,6 +308,10 @@ TEST_F(EditingTest, WikiPagesAreLocalElseAnEncodedSearch) {
   // The shipped default names no wiki: no page rather than a bare path.
   settings->helpWiki = "";
   EXPECT_EQ(controller->get_wiki_page("button"), "");
+  host.boxes.clear();
+  controller->open_wiki_page("button");  // no page: the user learns which setting is empty
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_THAT(host.boxes[0].text, ::testing::StartsWith("No address is set for this page: the setting \"helpWiki\""));
   settings->helpWiki = "https://wiki.invalid";
   EXPECT_EQ(controller->get_wiki_page("a b&c=d/e"), "https://wiki.invalid/index.php?search=a%20b%26c%3Dd%2Fe");
   install.Write("docs/wiki/Button.html", "<p>Button</p>");

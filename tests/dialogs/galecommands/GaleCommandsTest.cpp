@@ -10,6 +10,7 @@
 #include "dialogs/BuildStatus.h"
 #include "dialogs/DeployDialog.h"
 #include "frame/ProjectCommands.h"
+#include "frame/TarnStatusBar.h"
 
 using namespace kestrel;
 using namespace kestrel::test;
@@ -70,12 +71,14 @@ TEST_F(GaleCommandsTest, TheStatusWindowIsKeptByTheWindowAndClosedByItsCommands)
 }
 
 TEST_F(GaleCommandsTest, ResultsReachTheLiveWindowOnly) {
-  Open();
+  auto& f = Open();
+  f.SetStatusText("Uploading...", 0);
   PostGaleBuilderResult()(-1, "Build failed: 500 boom");
   PumpEvents(4);
   ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
   EXPECT_EQ(ModalAnswers::Get().shown[0].caption, "Build exception");
   EXPECT_EQ(ModalAnswers::Get().shown[0].text, "Error -1 returned from GaleBuilder: Build failed: 500 boom");
+  EXPECT_EQ(f.status->Field(0), "Ready");  // the failed upload no longer shows as running
   ASSERT_TRUE(CloseFrame());
   frame = nullptr;
   ModalAnswers::Get().Clear();

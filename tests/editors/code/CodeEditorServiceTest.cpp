@@ -81,6 +81,18 @@ TEST_F(CodeEditorService, ViewJavascriptTranslatesTheSelectedBasicLines) {
   ModalAnswers::Get().Clear();
   view->ViewJavascript();
   EXPECT_EQ(ModalAnswers::Get().shown.at(0).text, "Dim a\nb = 2\n") << "JavaScript is shown as it is";
+
+  // BASIC that does not translate: the translator's message, not silence.
+  SetLanguage(code, "BASIC");
+  view = View(code);
+  view->SetText("Dim a\ny = (1 + * 2\n");
+  view->ctrl()->SetEmptySelection(0);
+  ModalAnswers::Get().Clear();
+  view->ViewJavascript();
+  ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
+  EXPECT_EQ(ModalAnswers::Get().shown[0].text,
+            "An unexpected error occurred while translating.  Your code may contain a syntax error.\n\n"
+            "Line 2: Expected a value but found '*'");
 }
 
 TEST_F(CodeEditorService, EslintUsesThePageRulesAndKeepsOneReportWindow) {
@@ -157,6 +169,18 @@ TEST_F(CodeEditorService, ABasicViewColoursAndMarksABadLine) {
   ASSERT_EQ(c->RawLine(line), "Dim enum");
   EXPECT_EQ(c->Errors().count(line), 1u);
   EXPECT_NE(c->IndicatorValueAt(0, c->PositionFromLine(line)), 0) << "the bad line has its squiggle";
+
+  // A line that does not translate at all is marked with the translator's message.
+  for (char ch : std::string("y = (1 + * 2")) {
+    sim.Text(std::string(1, ch).c_str());
+    PumpEvents(2);
+  }
+  sim.Char(WXK_RETURN);
+  Settle();
+  ASSERT_EQ(c->RawLine(line + 1), "y = (1 + * 2");
+  ASSERT_EQ(c->Errors().count(line + 1), 1u);
+  EXPECT_EQ(c->Errors().at(line + 1), "Expected a value but found '*'");
+  EXPECT_NE(c->IndicatorValueAt(0, c->PositionFromLine(line + 1)), 0) << "the untranslatable line has its squiggle";
   c->Colourise(0, -1);
   EXPECT_EQ(c->GetStyleAt(0), 3) << "Function is a keyword";
   Screenshot(workPanel, "code_view_basic");

@@ -359,15 +359,34 @@ TEST_F(CodeCtrlSyntax, PrecheckChecksEveryLineOfAnInsertion) {
   EXPECT_TRUE(ctrl->Errors().empty());
 }
 
-TEST_F(CodeCtrlSyntax, AFailedRequestIsLoggedAndTheUpdateFinishes) {
-  MakeCtrl("BASIC", "");
-  {
+// A line that does not translate is a syntax error: its mark carries the
+// translator's own message, without the line number of the lone line.
+TEST_F(CodeCtrlSyntax, ALineThatDoesNotTranslateIsMarkedWithTheTranslatorsMessage) {
+  const struct {
+    const char* typed;
+    int line;
+    const char* message;
+  } cases[] = {
+      {"if x then else else\n", 0, "Unexpected 'else'"},
+      {"y = (1 + * 2\n", 0, "Expected a value but found '*'"},
+      {"a = 1\nx = = 3 +* )\n", 1, "Expected a value but found '='"},
+      {"Label2.textContent = \"oops\n", 0, "Unterminated string"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    MakeCtrl("BASIC", "");
     LogCapture logs(log::Level::Error);
-    Type("if x then else else\n");  // the translator reports an error
-    EXPECT_EQ(ctrl->LastKnownLine(), 1);
-    EXPECT_EQ(ctrl->RawText(), "If x Then Else Else\n");
-    EXPECT_TRUE(logs.Contains("The syntax check failed"));
+    Type(c.typed);
+    EXPECT_EQ(ctrl->LastKnownLine(), c.line + 1) << "the update finished";
+    ASSERT_EQ(ctrl->Errors().count(c.line), 1u);
+    EXPECT_EQ(ctrl->Errors().at(c.line), c.message);
+    EXPECT_TRUE(Marked(c.line));
+    EXPECT_FALSE(logs.Contains("The syntax check failed"));
   }
+  Screenshot("code_editor_ctrl_untranslatable_line");
+}
+
+TEST_F(CodeCtrlSyntax, AFailedRequestIsLoggedAndTheUpdateFinishes) {
   App().node_port = RefusedPort();
   MakeCtrl("BASIC", "");
   LogCapture logs(log::Level::Error);

@@ -96,6 +96,45 @@ TEST_F(FileCommandsTest, NewProjectTakesTheDialogsResults) {
   EXPECT_EQ(enabled, 1);
 }
 
+// A typed name is made absolute where it was typed and gets its extension,
+// so the project still saves after the working folder moved; a folder that
+// cannot be made is told and leaves the open project.
+TEST_F(FileCommandsTest, NewProjectPathsAreAbsoluteWithTheirExtensionAndFailuresAreTold) {
+  fs::create_directories(Root() / "Typed");
+  fs::current_path(Root() / "Typed");
+  const fs::path typed = fs::current_path();
+  auto answer = [](std::string file) {
+    return [file]() -> std::optional<Json> {
+      return Json{{"project_file", file}, {"language", "JavaScript"}, {"form_size", "320x480 iPhone portrait"}};
+    };
+  };
+  commands->newProjectDialog = answer("Rel");
+  commands->OnMenuFileNewprojectMenu();
+  TarnObjectPtr project = controller->GetCurrent();
+  ASSERT_TRUE(project);
+  const fs::path file = typed / "Rel.kestrel" / "Rel.project";
+  EXPECT_EQ(project->GetText("filename"), file.string());
+  fs::current_path(Root());  // where a generation or another save leaves it
+  commands->OnMenuFileSaveprojectMenu();
+  EXPECT_TRUE(fs::is_regular_file(file));
+  EXPECT_FALSE(fs::exists(Root() / "Rel.kestrel"));
+  EXPECT_EQ(controller->recentFiles.back().first, file.string());
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+
+  // A relative path opened later (the command line, a recent entry) is made absolute too.
+  fs::current_path(typed);
+  ASSERT_TRUE(controller->OpenProject("Rel.kestrel/Rel.project"));
+  EXPECT_EQ(controller->GetCurrent()->GetText("filename"), file.string());
+
+  controller->_dirty = false;
+  ModalAnswers::Get().Clear();
+  commands->newProjectDialog = answer("/proc/NoWay.project");
+  commands->OnMenuFileNewprojectMenu();
+  EXPECT_EQ(controller->GetCurrent()->GetText("filename"), file.string()) << "the open project stays";
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].rfind("Cannot make the project folder /proc/NoWay.kestrel: ", 0), 0u) << Messages()[0];
+}
+
 TEST_F(FileCommandsTest, OpenProjectLooksForTheFolderNamesProjectFile) {
   SavedProject("Work", "Shop.project");
   fs::create_directories(Root() / "Plain/Shop");

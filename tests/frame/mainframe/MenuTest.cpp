@@ -13,6 +13,7 @@
 
 #include "FrameFixture.h"
 #include "WxTestSupport.h"
+#include "core/config/TarnConfig.h"
 #include "core/dialogs/ClipboardMessageDialog.h"
 #include "editors/WorkPanel.h"
 #include "frame/GitRemote.h"
@@ -293,16 +294,22 @@ TEST_F(FrameTest, HelpCommandsOpenTheirAddresses) {
       {"en", "Videos", "https://videos.example.test/main"},
       {"ar", "Videos", "https://videos.example.test/ar"},
       {"ar_EG", "Videos", "https://videos.example.test/main"},
-      {"en", "Blog", ""},  // no address set: nothing opens
+      {"en", "Blog", ""},  // no address set: nothing opens, and the user learns why
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.label) + " " + c.language);
     settings->language = c.language;
     opened.clear();
+    ModalAnswers::Get().Clear();
     f.ProcessCommand(Item("&Help", c.label)->GetId());
     if (c.address.empty()) {
       EXPECT_TRUE(opened.empty());
+      ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
+      EXPECT_EQ(ModalAnswers::Get().shown[0].text,
+                "No address is set for this page: the setting \"helpBlog\" is empty.\n\nWith Kestrel closed, add "
+                "the line helpBlog=<address> to the settings file " + TarnConfig::StoreFile() + ".");
     } else {
+      EXPECT_TRUE(ModalAnswers::Get().shown.empty());
       EXPECT_EQ(opened, std::vector<std::string>{c.address});
       if (c.address.rfind("file:", 0) == 0) EXPECT_TRUE(fs::exists(wxFileName::URLToFileName(c.address).GetFullPath().utf8_string()));
     }

@@ -15,7 +15,10 @@
 #include "RunFixture.h"
 #include "WxTestSupport.h"
 #include "core/base/ChildProcess.h"
+#include "core/base/AppContext.h"
+#include "core/base/TarnLog.h"
 #include "editors/WorkPanel.h"
+#include "frame/TarnStatusBar.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
@@ -105,6 +108,57 @@ TEST_F(RunBrowserTest, F5OpensThePageOnceThenReloadsIt) {
   browser->WriteStdin("exit\n");
   browser->CloseStdin();
   EXPECT_EQ(browser->WaitFor(30s).value_or(-1), 0);
+}
+
+// F5 on a form whose code does not translate, and on a project that cannot
+// be saved first: a message box says what failed, the status bar is reset and
+// no browser opens.
+TEST_F(RunBrowserTest, F5ThatFailsSaysWhyAndResetsTheStatusBar) {
+  ToolServiceChild service;
+  const int oldPort = App().node_port;
+  App().node_port = service.port();
+  MainFrame& f = MakeReal();
+  const TarnObjectPtr page = controller->GetCurrent()->Children().front();
+  TarnObjectPtr form;
+  for (const auto& child : page->Children())
+    if (child->Kind() == BuiltinKind::Form) form = child;
+  ASSERT_TRUE(form);
+  controller->set_property({form}, "language", "BASIC");
+  controller->set_property({form}, "script", "Sub Main()\n  y = (1 + * 2\nEnd Sub\n");
+
+  const auto texts = [] {
+    std::vector<std::string> out;
+    for (const auto& s : ModalAnswers::Get().shown) out.push_back(s.text);
+    return out;
+  };
+  ModalAnswers::Get().Clear();
+  ModalAnswers::Get().Push(wxID_OK);
+  {
+    LogCapture logs(log::Level::Error);
+    PressF5(f);
+    ASSERT_TRUE(WaitFor([&] { return !ModalAnswers::Get().shown.empty(); })) << "nothing was shown";
+    EXPECT_TRUE(logs.Contains("An exception has occurred!"));
+  }
+  EXPECT_EQ(texts(), std::vector<std::string>{form->Id() +
+                                              ": An unexpected error occurred while translating.  Your code may "
+                                              "contain a syntax error.\n\nLine 2: Expected a value but found '*'"});
+  EXPECT_TRUE(ModalAnswers::Get().shown[0].answered);
+  EXPECT_EQ(f.status->Field(0), "Ready");
+  Screenshot(&f, "run-untranslatable-code");
+
+  // Mended code, but a project file that cannot be written: the save before the run says so.
+  controller->set_property({form}, "script", "Sub Main()\n  y = 1\nEnd Sub\n");
+  controller->GetCurrent()->StoreValue("filename", "/proc/NoWay.kestrel/NoWay.project");
+  settings->saveOnDeploy = true;
+  ModalAnswers::Get().Clear();
+  ModalAnswers::Get().Push(wxID_OK);
+  PressF5(f);
+  ASSERT_TRUE(WaitFor([&] { return !ModalAnswers::Get().shown.empty(); })) << "nothing was shown";
+  EXPECT_THAT(texts().at(0), HasSubstr("/proc/NoWay.kestrel"));
+  EXPECT_EQ(f.status->Field(0), "Ready");
+  PumpEvents(4);
+  EXPECT_FALSE(fs::exists(record)) << "no browser for a failed run";
+  App().node_port = oldPort;
 }
 
 }  // namespace

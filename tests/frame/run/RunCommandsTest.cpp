@@ -385,6 +385,29 @@ TEST_F(RunTest, RealTargetsDeployThroughTheFlow) {
   EXPECT_THAT(Texts().back(), ::testing::Not(::testing::HasSubstr("pw-Test9")));
 }
 
+// A server that refuses to store the page's index.html (552): the upload
+// stops and the user is told, in the message box and the status bar.
+TEST_F(RunTest, AnFtpServerThatRefusesAFileIsTold) {
+  MainFrame& f = MakeReal();
+  const std::string page = controller->GetCurrent()->Children().front()->Id();
+  TempDir ftpRoot;
+  fs::create_directories(ftpRoot.path() / "www");
+  PythonServer ftp("ftp_refusing_server.py", {ftpRoot.str(), "deployer", "pw-Test9", "index.html"});
+  settings->deploy_servers = {{{"server", "127.0.0.1"}, {"path", "www"}, {"userName", "deployer"},
+                               {"password", "pw-Test9"}, {"key", ""}, {"localPath", ""},
+                               {"port", std::to_string(ftp.port())}, {"protocol", "ftp"}, {"deploymode", ""}}};
+  Choose(DEP_SFTP);
+  ModalAnswers::Get().Clear();
+  ModalAnswers::Get().Push(wxID_OK);  // "OK to deploy to FTP/SFTP now?"
+  ModalAnswers::Get().Push(wxID_OK);
+  f.RunCommand("OnToolClickStart");
+  ASSERT_EQ(Texts().size(), 2u);
+  EXPECT_THAT(Texts()[1], ::testing::StartsWith("Deployment failed - 552 Requested file action aborted."));
+  EXPECT_THAT(Texts()[1], ::testing::EndsWith("/index.html"));
+  EXPECT_THAT(f.status->Field(0), ::testing::StartsWith("552 "));
+  EXPECT_FALSE(fs::exists(ftpRoot.path() / "www" / page / "index.html"));
+}
+
 }  // namespace kestrel::test
 
 namespace kestrel::test {
