@@ -16,20 +16,12 @@
 #include "model/project/Persist.h"
 #include "model/project/ProjectLoader.h"
 
+#include "PrintingHost.h"
+
 namespace fs = std::filesystem;
 using namespace kestrel;
 
 namespace {
-
-class PrintingHost : public IHost {
- public:
-  int MessageBox(const std::string& text, const std::string& caption, int) override {
-    std::cerr << "message box [" << caption << "]: " << text << "\n";
-    ++count;
-    return ANSWER_OK;
-  }
-  int count = 0;
-};
 
 TarnObjectPtr EveryComponent(const Palette& palette, const fs::path& folder) {
   auto make = [&](const std::string& type, const Json& values) {

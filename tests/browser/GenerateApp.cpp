@@ -16,20 +16,12 @@
 #include "model/project/ProjectLoader.h"
 #include "model/translator/Translator.h"
 
+#include "PrintingHost.h"
+
 namespace fs = std::filesystem;
 using namespace kestrel;
 
 namespace {
-
-class PrintingHost : public IHost {
- public:
-  int MessageBox(const std::string& text, const std::string& caption, int) override {
-    std::cerr << "message box [" << caption << "]: " << text << "\n";
-    ++count;
-    return ANSWER_OK;
-  }
-  int count = 0;
-};
 
 class DriverController : public IGeneratorController {
  public:

@@ -45,6 +45,24 @@ void PumpEvents(int rounds) {
   }
 }
 
+wxBitmap ReadScreen(const wxRect& r) {
+  wxBitmap shot(r.GetSize());
+  wxScreenDC source;
+#ifdef __WXGTK3__
+  // The screen's drawing surface keeps a copy of what an earlier read saw;
+  // marked dirty, it is read again.
+  using Target = void* (*)(void*);
+  using MarkDirty = void (*)(void*);
+  auto target = reinterpret_cast<Target>(dlsym(RTLD_DEFAULT, "cairo_get_target"));
+  auto markDirty = reinterpret_cast<MarkDirty>(dlsym(RTLD_DEFAULT, "cairo_surface_mark_dirty"));
+  if (void* cr = source.GetImpl()->GetCairoContext(); cr && target && markDirty) markDirty(target(cr));
+#endif
+  wxMemoryDC memory(shot);
+  memory.Blit(0, 0, r.width, r.height, &source, r.x, r.y);
+  memory.SelectObject(wxNullBitmap);
+  return shot;
+}
+
 wxImage SaveScreenShot(wxWindow* window, const std::string& name) {
   // Every window painted before the screen is read.
   std::function<void(wxWindow*)> paint = [&](wxWindow* w) {
@@ -57,22 +75,7 @@ wxImage SaveScreenShot(wxWindow* window, const std::string& name) {
     wxMilliSleep(20);
     PumpEvents(2);
   }
-  const wxRect r = window->GetScreenRect();
-  wxBitmap shot(r.GetSize());
-  {
-    wxScreenDC source;
-#ifdef __WXGTK3__
-    // The screen's drawing surface keeps a copy of what an earlier read saw;
-    // marked dirty, it is read again.
-    using Target = void* (*)(void*);
-    using MarkDirty = void (*)(void*);
-    auto target = reinterpret_cast<Target>(dlsym(RTLD_DEFAULT, "cairo_get_target"));
-    auto markDirty = reinterpret_cast<MarkDirty>(dlsym(RTLD_DEFAULT, "cairo_surface_mark_dirty"));
-    if (void* cr = source.GetImpl()->GetCairoContext(); cr && target && markDirty) markDirty(target(cr));
-#endif
-    wxMemoryDC memory(shot);
-    memory.Blit(0, 0, r.width, r.height, &source, r.x, r.y);
-  }
+  wxBitmap shot = ReadScreen(window->GetScreenRect());
   const std::filesystem::path folder = InstallTree().parent_path() / "screenshots";
   std::filesystem::create_directories(folder);
   shot.SaveFile(wxString::FromUTF8((folder / (name + ".png")).string()), wxBITMAP_TYPE_PNG);

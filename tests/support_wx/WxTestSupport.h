@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/bitmap.h>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 
@@ -59,6 +60,8 @@ void DragBy(wxWindow* w, wxPoint from, wxPoint by);
 // Keeps a picture of the screen under `window` (its menu bar included) as
 // build/screenshots/<name>.png, for review; repaints it first so that no
 // window closed earlier shows through. Answers the picture.
+// What the screen shows in a rectangle, read as it is (nothing repainted first).
+wxBitmap ReadScreen(const wxRect& screen);
 wxImage SaveScreenShot(wxWindow* window, const std::string& name);
 
 }  // namespace kestrel::test

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <filesystem>
 
-#include <dlfcn.h>
 
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -32,20 +31,7 @@ namespace {
 // What the screen shows at a point, read as it is: nothing is repainted
 // first, so a surface that did not repaint shows as such.
 wxColour ScreenAt(wxPoint screen) {
-  wxBitmap shot(1, 1);
-  {
-    wxScreenDC source;
-#ifdef __WXGTK3__
-    using Target = void* (*)(void*);
-    using MarkDirty = void (*)(void*);
-    auto target = reinterpret_cast<Target>(dlsym(RTLD_DEFAULT, "cairo_get_target"));
-    auto markDirty = reinterpret_cast<MarkDirty>(dlsym(RTLD_DEFAULT, "cairo_surface_mark_dirty"));
-    if (void* cr = source.GetImpl()->GetCairoContext(); cr && target && markDirty) markDirty(target(cr));
-#endif
-    wxMemoryDC memory(shot);
-    memory.Blit(0, 0, 1, 1, &source, screen.x, screen.y);
-  }
-  wxImage image = shot.ConvertToImage();
+  wxImage image = ReadScreen(wxRect(screen, wxSize(1, 1))).ConvertToImage();
   return wxColour(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0));
 }
 
