@@ -117,7 +117,7 @@ TEST_F(AppStart, StepsRunInOrderAndShutDownEndsEverything) {
   auto& app = TheApp();
   EXPECT_FALSE(capture.Contains("No splash image"));  // the built splash loads
   EXPECT_TRUE(app.controller->ftp_active);
-  EXPECT_EQ(app.projectFile, "shop.project");
+  EXPECT_EQ(app.projectFile, (fs::current_path() / "shop.project").string());  // made absolute where it enters
   EXPECT_EQ(app.node_port, 54321);  // blanks and the carriage return trimmed
   ASSERT_NE(app.local_server, nullptr);
   EXPECT_GT(app.local_server->port(), 0);
@@ -225,7 +225,7 @@ TEST_F(AppStart, SilentToolServiceHitsTheTimeLimit) {
   EXPECT_TRUE(capture.Contains("wrote no line within 500 ms"));
 }
 
-TEST_F(AppStart, ErrorsEscapingTheMainLoopAreLoggedAndShownBelowRelease) {
+TEST_F(AppStart, ErrorsEscapingTheMainLoopAreLoggedAndShownAtEveryLevel) {
   for (int level : {5, 10}) {
     ModalAnswers::Get().Clear();
     BuildConstants b = TarnBuild::Current();
@@ -240,7 +240,7 @@ TEST_F(AppStart, ErrorsEscapingTheMainLoopAreLoggedAndShownBelowRelease) {
     }
     EXPECT_TRUE(goesOn);
     EXPECT_TRUE(capture.Contains("std::logic_error: menu command failed"));
-    EXPECT_EQ(ModalAnswers::Get().shown.size(), level < 10 ? 1u : 0u) << level;
+    EXPECT_EQ(ModalAnswers::Get().shown.size(), 1u) << level;
   }
 }
 

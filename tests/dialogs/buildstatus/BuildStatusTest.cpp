@@ -11,6 +11,7 @@
 #include "../common/NodeFake.h"
 #include "ControllerFixture.h"
 #include "WxTestSupport.h"
+#include "core/controller/ProjectSecrets.h"
 #include "core/config/CredentialStore.h"
 #include "core/config/TarnConfig.h"
 #include "deploy/net/GaleBuilder.h"
@@ -309,7 +310,7 @@ TEST_F(BuildStatusTest, SigningPasswordsLeaveTheProjectFileAndReachOnlyTheBuildF
   EXPECT_EQ(saved.find("ks-Pass1"), std::string::npos);
   EXPECT_EQ(saved.find("p12-Pass2"), std::string::npos);
   EXPECT_NE(saved.find("\"androidKeystorePassword\": \"\""), std::string::npos);
-  EXPECT_EQ(store->Contents()["Kestrel|projects/" + project->Uuid() + "/androidKeystorePassword"], "ks-Pass1");
+  EXPECT_EQ(store->Contents()["Kestrel|projects/" + ProjectSecretsId(*project) + "/androidKeystorePassword"], "ks-Pass1");
   EXPECT_EQ(page->GetText("androidKeystorePassword"), "ks-Pass1");  // the open project keeps it
 
   // As after reopening: the page holds none, the build takes the stored one.
