@@ -21,7 +21,7 @@ for a in "$@"; do
   esac
 done
 src=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d /tmp/kestrel-stress.XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}/kestrel-stress.XXXXXX")
 hog=
 cleanup() { [ -n "$hog" ] && kill "$hog" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
