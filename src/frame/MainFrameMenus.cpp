@@ -221,7 +221,9 @@ void MainFrame::AppendItems(wxMenu* menu, const std::vector<ItemDef>& items) {
     }
     wxMenuItem* added = menu->Append(item.id, text, wxString(), item.kind);
     const std::string handler = item.handler;
-    const std::string plain = wxMenuItem::GetLabelText(added->GetItemLabel()).Trim(false).utf8_string();
+    // Looked up by the English label, whatever the language shown.
+    const wxString english = *item.label ? wxString::FromUTF8(item.label) : added->GetItemLabel();
+    const std::string plain = wxMenuItem::GetLabelText(english).Trim(false).utf8_string();
     handlerIds_.emplace(handler, item.id);
     handlerIds_.emplace(plain, item.id);
     itemHandler_[item.id] = handler;

@@ -174,7 +174,7 @@ void MainFrame::OnMenuRunDeployMenu(bool refresh, int mode) {
   }
   DEP_LASTMODE = mode;
   if (mode == DEP_GALE || mode == DEP_SFTP) {
-    const std::string modename = mode == DEP_GALE ? " to GaleServer" : " to FTP/SFTP";
+    const std::string modename = mode == DEP_GALE ? Translate(" to GaleServer") : Translate(" to FTP/SFTP");
     if (Box(this, Substitute(Translate("OK to deploy{modename} now?"), "{modename}", modename), "Kestrel",
             wxOK | wxCANCEL) != wxOK)
       return;
