@@ -161,6 +161,20 @@ class FirstHourTest : public FrameTest {
     }, 5000);
     return last;
   }
+  // A click on the value of a property grid row, which opens its editor.
+  static void ClickRowValue(PropertiesPanel& props, const std::string& name) {
+    wxPGProperty* row = props.Row(name);
+    ASSERT_TRUE(row) << name;
+    wxPropertyGrid* g = props.grid();
+    g->EnsureVisible(row);
+    PumpEvents(3);
+    const wxRect r = g->GetPropertyRect(row, row);
+    wxUIActionSimulator sim;
+    sim.MouseMove(g->ClientToScreen(g->CalcScrolledPosition(wxPoint(g->GetSplitterPosition() + 30, r.y + r.height / 2))));
+    PumpEvents(3);
+    sim.MouseClick();
+    PumpEvents(5);
+  }
   Gtk gtk;
 };
 
@@ -369,15 +383,10 @@ TEST_F(FirstHourTest, PopUpCodeEditorOpensCentredOnThePropertyGrid) {
 
   // The row's value, then its "..." button, as a user clicks them.
   wxPropertyGrid* g = props->grid();
-  g->EnsureVisible(row);
-  PumpEvents(3);
-  const wxRect r = g->GetPropertyRect(row, row);
-  wxUIActionSimulator sim;
-  sim.MouseMove(g->ClientToScreen(g->CalcScrolledPosition(wxPoint(g->GetSplitterPosition() + 30, r.y + r.height / 2))));
-  PumpEvents(3);
-  sim.MouseClick();
+  ClickRowValue(*props, "style");
   ASSERT_TRUE(PumpUntil([&] { return g->GetSelection() == row && g->GetEditorControlSecondary(); }));
   wxWindow* dots = g->GetEditorControlSecondary();
+  wxUIActionSimulator sim;
   sim.MouseMove(dots->GetScreenRect().GetPosition() + dots->GetSize() / 2);
   PumpEvents(3);
   sim.MouseClick();
@@ -464,6 +473,37 @@ TEST_F(FirstHourTest, ViewJavaScriptOpensCentredOnTheCodeView) {
   ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
   ExpectCentredOn(shown, view);
   escape.Stop();
+}
+
+TEST_F(FirstHourTest, NumberRowSaysInTheStatusBarWhatItRefused) {
+  const std::string shop = SavedProject("Shop");
+  controller.reset();
+  settings->recentFiles = {shop};
+  MainFrame& f = Start();
+  ASSERT_TRUE(controller->GetCurrent());
+  const TarnObjectPtr page = controller->GetCurrent()->Children().front();
+  ASSERT_FALSE(page->Children().empty());
+  TarnObjectPtr button =
+      controller->AddWidget(controller->palette.Find("Button_jqm14"), 10, 10, false, page->Children().front());
+  ASSERT_TRUE(button);
+  PumpEvents(5);
+  const Json before = button->GetProperty("left");
+  auto* props = static_cast<PropertiesPanel*>(f.Properties);
+  ClickRowValue(*props, "left");
+  wxWindow* editor = props->grid()->GetEditorControl();
+  ASSERT_TRUE(editor);
+  if (wxWindow::FindFocus() != editor) editor->SetFocus();
+  PumpEvents(5);
+  wxUIActionSimulator sim;
+  sim.Char('a', wxMOD_CONTROL);
+  PumpEvents(3);
+  sim.Text("abc");
+  PumpEvents(3);
+  sim.Char(WXK_RETURN);
+  PumpEvents(10);
+  EXPECT_EQ(button->GetProperty("left"), before);
+  EXPECT_EQ(f.status->Field(0), button->Id() + ".left: \"abc\" was refused; the value must be a whole number.");
+  SaveScreenShot(&f, "firsthour-number-refused");
 }
 
 }  // namespace
