@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "../common/DialogShot.h"
@@ -12,6 +13,7 @@
 #include "ControllerFixture.h"
 #include "WxTestSupport.h"
 #include "core/controller/ProjectSecrets.h"
+#include "core/controller/ViewServices.h"
 #include "core/config/CredentialStore.h"
 #include "core/config/TarnConfig.h"
 #include "deploy/net/GaleBuilder.h"
@@ -291,6 +293,55 @@ TEST_F(BuildStatusTest, AnEmptyServiceSettingIsNamedAndNothingIsBuilt) {
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].text, "OK to deploy to GaleBuilder now?");
   settings->build_GaleBuilderCertificate = "";
+}
+
+// A main window whose status bar hears every text; `onText` runs as it is set.
+class StatusFrame : public wxFrame, public IFrameServices {
+ public:
+  StatusFrame() : wxFrame(nullptr, wxID_ANY, "main") {}
+  void SetTitleBar(const TarnObjectPtr&) override {}
+  Json Message(const std::string&, const MessageArgs&) override { return nullptr; }
+  void SetStatusText(const std::string& text, int field) override {
+    if (field != 0) return;
+    texts.push_back(text);
+    if (onText) onText(text);
+  }
+  std::vector<std::string> texts;
+  std::function<void(const std::string&)> onText;
+};
+
+TEST_F(BuildStatusTest, AnUploadThatFindsAnotherRunningSaysSoAndLeavesNoUploadingStatus) {
+  auto project = NewShop();
+  project->Children().at(0)->MutableValues()["platform"] = "Android";
+  const fs::path folder = fs::path(project->GetText("filename")).parent_path();
+  install.Write("tarn/images/1024.png", "icon");
+  install.Write("tarn/images/2732.png", "splash");
+  // Another submission starts between this build's check and its start.
+  GaleBuilderThread::Job other;
+  other.api = fake_->base;
+  other.zipPath = work.Write("other.zip", "PK").string();
+  other.platform = "silent";
+  other.claims = {"shh", "install-1", "https://maker.test", fake_->base, "https://builder.test", "maker.test", false};
+  other.limits = {300, 300};
+  other.post = [](int, const std::string&) {};
+  auto* status = new StatusFrame;
+  wxFrame* const kept = controller->frame;
+  controller->frame = status;
+  status->onText = [&](const std::string& text) {
+    if (text.rfind("Uploading to GaleBuilder", 0) == 0) EXPECT_TRUE(GaleBuilderThread::Start(other));
+  };
+  host.boxes.clear();
+  host.answers.push_back(ANSWER_OK);
+  EXPECT_FALSE(GaleBuilderDeploy(*controller));
+  GaleBuilderThread::CancelAll();
+  controller->frame = kept;
+  const std::vector<std::string> texts = status->texts;
+  status->Destroy();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "Ready");
+  ASSERT_EQ(host.boxes.size(), 2u);
+  EXPECT_EQ(host.boxes[1].text, "A build is still being uploaded. Please wait until it has finished.");
+  EXPECT_FALSE(fs::exists(folder / "galebuilder.zip"));
 }
 
 TEST_F(BuildStatusTest, SigningPasswordsLeaveTheProjectFileAndReachOnlyTheBuildFolder) {
