@@ -70,6 +70,17 @@ class BuildStatusTest : public ControllerTest {
             {"log", fake_->base + "/0123456789abcdef0123456789abcdef0123/log.txt"},
             {"qrcode", fake_->base + "/files/qr.png"}};
   }
+  // A submission of a zip to the fake service that answers nothing until its limits end.
+  GaleBuilderThread::Job SilentJob(const std::string& zip, GaleBuilderLimits limits) {
+    GaleBuilderThread::Job job;
+    job.api = fake_->base;
+    job.zipPath = work.Write(zip, "PK").string();
+    job.platform = "silent";
+    job.claims = {"shh", "install-1", "https://maker.test", fake_->base, "https://builder.test", "maker.test", false};
+    job.limits = limits;
+    job.post = PostGaleBuilderResult();
+    return job;
+  }
   static NodeFake* fake_;
 };
 NodeFake* BuildStatusTest::fake_ = nullptr;
@@ -317,12 +328,7 @@ TEST_F(BuildStatusTest, AnUploadThatFindsAnotherRunningSaysSoAndLeavesNoUploadin
   install.Write("tarn/images/1024.png", "icon");
   install.Write("tarn/images/2732.png", "splash");
   // Another submission starts between this build's check and its start.
-  GaleBuilderThread::Job other;
-  other.api = fake_->base;
-  other.zipPath = work.Write("other.zip", "PK").string();
-  other.platform = "silent";
-  other.claims = {"shh", "install-1", "https://maker.test", fake_->base, "https://builder.test", "maker.test", false};
-  other.limits = {300, 300};
+  GaleBuilderThread::Job other = SilentJob("other.zip", {300, 300});
   other.post = [](int, const std::string&) {};
   auto* status = new StatusFrame;
   wxFrame* const kept = controller->frame;
@@ -388,13 +394,7 @@ TEST_F(BuildStatusTest, AMainWindowClosedDuringAnUploadIsNotReached) {
     ++posted;
     if (w) ++reached;
   });
-  GaleBuilderThread::Job job;
-  job.api = fake_->base;
-  job.zipPath = work.Write("galebuilder.zip", "PK").string();
-  job.platform = "silent";
-  job.claims = {"shh", "install-1", "https://maker.test", fake_->base, "https://builder.test", "maker.test", false};
-  job.limits = {1, 1};
-  job.post = PostGaleBuilderResult();
+  GaleBuilderThread::Job job = SilentJob("galebuilder.zip", {1, 1});
   ASSERT_TRUE(GaleBuilderThread::Start(job));
   main->Destroy();
   PumpEvents(3);

@@ -161,6 +161,29 @@ class FirstHourTest : public FrameTest {
     }, 5000);
     return last;
   }
+  // The window on a saved new project, opened at start-up as the last one.
+  MainFrame& StartOnShop() {
+    const std::string shop = SavedProject("Shop");
+    controller.reset();
+    settings->recentFiles = {shop};
+    MainFrame& f = Start();
+    EXPECT_TRUE(controller->GetCurrent());
+    return f;
+  }
+  // The project's first form, or null.
+  TarnObjectPtr Form1() const {
+    if (!controller->GetCurrent()) return nullptr;
+    const TarnObjectPtr page = controller->GetCurrent()->Children().front();
+    return page->Children().empty() ? nullptr : page->Children().front();
+  }
+  // A button on the first form, selected by adding it.
+  TarnObjectPtr AddButton() {
+    const TarnObjectPtr form = Form1();
+    if (!form) return nullptr;
+    TarnObjectPtr button = controller->AddWidget(controller->palette.Find("Button_jqm14"), 10, 10, false, form);
+    PumpEvents(5);
+    return button;
+  }
   // A click on the value of a property grid row, which opens its editor.
   static void ClickRowValue(PropertiesPanel& props, const std::string& name) {
     wxPGProperty* row = props.Row(name);
@@ -365,18 +388,10 @@ TEST_F(FirstHourTest, StatusBarTellsWhatTheChooserShowsAfterARestart) {
 }
 
 TEST_F(FirstHourTest, PopUpCodeEditorOpensCentredOnThePropertyGrid) {
-  const std::string shop = SavedProject("Shop");
-  controller.reset();
-  settings->recentFiles = {shop};
   settings->ide_codeWindowSize = {320, 240};
-  MainFrame& f = Start();
-  ASSERT_TRUE(controller->GetCurrent());
-  const TarnObjectPtr page = controller->GetCurrent()->Children().front();
-  ASSERT_FALSE(page->Children().empty());
-  TarnObjectPtr button =
-      controller->AddWidget(controller->palette.Find("Button_jqm14"), 10, 10, false, page->Children().front());
+  MainFrame& f = StartOnShop();
+  TarnObjectPtr button = AddButton();
   ASSERT_TRUE(button);
-  PumpEvents(5);
   auto* props = static_cast<PropertiesPanel*>(f.Properties);
   wxPGProperty* row = props->Row("style");
   ASSERT_TRUE(row);
@@ -405,14 +420,9 @@ TEST_F(FirstHourTest, PopUpCodeEditorOpensCentredOnThePropertyGrid) {
 }
 
 TEST_F(FirstHourTest, ViewJavaScriptOpensCentredOnTheCodeView) {
-  const std::string shop = SavedProject("Shop");
-  controller.reset();
-  settings->recentFiles = {shop};
-  MainFrame& f = Start();
-  ASSERT_TRUE(controller->GetCurrent());
-  const TarnObjectPtr page = controller->GetCurrent()->Children().front();
-  ASSERT_FALSE(page->Children().empty());
-  const TarnObjectPtr form = page->Children().front();
+  MainFrame& f = StartOnShop();
+  const TarnObjectPtr form = Form1();
+  ASSERT_TRUE(form);
   controller->set_property({form}, "language", "JavaScript");
   controller->set_property({form}, "script", "function Form1_onshow() {\n  return 1;\n}\n");
   controller->select({form}, "Code");
@@ -476,17 +486,9 @@ TEST_F(FirstHourTest, ViewJavaScriptOpensCentredOnTheCodeView) {
 }
 
 TEST_F(FirstHourTest, NumberRowSaysInTheStatusBarWhatItRefused) {
-  const std::string shop = SavedProject("Shop");
-  controller.reset();
-  settings->recentFiles = {shop};
-  MainFrame& f = Start();
-  ASSERT_TRUE(controller->GetCurrent());
-  const TarnObjectPtr page = controller->GetCurrent()->Children().front();
-  ASSERT_FALSE(page->Children().empty());
-  TarnObjectPtr button =
-      controller->AddWidget(controller->palette.Find("Button_jqm14"), 10, 10, false, page->Children().front());
+  MainFrame& f = StartOnShop();
+  TarnObjectPtr button = AddButton();
   ASSERT_TRUE(button);
-  PumpEvents(5);
   const Json before = button->GetProperty("left");
   auto* props = static_cast<PropertiesPanel*>(f.Properties);
   ClickRowValue(*props, "left");
