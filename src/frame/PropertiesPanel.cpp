@@ -165,7 +165,8 @@ class WholeNumberProperty : public wxIntProperty {
   bool StringToValue(wxVariant& variant, const wxString& text, int flags) const override {
     if (wxIntProperty::StringToValue(variant, text, flags)) return true;
     long number = 0;
-    if ((flags & wxPG_EDITABLE_VALUE) && !text.empty() && !IsIntText(U(text), number) && refused_) refused_(text, false);
+    if ((flags & wxPG_EDITABLE_VALUE) && !text.empty() && !IsIntText(U(text), number) && refused_)
+      refused_(text, false);
     return false;
   }
 
@@ -411,7 +412,8 @@ void PropertiesPanel::AddProperty(const std::string& label, const Json& value, c
     long number = 0;
     // A value that is no whole number ("auto") is shown as it stands.
     if (value.is_number_integer() || IsIntText(text, number))
-      row = new WholeNumberProperty(l, n, [this, name](const wxString& refused, bool key) { RefuseNumber(name, refused, key); });
+      row = new WholeNumberProperty(
+          l, n, [this, name](const wxString& refused, bool key) { RefuseNumber(name, refused, key); });
     else
       row = new wxStringProperty(l, n);
   } else if (type == "enum") {

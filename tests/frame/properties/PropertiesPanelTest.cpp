@@ -308,9 +308,8 @@ TEST_F(PropertiesPanelTest, FormEventsRowListsEventsOnly) {
   const std::vector<std::string>& entries = props->events();
   ASSERT_FALSE(entries.empty());
   EXPECT_EQ(entries[0], "");
-  EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [](const std::string& e) { return e.rfind("onshow", 0) == 0; }),
-            1)
-      << ::testing::PrintToString(entries);
+  auto onshow = [](const std::string& e) { return e.rfind("onshow", 0) == 0; };
+  EXPECT_EQ(std::count_if(entries.begin(), entries.end(), onshow), 1) << ::testing::PrintToString(entries);
   for (const auto& entry : entries) {
     EXPECT_NE(entry.rfind("script", 0), 0u) << entry;
     EXPECT_NE(entry.rfind("cached_js", 0), 0u) << entry;
