@@ -112,10 +112,10 @@ OpenSampleDialog::OpenSampleDialog(wxWindow* parent, IDEController& controller)
   Rebuild({});
   if (!stored_selection_) {
     wxTreeListItem item = tree_->GetFirstChild(tree_->GetRootItem());
-    if (!item.IsOk()) throw OpenSampleDialogError("No sample categories found!");
+    if (!item.IsOk()) throw OpenSampleDialogError(_("No sample categories found!").utf8_string());
     for (wxTreeListItem child = tree_->GetFirstChild(item); child.IsOk(); child = tree_->GetFirstChild(item))
       item = child;
-    if (!SampleOf(item)) throw OpenSampleDialogError("No samples found!");
+    if (!SampleOf(item)) throw OpenSampleDialogError(_("No samples found!").utf8_string());
     // Showing the selection opens its categories on screen, not in the
     // remembered state.
     building_ = true;

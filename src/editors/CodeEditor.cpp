@@ -782,15 +782,16 @@ void CodeEditor::DropFiles(const std::vector<std::string>& files) {
     for (const auto& file : files) {
       if (!codetext::IsDroppableText(file)) continue;
       std::ifstream in(fs::u8path(file), std::ios::binary);
-      if (!in) throw std::runtime_error("Cannot read " + file);
+      if (!in) throw std::runtime_error(wxString::Format(_("Cannot read %s"), wxString::FromUTF8(file)).utf8_string());
       std::ostringstream content;
       content << in.rdbuf();
       const std::string piece = content.str();
-      if (!piece.empty() && wxString::FromUTF8(piece).empty()) throw std::runtime_error(file + " is not UTF-8 text");
+      if (!piece.empty() && wxString::FromUTF8(piece).empty())
+        throw std::runtime_error(wxString::Format(_("%s is not UTF-8 text"), wxString::FromUTF8(file)).utf8_string());
       text += piece;
     }
   } catch (...) {
-    log::ExceptionLogger(std::current_exception());
+    ReportUserError(this, std::current_exception());  // which file, and why
     return;
   }
   if (wxTheClipboard->IsOpened() || !wxTheClipboard->Open()) return;

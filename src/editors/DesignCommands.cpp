@@ -8,6 +8,7 @@
 #include "core/base/StrFormat.h"
 #include "core/controller/MessageTable.h"
 #include "model/host/Host.h"
+#include "model/object/Events.h"
 #include "model/project/ProjectJson.h"
 
 namespace kestrel::design {
@@ -198,11 +199,7 @@ std::vector<EventEntry> EventEntries(const TarnObject& subject, const std::strin
     if (!item.key().empty() && item.key()[0] != '_') names.insert(item.key());
   std::vector<EventEntry> out;
   for (const auto& name : names) {
-    // The object's code and its cached translation share the events' type
-    // but are no events.
-    if (name == "script" || name == "cached_js") continue;
-    const Json* shadow = subject.Shadow(name);
-    if (!shadow || !shadow->is_object() || shadow->value("type", Json()) != "js") continue;
+    if (!IsEvent(subject, name)) continue;
     const std::string value = subject.GetText(name);
     out.push_back({value.empty() ? name : name + ": " + value, subject.Id() + separator + name, name});
   }

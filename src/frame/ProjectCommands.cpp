@@ -274,7 +274,7 @@ void ProjectCommands::OnMenuFileOpensampleprojectMenu() {
     try {
       if (openSampleDialog) choice = openSampleDialog();
     } catch (const OpenSampleDialogError&) {
-      log::ExceptionLogger(std::current_exception());
+      Report(std::current_exception());  // an empty catalogue: logged and said
       return;
     }
     if (choice.path) {

@@ -10,9 +10,11 @@
 #include <wx/msgdlg.h>
 #include <wx/treectrl.h>
 
+#include "core/base/StrFormat.h"
 #include "core/base/TarnBuild.h"
 #include "core/base/TarnLog.h"
 #include "core/controller/IDEController.h"
+#include "core/controller/UserError.h"
 #include "frame/ProjectManagerPanel.h"
 #include "model/code/Unicode.h"
 #include "model/project/ProjectPaths.h"
@@ -308,7 +310,10 @@ bool ProjectManagerPanel::DropFiles(const std::vector<std::string>& paths) {
           return false;
         }
       } else if (!fs::copy_file(path, target, ec)) {
+        // A module whose file is not in the project folder would be a broken link.
         log::GetLogger("ProjectManagerPanel").Warning("Cannot copy " + path.string() + ": " + ec.message());
+        tell(Fmt(Translate("Cannot copy {}: {}"), path.string(), ec.message()));
+        return false;
       }
 
       const std::string src = fs::path(name).generic_string();
@@ -330,7 +335,8 @@ bool ProjectManagerPanel::DropFiles(const std::vector<std::string>& paths) {
         }
       }
     } catch (...) {
-      log::ExceptionLogger(std::current_exception());
+      // An unreadable file, a failed folder copy: the user is told which and why.
+      ReportUserError(this, std::current_exception());
       return false;
     }
   }

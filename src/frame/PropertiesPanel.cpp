@@ -21,6 +21,7 @@
 #include "frame/PropertiesPanelRules.h"
 #include "model/code/CodeScan.h"
 #include "model/host/Host.h"
+#include "model/object/Events.h"
 #include "model/project/ProjectJson.h"
 #include "model/template/ShortHelp.h"
 
@@ -39,6 +40,10 @@ class RowGrid : public wxPropertyGrid {
   bool ShouldScrollToChildOnFocus(wxWindow* child) override {
     return child != GetEditorControlSecondary() && wxPropertyGrid::ShouldScrollToChildOnFocus(child);
   }
+  // The rows' help goes to the help panel. Left to the toolkit it would also
+  // overwrite the main window's first status field at every row change, and
+  // with it what the program said there (a refused value, a formatter error).
+  wxStatusBar* GetStatusBar() override { return nullptr; }
 };
 
 class RowGridManager : public wxPropertyGridManager {
@@ -108,6 +113,65 @@ class CssProperty : public wxLongStringProperty {
 
  private:
   PropertiesPanel* panel_;
+};
+
+// Told what a whole-number row refused: a key typed, or the text committed.
+using Refusal = std::function<void(const wxString& refused, bool key)>;
+
+// The whole-number row's key filter drops every other key without a word;
+// this one names the key it drops, and refuses an emptied row the same way.
+class WholeNumberValidator : public wxNumericPropertyValidator {
+ public:
+  explicit WholeNumberValidator(Refusal refused) : wxNumericPropertyValidator(Signed), refused_(std::move(refused)) {
+    Bind(wxEVT_CHAR, &WholeNumberValidator::OnKey, this);
+  }
+  WholeNumberValidator(const WholeNumberValidator& other)
+      : wxNumericPropertyValidator(other), refused_(other.refused_) {
+    Bind(wxEVT_CHAR, &WholeNumberValidator::OnKey, this);
+  }
+  wxObject* Clone() const override { return new WholeNumberValidator(*this); }
+
+  // Runs on commit when the text parsed (a number, or nothing at all).
+  bool Validate(wxWindow*) override {
+    auto* text = wxDynamicCast(GetWindow(), wxTextCtrl);
+    long number = 0;
+    if (!text || IsIntText(U(text->GetValue()), number)) return true;
+    if (refused_) refused_(text->GetValue(), false);
+    return false;
+  }
+
+ private:
+  // Before the toolkit's filter, which eats the key (and rings) after us.
+  void OnKey(wxKeyEvent& event) {
+    event.Skip();
+    const int key = event.GetUnicodeKey();
+    if (key < WXK_SPACE || key == WXK_DELETE || IsValidChar(wxUniChar(key))) return;
+    if (refused_) refused_(wxString(wxUniChar(key)), true);
+  }
+
+  Refusal refused_;
+};
+
+// A whole-number row that says what it refused: a key (through its
+// validator) or a text that reads as no whole number (pasted, say), which
+// the toolkit would drop as "not modified".
+class WholeNumberProperty : public wxIntProperty {
+ public:
+  WholeNumberProperty(const wxString& label, const wxString& name, const Refusal& refused)
+      : wxIntProperty(label, name), refused_(refused) {
+    SetValidator(WholeNumberValidator(refused));
+  }
+
+  bool StringToValue(wxVariant& variant, const wxString& text, int flags) const override {
+    if (wxIntProperty::StringToValue(variant, text, flags)) return true;
+    long number = 0;
+    if ((flags & wxPG_EDITABLE_VALUE) && !text.empty() && !IsIntText(U(text), number) && refused_)
+      refused_(text, false);
+    return false;
+  }
+
+ private:
+  Refusal refused_;
 };
 
 }  // namespace
@@ -204,6 +268,7 @@ void PropertiesPanel::do_select(const Selection& selection, const std::string&) 
   _props_by_name.clear();
   attrs.clear();
   _selection.clear();
+  _refused_keys.clear();
   if (_controller) _controller->_samegrid = false;
   ++_rebuilds;
   // The focused editor goes with the rows, and with it the kill-focus event
@@ -261,7 +326,7 @@ void PropertiesPanel::do_select(const Selection& selection, const std::string&) 
     }
     const std::string display = Key(*shadow, "display");
     AddProperty(display.empty() ? name : display, value, *shadow, name);
-    if (TypeOf(*shadow) == "js") _events.push_back(props::EventEntry(name, id, separator, functionNames));
+    if (IsEvent(*object, name)) _events.push_back(props::EventEntry(name, id, separator, functionNames));
   }
 
   wxArrayString entries;
@@ -347,7 +412,8 @@ void PropertiesPanel::AddProperty(const std::string& label, const Json& value, c
     long number = 0;
     // A value that is no whole number ("auto") is shown as it stands.
     if (value.is_number_integer() || IsIntText(text, number))
-      row = new wxIntProperty(l, n);
+      row = new WholeNumberProperty(
+          l, n, [this, name](const wxString& refused, bool key) { RefuseNumber(name, refused, key); });
     else
       row = new wxStringProperty(l, n);
   } else if (type == "enum") {
@@ -595,6 +661,17 @@ void PropertiesPanel::update_property(const Selection& selection, const std::str
   }
 }
 
+void PropertiesPanel::RefuseNumber(const std::string& property, const wxString& refused, bool key) {
+  if (key) _refused_keys += U(refused);
+  // A refused key still deletes the selected text: the row is then empty
+  // because of the keys, which are what the user typed.
+  const bool keys = key || (refused.empty() && !_refused_keys.empty());
+  TarnObjectPtr object = OneObject() ? display_object() : nullptr;
+  const std::string message = Fmt(Translate("{}.{}: \"{}\" was refused; the value must be a whole number."),
+                                  object ? object->Id() : std::string(), property, keys ? _refused_keys : U(refused));
+  if (_controller) _controller->SetStatusText(message, 0);
+}
+
 // ---- buttons, selection, focus
 
 void PropertiesPanel::OnCssButton(wxPGProperty* row) {
@@ -619,6 +696,7 @@ void PropertiesPanel::OnCssButton(wxPGProperty* row) {
 }
 
 void PropertiesPanel::OnPropGridSelected(wxPropertyGridEvent& event) {
+  _refused_keys.clear();
   wxPGProperty* row = event.GetProperty();
   if (!row) return;
   if (_controller)

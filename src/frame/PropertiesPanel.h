@@ -18,6 +18,7 @@ class wxPropertyGridEvent;
 class wxPGProperty;
 class wxChildFocusEvent;
 class wxFocusEvent;
+class wxString;
 
 namespace kestrel {
 
@@ -61,6 +62,8 @@ class PropertiesPanel : public IDEPanel {
   void OnPropGridChildFocus(wxChildFocusEvent& event);
   void OnPropGridTextCtrlKillFocus(wxFocusEvent& event);
   void ChooseEvent(const std::string& entry);
+  // Says in the status bar that a whole-number row refused a key or a text.
+  void RefuseNumber(const std::string& property, const wxString& refused, bool key);
   void SendObjectHelp(const TarnObject& object);
   // Shows `value` in `row`; false when a choice row does not hold it (with
   // `fallback` the first entry is shown instead, with a warning).
@@ -76,6 +79,7 @@ class PropertiesPanel : public IDEPanel {
   std::vector<std::string> _events;
   std::vector<DeclarationPtr> _functions;
   bool _accelerators_suspended = false;
+  std::string _refused_keys;  // the keys a number row refused since its row was selected
   unsigned _rebuilds = 0;  // grid rebuilds, so a pop-up editor knows its row is gone
   MessageTable handlers_;
 };

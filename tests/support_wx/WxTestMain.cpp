@@ -137,8 +137,14 @@ class AnsweringHook : public wxModalDialogHook {
       shown.kind = "dialog";
       if (auto* c = dynamic_cast<ClipboardMessageDialog*>(dialog)) shown.text = c->text->GetValue().utf8_string();
     }
-    ModalAnswer answer{fallback, {}};
+    ModalAnswer answer{fallback, {}, {}};
     shown.answered = ModalAnswers::Get().Pop(answer);
+    if (answer.live) {
+      ModalAnswers::Get().shown.push_back(shown);
+      // Runs once the modal run has started; wxID_NONE lets the dialog show.
+      wxTheApp->CallAfter([dialog, live = answer.live] { live(dialog); });
+      return wxID_NONE;
+    }
     if (file && !answer.path.empty()) file->SetPath(wxString::FromUTF8(answer.path));
     if (dir && !answer.path.empty()) dir->SetPath(wxString::FromUTF8(answer.path));
     ModalAnswers::Get().shown.push_back(shown);

@@ -12,6 +12,7 @@
 #include <wx/image.h>
 
 class wxApp;
+class wxDialog;
 class wxWindow;
 
 namespace kestrel::test {
@@ -30,13 +31,18 @@ struct ShownDialog {
 struct ModalAnswer {
   int id;            // wxID_OK, wxID_YES, wxID_NO, wxID_CANCEL ...
   std::string path;  // for file and folder dialogs: the chosen path
+  // When set, the dialog is really shown and this runs inside its modal
+  // run; it ends the run itself (EndModal).
+  std::function<void(wxDialog*)> live;
 };
 
 // The queue of answers and the record of dialogs shown; reset by each test.
 class ModalAnswers {
  public:
   static ModalAnswers& Get();
-  void Push(int id, std::string path = {}) { answers_.push_back({id, std::move(path)}); }
+  void Push(int id, std::string path = {}) { answers_.push_back({id, std::move(path), {}}); }
+  // The next modal dialog is shown on the screen and `live` runs in its run.
+  void PushLive(std::function<void(wxDialog*)> live) { answers_.push_back({wxID_NONE, {}, std::move(live)}); }
   void Clear() {
     answers_.clear();
     shown.clear();

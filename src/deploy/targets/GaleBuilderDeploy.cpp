@@ -128,9 +128,12 @@ bool GaleBuilderDeploy(IDEController& c, const GaleBuilderDeployOptions& options
                            "Kestrel", MB_OK);
       return false;
     }
-    if (GaleBuilderThread::Busy()) {
+    auto refuseBusy = [&c] {
       c.Host()->MessageBox(Translate("A build is still being uploaded. Please wait until it has finished."), "Kestrel",
                            MB_OK);
+    };
+    if (GaleBuilderThread::Busy()) {
+      refuseBusy();
       return false;
     }
     // The service's address, and without credentials what signs the fallback token.
@@ -230,7 +233,10 @@ bool GaleBuilderDeploy(IDEController& c, const GaleBuilderDeployOptions& options
     job.limits = options.limits;
     job.post = options.post ? options.post : PostGaleBuilderResult();
     if (!GaleBuilderThread::Start(std::move(job))) {
+      // Another upload began meanwhile: the status bar must not claim this one.
       fs::remove(zip, ec);
+      c.SetStatusText(Translate("Ready"), 0);
+      refuseBusy();
       return false;
     }
     c.SetStatusText(Translate("Uploading..."), 0);

@@ -17,6 +17,7 @@
 #include "core/base/StrFormat.h"
 #include "core/base/TarnLog.h"
 #include "model/exception/Errors.h"
+#include "model/object/Events.h"
 
 namespace kestrel {
 
@@ -570,6 +571,10 @@ std::vector<TarnObjectPtr> walk_project(const TarnObjectPtr& object) {
 bool TarnObject::IsEventProperty(std::string_view property) const {
   const Json* shadow = Shadow(property);
   return shadow && shadow->is_object() && shadow->value("type", Json()) == "js";
+}
+
+bool IsEvent(const TarnObject& object, std::string_view property) {
+  return property != "script" && property != "cached_js" && object.IsEventProperty(property);
 }
 
 std::vector<std::string> TarnObject::EventProperties() const {

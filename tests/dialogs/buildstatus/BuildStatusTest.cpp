@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "../common/DialogShot.h"
@@ -12,6 +13,7 @@
 #include "ControllerFixture.h"
 #include "WxTestSupport.h"
 #include "core/controller/ProjectSecrets.h"
+#include "core/controller/ViewServices.h"
 #include "core/config/CredentialStore.h"
 #include "core/config/TarnConfig.h"
 #include "deploy/net/GaleBuilder.h"
@@ -67,6 +69,17 @@ class BuildStatusTest : public ControllerTest {
     return {{"app", fake_->base + "/files/" + app},
             {"log", fake_->base + "/0123456789abcdef0123456789abcdef0123/log.txt"},
             {"qrcode", fake_->base + "/files/qr.png"}};
+  }
+  // A submission of a zip to the fake service that answers nothing until its limits end.
+  GaleBuilderThread::Job SilentJob(const std::string& zip, GaleBuilderLimits limits) {
+    GaleBuilderThread::Job job;
+    job.api = fake_->base;
+    job.zipPath = work.Write(zip, "PK").string();
+    job.platform = "silent";
+    job.claims = {"shh", "install-1", "https://maker.test", fake_->base, "https://builder.test", "maker.test", false};
+    job.limits = limits;
+    job.post = PostGaleBuilderResult();
+    return job;
   }
   static NodeFake* fake_;
 };
@@ -293,6 +306,50 @@ TEST_F(BuildStatusTest, AnEmptyServiceSettingIsNamedAndNothingIsBuilt) {
   settings->build_GaleBuilderCertificate = "";
 }
 
+// A main window whose status bar hears every text; `onText` runs as it is set.
+class StatusFrame : public wxFrame, public IFrameServices {
+ public:
+  StatusFrame() : wxFrame(nullptr, wxID_ANY, "main") {}
+  void SetTitleBar(const TarnObjectPtr&) override {}
+  Json Message(const std::string&, const MessageArgs&) override { return nullptr; }
+  void SetStatusText(const std::string& text, int field) override {
+    if (field != 0) return;
+    texts.push_back(text);
+    if (onText) onText(text);
+  }
+  std::vector<std::string> texts;
+  std::function<void(const std::string&)> onText;
+};
+
+TEST_F(BuildStatusTest, AnUploadThatFindsAnotherRunningSaysSoAndLeavesNoUploadingStatus) {
+  auto project = NewShop();
+  project->Children().at(0)->MutableValues()["platform"] = "Android";
+  const fs::path folder = fs::path(project->GetText("filename")).parent_path();
+  install.Write("tarn/images/1024.png", "icon");
+  install.Write("tarn/images/2732.png", "splash");
+  // Another submission starts between this build's check and its start.
+  GaleBuilderThread::Job other = SilentJob("other.zip", {300, 300});
+  other.post = [](int, const std::string&) {};
+  auto* status = new StatusFrame;
+  wxFrame* const kept = controller->frame;
+  controller->frame = status;
+  status->onText = [&](const std::string& text) {
+    if (text.rfind("Uploading to GaleBuilder", 0) == 0) EXPECT_TRUE(GaleBuilderThread::Start(other));
+  };
+  host.boxes.clear();
+  host.answers.push_back(ANSWER_OK);
+  EXPECT_FALSE(GaleBuilderDeploy(*controller));
+  GaleBuilderThread::CancelAll();
+  controller->frame = kept;
+  const std::vector<std::string> texts = status->texts;
+  status->Destroy();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "Ready");
+  ASSERT_EQ(host.boxes.size(), 2u);
+  EXPECT_EQ(host.boxes[1].text, "A build is still being uploaded. Please wait until it has finished.");
+  EXPECT_FALSE(fs::exists(folder / "galebuilder.zip"));
+}
+
 TEST_F(BuildStatusTest, SigningPasswordsLeaveTheProjectFileAndReachOnlyTheBuildFolder) {
   auto store = std::make_shared<MemoryCredentialStore>();
   TarnConfig::SetCredentialStore(store);
@@ -337,13 +394,7 @@ TEST_F(BuildStatusTest, AMainWindowClosedDuringAnUploadIsNotReached) {
     ++posted;
     if (w) ++reached;
   });
-  GaleBuilderThread::Job job;
-  job.api = fake_->base;
-  job.zipPath = work.Write("galebuilder.zip", "PK").string();
-  job.platform = "silent";
-  job.claims = {"shh", "install-1", "https://maker.test", fake_->base, "https://builder.test", "maker.test", false};
-  job.limits = {1, 1};
-  job.post = PostGaleBuilderResult();
+  GaleBuilderThread::Job job = SilentJob("galebuilder.zip", {1, 1});
   ASSERT_TRUE(GaleBuilderThread::Start(job));
   main->Destroy();
   PumpEvents(3);

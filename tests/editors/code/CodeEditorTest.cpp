@@ -295,6 +295,20 @@ TEST_F(CodeEditorTest, DroppedTextFilesArePastedAtTheCaret) {
   wxTheClipboard->GetData(data);
   wxTheClipboard->Close();
   EXPECT_EQ(data.GetText(), "") << "the clipboard holds the empty drop text";
+
+  // A file that is no UTF-8 text, or cannot be read: the user is told which;
+  // nothing is pasted.
+  std::ofstream(dir / "latin1.txt") << "caf\xe9";
+  fs::create_symlink(dir / "missing.js", dir / "gone.js");
+  for (const fs::path& bad : {dir / "latin1.txt", dir / "gone.js"}) {
+    ModalAnswers::Get().Clear();
+    view->DropFiles({(dir / "a.txt").string(), bad.string()});
+    Settle();
+    EXPECT_EQ(view->Text(), "aone\ntwo\nb") << bad;
+    ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u) << bad;
+    EXPECT_NE(ModalAnswers::Get().shown[0].text.find(bad.string()), std::string::npos)
+        << ModalAnswers::Get().shown[0].text;
+  }
 }
 
 TEST_F(CodeEditorTest, RestyleReachesEveryOpenCodeView) {

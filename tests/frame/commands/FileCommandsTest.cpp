@@ -199,13 +199,17 @@ TEST_F(FileCommandsTest, OpenSampleMarksTheProjectAndKeepsTheDialogSize) {
   EXPECT_TRUE(Truthy(controller->GetCurrent()->GetProperty("_sample")));
   EXPECT_EQ(settings->ide_openSampleDialog_windowSize, (std::vector<int>{700, 500}));
 
-  // A catalogue without samples: nothing opens, the failure is logged.
+  // A catalogue without samples: nothing opens, the failure is logged and shown.
   LogCapture logs(log::Level::Error);
   TarnObjectPtr opened = controller->GetCurrent();
+  ModalAnswers::Get().Clear();
   commands->openSampleDialog = []() -> SampleChoice { throw OpenSampleDialogError("No samples found!"); };
   commands->OnMenuFileOpensampleprojectMenu();
   EXPECT_EQ(controller->GetCurrent(), opened);
   EXPECT_TRUE(logs.Contains("No samples found!"));
+  ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
+  EXPECT_NE(ModalAnswers::Get().shown[0].text.find("No samples found!"), std::string::npos)
+      << ModalAnswers::Get().shown[0].text;
 }
 
 TEST_F(FileCommandsTest, ExportProposesANameByKindAndLanguageAndWritesTheFile) {

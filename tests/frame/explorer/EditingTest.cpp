@@ -441,6 +441,29 @@ TEST_F(DropTest, RefusedDropsEndTheDropAndCopyNothing) {
   EXPECT_FALSE(fs::exists(fs::path(folder) / "third.txt"));
 }
 
+TEST_F(DropTest, AFileThatCannotBeReadOrCopiedIsReportedAndNotLinked) {
+  const fs::path notText = Outside("latin1.txt", "caf\xe9");
+  const fs::path gone = work.path() / "outside" / "gone.png";
+  fs::create_symlink(work.path() / "outside" / "missing.png", gone);
+  struct Row {
+    fs::path path;
+    std::string id;
+    std::string said;  // a part of the message
+  };
+  const std::vector<Row> rows = {
+      {notText, "latin1_txt", "is not UTF-8 text"},
+      {gone, "gone_png", "Cannot copy " + gone.string()},
+  };
+  for (const auto& row : rows) {
+    ModalAnswers::Get().Clear();
+    EXPECT_FALSE(Drop({row.path})) << row.path;
+    ASSERT_EQ(Shown().size(), 1u) << row.path;
+    EXPECT_NE(Shown()[0].text.find(row.said), std::string::npos) << Messages();
+    EXPECT_NE(Shown()[0].text.find(row.path.filename().string()), std::string::npos) << Messages();
+    EXPECT_FALSE(Module(row.id)) << row.path;
+  }
+}
+
 TEST_F(DropTest, TheProjectsOwnFileDroppedAgainIsLinkedAsItIs) {
   const fs::path own = work.Write("Shop.kestrel/readme.txt", "ours");
   EXPECT_TRUE(Drop({own}));

@@ -13,11 +13,18 @@
 #include <wx/propgrid/manager.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/treectrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include "FrameFixture.h"
 #include "WxTestSupport.h"
 #include "core/base/ChildProcess.h"
+#include "core/dialogs/ClipboardMessageDialog.h"
+#include "editors/CodeEditor.h"
+#include "editors/CodeEditorCtrl.h"
+#include "editors/CodeEditorDialog.h"
+#include "editors/TabbedEditor.h"
+#include "editors/WorkPanel.h"
 #include "frame/Perspective.h"
 #include "frame/PropertiesPanel.h"
 #include "frame/TarnStatusBar.h"
@@ -131,6 +138,65 @@ class FirstHourTest : public FrameTest {
     wxUIActionSimulator sim;
     sim.Char(WXK_ESCAPE);
     PumpUntil([&] { return !gtk.IsOpen(menu); });
+  }
+  // A window opened centred on `on` has its middle there, as the window
+  // manager really placed it.
+  static void ExpectCentredOn(const wxRect& shown, wxWindow* on) {
+    const wxRect parent = on->GetScreenRect();
+    const wxPoint mid = shown.GetPosition() + shown.GetSize() / 2;
+    const wxPoint theirs = parent.GetPosition() + parent.GetSize() / 2;
+    EXPECT_LE(std::abs(mid.x - theirs.x), 40) << mid.x << "," << mid.y << " vs " << theirs.x << "," << theirs.y;
+    EXPECT_LE(std::abs(mid.y - theirs.y), 40) << mid.x << "," << mid.y << " vs " << theirs.x << "," << theirs.y;
+  }
+  // Waits until the window is mapped and the window manager has stopped moving it.
+  static wxRect SettledRect(wxWindow* w) {
+    EXPECT_TRUE(PumpUntil([&] { return w->IsShownOnScreen(); }, 20000));
+    wxRect last;
+    PumpUntil([&] {
+      const wxRect now = w->GetScreenRect();
+      const bool same = now == last;
+      last = now;
+      PumpEvents(5);
+      return same;
+    }, 5000);
+    return last;
+  }
+  // The window on a saved new project, opened at start-up as the last one.
+  MainFrame& StartOnShop() {
+    const std::string shop = SavedProject("Shop");
+    controller.reset();
+    settings->recentFiles = {shop};
+    MainFrame& f = Start();
+    EXPECT_TRUE(controller->GetCurrent());
+    return f;
+  }
+  // The project's first form, or null.
+  TarnObjectPtr Form1() const {
+    if (!controller->GetCurrent()) return nullptr;
+    const TarnObjectPtr page = controller->GetCurrent()->Children().front();
+    return page->Children().empty() ? nullptr : page->Children().front();
+  }
+  // A button on the first form, selected by adding it.
+  TarnObjectPtr AddButton() {
+    const TarnObjectPtr form = Form1();
+    if (!form) return nullptr;
+    TarnObjectPtr button = controller->AddWidget(controller->palette.Find("Button_jqm14"), 10, 10, false, form);
+    PumpEvents(5);
+    return button;
+  }
+  // A click on the value of a property grid row, which opens its editor.
+  static void ClickRowValue(PropertiesPanel& props, const std::string& name) {
+    wxPGProperty* row = props.Row(name);
+    ASSERT_TRUE(row) << name;
+    wxPropertyGrid* g = props.grid();
+    g->EnsureVisible(row);
+    PumpEvents(3);
+    const wxRect r = g->GetPropertyRect(row, row);
+    wxUIActionSimulator sim;
+    sim.MouseMove(g->ClientToScreen(g->CalcScrolledPosition(wxPoint(g->GetSplitterPosition() + 30, r.y + r.height / 2))));
+    PumpEvents(3);
+    sim.MouseClick();
+    PumpEvents(5);
   }
   Gtk gtk;
 };
@@ -319,6 +385,127 @@ TEST_F(FirstHourTest, StatusBarTellsWhatTheChooserShowsAfterARestart) {
   EXPECT_EQ(f.deploy_choice->GetStringSelection(), "Deploy to local folder");
   EXPECT_EQ(f.status->Field(1), "Deploy Location: local");
   SaveScreenShot(f.status, "firsthour-status-local");
+}
+
+TEST_F(FirstHourTest, PopUpCodeEditorOpensCentredOnThePropertyGrid) {
+  settings->ide_codeWindowSize = {320, 240};
+  MainFrame& f = StartOnShop();
+  TarnObjectPtr button = AddButton();
+  ASSERT_TRUE(button);
+  auto* props = static_cast<PropertiesPanel*>(f.Properties);
+  wxPGProperty* row = props->Row("style");
+  ASSERT_TRUE(row);
+
+  // The row's value, then its "..." button, as a user clicks them.
+  wxPropertyGrid* g = props->grid();
+  ClickRowValue(*props, "style");
+  ASSERT_TRUE(PumpUntil([&] { return g->GetSelection() == row && g->GetEditorControlSecondary(); }));
+  wxWindow* dots = g->GetEditorControlSecondary();
+  wxUIActionSimulator sim;
+  sim.MouseMove(dots->GetScreenRect().GetPosition() + dots->GetSize() / 2);
+  PumpEvents(3);
+  sim.MouseClick();
+  CodeEditorDialog* editor = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* d = dynamic_cast<CodeEditorDialog*>(w)) editor = d;
+    return editor != nullptr;
+  }, 10000));
+  EXPECT_EQ(editor->GetTitle(), button->Id() + ".style");
+  ExpectCentredOn(SettledRect(editor), g);
+  SaveScreenShot(&f, "firsthour-popup-code-editor");
+  wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+  editor->GetEventHandler()->ProcessEvent(cancel);
+  PumpEvents(5);
+}
+
+TEST_F(FirstHourTest, ViewJavaScriptOpensCentredOnTheCodeView) {
+  MainFrame& f = StartOnShop();
+  const TarnObjectPtr form = Form1();
+  ASSERT_TRUE(form);
+  controller->set_property({form}, "language", "JavaScript");
+  controller->set_property({form}, "script", "function Form1_onshow() {\n  return 1;\n}\n");
+  controller->select({form}, "Code");
+  CodeEditor* view = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    if (auto* tabbed = dynamic_cast<TabbedEditor*>(f.Work->PageOf(*form)))
+      view = dynamic_cast<CodeEditor*>(tabbed->View("Code"));
+    return view && view->IsShownOnScreen();
+  }, 10000));
+  PumpEvents(5);
+
+  // Once the context menu is up: the pointer onto "View JavaScript", then a click.
+  wxMenu* menu = nullptr;
+  wxTimer point, click, escape;
+  auto entry = [&]() -> wxMenuItem* {
+    for (wxMenuItem* item : menu->GetMenuItems())
+      if (item->GetItemLabelText() == "View JavaScript") return item;
+    return nullptr;
+  };
+  point.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    wxMenuItem* item = menu ? entry() : nullptr;
+    if (!item || !gtk.IsOpen(menu)) {
+      point.StartOnce(50);
+      return;
+    }
+    const wxRect popup = gtk.PopupRect(menu), r = gtk.ItemRect(menu, item);
+    wxUIActionSimulator().MouseMove(popup.GetPosition() + wxPoint(r.x + r.width / 2, r.y + r.height / 2));
+    click.StartOnce(200);
+  });
+  click.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().MouseClick(); });
+  escape.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().Char(WXK_ESCAPE); });
+  view->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& e) {
+    e.Skip();
+    if (menu) return;
+    menu = e.GetMenu();
+    point.StartOnce(100);
+    escape.StartOnce(30000);  // should the click miss
+  });
+
+  // The window is really shown; its place is read inside its modal run.
+  wxRect shown;
+  bool seen = false;
+  ModalAnswers::Get().PushLive([&](wxDialog* dialog) {
+    shown = SettledRect(dialog);
+    EXPECT_EQ(dialog->GetTitle(), "JavaScript");
+    if (auto* c = dynamic_cast<ClipboardMessageDialog*>(dialog))
+      EXPECT_EQ(c->text->GetValue(), "function Form1_onshow() {\n  return 1;\n}\n");
+    SaveScreenShot(&f, "firsthour-view-javascript");
+    seen = true;
+    dialog->EndModal(wxID_OK);
+  });
+  wxWindow* text = view->ctrl();
+  wxUIActionSimulator sim;
+  sim.MouseMove(text->GetScreenRect().GetPosition() + text->GetSize() / 2);
+  PumpEvents(3);
+  sim.MouseClick(wxMOUSE_BTN_RIGHT);
+  ASSERT_TRUE(PumpUntil([&] { return seen; }, 40000));
+  ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
+  ExpectCentredOn(shown, view);
+  escape.Stop();
+}
+
+TEST_F(FirstHourTest, NumberRowSaysInTheStatusBarWhatItRefused) {
+  MainFrame& f = StartOnShop();
+  TarnObjectPtr button = AddButton();
+  ASSERT_TRUE(button);
+  const Json before = button->GetProperty("left");
+  auto* props = static_cast<PropertiesPanel*>(f.Properties);
+  ClickRowValue(*props, "left");
+  wxWindow* editor = props->grid()->GetEditorControl();
+  ASSERT_TRUE(editor);
+  if (wxWindow::FindFocus() != editor) editor->SetFocus();
+  PumpEvents(5);
+  wxUIActionSimulator sim;
+  sim.Char('a', wxMOD_CONTROL);
+  PumpEvents(3);
+  sim.Text("abc");
+  PumpEvents(3);
+  sim.Char(WXK_RETURN);
+  PumpEvents(10);
+  EXPECT_EQ(button->GetProperty("left"), before);
+  EXPECT_EQ(f.status->Field(0), button->Id() + ".left: \"abc\" was refused; the value must be a whole number.");
+  SaveScreenShot(&f, "firsthour-number-refused");
 }
 
 }  // namespace

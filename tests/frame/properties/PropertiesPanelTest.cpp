@@ -2,12 +2,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <wx/html/htmlwin.h>
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/manager.h>
 #include <wx/propgrid/propgrid.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 #include "PanelFixture.h"
 #include "WxTestSupport.h"
@@ -191,6 +195,67 @@ TEST_F(PropertiesPanelTest, NumberRowsShowWhatTheModelHoldsAfterAMoveIntoAContai
   EXPECT_EQ(Shown("left"), "12");
 }
 
+TEST_F(PropertiesPanelTest, NumberRowSaysWhatItRefused) {
+  TarnObjectPtr button = AddButton();
+  controller->select({button});
+  PumpEvents();
+  const Json before = button->GetProperty("left");
+  ASSERT_TRUE(before.is_number_integer()) << before;
+  const std::string shown = std::to_string(before.get<long>());
+  struct Case {
+    std::string how;
+    std::function<void()> act;
+    std::string refused;  // quoted in the message
+  };
+  const std::vector<Case> cases = {
+      // The key filter drops the letters (and the selected text with them).
+      {"typed", [this] { TypeAndReturn("abc"); }, "\"abc\""},
+      {"emptied",
+       [] {
+         wxUIActionSimulator sim;
+         sim.Char('a', wxMOD_CONTROL);
+         sim.Char(WXK_BACK);
+         PumpEvents();
+         sim.Char(WXK_RETURN);
+         PumpEvents(5);
+       },
+       "\"\""},
+      {"pasted",
+       [] {
+         ASSERT_TRUE(wxTheClipboard->Open());
+         wxTheClipboard->SetData(new wxTextDataObject("12abc"));
+         wxTheClipboard->Close();
+         wxUIActionSimulator sim;
+         sim.Char('a', wxMOD_CONTROL);
+         sim.Char('v', wxMOD_CONTROL);
+         PumpEvents();
+         sim.Char(WXK_RETURN);
+         PumpEvents(5);
+       },
+       "\"12abc\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    frame->SetStatusText("", 0);
+    FocusEditor("left");
+    c.act();
+    EXPECT_EQ(button->GetProperty("left"), before);
+    EXPECT_EQ(Writes("left"), 0u);
+    const std::string status = frame->Status(0);
+    EXPECT_EQ(status, button->Id() + ".left: " + c.refused + " was refused; the value must be a whole number.");
+    if (c.how == "typed") SaveScreenShot(frame, "properties-number-refused");
+    // Leaving the row shows the stored value again.
+    FocusEditor("id");
+    EXPECT_EQ(Shown("left"), shown);
+  }
+  // A whole number still goes through, and says nothing.
+  frame->SetStatusText("", 0);
+  FocusEditor("left");
+  TypeAndReturn("-7");
+  EXPECT_EQ(button->GetProperty("left"), Json(-7));
+  EXPECT_EQ(frame->Status(0), "");
+}
+
 TEST_F(PropertiesPanelTest, EventsRowEntriesJumpToTheHandler) {
   TarnObjectPtr button = AddButton();
   const std::string id = button->Id();
@@ -231,6 +296,27 @@ TEST_F(PropertiesPanelTest, EventsRowEntriesJumpToTheHandler) {
   props->grid()->ChangePropertyValue(props->pg->GetPropertyByName("events"), 1L);
   PumpEvents(5);
   EXPECT_EQ(button->GetText("onclick"), renamed + ".onclick()");
+}
+
+TEST_F(PropertiesPanelTest, FormEventsRowListsEventsOnly) {
+  // A form's code and its cached translation are typed like events.
+  Form1()->SetProperty("language", "BASIC");
+  Form1()->SetProperty("script", "Function Form1_onshow()\n  MsgBox 1\nEnd Function\n");
+  Form1()->SetProperty("cached_js", "function Form1_onshow() {}");
+  controller->select({Form1()});
+  PumpEvents();
+  const std::vector<std::string>& entries = props->events();
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries[0], "");
+  auto onshow = [](const std::string& e) { return e.rfind("onshow", 0) == 0; };
+  EXPECT_EQ(std::count_if(entries.begin(), entries.end(), onshow), 1) << ::testing::PrintToString(entries);
+  for (const auto& entry : entries) {
+    EXPECT_NE(entry.rfind("script", 0), 0u) << entry;
+    EXPECT_NE(entry.rfind("cached_js", 0), 0u) << entry;
+  }
+  wxPGProperty* row = props->pg->GetPropertyByName("events");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->GetChoices().GetCount(), entries.size());
 }
 
 TEST_F(PropertiesPanelTest, ColourAndUnreadableValuesAreShownSafely) {
