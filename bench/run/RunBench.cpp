@@ -32,6 +32,7 @@
 #include "deploy/targets/RunTargets.h"
 #include "frame/MainFrame.h"
 #include "model/project/Persist.h"
+#include "model/translator/Translator.h"
 
 namespace fs = std::filesystem;
 using namespace kestrel;
@@ -60,6 +61,7 @@ void WaitText(ChildProcess& page, const std::string& text) {
     const std::string line = page.RequireLine(60s, "the page");
     if (line.rfind("error", 0) == 0) throw std::runtime_error(line);
     if (line.find(text) != std::string::npos) return;
+    if (std::getenv("BENCH_DEBUG")) std::cerr << "page: " << line.substr(0, 200) << "\n";
   }
 }
 
@@ -96,6 +98,13 @@ int main(int argc, char** argv) {
   c.SAMPLES_DIR = std::string(KESTREL_INSTALL) + "/samples";
   TarnBuild::OverrideForTest(c);
   const fs::path work = TempFolder("kestrel-bench-run");
+  // The forms' BASIC code is translated by the tool service, as in the program.
+  ChildOptions service;
+  service.argv = {Node(), std::string(KESTREL_INSTALL) + "/node/tarnserve.js"};
+  auto tools = ChildProcess::Spawn(service);
+  const int toolPort = std::stoi(tools->RequireLine(30s, "the tool service"));
+  tools->DrainInBackground();
+  TarnObject::SetTranslatorFactory([toolPort] { return std::make_shared<Translator>(toolPort); });
 
   auto settings = Settings::getInstance();
   bench::QuietHost host;
@@ -134,7 +143,8 @@ int main(int argc, char** argv) {
   frame->RunCommand("OnMenuRunStartInDesktopBrowserMenu");
   auto ours = Browser(address);
   WaitText(*ours, "Edit0");
-  for (int i = 0; i < 100 && hot.clients() == 0; ++i) std::this_thread::sleep_for(20ms);
+  // A busy machine may take long to connect the page: the later F5s reload it only then.
+  for (int i = 0; i < 3000 && hot.clients() == 0; ++i) std::this_thread::sleep_for(20ms);
 
   // The reference: the same generated folder served by it; a save of the
   // changed index.html is the edit. One edit of each side per round.
@@ -155,12 +165,13 @@ int main(int argc, char** argv) {
   reference->DrainInBackground();
   auto theirs = Browser("http://127.0.0.1:" + port + "/");
   WaitText(*theirs, "Edit0");
-  std::vector<double> mine, ref;
+  std::vector<double> mine, ref, command;
   for (int r = 1; r <= runs; ++r) {
     const std::string text = "Edit" + std::to_string(r);
     auto t0 = Clock::now();
     controller.set_property({label}, "value", text);
     frame->RunCommand("OnMenuRunStartInDesktopBrowserMenu");
+    command.push_back(bench::Ms(Clock::now() - t0));
     WaitText(*ours, text);
     mine.push_back(bench::Ms(Clock::now() - t0));
 
@@ -177,7 +188,8 @@ int main(int argc, char** argv) {
   std::cout << "edit to browser, " << forms << " forms" << (shipped ? ", shipped defaults" : "") << ", median of "
             << runs << " runs\n"
             << "  Kestrel (property, F5, hot reload): " << a << " ms (min " << *std::min_element(mine.begin(), mine.end())
-            << ", max " << *std::max_element(mine.begin(), mine.end()) << ")\n"
+            << ", max " << *std::max_element(mine.begin(), mine.end()) << "), of which the command "
+            << Median(command) << " ms\n"
             << "  reference server (file save, reload): " << b << " ms (min " << *std::min_element(ref.begin(), ref.end())
             << ", max " << *std::max_element(ref.begin(), ref.end()) << ")\n"
             << "  ratio: " << (b > 0 ? a / b : 0) << " (goal: at most 0.5)\n";
@@ -187,6 +199,7 @@ int main(int argc, char** argv) {
     p->WaitFor(20s);
   }
   reference->Terminate();
+  tools->Terminate();
   frame->QuerySave = [] { return true; };
   frame->Destroy();
   App().local_server = nullptr;
