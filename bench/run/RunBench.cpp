@@ -2,7 +2,8 @@
 // desktop run (F5's command) until headless Chromium's load event shows the
 // new text, against the reference development server reloading the same
 // folder after index.html is rewritten, one edit of each in turn. Prints
-// medians and the ratio (goal: at most 0.5). With --forms N the project has N forms of 20 widgets and BASIC
+// medians and the ratio (goal: at most 0.5), and how much of our time the
+// F5 command itself took (the rest is the page's reload). With --forms N the project has N forms of 20 widgets and BASIC
 // code each (the label is on the first); --shipped-defaults leaves saving on
 // run as shipped (the project is saved at each F5).
 //
@@ -56,12 +57,11 @@ std::unique_ptr<ChildProcess> Browser(const std::string& address) {
 }
 
 // Reads the page's report lines until one shows `text`.
-void WaitText(ChildProcess& page, const std::string& text) {
+void WaitText(ChildProcess& page, const std::string& text, const char* which) {
   for (;;) {
-    const std::string line = page.RequireLine(60s, "the page");
+    const std::string line = page.RequireLine(60s, std::string(which) + " (waiting for " + text + ")");
     if (line.rfind("error", 0) == 0) throw std::runtime_error(line);
     if (line.find(text) != std::string::npos) return;
-    if (std::getenv("BENCH_DEBUG")) std::cerr << "page: " << line.substr(0, 200) << "\n";
   }
 }
 
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
   // Ours: the first F5 opens the page, every later one reloads it.
   frame->RunCommand("OnMenuRunStartInDesktopBrowserMenu");
   auto ours = Browser(address);
-  WaitText(*ours, "Edit0");
+  WaitText(*ours, "Edit0", "our page");
   // A busy machine may take long to connect the page: the later F5s reload it only then.
   for (int i = 0; i < 3000 && hot.clients() == 0; ++i) std::this_thread::sleep_for(20ms);
 
@@ -164,15 +164,17 @@ int main(int argc, char** argv) {
   const std::string port = reference->RequireLine(20s, "the reference server");
   reference->DrainInBackground();
   auto theirs = Browser("http://127.0.0.1:" + port + "/");
-  WaitText(*theirs, "Edit0");
+  WaitText(*theirs, "Edit0", "the reference page");
   std::vector<double> mine, ref, command;
   for (int r = 1; r <= runs; ++r) {
     const std::string text = "Edit" + std::to_string(r);
+    // The reloaded page connects again on its own time: an F5 before that would open a new page.
+    for (int i = 0; i < 3000 && hot.clients() == 0; ++i) std::this_thread::sleep_for(20ms);
     auto t0 = Clock::now();
     controller.set_property({label}, "value", text);
     frame->RunCommand("OnMenuRunStartInDesktopBrowserMenu");
     command.push_back(bench::Ms(Clock::now() - t0));
-    WaitText(*ours, text);
+    WaitText(*ours, text, "our page");
     mine.push_back(bench::Ms(Clock::now() - t0));
 
     const std::string theirText = "Ref" + std::to_string(r);
@@ -180,7 +182,7 @@ int main(int argc, char** argv) {
     Replace(changed, "Edit0", theirText);
     t0 = Clock::now();
     std::ofstream(folder / "index.html", std::ios::trunc) << changed;
-    WaitText(*theirs, theirText);
+    WaitText(*theirs, theirText, "the reference page");
     ref.push_back(bench::Ms(Clock::now() - t0));
   }
 
