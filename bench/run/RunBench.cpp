@@ -2,7 +2,8 @@
 // desktop run (F5's command) until headless Chromium's load event shows the
 // new text, against the reference development server reloading the same
 // folder after index.html is rewritten, one edit of each in turn. Prints
-// medians and the ratio (goal: at most 0.5). With --forms N the project has N forms of 20 widgets and BASIC
+// medians and the ratio (goal: at most 0.5), and how much of our time the
+// F5 command itself took (the rest is the page's reload). With --forms N the project has N forms of 20 widgets and BASIC
 // code each (the label is on the first); --shipped-defaults leaves saving on
 // run as shipped (the project is saved at each F5).
 //
@@ -32,6 +33,7 @@
 #include "deploy/targets/RunTargets.h"
 #include "frame/MainFrame.h"
 #include "model/project/Persist.h"
+#include "model/translator/Translator.h"
 
 namespace fs = std::filesystem;
 using namespace kestrel;
@@ -55,9 +57,9 @@ std::unique_ptr<ChildProcess> Browser(const std::string& address) {
 }
 
 // Reads the page's report lines until one shows `text`.
-void WaitText(ChildProcess& page, const std::string& text) {
+void WaitText(ChildProcess& page, const std::string& text, const char* which) {
   for (;;) {
-    const std::string line = page.RequireLine(60s, "the page");
+    const std::string line = page.RequireLine(60s, std::string(which) + " (waiting for " + text + ")");
     if (line.rfind("error", 0) == 0) throw std::runtime_error(line);
     if (line.find(text) != std::string::npos) return;
   }
@@ -96,6 +98,13 @@ int main(int argc, char** argv) {
   c.SAMPLES_DIR = std::string(KESTREL_INSTALL) + "/samples";
   TarnBuild::OverrideForTest(c);
   const fs::path work = TempFolder("kestrel-bench-run");
+  // The forms' BASIC code is translated by the tool service, as in the program.
+  ChildOptions service;
+  service.argv = {Node(), std::string(KESTREL_INSTALL) + "/node/tarnserve.js"};
+  auto tools = ChildProcess::Spawn(service);
+  const int toolPort = std::stoi(tools->RequireLine(30s, "the tool service"));
+  tools->DrainInBackground();
+  TarnObject::SetTranslatorFactory([toolPort] { return std::make_shared<Translator>(toolPort); });
 
   auto settings = Settings::getInstance();
   bench::QuietHost host;
@@ -133,8 +142,9 @@ int main(int argc, char** argv) {
   // Ours: the first F5 opens the page, every later one reloads it.
   frame->RunCommand("OnMenuRunStartInDesktopBrowserMenu");
   auto ours = Browser(address);
-  WaitText(*ours, "Edit0");
-  for (int i = 0; i < 100 && hot.clients() == 0; ++i) std::this_thread::sleep_for(20ms);
+  WaitText(*ours, "Edit0", "our page");
+  // A busy machine may take long to connect the page: the later F5s reload it only then.
+  for (int i = 0; i < 3000 && hot.clients() == 0; ++i) std::this_thread::sleep_for(20ms);
 
   // The reference: the same generated folder served by it; a save of the
   // changed index.html is the edit. One edit of each side per round.
@@ -154,14 +164,17 @@ int main(int argc, char** argv) {
   const std::string port = reference->RequireLine(20s, "the reference server");
   reference->DrainInBackground();
   auto theirs = Browser("http://127.0.0.1:" + port + "/");
-  WaitText(*theirs, "Edit0");
-  std::vector<double> mine, ref;
+  WaitText(*theirs, "Edit0", "the reference page");
+  std::vector<double> mine, ref, command;
   for (int r = 1; r <= runs; ++r) {
     const std::string text = "Edit" + std::to_string(r);
+    // The reloaded page connects again on its own time: an F5 before that would open a new page.
+    for (int i = 0; i < 3000 && hot.clients() == 0; ++i) std::this_thread::sleep_for(20ms);
     auto t0 = Clock::now();
     controller.set_property({label}, "value", text);
     frame->RunCommand("OnMenuRunStartInDesktopBrowserMenu");
-    WaitText(*ours, text);
+    command.push_back(bench::Ms(Clock::now() - t0));
+    WaitText(*ours, text, "our page");
     mine.push_back(bench::Ms(Clock::now() - t0));
 
     const std::string theirText = "Ref" + std::to_string(r);
@@ -169,7 +182,7 @@ int main(int argc, char** argv) {
     Replace(changed, "Edit0", theirText);
     t0 = Clock::now();
     std::ofstream(folder / "index.html", std::ios::trunc) << changed;
-    WaitText(*theirs, theirText);
+    WaitText(*theirs, theirText, "the reference page");
     ref.push_back(bench::Ms(Clock::now() - t0));
   }
 
@@ -177,7 +190,8 @@ int main(int argc, char** argv) {
   std::cout << "edit to browser, " << forms << " forms" << (shipped ? ", shipped defaults" : "") << ", median of "
             << runs << " runs\n"
             << "  Kestrel (property, F5, hot reload): " << a << " ms (min " << *std::min_element(mine.begin(), mine.end())
-            << ", max " << *std::max_element(mine.begin(), mine.end()) << ")\n"
+            << ", max " << *std::max_element(mine.begin(), mine.end()) << "), of which the command "
+            << Median(command) << " ms\n"
             << "  reference server (file save, reload): " << b << " ms (min " << *std::min_element(ref.begin(), ref.end())
             << ", max " << *std::max_element(ref.begin(), ref.end()) << ")\n"
             << "  ratio: " << (b > 0 ? a / b : 0) << " (goal: at most 0.5)\n";
@@ -187,6 +201,7 @@ int main(int argc, char** argv) {
     p->WaitFor(20s);
   }
   reference->Terminate();
+  tools->Terminate();
   frame->QuerySave = [] { return true; };
   frame->Destroy();
   App().local_server = nullptr;

@@ -77,10 +77,20 @@ const server = http.createServer({ connectionsCheckingInterval: 1000 }, (req, re
       if (err2) return fail(res, 404);
       const send = (found) => {
         if (!found) return fail(res, 404);
+        // Every load asks again, and a file a run left as it was answers 304
+        // to its tag: a reload fetches only what changed.
+        const st = found.st;
+        const tag = `W/"${st.ino.toString(16)}-${st.size.toString(16)}-${Math.round(st.mtimeMs * 1000).toString(16)}"`;
+        const asked = String(req.headers['if-none-match'] || '').split(',').map((t) => t.trim());
+        if (asked.includes(tag)) {
+          res.writeHead(304, { ETag: tag, 'Cache-Control': 'no-cache' });
+          return res.end();
+        }
         res.writeHead(200, {
           'Content-Type': TYPES[path.extname(found.real).toLowerCase()] || 'application/octet-stream',
-          'Content-Length': found.st.size,
-          'Cache-Control': 'no-store',
+          'Content-Length': st.size,
+          'Cache-Control': 'no-cache',
+          ETag: tag,
         });
         if (req.method === 'HEAD') return res.end();
         fs.createReadStream(found.real).on('error', () => res.destroy()).pipe(res);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 
 #include "DeployTestSupport.h"
 #include "TestSupport.h"
@@ -66,6 +67,40 @@ TEST(LocalCopy, CopiesOverTheTargetKeepingTimesModesAndOtherFiles) {
       "            </body>\n"
       "            ";
   EXPECT_EQ(tree["index.html"], "<html><body>a" + page + "<body>b" + page + "</html>");
+}
+
+// A run again with some files the same: those keep their time (and get the
+// source's mode), the changed ones are replaced, the page with its script
+// is written only when it differs.
+TEST(LocalCopy, UnchangedFilesAreNotRewritten) {
+  test::TempDir target;
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+  auto generate = [&](const std::string& app, const std::string& page) {
+    auto gen = std::make_unique<test::TempDir>();
+    gen->Write("index.html", "<body>" + page + "</body>");
+    gen->Write("lib/same.js", "same");
+    gen->Write("app.js", app);
+    return gen;
+  };
+  auto first = generate("one", "p");
+  CopyDeployment(first->str(), target.str(), 8123);
+  for (const char* name : {"index.html", "lib/same.js", "app.js"}) fs::last_write_time(target.path() / name, old);
+  fs::permissions(target.path() / "lib" / "same.js", fs::perms(0600));
+
+  auto second = generate("two", "p");
+  fs::permissions(second->path() / "lib" / "same.js", fs::perms(0644));
+  CopyDeployment(second->str(), target.str(), 8123);
+  EXPECT_EQ(fs::last_write_time(target.path() / "lib" / "same.js"), old);
+  EXPECT_EQ(fs::status(target.path() / "lib" / "same.js").permissions() & fs::perms::all, fs::perms(0644));
+  EXPECT_EQ(fs::last_write_time(target.path() / "index.html"), old) << "the same page with the same script";
+  EXPECT_NE(fs::last_write_time(target.path() / "app.js"), old);
+  EXPECT_EQ(test::ReadFile(target.path() / "app.js"), "two");
+
+  auto third = generate("two", "q");
+  CopyDeployment(third->str(), target.str(), 8123);
+  EXPECT_NE(fs::last_write_time(target.path() / "index.html"), old);
+  EXPECT_EQ(test::ReadFile(target.path() / "index.html").rfind("<body>q", 0), 0u);
+  EXPECT_NE(test::ReadFile(target.path() / "index.html").find("ws://127.0.0.1:8123/"), std::string::npos);
 }
 
 TEST(LocalCopy, NoScriptWithoutAPortAndAFailedTargetIsADeployError) {

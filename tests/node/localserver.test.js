@@ -32,14 +32,14 @@ function closed(socket) {
   return new Promise((resolve) => socket.on("close", resolve));
 }
 
-function get(port, name) {
+function get(port, name, headers = {}) {
   return new Promise((resolve, reject) => {
     http
-      .get({ host: "127.0.0.1", port, path: name, agent: false }, (res) => {
+      .get({ host: "127.0.0.1", port, path: name, agent: false, headers }, (res) => {
         let body = "";
         res.setEncoding("utf8");
         res.on("data", (d) => (body += d));
-        res.on("end", () => resolve({ status: res.statusCode, body }));
+        res.on("end", () => resolve({ status: res.statusCode, body, headers: res.headers }));
       })
       .on("error", reject);
   });
@@ -69,6 +69,35 @@ test("silent and slow clients are dropped, requests still answered", { timeout: 
     assert.strictEqual(page.body, "<p>served</p>");
   } finally {
     child.kill("SIGTERM");
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+// A reload asks again for every file; one that is as it was answers 304, one
+// written since (new bytes, or only a new time) answers whole.
+test("unchanged files answer 304 to their tag, changed ones are sent", { timeout: 20000 }, async () => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "kestrel-localserver-test-"));
+  const file = path.join(folder, "app.js");
+  fs.writeFileSync(file, "one");
+  const { child, port } = await startServer(folder);
+  try {
+    const first = await get(port, "/app.js");
+    assert.strictEqual(first.status, 200);
+    assert.strictEqual(first.headers["cache-control"], "no-cache");
+    const tag = first.headers.etag;
+    assert.ok(tag);
+    const again = await get(port, "/app.js", { "If-None-Match": `"other", ${tag}` });
+    assert.strictEqual(again.status, 304);
+    assert.strictEqual(again.body, "");
+    fs.writeFileSync(file, "two");
+    const changed = await get(port, "/app.js", { "If-None-Match": tag });
+    assert.deepStrictEqual([changed.status, changed.body], [200, "two"]);
+    const later = new Date(Date.now() + 5000);
+    fs.utimesSync(file, later, later);
+    const touched = await get(port, "/app.js", { "If-None-Match": changed.headers.etag });
+    assert.deepStrictEqual([touched.status, touched.body], [200, "two"]);
+  } finally {
+    child.kill();
     fs.rmSync(folder, { recursive: true, force: true });
   }
 });

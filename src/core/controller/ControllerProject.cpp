@@ -303,6 +303,29 @@ void IDEController::save(const OptSelection& sel) {
   Broadcast([&](ControllerProtocol& p) { p.do_save(sel); });
 }
 
+IDEController::FileStamp IDEController::Stamp(const std::string& path) {
+  FileStamp stamp{path};
+  std::error_code ec;
+  const auto status = fs::status(path, ec);
+  stamp.exists = !ec && fs::exists(status);
+  if (stamp.exists && fs::is_regular_file(status)) {
+    stamp.size = fs::file_size(path, ec);
+    stamp.time = fs::last_write_time(path, ec);
+  }
+  return stamp;
+}
+
+bool IDEController::SavedUnchanged(const TarnObject& project, const std::string& fileName) const {
+  if (_lastSave.project.lock().get() != &project || _lastSave.fileName != fileName || _lastSave.files.empty() ||
+      _lastSave.values != TarnObject::ValueRevision() || _lastSave.attributes != PaletteClass::AttributesRevision())
+    return false;
+  for (const auto& before : _lastSave.files) {
+    const FileStamp now = Stamp(before.path);
+    if (now.exists != before.exists || now.size != before.size || now.time != before.time) return false;
+  }
+  return true;
+}
+
 TarnObjectPtr IDEController::SaveCurrent(bool sample) {
   return busy_cursor([&]() -> TarnObjectPtr {
     if (settings) {
@@ -338,17 +361,31 @@ TarnObjectPtr IDEController::SaveCurrent(bool sample) {
     project->StoreValue("_sample", false);
     const fs::path folder = fs::absolute(ProjectFolder(fileName));
 
+    bool unchanged = _delqueue.empty() && SavedUnchanged(*project, fileName);
+    if (!unchanged) _lastSave = {};
+    std::vector<std::string> files;
     {
+      const std::string secretsId = ProjectSecretsId(*project);
       ProjectSecretsForSave secrets(*project, Host());  // the passwords go to the credential store
-      Save(*project, fileName);  // one transaction with the linked files; restores `filename` itself
+      if (ProjectSecretsId(*project) != secretsId) unchanged = false;  // a new id is saved
+      if (!unchanged) files = Save(*project, fileName);  // one transaction with the linked files; restores `filename` itself
     }
+    // The passwords are back as they were: the values are those saved.
+    if (!unchanged) {
+      _lastSave.project = project;
+      _lastSave.fileName = fileName;
+      for (const auto& file : files) _lastSave.files.push_back(Stamp(file));
+    }
+    _lastSave.values = TarnObject::ValueRevision();
+    _lastSave.attributes = PaletteClass::AttributesRevision();
 
     // The queued files of deleted or renamed objects go once the new project
     // file is in place, last queued first; a name the save has just written
     // again stays. Nothing outside the project folder is touched.
     std::set<std::string> written;
-    for (const auto& external : _persist(*project).externals)
-      if (auto p = ConfinedProjectPath(folder.string(), JoinParts(external.parts))) written.insert(*p);
+    if (!_delqueue.empty())
+      for (const auto& external : _persist(*project).externals)
+        if (auto p = ConfinedProjectPath(folder.string(), JoinParts(external.parts))) written.insert(*p);
     for (auto it = _delqueue.rbegin(); it != _delqueue.rend(); ++it) {
       const fs::path queued = fs::absolute(*it);
       if (!Inside(folder, queued) || written.count(queued.string())) continue;

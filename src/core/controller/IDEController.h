@@ -9,6 +9,7 @@
 // of them still holds it.
 #pragma once
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -107,6 +108,22 @@ class IDEController : public IObjectController {
   Clock::time_point _last_file_added;
   bool _samegrid = false;
   std::vector<std::string> _delqueue;  // absolute paths inside the project folder
+  // What the last save of the open project left: while no value, child or
+  // class attribute changed since and its files are as it left them, a save
+  // would write nothing and is skipped.
+  struct FileStamp {
+    std::string path;
+    bool exists = false;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time;
+  };
+  struct SavedState {
+    std::weak_ptr<TarnObject> project;
+    std::string fileName;
+    std::uint64_t values = 0, attributes = 0;
+    std::vector<FileStamp> files;
+  };
+  SavedState _lastSave;
   bool _project_css_modified = false;
   // The design folder last made and the required files it was made with.
   std::string _designFolder;
@@ -238,6 +255,9 @@ class IDEController : public IObjectController {
   TarnObjectPtr OpenProject(const std::string& path);
   void save(const OptSelection& selection = std::nullopt);
   TarnObjectPtr SaveCurrent(bool sample = false);
+  // Whether the open project is as its last save left it (SavedState).
+  bool SavedUnchanged(const TarnObject& project, const std::string& fileName) const;
+  static FileStamp Stamp(const std::string& path);
   bool CanWrite(const std::string& path, const std::string& message = {});
 
   // ---- IObjectController

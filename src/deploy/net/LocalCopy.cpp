@@ -16,7 +16,27 @@ namespace kestrel {
 namespace {
 const log::Logger& Log() { return log::GetLogger("Deploy"); }
 
+// Whether the file `to` holds `text` already.
+bool Holds(const fs::path& to, const std::string& text) {
+  std::error_code ec;
+  if (!fs::is_regular_file(to, ec) || fs::file_size(to, ec) != text.size() || ec) return false;
+  try {
+    return ReadWholeFile(to.string()) == text;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// A target with the same bytes is left as it is (its mode made the source's),
+// so that whatever watches the folder sees only the files that changed.
 void CopyKeeping(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  const auto size = fs::file_size(from);
+  if (fs::is_regular_file(to, ec) && fs::file_size(to, ec) == size && !ec && Holds(to, ReadWholeFile(from.string()))) {
+    const auto mode = fs::status(from).permissions();
+    if (fs::status(to).permissions() != mode) fs::permissions(to, mode);
+    return;
+  }
   fs::copy_file(from, to, fs::copy_options::overwrite_existing);
   fs::permissions(to, fs::status(from).permissions());
   fs::last_write_time(to, fs::last_write_time(from));
@@ -62,14 +82,15 @@ std::string CopyDeployment(const std::string& generated, const std::string& targ
       }
     } else if (it->is_regular_file()) {
       if (!ConfinedPath(root.string(), rel)) continue;  // a link out of the generated folder
+      if (hotreloadPort > 0 && rel == "index.html") continue;  // written below with the script
       CopyKeeping(it->path(), to);
     }
   }
-  fs::remove_all(generated, ec);
 
   const std::string index = (fs::path(target) / "index.html").string();
-  if (hotreloadPort > 0 && fs::is_regular_file(index)) {
-    std::string html = ReadWholeFile(index);
+  const fs::path source = root / "index.html";
+  if (hotreloadPort > 0 && fs::is_regular_file(source)) {
+    std::string html = ReadWholeFile(source.string());
     const std::string script = HotReloadScript(hotreloadPort);
     const std::string tag = "</body>";
     std::string out;
@@ -77,10 +98,11 @@ std::string CopyDeployment(const std::string& generated, const std::string& targ
     for (size_t at; (at = html.find(tag, pos)) != std::string::npos; pos = at + tag.size())
       out += html.substr(pos, at - pos) + script;
     out += html.substr(pos);
-    const auto perms = fs::status(index).permissions();
-    SafeSave(index, out);
+    const auto perms = fs::status(source).permissions();
+    if (!Holds(index, out)) SafeSave(index, out);
     fs::permissions(index, perms, ec);
   }
+  fs::remove_all(generated, ec);
   return index;
 }
 

@@ -270,6 +270,7 @@ void Generator::RemoveSessionFolders() {
   }
   sessionFolders_.clear();
   lastDeppath_.clear();
+  formCache_.Clear();
 }
 
 std::string Generator::MakeOutputFolder(const DeployFlags& flags) {
@@ -539,6 +540,11 @@ std::optional<std::string> Generator::Deploy(const DeployFlags& flags) {
   // every relative name other parts resolve.
   if (fs::is_directory(run.projectDir, ec)) fs::current_path(run.projectDir, ec);
   run.gen = std::make_unique<ObjectGenerator>(translator_, controller_.Host(), run.projectDir);
+  // A design page shows the design texts of the same forms: made afresh.
+  if (!flags.design) {
+    formCache_.Prune();
+    run.gen->UseFormCache(&formCache_);
+  }
 
   // 2. library headers
   std::string headers;

@@ -117,6 +117,7 @@ class Generator {
   std::string installDir_;
   std::string lastDeppath_;
   std::vector<std::string> sessionFolders_;  // made in the temporary folder, removed at the end
+  FormOutputCache formCache_;  // of the generations other than design ones
 };
 
 }  // namespace kestrel

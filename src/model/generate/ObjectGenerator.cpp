@@ -80,6 +80,45 @@ TarnObjectPtr Root(TarnObject& o) {
 ObjectGenerator::ObjectGenerator(std::shared_ptr<ICodeTranslator> translator, IHost* host, std::string projectDir)
     : translator_(std::move(translator)), host_(host), projectDir_(std::move(projectDir)) {}
 
+void FormOutputCache::Prune() {
+  std::erase_if(entries_, [](const auto& e) { return e.second.form.expired(); });
+}
+
+std::shared_ptr<const std::string> ObjectGenerator::Context(const TarnObject& form) const {
+  const TarnObject* parent = form.Parent().get();
+  if (context_ && contextOf_ == parent && contextRevision_ == TarnObject::ValueRevision()) return context_;
+  // Exact bytes: the same text in another encoding or 1 beside 1.0 differ.
+  std::string text = projectDir_;
+  text += '\0';
+  for (TarnObjectPtr p = form.Parent(); p; p = p->Parent()) {
+    const auto bytes = Json::to_cbor(p->Values());
+    text += std::to_string(bytes.size()) + ':';
+    text.append(bytes.begin(), bytes.end());
+  }
+  auto context = std::make_shared<const std::string>(std::move(text));
+  // The same context as the cache's entries share one text: compared by address.
+  if (cache_)
+    for (const auto& [key, e] : cache_->entries_)
+      if (e.context && *e.context == *context) {
+        context = e.context;
+        break;
+      }
+  contextOf_ = parent;
+  contextRevision_ = TarnObject::ValueRevision();
+  context_ = context;
+  return context_;
+}
+
+FormOutputCache::Entry* ObjectGenerator::FormEntry(TarnObject& o) const {
+  if (!cache_ || o.Kind() != BuiltinKind::Form || HasSrc(o)) return nullptr;
+  auto context = Context(o);
+  const std::uint64_t subtree = o.SubtreeRevision(), attributes = PaletteClass::AttributesRevision();
+  FormOutputCache::Entry& e = cache_->entries_[&o];
+  if (e.form.lock().get() != &o || e.subtree != subtree || e.attributes != attributes || e.context != context)
+    e = FormOutputCache::Entry{o.weak_from_this(), subtree, attributes, std::move(context), {}, {}, {}, {}, {}, {}};
+  return &e;
+}
+
 const std::string& ObjectGenerator::MapsLoaderUrl() {
   static const std::string url = "https://maps.tarnsoft.example/maps/api/js?v=3.exp&sensor=false";
   return url;
@@ -150,7 +189,12 @@ std::string ObjectGenerator::ChildRawJs(TarnObject& o) const { return JoinChildr
 // ---------------------------------------------------------------- objects
 
 std::string ObjectGenerator::Html(TarnObject& o) const {
-  return o.Kind() == BuiltinKind::Page ? PageHtml(o) : ObjectHtml(o);
+  if (o.Kind() == BuiltinKind::Page) return PageHtml(o);
+  if (auto* e = FormEntry(o)) {
+    if (!e->html) e->html = ObjectHtml(o);
+    return *e->html;
+  }
+  return ObjectHtml(o);
 }
 
 std::string ObjectGenerator::ObjectHtml(TarnObject& o) const {
@@ -159,7 +203,13 @@ std::string ObjectGenerator::ObjectHtml(TarnObject& o) const {
   return Expand(o, "_htmltemplate", std::move(v));
 }
 
-std::string ObjectGenerator::Css(TarnObject& o) const { return CssOver(o, ChildCss(o)); }
+std::string ObjectGenerator::Css(TarnObject& o) const {
+  if (auto* e = FormEntry(o)) {
+    if (!e->css) e->css = CssOver(o, ChildCss(o));
+    return *e->css;
+  }
+  return CssOver(o, ChildCss(o));
+}
 
 std::string ObjectGenerator::CssOver(TarnObject& o, const std::string& childcss) const {
   TemplateVars v;
@@ -171,6 +221,14 @@ std::string ObjectGenerator::CssOver(TarnObject& o, const std::string& childcss)
 }
 
 std::string ObjectGenerator::HeadJs(TarnObject& o) const {
+  if (auto* e = FormEntry(o)) {
+    if (!e->headjs) e->headjs = OwnHeadJs(o);
+    return *e->headjs;
+  }
+  return OwnHeadJs(o);
+}
+
+std::string ObjectGenerator::OwnHeadJs(TarnObject& o) const {
   TemplateVars v;
   v.Set("_childheadjs", ChildHeadJs(o)).Set("_tarndir", "").Set("headjs", "").AddObject(o.shared_from_this());
   std::string src = o.GetText("src"), language = o.GetText("language"), load = o.GetText("loadType");
@@ -202,9 +260,16 @@ std::string ObjectGenerator::HeadJs(TarnObject& o) const {
 }
 
 std::string ObjectGenerator::Js(TarnObject& o) const {
-  TemplateVars v;
-  v.Set("_childjs", ChildJs(o)).Set("_tarndir", "").Set("javascript", "").AddObject(o.shared_from_this());
-  return Expand(o, "_jstemplate", std::move(v));
+  auto own = [&] {
+    TemplateVars v;
+    v.Set("_childjs", ChildJs(o)).Set("_tarndir", "").Set("javascript", "").AddObject(o.shared_from_this());
+    return Expand(o, "_jstemplate", std::move(v));
+  };
+  if (auto* e = FormEntry(o)) {
+    if (!e->js) e->js = own();
+    return *e->js;
+  }
+  return own();
 }
 
 std::string ObjectGenerator::DesignJs(TarnObject& o) const {
@@ -221,7 +286,12 @@ std::string ObjectGenerator::RawJs(TarnObject& o) const {
 }
 
 std::string ObjectGenerator::CodeJs(TarnObject& o) const {
-  return o.Kind() == BuiltinKind::Page ? PageCodeJs(o) : ObjectCodeJs(o);
+  if (o.Kind() == BuiltinKind::Page) return PageCodeJs(o);
+  if (auto* e = FormEntry(o)) {
+    if (!e->codejs) e->codejs = ObjectCodeJs(o);
+    return *e->codejs;
+  }
+  return ObjectCodeJs(o);
 }
 
 std::string ObjectGenerator::ObjectCodeJs(TarnObject& o) const {
@@ -299,6 +369,14 @@ void ObjectGenerator::TranslateAhead(TarnObject& root, const TarnObjectPtr& proj
 }
 
 std::vector<std::string> ObjectGenerator::ReqFiles(TarnObject& o) const {
+  if (auto* e = FormEntry(o)) {
+    if (!e->reqfiles) e->reqfiles = OwnReqFiles(o);
+    return *e->reqfiles;
+  }
+  return OwnReqFiles(o);
+}
+
+std::vector<std::string> ObjectGenerator::OwnReqFiles(TarnObject& o) const {
   std::vector<std::string> out;
   if (const auto* plain = PlainRequiredFiles(o)) out = *plain;
   else out = FormattedReqFiles(o);

@@ -2,14 +2,18 @@
 // of its class, and the page's assembly of "index.html", "code.js" and the
 // design pages. These are the objects' generation operations (_html, _css,
 // _codejs, _reqfiles, ...), kept here beside the generator; every result is
-// computed afresh at each call, children included.
+// computed afresh at each call, children included, except the texts of
+// unchanged forms when a FormOutputCache is given.
 //
 // Only _codejs changes an object: it keeps the translation cache
 // (cached_js, cached_js_script_hash, the MD5 of the script) and posts status
 // texts through the object's controller link.
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/generate/CodeTranslator.h"
@@ -28,6 +32,29 @@ class GenerateError : public Error {
 inline constexpr const char* CODE_JS_TAG = "<script src='code.js'></script>";
 // What design generations append to the build title.
 inline constexpr const char* DESIGN_MARK = "$dgnr";
+
+// What the run generations made of each form, kept from one generation to
+// the next: a form whose subtree, ancestors' values and classes are as they
+// were gives the texts it gave before (no template is expanded, no status
+// text posted). Owned by the application generator.
+class FormOutputCache {
+ public:
+  // Forgets the forms that are gone.
+  void Prune();
+  void Clear() { entries_.clear(); }
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  friend class ObjectGenerator;
+  struct Entry {
+    std::weak_ptr<TarnObject> form;
+    std::uint64_t subtree = 0, attributes = 0;
+    std::shared_ptr<const std::string> context;
+    std::optional<std::string> html, css, headjs, js, codejs;
+    std::optional<std::vector<std::string>> reqfiles;
+  };
+  std::unordered_map<const TarnObject*, Entry> entries_;
+};
 
 class ObjectGenerator {
  public:
@@ -61,6 +88,9 @@ class ObjectGenerator {
   std::string ChildRawJs(TarnObject& o) const;
   std::vector<std::string> ChildReqFiles(TarnObject& o) const;
 
+  // Forms' texts are kept in and taken from `cache` (null: none).
+  void UseFormCache(FormOutputCache* cache) { cache_ = cache; }
+
   // ---- the page
   std::string PageCodeJs(TarnObject& page) const;
   std::string PageHtml(TarnObject& page) const;
@@ -81,6 +111,8 @@ class ObjectGenerator {
 
  private:
   std::string ObjectCodeJs(TarnObject& o) const;
+  std::string OwnHeadJs(TarnObject& o) const;
+  std::vector<std::string> OwnReqFiles(TarnObject& o) const;
   // The object's own required files, its templates expanded over its values.
   std::vector<std::string> FormattedReqFiles(TarnObject& o) const;
   std::string ObjectHtml(TarnObject& o) const;
@@ -89,10 +121,19 @@ class ObjectGenerator {
   std::string PageText(TarnObject& page, const PageParts& parts) const;
   std::string JoinChildren(TarnObject& o, std::string (ObjectGenerator::*op)(TarnObject&) const) const;
   void Status(TarnObject& o, const std::string& text) const;
+  // The cache entry of a form, emptied when anything it was made of changed;
+  // null for other objects, without a cache, or for a form with linked files.
+  FormOutputCache::Entry* FormEntry(TarnObject& o) const;
+  std::shared_ptr<const std::string> Context(const TarnObject& form) const;
 
   std::shared_ptr<ICodeTranslator> translator_;
   IHost* host_;
   std::string projectDir_;
+  FormOutputCache* cache_ = nullptr;
+  // The ancestors' values as last read, while no value changed anywhere.
+  mutable const TarnObject* contextOf_ = nullptr;
+  mutable std::uint64_t contextRevision_ = 0;
+  mutable std::shared_ptr<const std::string> context_;
 };
 
 }  // namespace kestrel

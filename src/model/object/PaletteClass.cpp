@@ -102,6 +102,8 @@ namespace {
 std::atomic<std::uint64_t> attributesRevision{1};
 }  // namespace
 
+std::uint64_t PaletteClass::AttributesRevision() { return attributesRevision.load(); }
+
 const Json* PaletteClass::FindAttribute(std::string_view name) const {
   for (const PaletteClass* c : mro_) {
     auto it = c->own_.find(name);

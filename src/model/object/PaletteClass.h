@@ -78,6 +78,8 @@ class PaletteClass {
   // Sets the attribute on this class alone (bases keep theirs).
   void SetAttribute(const std::string& name, Json value);
   const Json& OwnAttributes() const { return own_; }
+  // Goes up whenever any class's attribute is set or handed out for writing.
+  static std::uint64_t AttributesRevision();
 
   // Every visible attribute name (own and inherited), ascending code-point order.
   std::vector<std::string> AttributeNames() const;

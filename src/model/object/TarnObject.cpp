@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <locale>
@@ -26,6 +27,33 @@ namespace {
 const log::Logger& Log() { return log::GetLogger("TarnObject"); }
 
 std::atomic<std::uint64_t> codeRevision{1};
+std::atomic<std::uint64_t> valueRevision{1};
+
+// Equal and written alike: 1 and 1.0 compare equal but are saved apart.
+bool SameJson(const Json& a, const Json& b) {
+  if (a.is_number_integer() && b.is_number_integer()) return a == b;  // signed or not, written alike
+  if (a.type() != b.type()) return false;
+  switch (a.type()) {
+    case Json::value_t::array: {
+      if (a.size() != b.size()) return false;
+      for (std::size_t i = 0; i < a.size(); ++i)
+        if (!SameJson(a[i], b[i])) return false;
+      return true;
+    }
+    case Json::value_t::object: {
+      if (a.size() != b.size()) return false;
+      for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+        if (i.key() != j.key() || !SameJson(i.value(), j.value())) return false;
+      return true;
+    }
+    case Json::value_t::number_float: {
+      const double x = a.get<double>(), y = b.get<double>();
+      return x == y && std::signbit(x) == std::signbit(y);
+    }
+    default:
+      return a == b;
+  }
+}
 
 struct TranslatorSlot {
   std::mutex m;
@@ -163,6 +191,7 @@ void TarnObject::InitValues(const Json* record) {
     if (!slot.translator && slot.factory) slot.translator = slot.factory();
   }
   FillValues(values_, *class_, std::move(uuid), Kind() == BuiltinKind::Page, record);
+  NoteValueChange();
 }
 
 void TarnObject::FillValues(Json& values, const PaletteClass& cls, std::string uuid, bool skipId,
@@ -214,6 +243,14 @@ void TarnObject::ResetTranslatorForTest() {
 
 std::uint64_t TarnObject::CodeRevision() { return codeRevision.load(); }
 void TarnObject::NoteCodeChange() { codeRevision.fetch_add(1); }
+std::uint64_t TarnObject::ValueRevision() { return valueRevision.load(); }
+void TarnObject::NoteValueChange() { revision_ = valueRevision.fetch_add(1) + 1; }
+
+std::uint64_t TarnObject::SubtreeRevision() const {
+  std::uint64_t latest = revision_;
+  for (const auto& c : children_) latest = std::max(latest, c->SubtreeRevision());
+  return latest;
+}
 
 // ---------------------------------------------------------------- identity
 
@@ -239,10 +276,24 @@ const Json* TarnObject::StoredValue(std::string_view name) const {
   return it == values_.end() ? nullptr : &*it;
 }
 
+void TarnObject::StoreValue(const std::string& name, Json value) {
+  const bool code = AffectsCode(name);
+  auto it = values_.find(name);
+  if (it != values_.end() && SameJson(it.value(), value)) {
+    if (code) NoteCodeChange();
+    return;
+  }
+  if (it != values_.end()) it.value() = std::move(value);
+  else values_[name] = std::move(value);
+  NoteValueChange();
+  if (code) NoteCodeChange();
+}
+
 void TarnObject::RemoveValue(std::string_view name) {
   auto it = values_.find(name);
   if (it == values_.end()) return;
   values_.erase(it);
+  NoteValueChange();
   if (AffectsCode(name)) NoteCodeChange();
 }
 
@@ -287,6 +338,8 @@ void TarnObject::append_child(const TarnObjectPtr& child) {
     }
   }
   children_.push_back(child);
+  NoteValueChange();
+  child->NoteValueChange();
   NoteCodeChange();
 }
 
@@ -294,6 +347,7 @@ void TarnObject::delete_child(const TarnObject& child) {
   auto i = IndexOf(children_, child);
   if (i < 0) throw std::invalid_argument(Fmt("delete_child: {} is not a child of {}", child.DebugText(), DebugText()));
   children_.erase(children_.begin() + i);
+  NoteValueChange();
   NoteCodeChange();
 }
 
@@ -312,6 +366,7 @@ void TarnObject::reorder_child(const TarnObject& child, long offset, bool to_lim
     if (pos > size) pos = size;
   }
   children_.insert(children_.begin() + pos, keep);
+  NoteValueChange();
   NoteCodeChange();
 }
 
@@ -399,6 +454,7 @@ void TarnObject::LoadRecord(Json& record, bool take, const Palette& palette, IHo
     }
     store(it.key(), it.value());
   }
+  NoteValueChange();
   NoteCodeChange();
   if (!children || children->is_null()) return;
   if (!children->is_array())
@@ -462,7 +518,7 @@ const JFormatter& TarnPage::jf() const {
 }
 
 void TarnObject::InvalidateCache() {
-  values_["cached_js_script_hash"] = NULL_MD5;
+  StoreValue("cached_js_script_hash", NULL_MD5);
   for (const auto& c : children_) c->InvalidateCache();
 }
 

@@ -78,15 +78,16 @@ class TarnObject : public std::enable_shared_from_this<TarnObject>, public Templ
 
   // ---- values
   const Json& Values() const { return values_; }
-  // Direct access to the value map (loading, migrations).
-  Json& MutableValues() { return values_; }
+  // Direct access to the value map (loading, migrations); counts as a change.
+  Json& MutableValues() {
+    NoteValueChange();
+    return values_;
+  }
   // The value map's entry, or null pointer; never the class default.
   const Json* StoredValue(std::string_view name) const;
   bool HasStoredValue(std::string_view name) const { return StoredValue(name) != nullptr; }
-  void StoreValue(const std::string& name, Json value) {
-    values_[name] = std::move(value);
-    if (AffectsCode(name)) NoteCodeChange();
-  }
+  // A value equal to the one held (the same JSON type and text) changes nothing.
+  void StoreValue(const std::string& name, Json value);
   // After this a read gives the class default again.
   void RemoveValue(std::string_view name);
 
@@ -166,6 +167,13 @@ class TarnObject : public std::enable_shared_from_this<TarnObject>, public Templ
   // loaded record, a child added, removed or moved. A scan made at one
   // revision holds while the revision stays.
   static std::uint64_t CodeRevision();
+  // Goes up after every change of any object's values or children; a store
+  // of the value already held is no change. Revision() is the count at this
+  // object's last change, SubtreeRevision() the latest over its subtree: an
+  // unchanged subtree keeps it, so what was made of it can be kept.
+  static std::uint64_t ValueRevision();
+  std::uint64_t Revision() const { return revision_; }
+  std::uint64_t SubtreeRevision() const;
 
   // ---- run-time links, never written to a file
   IObjectController* Controller() const { return controller_; }
@@ -200,8 +208,10 @@ class TarnObject : public std::enable_shared_from_this<TarnObject>, public Templ
   // An id counts: the translator spells the page's element ids as declared.
   static bool AffectsCode(std::string_view name) { return name == "script" || name == "language" || name == "id"; }
   static void NoteCodeChange();
+  void NoteValueChange();
 
   PaletteClassPtr class_;
+  std::uint64_t revision_ = 0;
   Json values_ = Json::object();
   std::vector<TarnObjectPtr> children_;
   std::weak_ptr<TarnObject> parent_;

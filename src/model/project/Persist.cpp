@@ -153,7 +153,7 @@ bool CompleteInterruptedSave(const std::string& projectFile, IHost* host) {
   return true;
 }
 
-void Save(TarnObject& project, const std::string& fileName) {
+std::vector<std::string> Save(TarnObject& project, const std::string& fileName) {
   const std::string folder = ProjectFolder(fileName);
 
   // Linked scripts live in their own files; the guard puts them back however the save ends.
@@ -226,6 +226,8 @@ void Save(TarnObject& project, const std::string& fileName) {
   }
 
   pending.insert(pending.end(), linked.begin(), linked.end());
+  std::vector<std::string> files{fileName};
+  for (const auto& f : pending) files.push_back(f.path);
 
   // Every changed file goes in one transaction: an end at any moment leaves
   // the whole old or the whole new project.
@@ -253,6 +255,7 @@ void Save(TarnObject& project, const std::string& fileName) {
     Log().Debug(Fmt("Writing {}", f.path));
   }
   transaction.Commit();
+  return files;
 }
 
 void Save(const TarnObject& object, const std::string& fileName, const std::string& key) {

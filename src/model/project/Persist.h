@@ -42,7 +42,9 @@ std::vector<std::string> ExpandParts(const TarnObject& object, const Json& parts
 // (ProjectError) with nothing written. Linked code files whose text changed
 // are written too. A write failure throws SaveError; the files are replaced
 // in one transaction (SaveTransaction), so the old project stays whole.
-void Save(TarnObject& project, const std::string& fileName);
+// Answers every file the save wrote, found unchanged or removed: the project
+// file first.
+std::vector<std::string> Save(TarnObject& project, const std::string& fileName);
 // The journal a save leaves beside the project file while it renames.
 std::string SaveJournalPath(const std::string& projectFile);
 // Before a project is read: completes a save that ended after its journal

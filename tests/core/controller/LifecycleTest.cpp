@@ -2,6 +2,7 @@
 // road from a new project to the same tree and application after reopening.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 
 #include "ControllerFixture.h"
@@ -221,6 +222,58 @@ TEST_F(LifecycleTest, SavingWritesAnEmptyFileNameAndOnlyChangedLinkedFiles) {
   EXPECT_EQ(project->GetText("filename"), (folder / "Shop.project").string());
   EXPECT_EQ(fs::current_path(), folder);
   EXPECT_EQ(settings->recentFiles.size(), controller->recentFiles.size());
+}
+
+// A save of a project nothing changed in writes nothing; every change of the
+// project or of its files on disk since makes the next save a whole one.
+TEST_F(LifecycleTest, ASaveAfterAnyChangeWritesItAndOnlyThen) {
+  TarnObjectPtr project = NewShop();
+  const fs::path folder = fs::path(project->GetText("filename")).parent_path();
+  const fs::path file = folder / "Shop.project";
+  std::ofstream(folder / "lib.js") << "old text";
+  TarnObjectPtr lib = controller->AddCode(Class("Code"), "Lib", "new text", "lib.js");
+  controller->SaveCurrent();
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  auto age = [&] {
+    fs::last_write_time(file, old);
+    fs::last_write_time(folder / "lib.js", old);
+  };
+  age();
+  const auto saves = Count("help:do_save");
+  controller->_dirty = true;
+  controller->SaveCurrent();
+  EXPECT_EQ(fs::last_write_time(file), old);
+  EXPECT_EQ(fs::last_write_time(folder / "lib.js"), old);
+  EXPECT_EQ(Count("help:do_save"), saves + 1) << "the views hear of the save all the same";
+  EXPECT_FALSE(controller->_dirty);
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::function<bool()> saved;
+  };
+  auto stored = [&] { return Json::parse(ReadFile(file)); };
+  const std::vector<Case> cases = {
+      {"a value", [&] { project->Children().front()->StoreValue("title", "Changed"); },
+       [&] { return ReadFile(file).find("\"Changed\"") != std::string::npos; }},
+      {"a linked file's text", [&] { controller->set_property({lib}, "script", "newer text"); },
+       [&] { return ReadFile(folder / "lib.js") == "newer text"; }},
+      {"the project file edited outside", [&] { std::ofstream(file) << "{}"; },
+       [&] { return stored().contains("children"); }},
+      {"a linked file edited outside", [&] { std::ofstream(folder / "lib.js") << "edited outside"; },
+       [&] { return ReadFile(folder / "lib.js") == lib->GetText("script"); }},
+      {"a widget added", [&] { controller->AddWidget(Class("Button_jqm14"), 5, 5); },
+       [&] { return ReadFile(file).find("\"Button_jqm14\"") != std::string::npos; }},
+  };
+  for (const auto& c : cases) {
+    age();
+    controller->SaveCurrent();  // the files as this save leaves them
+    controller->SaveCurrent();
+    EXPECT_EQ(fs::last_write_time(file), old) << "before " << c.what;
+    c.change();
+    controller->SaveCurrent();
+    EXPECT_TRUE(c.saved()) << c.what;
+  }
 }
 
 TEST_F(LifecycleTest, AFailedSaveLeavesEveryUnsavedFlagSet) {

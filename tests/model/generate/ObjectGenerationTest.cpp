@@ -1,12 +1,15 @@
 // The objects' share of the application: golden pages of a small project,
 // the translation cache, head lines of linked modules, required files.
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <regex>
 
 #include "GenerateFixture.h"
 #include "core/base/Digest.h"
 #include "core/base/SafeSave.h"
+#include "model/generate/FileWalk.h"
 
 namespace fs = std::filesystem;
 
@@ -108,6 +111,77 @@ TEST_F(GenerateTest, TranslationCacheMissHitAndInvalidate) {
   translator->fail = true;
   EXPECT_THROW(gen->CodeJs(*form), TranslatorError);
   EXPECT_EQ(form->GetText("cached_js_script_hash"), Md5Hex(script)) << "a failure keeps the old cache";
+}
+
+// Forms' texts kept between generations: after every kind of change a
+// generation with the cache gives what a fresh one gives, and a form nothing
+// changed in is not made again (no status text of its code).
+TEST_F(GenerateTest, KeptFormTextsFollowEveryChange) {
+  MakeShop();
+  // A form class of this test whose page shows through its template.
+  auto cls = PaletteClass::Make("KeptForm", {FixturePalette().palette.Find("Form")},
+                                {{"_htmltemplate", "<div id='{id}' title='{_parent.title}'>{_childhtml}</div>"}});
+  auto second = TarnObject::Create(cls);
+  second->StoreValue("id", "Form2");
+  second->StoreValue("language", "BASIC");
+  second->StoreValue("script", "Dim b");
+  second->append_child(Make("Label", {{"id", "Label2"}}));
+  page->append_child(second);
+  page->SetController(&controller);
+  project->SetController(&controller);
+
+  FormOutputCache cache;
+  ObjectGenerator kept(translator, &controller.host, projectDir.str());
+  kept.UseFormCache(&cache);
+  auto texts = [&](ObjectGenerator& g) {
+    return Normalized(g.Html(*project)) + "\n--\n" + g.CodeJs(*project) + "\n--\n" + ReplaceAll(g.ReqHeaders(*page), "\n", ",");
+  };
+  auto fresh = [&] {
+    ObjectGenerator g(translator, &controller.host, projectDir.str());
+    return texts(g);
+  };
+  ASSERT_EQ(texts(kept), fresh());
+  EXPECT_EQ(cache.size(), 2u);
+  // The first generation stored the translations: the forms changed then.
+  EXPECT_EQ(texts(kept), fresh());
+  const auto calls = translator->translated.size();
+  controller.statuses.clear();
+  EXPECT_EQ(texts(kept), fresh());
+  EXPECT_EQ(std::count(controller.statuses.begin(), controller.statuses.end(),
+                       "Using cached code for Form1's JavaScript"), 1) << "from the fresh generation alone";
+  EXPECT_EQ(translator->translated.size(), calls);
+
+  auto label = Find("Label1");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Case> cases = {
+      {"a widget's value", [&] { label->StoreValue("left", 99); }},
+      {"a form's code", [&] { Find("Form1")->StoreValue("script", "Dim changed"); }},
+      {"a widget added", [&] { second->append_child(Make("Label", {{"id", "Label3"}})); }},
+      {"a widget moved to another form", [&] {
+         Find("Form1")->delete_child(*label);
+         second->append_child(label);
+       }},
+      {"a page value a form template reads", [&] { page->StoreValue("title", "Other shop"); }},
+      {"a class attribute", [&] { cls->SetAttribute("_csstemplate", "#{id} {{ color: red; }}"); }},
+      {"the project file's name (the page id)", [&] {
+         project->StoreValue("filename", (projectDir.path() / "Market.project").string());
+       }},
+      {"a form replaced by another of the same id", [&] {
+         auto again = Make("Form", {{"id", "Form1"}, {"language", "BASIC"}, {"script", "Dim other"}});
+         page->delete_child(*Find("Form1"));
+         page->append_child(again);
+       }},
+  };
+  for (const auto& c : cases) {
+    c.change();
+    EXPECT_EQ(texts(kept), fresh()) << c.what;
+    EXPECT_EQ(texts(kept), fresh()) << c.what << ", again";
+  }
+  cache.Prune();
+  EXPECT_EQ(cache.size(), 2u) << "the replaced form is forgotten";
 }
 
 TEST_F(GenerateTest, CodeJsOrderEscapesAndLinkedModules) {

@@ -1,6 +1,8 @@
 // The project object model: values, ids, the tree, loading records.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "TestSupport.h"
 #include "model/exception/Errors.h"
 #include "model/object/TarnObject.h"
@@ -284,6 +286,53 @@ TEST_F(ObjectModel, InvalidateCacheResetsTheWholeSubtree) {
   form->InvalidateCache();
   EXPECT_EQ(form->GetProperty("cached_js_script_hash"), NULL_MD5);
   EXPECT_EQ(w->GetProperty("cached_js_script_hash"), NULL_MD5);
+}
+
+// What is made of a subtree is kept while its SubtreeRevision stays: every
+// change must move it, and a store of the value already held must not.
+TEST_F(ObjectModel, SubtreeRevisionMovesWithEveryChangeAndOnlyThen) {
+  auto form = Make("TarnForm");
+  auto box = Make("TarnWidget", {{"id", "Box"}});
+  auto w = Make("TarnWidget", {{"id", "W"}, {"left", 1}, {"list", {1, {{"a", 2}}}}});
+  auto other = Make("TarnForm");
+  form->append_child(box);
+  box->append_child(w);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool moves;
+  };
+  const std::vector<Case> cases = {
+      {"the same number", [&] { w->StoreValue("left", 1); }, false},
+      {"the same list", [&] { w->StoreValue("list", Json::parse(R"([1, {"a": 2}])")); }, false},
+      {"the same text through SetProperty", [&] { w->SetProperty("id", "W"); }, false},
+      {"a removed name that was never there", [&] { w->RemoveValue("nothing"); }, false},
+      {"1.0 for 1 (saved apart)", [&] { w->StoreValue("left", 1.0); }, true},
+      {"a nested number", [&] { w->StoreValue("list", Json::parse(R"([1, {"a": 3}])")); }, true},
+      {"a new name", [&] { w->StoreValue("fresh", "x"); }, true},
+      {"a removed name", [&] { w->RemoveValue("fresh"); }, true},
+      {"the mutable map handed out", [&] { w->MutableValues(); }, true},
+      {"a loaded record", [&] { w->Load(Json{{"top", 3}}, pal, &host); }, true},
+      {"a child reordered", [&] { box->append_child(Make("TarnWidget")), box->reorder_child(*w, 1); }, true},
+      {"a child removed", [&] { box->delete_child(*box->Children().back()); }, true},
+  };
+  for (const auto& c : cases) {
+    const std::uint64_t before = form->SubtreeRevision(), global = TarnObject::ValueRevision();
+    c.change();
+    EXPECT_EQ(form->SubtreeRevision() > before, c.moves) << c.what;
+    EXPECT_EQ(TarnObject::ValueRevision() > global, c.moves) << c.what;
+  }
+  // A widget moved in from another form moves this form's revision, not by its own stamp.
+  auto moved = Make("TarnWidget");
+  other->append_child(moved);
+  const std::uint64_t before = form->SubtreeRevision();
+  other->delete_child(*moved);
+  box->append_child(moved);
+  EXPECT_GT(form->SubtreeRevision(), before);
+  // A sibling's change leaves the form as it was.
+  const std::uint64_t mine = form->SubtreeRevision();
+  other->StoreValue("id", "Other");
+  EXPECT_EQ(form->SubtreeRevision(), mine);
 }
 
 TEST_F(ObjectModel, TemplateVariables) {
