@@ -20,6 +20,7 @@
 #include "WxTestSupport.h"
 #include "core/base/AppContext.h"
 #include "core/base/ChildProcess.h"
+#include "core/dialogs/WxHost.h"
 #include "frame/Perspective.h"
 #include "frame/ProjectManagerPanel.h"
 #include "frame/PropertiesPanel.h"
@@ -486,6 +487,38 @@ TEST_F(FirstHourTest, DesignViewShowsTheSampleFormsHeaderWhole) {
   };
   for (int row : {3, 12, 30}) EXPECT_EQ(screenAt(row), colour->get<std::string>()) << "row " << row;
   SaveScreenShot(&f, "firsthour-design-header");
+}
+
+// The box that tells how many occurrences Replace All replaced: a short text
+// under a longer title, which the window manager must show whole.
+TEST_F(FirstHourTest, MessageBoxesAreWideEnoughForTheirTitle) {
+  MainFrame& f = Start();
+  struct Case {
+    std::string text, caption;
+    int style;
+  } cases[] = {
+      {"3 occurrence(s) replaced.", "Occurrence(s) Replaced", MB_OK | MB_ICON_INFORMATION},
+      {"Form locked!", "Kestrel", MB_OK},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    std::unique_ptr<wxDialog> box(NewMessageBox(&f, c.text, c.caption, c.style));
+    ASSERT_EQ(box->GetTitle().utf8_string(), c.caption);
+    box->Show();
+    ASSERT_TRUE(PumpUntil([&] { return box->IsShownOnScreen() && box->IsActive(); }, 20000));
+    PumpEvents(5);
+    const wxFont bold = box->GetFont().Bold();
+    int title = 0, height = 0, text = 0;
+    box->GetTextExtent(wxString::FromUTF8(c.caption), &title, &height, nullptr, nullptr, &bold);
+    box->GetTextExtent(wxString::FromUTF8(c.text), &text, nullptr);
+    // The title with room for the title bar's icon and three buttons.
+    EXPECT_GE(box->GetClientSize().x, title + 4 * height);
+    EXPECT_GE(box->GetClientSize().x, text);
+    for (wxWindow* child : box->GetChildren())
+      if (child->IsShown()) EXPECT_TRUE(wxRect(box->GetClientSize()).Contains(child->GetRect())) << child->GetLabel();
+    if (c.style & MB_ICON_INFORMATION) SaveScreenShot(box.get(), "firsthour-replace-all-box");
+    box->Hide();
+  }
 }
 
 TEST_F(FirstHourTest, StatusBarTellsWhatTheChooserShowsAfterARestart) {
