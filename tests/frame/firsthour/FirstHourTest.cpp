@@ -149,6 +149,25 @@ class FirstHourTest : public FrameTest {
     PumpEvents(3);
     sim.MouseClick();
   }
+  // The form's design view with its page loaded and painted, the pointer
+  // away from it (a tooltip of the editor bar would cover the surface).
+  DesignEditor* ShowDesign(MainFrame& f, const TarnObjectPtr& form) {
+    controller->select({form}, "Design");
+    wxUIActionSimulator().MouseMove(f.GetScreenRect().GetBottomRight() - wxPoint(5, 5));
+    PumpEvents(5);
+    auto* tabs = dynamic_cast<TabbedEditor*>(f.Work->PageOf(*form));
+    auto* design = tabs ? dynamic_cast<DesignEditor*>(tabs->View("Design")) : nullptr;
+    if (!design) {
+      ADD_FAILURE() << "no design view";
+      return nullptr;
+    }
+    if (!PumpUntil([&] { return design->PageReady() && design->web()->queued() == 0; }, 60000)) {
+      ADD_FAILURE() << "the design page never loaded";
+      return nullptr;
+    }
+    EXPECT_TRUE(PumpUntil([&] { return IsPainted(design); }, 30000)) << "the design view stays unpainted";
+    return design;
+  }
   void CloseMenu(wxMenu* menu) {
     wxUIActionSimulator sim;
     sim.Char(WXK_ESCAPE);
@@ -319,15 +338,8 @@ TEST_F(FirstHourTest, PanelsOpenAtTheirTop) {
   const TarnObjectPtr page = controller->GetCurrent()->Children().front();
   ASSERT_FALSE(page->Children().empty());
   const TarnObjectPtr form = page->Children().front();
-  controller->select({form});
-  PumpEvents(5);
   // The picture shows the form as the page draws it, not the bare surface.
-  auto* tabs = dynamic_cast<TabbedEditor*>(f.Work->PageOf(*form));
-  ASSERT_TRUE(tabs);
-  auto* design = dynamic_cast<DesignEditor*>(tabs->View("Design"));
-  ASSERT_TRUE(design);
-  ASSERT_TRUE(PumpUntil([&] { return design->PageReady() && design->web()->queued() == 0; }, 60000));
-  EXPECT_TRUE(PumpUntil([&] { return IsPainted(design); }, 30000)) << "the design view stays unpainted";
+  ASSERT_TRUE(ShowDesign(f, form));
   wxTreeCtrl* tree = static_cast<ToolboxPanel*>(f.Toolbox)->tree;
   wxTreeItemIdValue cookie;
   const wxTreeItemId first = tree->GetFirstChild(tree->GetRootItem(), cookie);
@@ -451,16 +463,8 @@ TEST_F(FirstHourTest, DesignViewShowsTheSampleFormsHeaderWhole) {
   MainFrame& f = Start((folder / "HelloWorld.project").string());
   ASSERT_TRUE(controller->GetCurrent());
   const TarnObjectPtr form = controller->GetCurrent()->Children().front()->Children().front();
-  controller->select({form}, "Design");
-  // No tooltip of the editor bar over the surface.
-  wxUIActionSimulator().MouseMove(f.GetScreenRect().GetBottomRight() - wxPoint(5, 5));
-  PumpEvents(5);
-  auto* tabs = dynamic_cast<TabbedEditor*>(f.Work->PageOf(*form));
-  ASSERT_TRUE(tabs);
-  auto* design = dynamic_cast<DesignEditor*>(tabs->View("Design"));
+  DesignEditor* design = ShowDesign(f, form);
   ASSERT_TRUE(design);
-  ASSERT_TRUE(PumpUntil([&] { return design->PageReady() && design->web()->queued() == 0; }, 60000));
-  EXPECT_TRUE(PumpUntil([&] { return IsPainted(design); }, 30000)) << "the design view stays unpainted";
 
   const auto number = [&](const std::string& expression) {
     const auto value = design->web()->Run(expression);
