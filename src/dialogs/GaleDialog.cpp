@@ -1,5 +1,8 @@
 #include "dialogs/GaleDialog.h"
 
+#include <algorithm>
+
+#include <wx/arrstr.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/hyperlink.h>
@@ -22,12 +25,38 @@ namespace kestrel {
 namespace {
 wxString T(const char* text) { return wxString::FromUTF8(Translate(text)); }
 
+// The size a text needs in a font: its widest line by its lines' heights.
+wxSize TextSize(const wxWindow* w, const wxString& text, const wxFont& font) {
+  wxSize out;
+  for (const wxString& line : wxSplit(text, '\n', '\0')) {
+    int x = 0, y = 0;
+    w->GetTextExtent(line.empty() ? wxString(" ") : line, &x, &y, nullptr, nullptr, &font);
+    out.x = std::max(out.x, x);
+    out.y += y;
+  }
+  return out;
+}
+
+// Sets a larger font. GTK answers the control's best size in its old font
+// until the control is first shown (a page of the book may never have been),
+// so the sizers would give it the old text's room: its minimum is its best
+// size with the text measured in the new font.
+void SetLargerFont(wxWindow* w, const wxFont& font) {
+  const wxFont old = w->GetFont();
+  w->SetFont(font);
+  const wxSize best = w->GetBestSize();
+  const wxSize now = TextSize(w, w->GetLabel(), font);
+  if (best.x >= now.x && best.y >= now.y) return;
+  const wxSize was = TextSize(w, w->GetLabel(), old);
+  w->SetMinSize(wxSize(std::max(best.x, best.x - was.x + now.x), std::max(best.y, best.y - was.y + now.y)));
+}
+
 wxStaticText* Header(wxWindow* parent, const wxString& text, int style = 0) {
   auto* t = new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, style);
   wxFont f = t->GetFont();
   f.SetFractionalPointSize(f.GetFractionalPointSize() * 1.85);
   f.SetWeight(wxFONTWEIGHT_BOLD);
-  t->SetFont(f);
+  SetLargerFont(t, f);
   return t;
 }
 
@@ -35,12 +64,17 @@ void Emphasise(wxWindow* w) {
   wxFont f = w->GetFont();
   f.SetFractionalPointSize(f.GetFractionalPointSize() * 1.385);
   f.SetWeight(wxFONTWEIGHT_BOLD);
-  w->SetFont(f);
+  SetLargerFont(w, f);
 }
 
+// Wrapped at 400 pixels; lines begun by a tab are broken by hand already and
+// keep their breaks even where the font makes them wider.
 wxStaticText* Text(wxWindow* parent, const wxString& text) {
   auto* t = new wxStaticText(parent, wxID_ANY, text);
-  t->Wrap(400);
+  int width = 400;
+  for (const wxString& line : wxSplit(text, '\n', '\0'))
+    if (line.StartsWith("\t")) width = std::max(width, t->GetTextExtent(line).x + 1);
+  t->Wrap(width);
   return t;
 }
 
@@ -115,11 +149,18 @@ GaleLoginPage::GaleLoginPage(wxWindow* parent, const std::string& dashboard, con
   grid->Add(new wxStaticText(this, wxID_ANY, wxString()), 0, wxALL, 5);
   grid->Add(Link(this, T("I forgot my password"), dashboard + "/#/forgot", open), 0, wxALL, 5);
   s->Add(grid, 0, wxLEFT | wxRIGHT | wxEXPAND, 10);
-  message = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(400, 30),
+  message = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                              wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
   Emphasise(message);
+  // 400 by 30 pixels, or what the longest of its texts needs; the room is
+  // kept while the line is hidden, so the dialog fits it from the start.
+  wxSize room(400, 30);
+  for (const wxString& text : {T("Login verified!"), T("Please confirm your account before uploading."),
+                               T("Login problem! Please try again.")})
+    room.IncTo(TextSize(message, text, message->GetFont()));
+  message->SetMinSize(room);
   message->Hide();
-  s->Add(message, 0, wxTOP | wxALIGN_CENTER_HORIZONTAL, 50);
+  s->Add(message, 0, wxTOP | wxALIGN_CENTER_HORIZONTAL | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 50);
   SetSizer(s);
 }
 

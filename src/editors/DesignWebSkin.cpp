@@ -55,6 +55,11 @@ DesignWebSkin::DesignWebSkin(wxWindow* parent, const wxPoint& pos, const wxSize&
   web_ = wxWebView::New(this, wxID_ANY, wxWebViewDefaultURLStr, wxPoint(0, 0), size);
 #endif
   if (web_) {
+    // Set once the view has shown a page: set before, the view never loads one.
+    web_->Bind(wxEVT_WEBVIEW_LOADED, [this](wxWebViewEvent& event) {
+      event.Skip();
+      DrawWithoutAcceleration(web_);
+    });
     web_->EnableContextMenu(false);
     calls_ = std::make_unique<PageCalls>(web_, [this](bool ok, const std::string& text) { OnScriptResult(ok, text); });
   }

@@ -8,6 +8,18 @@
 
 namespace kestrel {
 
+void DrawWithoutAcceleration(wxWebView* web) {
+#ifdef __WXGTK__
+  if (!web) return;
+  auto* view = static_cast<WebKitWebView*>(web->GetNativeBackend());
+  if (view && WEBKIT_IS_WEB_VIEW(view))
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+#else
+  (void)web;
+#endif
+}
+
 struct PageCalls::State {
   // Empty once the owner has gone.
   std::function<void(bool, const std::string&)> answered;

@@ -12,6 +12,11 @@ class wxWebView;
 
 namespace kestrel {
 
+// Has the view draw without the GPU path. WebKitGTK's accelerated drawing
+// leaves a band as high as the window's menu bar unpainted at the view's top,
+// which hides the top of the form; a design page needs no acceleration.
+void DrawWithoutAcceleration(wxWebView* web);
+
 class PageCalls {
  public:
   // `answered(ok, text)`: the script's value as text, or the failure.

@@ -1,12 +1,38 @@
 #include "core/dialogs/WxHost.h"
 
+#include <memory>
+
 #include <wx/filedlg.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/msgdlg.h>
+#include <wx/sizer.h>
 #include <wx/translation.h>
 
 namespace kestrel {
 
-int WxHost::MessageBox(const std::string& text, const std::string& caption, int style) {
+namespace {
+
+class TitledMessageBox : public wxGenericMessageDialog {
+ public:
+  TitledMessageBox(wxWindow* parent, const wxString& text, const wxString& caption, long style)
+      : wxGenericMessageDialog(parent, text, caption, style) {
+    DoCreateMsgdialog();
+  }
+  // Made in the constructor already.
+  int ShowModal() override { return wxMessageDialogBase::ShowModal(); }
+
+ protected:
+  // Room for the caption in a bold title font, and for the title bar's icon
+  // and buttons beside it.
+  void AddMessageDialogDetails(wxSizer* sizer) override {
+    const wxFont bold = GetFont().Bold();
+    int width = 0, height = 0;
+    GetTextExtent(GetCaption(), &width, &height, nullptr, nullptr, &bold);
+    sizer->Add(width + 6 * height, 0);
+  }
+};
+
+long WxStyle(int style) {
   long wx = 0;
   if ((style & MB_YES_NO) == MB_YES_NO) wx |= wxYES_NO;
   else wx |= wxOK;
@@ -15,10 +41,21 @@ int WxHost::MessageBox(const std::string& text, const std::string& caption, int 
   else if (style & MB_ICON_WARNING) wx |= wxICON_WARNING;
   else if (style & MB_ICON_QUESTION) wx |= wxICON_QUESTION;
   else if (style & MB_ICON_INFORMATION) wx |= wxICON_INFORMATION;
-  switch (wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wx, parent_)) {
-    case wxYES: return ANSWER_YES;
-    case wxNO: return ANSWER_NO;
-    case wxCANCEL: return ANSWER_CANCEL;
+  return wx | wxCENTRE;
+}
+
+}  // namespace
+
+wxDialog* NewMessageBox(wxWindow* parent, const std::string& text, const std::string& caption, int style) {
+  return new TitledMessageBox(parent, wxString::FromUTF8(text), wxString::FromUTF8(caption), WxStyle(style));
+}
+
+int WxHost::MessageBox(const std::string& text, const std::string& caption, int style) {
+  std::unique_ptr<wxDialog> box(NewMessageBox(parent_, text, caption, style));
+  switch (box->ShowModal()) {
+    case wxID_YES: return ANSWER_YES;
+    case wxID_NO: return ANSWER_NO;
+    case wxID_CANCEL: return ANSWER_CANCEL;
     default: return ANSWER_OK;
   }
 }

@@ -1,8 +1,11 @@
 // The GUI's IHost: the model's message boxes as real message boxes, and its
 // texts translated through the installed catalogue.
 #pragma once
+#include <string>
+
 #include "model/host/Host.h"
 
+class wxDialog;
 class wxWindow;
 
 namespace kestrel {
@@ -16,6 +19,11 @@ class WxHost : public IHost, public IFileDialogHost {
  private:
   wxWindow* parent_;
 };
+
+// The box MessageBox shows, made and laid out but not yet shown (the caller
+// owns it): the toolkit's generic message box, at least as wide as its title
+// needs, since a window manager cuts a title longer than its window short.
+wxDialog* NewMessageBox(wxWindow* parent, const std::string& text, const std::string& caption, int style);
 
 // Makes Translate() use the toolkit's translations (catalogue "kestrel").
 void InstallWxTranslator();

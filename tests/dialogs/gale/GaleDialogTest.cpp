@@ -2,6 +2,7 @@
 // against the fake hosting service.
 #include <gmock/gmock.h>
 
+#include <wx/arrstr.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
@@ -240,4 +241,61 @@ TEST(DeployDialogTest, TheQrCodeIsFramedAndEachButtonCopiesItsLink) {
   EXPECT_EQ(clipboardText(), record.manage);
   EXPECT_FALSE(FramedQrImage("data:image/png;base64,not-a-picture").IsOk());
   d->Destroy();
+}
+
+namespace {
+// Every text of a page lies whole inside the page and gets at least the size
+// its text needs: its best size, and the extent of each of its lines.
+void ExpectTextsFit(wxWindow* page, const std::string& where) {
+  SCOPED_TRACE(where);
+  const wxRect inside(wxPoint(0, 0), page->GetClientSize());
+  int texts = 0;
+  for (wxWindow* child : page->GetChildren()) {
+    if (!child->IsShown()) continue;
+    const std::string label = child->GetLabel().utf8_string();
+    SCOPED_TRACE(label);
+    const wxRect r = child->GetRect();
+    EXPECT_TRUE(inside.Contains(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height << " in "
+                                    << inside.width << "x" << inside.height;
+    const wxSize best = child->GetBestSize();
+    EXPECT_GE(r.width, best.x);
+    EXPECT_GE(r.height, best.y);
+    if (auto* text = dynamic_cast<wxStaticText*>(child)) {
+      ++texts;
+      int height = 0;
+      for (const wxString& line : wxSplit(text->GetLabel(), '\n', '\0')) {
+        const wxSize extent = text->GetTextExtent(line.empty() ? wxString("Ag") : line);
+        EXPECT_LE(extent.x, r.width) << line.utf8_string();
+        height += extent.y;
+      }
+      EXPECT_LE(height, r.height);
+    }
+  }
+  EXPECT_GT(texts, 0);
+}
+}  // namespace
+
+TEST_F(GaleWizardTest, EveryTextFitsItsBoxOnEveryPage) {
+  auto& w = Open();
+  ExpectTextsFit(w.demo, "demo");
+  Click(w.demo->signup);
+  Click(w.forward_button);
+  ASSERT_EQ(w.book->GetSelection(), GaleDialog::PAGE_SIGNUP);
+  ExpectTextsFit(w.signup, "sign-up");
+  Shot(&w, "gale-wizard-signup");
+  Click(w.forward_button);
+  ASSERT_EQ(w.book->GetSelection(), GaleDialog::PAGE_LOGIN);
+  // Each message the line can show, the longest first.
+  const std::pair<const char*, const char*> accounts[] = {{"unconfirmed@x", "Please confirm your account before uploading."},
+                                                          {"nobody@x", "Login problem! Please try again."}};
+  TypeInto(w.login->password, "pw");
+  for (const auto& [account, message] : accounts) {
+    const bool first = account == accounts[0].first;
+    w.login->email->SetValue(account);
+    Click(w.forward_button);
+    ASSERT_EQ(w.login->message->GetLabel(), message);
+    ExpectTextsFit(w.login, account);
+    EXPECT_GE(w.login->message->GetSize().x, w.login->message->GetTextExtent(message).x);
+    if (first) Shot(&w, "gale-wizard-unconfirmed");
+  }
 }

@@ -15,20 +15,27 @@
 #include <wx/treectrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
+#include <wx/webview.h>
 
 #include "FrameFixture.h"
 #include "WxTestSupport.h"
+#include "core/base/AppContext.h"
 #include "core/base/ChildProcess.h"
 #include "core/dialogs/ClipboardMessageDialog.h"
+#include "core/dialogs/WxHost.h"
 #include "editors/CodeEditor.h"
 #include "editors/CodeEditorCtrl.h"
 #include "editors/CodeEditorDialog.h"
+#include "editors/DesignEditor.h"
+#include "editors/DesignWebSkin.h"
 #include "editors/TabbedEditor.h"
 #include "editors/WorkPanel.h"
 #include "frame/Perspective.h"
+#include "frame/ProjectManagerPanel.h"
 #include "frame/PropertiesPanel.h"
 #include "frame/TarnStatusBar.h"
 #include "frame/ToolboxPanel.h"
+#include "model/translator/Translator.h"
 
 namespace fs = std::filesystem;
 
@@ -92,6 +99,18 @@ struct Gtk {
   }
 };
 
+// The design surface shows the page's white form, not the grey of the view
+// behind it: read from the screen as it is.
+bool IsPainted(DesignEditor* design) {
+  wxWindow* skin = design->skin();
+  if (!skin->IsShownOnScreen()) return false;
+  const wxRect seen = skin->GetScreenRect().Intersect(design->GetScreenRect());
+  if (seen.width < 40 || seen.height < 40) return false;
+  const wxPoint spot(seen.x + seen.width / 2, seen.GetBottom() - 20);
+  const wxImage pixel = ReadScreen(wxRect(spot, wxSize(1, 1))).ConvertToImage();
+  return pixel.GetRed(0, 0) > 230 && pixel.GetGreen(0, 0) > 230 && pixel.GetBlue(0, 0) > 230;
+}
+
 class FirstHourTest : public FrameTest {
  protected:
   void SetUp() override {
@@ -133,6 +152,25 @@ class FirstHourTest : public FrameTest {
     sim.MouseMove(popup.GetPosition() + wxPoint(r.x + r.width / 2, r.y + r.height / 2));
     PumpEvents(3);
     sim.MouseClick();
+  }
+  // The form's design view with its page loaded and painted, the pointer
+  // away from it (a tooltip of the editor bar would cover the surface).
+  DesignEditor* ShowDesign(MainFrame& f, const TarnObjectPtr& form) {
+    controller->select({form}, "Design");
+    wxUIActionSimulator().MouseMove(f.GetScreenRect().GetBottomRight() - wxPoint(5, 5));
+    PumpEvents(5);
+    auto* tabs = dynamic_cast<TabbedEditor*>(f.Work->PageOf(*form));
+    auto* design = tabs ? dynamic_cast<DesignEditor*>(tabs->View("Design")) : nullptr;
+    if (!design) {
+      ADD_FAILURE() << "no design view";
+      return nullptr;
+    }
+    if (!PumpUntil([&] { return design->PageReady() && design->web()->queued() == 0; }, 60000)) {
+      ADD_FAILURE() << "the design page never loaded";
+      return nullptr;
+    }
+    EXPECT_TRUE(PumpUntil([&] { return IsPainted(design); }, 30000)) << "the design view stays unpainted";
+    return design;
   }
   void CloseMenu(wxMenu* menu) {
     wxUIActionSimulator sim;
@@ -354,12 +392,17 @@ TEST_F(FirstHourTest, PanelsOpenAtTheirTop) {
   const std::string shop = SavedProject("Shop");
   controller.reset();
   settings->recentFiles = {shop};
+  // The layout a first start has: an earlier test may have left the Toolbox closed.
+  settings->ide_perspective.clear();
   MainFrame& f = Start();
   ASSERT_TRUE(controller->GetCurrent());
+  ASSERT_TRUE(f.Manager().GetPane(PANE_TOOLBOX).IsShown());
+  ASSERT_TRUE(f.Toolbox->IsShownOnScreen());
   const TarnObjectPtr page = controller->GetCurrent()->Children().front();
   ASSERT_FALSE(page->Children().empty());
-  controller->select({page->Children().front()});
-  PumpEvents(5);
+  const TarnObjectPtr form = page->Children().front();
+  // The picture shows the form as the page draws it, not the bare surface.
+  ASSERT_TRUE(ShowDesign(f, form));
   wxTreeCtrl* tree = static_cast<ToolboxPanel*>(f.Toolbox)->tree;
   wxTreeItemIdValue cookie;
   const wxTreeItemId first = tree->GetFirstChild(tree->GetRootItem(), cookie);
@@ -373,6 +416,176 @@ TEST_F(FirstHourTest, PanelsOpenAtTheirTop) {
   EXPECT_TRUE((*rows)->IsCategory());
 
   SaveScreenShot(&f, "firsthour-panels-at-top");
+}
+
+// The sample's form, with its code shown, renamed in the explorer or in the
+// property grid by typing, and the app converted from the Tools menu: each
+// script becomes its own code translated, valid JavaScript.
+TEST_F(FirstHourTest, ConvertAppToJavaScriptAfterARename) {
+  ToolServiceChild service;
+  const int oldPort = App().node_port;
+  App().node_port = service.port();
+  const Translator lint(service.port());
+  // The grid refuses "Main", a word of the language, which the explorer takes.
+  const std::pair<std::string, std::string> renames[] = {{"explorer", "Main"}, {"grid", "Welcome"}};
+  for (const auto& rename : renames) {
+    const std::string way = rename.first, id = rename.second;
+    SCOPED_TRACE(way);
+    const fs::path folder = work.path() / ("HelloWorld-" + way);
+    fs::copy(SourceDir() / "data/samples/Basics/HelloWorld", folder, fs::copy_options::recursive);
+    controller.reset();
+    MainFrame& f = Start((folder / "HelloWorld.project").string());
+    ASSERT_TRUE(controller->GetCurrent());
+    const TarnObjectPtr page = controller->GetCurrent()->Children().front();
+    const TarnObjectPtr form = page->Children().front();
+    ASSERT_EQ(form->Id(), "Form1");
+    controller->set_property({form}, "script", form->GetText("script") +
+        "\nFunction Greeting(who, polite)\n  If polite And who <> \"\" Then\n    Greeting = \"Good day, \" & who\n"
+        "  Else\n    Greeting = \"Hi\"\n  End If\nEnd Function\n");
+    const std::string basic = form->GetText("script");
+    controller->select({form}, "Code");
+    PumpEvents(5);
+
+    wxUIActionSimulator sim;
+    if (way == "explorer") {
+      auto* explorer = static_cast<ProjectManagerPanel*>(f.ProjectManager);
+      // The user comes from another node: the double-click's first click selects the form.
+      explorer->tree()->SelectItem(explorer->NodeOf(page.get()));
+      PumpEvents(5);
+      wxTreeCtrl* tree = explorer->tree();
+      const wxTreeItemId node = explorer->NodeOf(form.get());
+      ASSERT_TRUE(node.IsOk());
+      tree->EnsureVisible(node);
+      wxRect label;
+      tree->GetBoundingRect(node, label, true);
+      sim.MouseMove(tree->ClientToScreen(wxPoint(label.x + label.width / 2, label.y + label.height / 2)));
+      PumpEvents();
+      sim.MouseDblClick();
+      ASSERT_TRUE(PumpUntil([&] { return tree->GetEditControl() != nullptr; }));
+      PumpEvents(5);
+      sim.Char('a', wxMOD_CONTROL);
+      PumpEvents(3);
+    } else {
+      auto* props = static_cast<PropertiesPanel*>(f.Properties);
+      wxPropertyGrid* grid = props->grid();
+      wxPGProperty* row = props->Row("id");
+      ASSERT_TRUE(row);
+      grid->EnsureVisible(row);
+      PumpEvents();
+      const wxRect r = grid->GetPropertyRect(row, row);
+      sim.MouseMove(grid->ClientToScreen(
+          grid->CalcScrolledPosition(wxPoint(grid->GetSplitterPosition() + 30, r.y + r.height / 2))));
+      PumpEvents();
+      sim.MouseClick();
+      ASSERT_TRUE(PumpUntil([&] { return grid->GetEditorControl() != nullptr; }));
+      PumpEvents(5);
+      sim.Char('a', wxMOD_CONTROL);
+      PumpEvents();
+    }
+    sim.Text(id.c_str());
+    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return form->Id() == id; })) << form->GetText("script");
+    PumpEvents(5);
+    EXPECT_EQ(form->GetText("script"), basic) << "the rename leaves the code alone";
+
+    OpenMenuByAlt('t');
+    ASSERT_TRUE(PumpUntil([&] { return gtk.IsOpen(f.MenuTools); }));
+    PumpEvents(3);
+    ClickItem(f.MenuTools, Item("&Tools", "Convert App to JavaScript"));
+    ASSERT_TRUE(PumpUntil([&] { return form->GetText("language") == "JavaScript"; }, 30000));
+    PumpEvents(5);
+    const std::string js = form->GetText("script");
+    EXPECT_EQ(page->GetText("language"), "JavaScript");
+    EXPECT_NE(js.find("function Button1_onclick() {"), std::string::npos) << js;
+    EXPECT_NE(js.find("function Greeting(who, polite) {"), std::string::npos) << js;
+    EXPECT_EQ(js.find(id), std::string::npos) << js;
+    for (const char* word : {"Function", "If ", "Else", " And ", "End ", "Sub "})
+      EXPECT_EQ(js.find(word), std::string::npos) << word << " in\n" << js;
+    EXPECT_EQ(lint.eslint(js), "") << js;
+    // The code view shows the converted code, as JavaScript.
+    auto* tabs = dynamic_cast<TabbedEditor*>(f.Work->PageOf(*form));
+    ASSERT_TRUE(tabs);
+    auto* code = dynamic_cast<CodeEditor*>(tabs->View("Code"));
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->Text(), js);
+    PumpEvents(5);
+    EXPECT_EQ(form->GetText("script"), js) << "the view commits what it shows";
+    SaveScreenShot(&f, "firsthour-converted-" + way);
+    frame->QuerySave = [] { return true; };
+    ASSERT_TRUE(CloseFrame());
+  }
+  App().node_port = oldPort;
+}
+
+// The sample's header bar sits at the form's top edge: the design view shows
+// it whole, in the page and on the screen.
+TEST_F(FirstHourTest, DesignViewShowsTheSampleFormsHeaderWhole) {
+  const fs::path folder = work.path() / "HelloWorld";
+  fs::copy(SourceDir() / "data/samples/Basics/HelloWorld", folder, fs::copy_options::recursive);
+  controller.reset();
+  MainFrame& f = Start((folder / "HelloWorld.project").string());
+  ASSERT_TRUE(controller->GetCurrent());
+  const TarnObjectPtr form = controller->GetCurrent()->Children().front()->Children().front();
+  DesignEditor* design = ShowDesign(f, form);
+  ASSERT_TRUE(design);
+
+  const auto number = [&](const std::string& expression) {
+    const auto value = design->web()->Run(expression);
+    return value && value->is_number() ? value->get<double>() : -1e9;
+  };
+  const std::string header = "document.getElementById('HeaderBar1').getBoundingClientRect()";
+  EXPECT_EQ(number("window.scrollY"), 0);
+  EXPECT_GE(number(header + ".top"), 0);
+  EXPECT_LE(number(header + ".bottom"), number("window.innerHeight"));
+  EXPECT_GT(number(header + ".height"), 20);
+  EXPECT_EQ(number("document.getElementById('Form1').getBoundingClientRect().top"), 0);
+  int x = 0, y = 0;
+  design->GetViewStart(&x, &y);
+  EXPECT_EQ(y, 0) << "the view is not scrolled";
+  EXPECT_TRUE(design->GetScreenRect().Contains(design->skin()->GetScreenRect().GetTopLeft()));
+
+  // On the screen, the surface's first rows are the header's, not the view's grey.
+  const auto colour = design->web()->Run("getComputedStyle(document.getElementById('HeaderBar1')).backgroundColor");
+  ASSERT_TRUE(colour && colour->is_string());
+  const auto screenAt = [&](int row) {
+    const wxImage px = ReadScreen(wxRect(design->skin()->ClientToScreen(wxPoint(30, row)), wxSize(1, 1))).ConvertToImage();
+    return "rgb(" + std::to_string(px.GetRed(0, 0)) + ", " + std::to_string(px.GetGreen(0, 0)) + ", " +
+           std::to_string(px.GetBlue(0, 0)) + ")";
+  };
+  for (int row : {3, 12, 30}) EXPECT_EQ(screenAt(row), colour->get<std::string>()) << "row " << row;
+  SaveScreenShot(&f, "firsthour-design-header");
+}
+
+// The box that tells how many occurrences Replace All replaced: a short text
+// under a longer title, which the window manager must show whole.
+TEST_F(FirstHourTest, MessageBoxesAreWideEnoughForTheirTitle) {
+  MainFrame& f = Start();
+  struct Case {
+    std::string text, caption;
+    int style;
+  } cases[] = {
+      {"3 occurrence(s) replaced.", "Occurrence(s) Replaced", MB_OK | MB_ICON_INFORMATION},
+      {"Form locked!", "Kestrel", MB_OK},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    std::unique_ptr<wxDialog> box(NewMessageBox(&f, c.text, c.caption, c.style));
+    ASSERT_EQ(box->GetTitle().utf8_string(), c.caption);
+    box->Show();
+    ASSERT_TRUE(PumpUntil([&] { return box->IsShownOnScreen() && box->IsActive(); }, 20000));
+    PumpEvents(5);
+    const wxFont bold = box->GetFont().Bold();
+    int title = 0, height = 0, text = 0;
+    box->GetTextExtent(wxString::FromUTF8(c.caption), &title, &height, nullptr, nullptr, &bold);
+    box->GetTextExtent(wxString::FromUTF8(c.text), &text, nullptr);
+    // The title with room for the title bar's icon and three buttons.
+    EXPECT_GE(box->GetClientSize().x, title + 4 * height);
+    EXPECT_GE(box->GetClientSize().x, text);
+    for (wxWindow* child : box->GetChildren())
+      if (child->IsShown()) EXPECT_TRUE(wxRect(box->GetClientSize()).Contains(child->GetRect())) << child->GetLabel();
+    if (c.style & MB_ICON_INFORMATION) SaveScreenShot(box.get(), "firsthour-replace-all-box");
+    box->Hide();
+  }
 }
 
 TEST_F(FirstHourTest, StatusBarTellsWhatTheChooserShowsAfterARestart) {
