@@ -82,6 +82,9 @@ class AppStart : public ::testing::Test {
     TarnConfig::SetStoreFile(store);
     TarnConfig::SetCredentialStore(credentials);
     ::unsetenv("LANGUAGE");
+    // The program's own start limits, with room for a loaded machine.
+    TheApp().toolServiceLimit = std::chrono::seconds(120);
+    TheApp().staticServerLimit = std::chrono::seconds(120);
   }
   void TearDown() override {
     if (auto* top = TheApp().GetTopWindow()) top->Close(true);

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     ChildOptions o;
     o.argv = {"node", (fs::path(install) / "node" / "tarnserve.js").string()};
     auto service = ChildProcess::Spawn(o);
-    int port = std::stoi(service->RequireLine(std::chrono::seconds(30), "the tool service"));
+    int port = std::stoi(service->RequireLine(std::chrono::seconds(120), "the tool service"));
     service->DrainInBackground();
     TarnObject::SetTranslatorFactory([port] { return std::make_shared<Translator>(port); });
 

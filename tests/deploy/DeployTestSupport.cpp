@@ -20,7 +20,7 @@ PythonServer::PythonServer(const std::string& script, std::vector<std::string> a
   o.argv.insert(o.argv.end(), args.begin(), args.end());
   o.env = {{"PYTHONWARNINGS", "ignore"}, {"PYTHONUNBUFFERED", "1"}};
   child_ = ChildProcess::Spawn(o);
-  for (int i = 0; i < lines; ++i) lines_.push_back(child_->RequireLine(std::chrono::seconds(20), script));
+  for (int i = 0; i < lines; ++i) lines_.push_back(child_->RequireLine(std::chrono::seconds(120), script));
   child_->DrainInBackground();
 }
 

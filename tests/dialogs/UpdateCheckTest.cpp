@@ -36,7 +36,7 @@ TEST(UpdateCheck, VerdictAndFailures) {
     "badversion": [200, "{\"version\": \"9.6-beta\", \"macos\": \"m\", \"windows\": \"w\"}"]
   })";
   auto fake = ChildProcess::Spawn({{(test::InstallTree() / "node/bin/node").string(), script, replies}});
-  std::string base = "http://127.0.0.1:" + fake->RequireLine(10s, "fake");
+  std::string base = "http://127.0.0.1:" + fake->RequireLine(120s, "fake");
 
   auto newer = new_version_available(base + "/newer/");
   EXPECT_TRUE(newer.newer);

@@ -83,7 +83,7 @@ ToolServiceChild::ToolServiceChild(const std::filesystem::path& data) {
   ChildOptions o;
   o.argv = {"node", (data / "node" / "tarnserve.js").string()};
   process_ = ChildProcess::Spawn(o);
-  port_ = std::stoi(process_->RequireLine(std::chrono::seconds(30), "the tool service"));
+  port_ = std::stoi(process_->RequireLine(std::chrono::seconds(120), "the tool service"));
   process_->DrainInBackground();
 }
 

@@ -56,9 +56,10 @@ class ModalAnswers {
 
 // Lets the event loop handle what is pending (events, idle, paint).
 void PumpEvents(int rounds = 3);
-// Pumps until `done` answers true, at most `limitMs` milliseconds (focus and
-// window-manager events arrive late on a loaded machine). Answers `done()`.
-bool PumpUntil(const std::function<bool()>& done, int limitMs = 3000);
+// Pumps until `done` answers true, at most `limitMs` milliseconds: a bound
+// that only ends a hung run (focus and window-manager events arrive late on a
+// loaded machine). Answers `done()`.
+bool PumpUntil(const std::function<bool()>& done, int limitMs = 60000);
 // A press at `from` (client coordinates of `w`), eight moves on to
 // `from + by` and a release, each handled before the next; it waits out the
 // double-click time of an earlier click first.

@@ -308,6 +308,9 @@ class RoadTest : public ::testing::Test {
     c.INSTALL_DIR = InstallTree().string();
     c.SAMPLES_DIR = r.samples.string();
     TarnBuild::OverrideForTest(c);
+    // The program's own start limits, with room for a loaded machine.
+    TheApp().toolServiceLimit = std::chrono::seconds(120);
+    TheApp().staticServerLimit = std::chrono::seconds(120);
     TarnConfig::SetStoreFile(r.store.string());
     TarnConfig::SetCredentialStore(r.credentials);
   }

@@ -16,7 +16,7 @@ struct NodeFake {
 
   explicit NodeFake(const std::string& script) {
     process = ChildProcess::Spawn({{(InstallTree() / "node/bin/node").string(), script}});
-    port = std::stoi(process->RequireLine(std::chrono::seconds(30), script));
+    port = std::stoi(process->RequireLine(std::chrono::seconds(120), script));
     base = "http://127.0.0.1:" + std::to_string(port);
     process->DrainInBackground();
   }

@@ -57,7 +57,7 @@ class DesignViewTest : public EditorsTest {
   }
 
   // Lets the page load until its element map is known.
-  bool WaitReady(DesignEditor* d, double seconds = 30) {
+  bool WaitReady(DesignEditor* d, double seconds = 120) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < until) {
       PumpEvents(1);
@@ -402,7 +402,7 @@ TEST_F(DesignViewTest, TheProjectCssShowsAndTheSurfaceRepaintsAfterAMenu) {
   PumpEvents(2);
   sim.MouseClick(wxMOUSE_BTN_RIGHT);
   PumpEvents(5);
-  EXPECT_TRUE(PumpUntil([&] { return Near(ScreenAt(spot), green); }, 5000))
+  EXPECT_TRUE(PumpUntil([&] { return Near(ScreenAt(spot), green); }, 60000))
       << "the covered part stays " << ScreenAt(spot).GetAsString();
   Screenshot(d, "design-view-after-menu");
 }

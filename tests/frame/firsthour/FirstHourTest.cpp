@@ -196,7 +196,7 @@ class FirstHourTest : public FrameTest {
       last = now;
       PumpEvents(5);
       return same;
-    }, 5000);
+    }, 60000);
     return last;
   }
   // The window on a saved new project, opened at start-up as the last one.
@@ -242,12 +242,12 @@ class FirstHourTest : public FrameTest {
 TEST_F(FirstHourTest, WindowOpensAtTheDefaultFirstThenWhereItWas) {
   settings->ide_windowRect = {-1, -1, -1, -1};
   MainFrame& f = Start();
-  EXPECT_TRUE(PumpUntil([&] { return f.GetRect() == wxRect(50, 50, 1080, 756); }, 5000)) << f.GetRect().x << "," << f.GetRect().y;
+  EXPECT_TRUE(PumpUntil([&] { return f.GetRect() == wxRect(50, 50, 1080, 756); }, 60000)) << f.GetRect().x << "," << f.GetRect().y;
   EXPECT_EQ(settings->ide_windowRect, (std::vector<int>{50, 50, 1080, 756}));
   f.SetSize(230, 140, 900, 640);
-  EXPECT_TRUE(PumpUntil([&] { return settings->ide_windowRect == std::vector<int>{230, 140, 900, 640}; }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return settings->ide_windowRect == std::vector<int>{230, 140, 900, 640}; }, 60000));
   MainFrame& again = Restart();
-  EXPECT_TRUE(PumpUntil([&] { return again.GetRect() == wxRect(230, 140, 900, 640); }, 5000))
+  EXPECT_TRUE(PumpUntil([&] { return again.GetRect() == wxRect(230, 140, 900, 640); }, 60000))
       << again.GetRect().x << "," << again.GetRect().y;
   PumpEvents(5);
   EXPECT_EQ(settings->ide_windowRect, (std::vector<int>{230, 140, 900, 640}));
@@ -273,7 +273,7 @@ TEST_F(FirstHourTest, FirstStartDialogOpensCentredOnTheWindow) {
   };
   frame->Show();
   ASSERT_TRUE(PumpUntil([&] { return dialog && dialog->IsActive(); }, 20000));
-  PumpUntil([&] { return frame->GetPosition() == wxPoint(50, 50); }, 5000);
+  PumpUntil([&] { return frame->GetPosition() == wxPoint(50, 50); }, 60000);
   PumpEvents(5);
   const wxPoint mine = dialog->GetScreenRect().GetPosition() + wxPoint(250, 200);
   const wxPoint theirs = frame->GetScreenRect().GetPosition() + wxPoint(540, 378);

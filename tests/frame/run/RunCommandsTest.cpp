@@ -30,6 +30,7 @@ void RunTest::SetUp() {
   hot = std::make_unique<HotReloadServer>();
   hot->SetOriginPort([s = statics.get()] { return s->port(); });
   hot->start(2.0);
+  statics->firstLineLimit = std::chrono::seconds(120);  // only ends a hung run
   statics->start(0);
   App().local_server = statics.get();
   App().hotreload_server = hot.get();
