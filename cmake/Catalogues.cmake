@@ -1,5 +1,8 @@
-# cmake -DROOT=repo -DDEST=build/kestrel -DPOT=build/locale/kestrel.pot -P Catalogues.cmake
-# Extracts the program's translatable texts into a template with xgettext,
+# cmake -DROOT=repo -DDEST=build/kestrel -DPOT=build/locale/kestrel.pot
+#       [-DDATA_TEXTS=build/locale/data-texts.cpp] -P Catalogues.cmake
+# Extracts the program's translatable texts (the sources, and the toolbox's and
+# the completion's texts that kestrel_data_texts wrote as DATA_TEXTS) into a
+# template with xgettext,
 # checks every shipped catalogue with msgfmt --check, and installs (compiled)
 # only the catalogues that translate every text of the template: Preferences
 # offers the languages found in the installation's locale folder, so a
@@ -12,11 +15,14 @@ file(GLOB_RECURSE _sources RELATIVE ${ROOT} ${ROOT}/src/*.cpp ${ROOT}/src/*.h)
 list(SORT _sources)
 get_filename_component(_potdir ${POT} DIRECTORY)
 file(MAKE_DIRECTORY ${_potdir})
+if(DATA_TEXTS)
+  list(APPEND _sources ${DATA_TEXTS})
+endif()
 string(REPLACE ";" "\n" _list "${_sources}")
 file(WRITE ${_potdir}/sources.txt "${_list}\n")
 execute_process(
   COMMAND ${XGETTEXT} --from-code=UTF-8 --language=C++ --package-name=Kestrel --no-location --sort-output
-          -k_ -kTranslate -kT -kTr -kwxTRANSLATE -kwxPLURAL:1,2
+          -k_ -kTranslate -kT -kTr -kwxTRANSLATE -kwxPLURAL:1,2 --add-comments=TRANSLATORS:
           -D ${ROOT} -f ${_potdir}/sources.txt -o ${POT}
   RESULT_VARIABLE _rc)
 if(NOT _rc EQUAL 0)
