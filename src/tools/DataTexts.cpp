@@ -1,7 +1,7 @@
 // kestrel_data_texts <data folder> <output.cpp>
 // Writes the texts of the shipped data that the program shows translated (the
-// toolbox, the completion's descriptions, the call tips, the samples
-// catalogue) as a C++ file of _("...") calls, which xgettext reads with the
+// toolbox and its property groups, the completion's descriptions, the call
+// tips, the samples catalogue) as a C++ file of _("...") calls, which xgettext reads with the
 // sources. Which texts those are is decided by the readers' own rules, so the
 // template cannot drift from what Translate is called with at run time.
 #include <algorithm>
@@ -83,8 +83,17 @@ int main(int argc, char** argv) {
         texts.Add(text, file + " " + field);
         return text;
       };
-      if (fs::path(path).filename() == "Toolbox.json") TarnLoader::TranslateMeta(entry, collect);
-      else TarnLoader::TranslateMap(entry, collect);
+      if (fs::path(path).filename() == "Toolbox.json") {
+        TarnLoader::TranslateMeta(entry, collect);
+        continue;
+      }
+      TarnLoader::TranslateMap(entry, collect);
+      // The property grid shows a shadow's "group" translated (it keeps the
+      // English name as the group's key).
+      for (const auto& [name, shadow] : entry.items())
+        if (!name.empty() && name[0] == '_' && shadow.is_object() && shadow.contains("group") &&
+            shadow["group"].is_string() && !shadow["group"].get_ref<const std::string&>().empty())
+          texts.Add(shadow["group"].get<std::string>(), file + " " + name + ".group");
     }
     const fs::path csv = data / "lang" / "autocomplete.csv";
     for (const auto& row : ParseCsv(ReadWholeFile(csv.string())))

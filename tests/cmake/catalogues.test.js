@@ -28,6 +28,7 @@ test("the template holds the data's translatable texts, with where they stand", 
   const cases = [
     ["Identifies the control in code.", "toolbox/Alert_bs5.json _id.desc"], // a field's description
     ["Absolute", "_position.keys"], // an enum label
+    ["Position", "_left.group"], // a property group
     ["Modal title", "toolbox/Modal_bs5.json title"], // a value whose shadow says "i18n": true
     ["Controls for every kind of application", "toolbox/Toolbox.json categories.Common.tooltip"],
     ["Shows a message box with an OK button", "completion Window.alert"],

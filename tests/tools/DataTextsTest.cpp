@@ -1,7 +1,8 @@
 // The build's template holds every text of the shipped data that the program
 // passes to Translate at run time: the real readers load the installation's
 // data with a recording translator, and each text they asked for must be a
-// message of the template, exactly as written.
+// message of the template, exactly as written; so must every property group
+// of the toolbox, which the property grid translates.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -70,4 +71,15 @@ TEST(DataTexts, EveryTextTheReadersTranslateIsInTheTemplate) {
                                  << "\"";
   }
   EXPECT_TRUE(host.boxes.empty()) << "the shipped data loads without a message";
+
+  // The property grid translates each property's group where it shows it.
+  std::set<std::string> groups;
+  for (const auto& cls : loaded.palette.Classes())
+    for (const auto& name : cls->PropertyNames())
+      if (const Json* shadow = cls->Shadow(name); shadow && shadow->is_object() && shadow->contains("group") &&
+                                                  (*shadow)["group"].is_string())
+        groups.insert((*shadow)["group"].get<std::string>());
+  EXPECT_GT(groups.size(), 5u);
+  for (const auto& group : groups)
+    if (!group.empty()) EXPECT_TRUE(ids.count(group)) << "the property group " << group << " is not in the template";
 }
