@@ -67,6 +67,40 @@ test("catalogues-update brings a catalogue up to the template", (t) => {
   assert.ok(!complete(po), "a half-translated catalogue passes for complete");
 });
 
+// msgid -> msgstr of a PO text (the first form of a plural); obsolete entries left out.
+function readPo(text) {
+  const entries = new Map();
+  const unquote = (line) => JSON.parse(line.slice(line.indexOf('"')).replace(/\t/g, "\\t"));
+  let id = null, str = null, into = null;
+  const finish = () => {
+    if (id) entries.set(id, str || "");
+    id = str = into = null;
+  };
+  for (const line of text.split("\n")) {
+    if (line.startsWith("msgid ")) { finish(); id = unquote(line); into = "id"; }
+    else if (line.startsWith("msgstr ") || line.startsWith("msgstr[0] ")) { str = unquote(line); into = "str"; }
+    else if (line.startsWith("msgid_plural ") || line.startsWith("msgstr[")) into = null;
+    else if (line.startsWith('"')) { if (into === "id") id += unquote(line); else if (into === "str") str += unquote(line); }
+    else if (line.trim() === "") finish();
+  }
+  finish();
+  return entries;
+}
+
+test("every shipped translation keeps its text's placeholders", () => {
+  // "{name}" and "{}" are filled in by the program after translation; msgfmt
+  // checks only the "%" formats.
+  const placeholders = (s) => (s.match(/\{[A-Za-z0-9_!]*\}/g) || []).sort().join(" ");
+  for (const lang of fs.readdirSync(path.join(ROOT, "data", "locale"))) {
+    const po = path.join(ROOT, "data", "locale", lang, "LC_MESSAGES", "kestrel.po");
+    if (!fs.existsSync(po)) continue;
+    const wrong = [];
+    for (const [id, str] of readPo(fs.readFileSync(po, "utf8")))
+      if (str && placeholders(id) !== placeholders(str)) wrong.push(`${id} -> ${str}`);
+    assert.deepStrictEqual(wrong, [], `${lang}: translations that change the placeholders`);
+  }
+});
+
 test("a language is offered exactly when its catalogue is complete", () => {
   const shipped = fs.readdirSync(path.join(ROOT, "data", "locale"), { withFileTypes: true }).filter((e) => e.isDirectory()).map((e) => e.name);
   const offered = fs.readdirSync(path.join(TREE, "locale"), { withFileTypes: true }).filter((e) => e.isDirectory()).map((e) => e.name);

@@ -392,7 +392,7 @@ std::string Translator::Answer(Json answer) {
       for (const auto& m : error) messages.push_back(m.is_string() ? m.get<std::string>() : m.dump());
     else if (error.is_string())
       messages.push_back(error.get<std::string>());
-    TranslatorError e("An unexpected error occurred while translating.  Your code may contain a syntax error.",
+    TranslatorError e(N_("An unexpected error occurred while translating.  Your code may contain a syntax error."),
                       ErrorText(error), std::move(messages));
     Log().Error(e.what());
     throw e;

@@ -1,6 +1,6 @@
 // The program in French, German and Spanish: the main window, each of its
-// menus opened by a click on its title, and Preferences opened from the Tools
-// menu show no English text left. A text is English left when it is a message
+// menus opened by a click on its title, "Create a Project" opened from the
+// File menu and Preferences from the Tools menu show no English text left. A text is English left when it is a message
 // of the template (or of the toolkit's catalogue) whose translation in the
 // language differs from it; a text the language writes the same ("OK",
 // "JavaScript") is not.
@@ -13,6 +13,7 @@
 #include <wx/aui/framemanager.h>
 #include <wx/bookctrl.h>
 #include <wx/choice.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/radiobox.h>
@@ -28,6 +29,8 @@
 #include "core/base/TarnBuild.h"
 #include "core/config/CredentialStore.h"
 #include "core/config/TarnConfig.h"
+#include "core/controller/IDEController.h"
+#include "dialogs/NewProjectDialog.h"
 #include "dialogs/Preferences.h"
 #include "frame/MainFrame.h"
 
@@ -57,7 +60,7 @@ struct Seen {
 // titles, choices, page names, tooltips. Typed-in values are the user's.
 void Collect(wxWindow* w, const std::string& where, std::vector<Seen>& out) {
   if (!w->IsShown()) return;
-  const std::string here = where + "/" + w->GetClassInfo()->GetClassName().utf8_string();
+  const std::string here = where + " " + wxString(w->GetClassInfo()->GetClassName()).utf8_string();
   auto add = [&](const wxString& text) {
     if (!Plain(text).empty()) out.push_back({here, Plain(text)});
   };
@@ -68,13 +71,17 @@ void Collect(wxWindow* w, const std::string& where, std::vector<Seen>& out) {
   else if (auto* radios = dynamic_cast<wxRadioBox*>(w)) {
     add(radios->GetLabel());
     for (unsigned i = 0; i < radios->GetCount(); ++i) add(radios->GetString(i));
-  } else if (auto* control = dynamic_cast<wxControl*>(w))
+  } else if (auto* list = dynamic_cast<wxListCtrl*>(w)) {
+    for (long row = 0; row < list->GetItemCount(); ++row)
+      for (int column = 0; column < std::max(1, list->GetColumnCount()); ++column) add(list->GetItemText(row, column));
+  } else if (auto* control = dynamic_cast<wxControl*>(w)) {
     add(control->GetLabelText());
+  }
   if (auto* book = dynamic_cast<wxBookCtrlBase*>(w))
     for (size_t i = 0; i < book->GetPageCount(); ++i) add(book->GetPageText(i));
   add(w->GetToolTipText());
   for (wxWindow* child : w->GetChildren())
-    if (!child->IsTopLevel()) Collect(child, here, out);
+    if (!child->IsTopLevel()) Collect(child, where, out);
 }
 
 void CollectMenu(wxMenu* menu, const std::string& where, std::vector<Seen>& out) {
@@ -86,29 +93,41 @@ void CollectMenu(wxMenu* menu, const std::string& where, std::vector<Seen>& out)
   }
 }
 
-// Plays the user who opened Preferences: looks at every tab, keeps a picture
-// of the first and cancels. Other dialogs go on to the answering hook.
-class PreferencesLook : public wxModalDialogHook {
+// Plays the user in a dialog that a menu command opened: shows it, reads
+// every tab, keeps a picture and answers it. Other dialogs go on to the
+// answering hook.
+class DialogLook : public wxModalDialogHook {
  public:
-  std::string code;
+  std::function<bool(wxDialog*)> wanted;
+  std::function<int(wxDialog*)> answer;
+  std::string picture;
   std::vector<Seen> seen;
   int opened = 0;
 
  protected:
   int Enter(wxDialog* dialog) override {
-    auto* prefs = dynamic_cast<Preferences*>(dialog);
-    if (!prefs) return wxID_NONE;
+    if (!wanted(dialog)) return wxID_NONE;
     ++opened;
-    prefs->Show();
-    test::PumpUntil([&] { return prefs->IsShownOnScreen(); }, 20000);
-    for (size_t page = prefs->notebook->GetPageCount(); page-- > 0;) {
-      prefs->notebook->SetSelection(page);
-      test::PumpEvents(3);
-      Collect(prefs, "Preferences/" + Plain(prefs->notebook->GetPageText(page)), seen);
+    dialog->Show();
+    test::PumpUntil([&] { return dialog->IsShownOnScreen(); }, 20000);
+    test::PumpEvents(3);
+    const std::string title = Plain(dialog->GetTitle());
+    wxBookCtrlBase* book = nullptr;
+    for (wxWindow* child : dialog->GetChildren())
+      if (!book) book = dynamic_cast<wxBookCtrlBase*>(child);
+    if (book) {
+      for (size_t page = book->GetPageCount(); page-- > 0;) {
+        book->SetSelection(page);
+        test::PumpEvents(3);
+        Collect(dialog, title + " / " + Plain(book->GetPageText(page)), seen);
+      }
+    } else {
+      Collect(dialog, title, seen);
     }
-    test::SaveScreenShot(prefs, "lang-" + code + "-preferences");
-    prefs->Hide();
-    return wxID_CANCEL;
+    test::SaveScreenShot(dialog, picture);
+    const int id = answer(dialog);
+    dialog->Hide();
+    return id;
   }
   void Exit(wxDialog*) override {}
 };
@@ -136,6 +155,7 @@ class Languages : public ::testing::TestWithParam<const char*> {
     TarnConfig::SetStoreFile((home.path() / "Kestrel.conf").string());
     TarnConfig::SetCredentialStore(std::make_shared<MemoryCredentialStore>());
     ::unsetenv("LANGUAGE");
+    cwd_ = fs::current_path();
   }
   void TearDown() override {
     if (auto* top = GetKestrel()->GetTopWindow()) top->Close(true);
@@ -145,6 +165,7 @@ class Languages : public ::testing::TestWithParam<const char*> {
     TarnConfig::SetCredentialStore(nullptr);
     TarnBuild::OverrideForTest(saved_);
     ::unsetenv("LANGUAGE");
+    fs::current_path(cwd_);  // the open project moved it into its folder, which goes with `home`
   }
 
   // Every message of the template with its translation, and the toolkit's own.
@@ -187,6 +208,7 @@ class Languages : public ::testing::TestWithParam<const char*> {
 
   test::TempDir install, home;
   BuildConstants saved_;
+  fs::path cwd_;
   test::GtkMenus gtk;
 };
 
@@ -197,7 +219,13 @@ TEST_P(Languages, NoEnglishTextLeftInTheWindowItsMenusAndPreferences) {
   const Translations english = Load(code);
   home.Write("Kestrel.conf", "version=4\nlanguage=" + code + "\n");
 
-  ASSERT_TRUE(GetKestrel()->Start({"kestrel"}));
+  {
+    test::LogCapture capture(log::Level::Warning);
+    const bool started = GetKestrel()->Start({"kestrel"});
+    std::string lines;
+    for (const auto& line : capture.lines()) lines += "\n  " + line;
+    ASSERT_TRUE(started) << "the program did not start:" << lines;
+  }
   auto* frame = dynamic_cast<MainFrame*>(GetKestrel()->GetTopWindow());
   ASSERT_NE(frame, nullptr);
   ASSERT_TRUE(test::PumpUntil([&] { return frame->IsShownOnScreen() && frame->IsActive(); }, 20000));
@@ -205,8 +233,10 @@ TEST_P(Languages, NoEnglishTextLeftInTheWindowItsMenusAndPreferences) {
 
   std::vector<Seen> seen;
   Collect(frame, "MainFrame", seen);
-  for (const auto& pane : frame->Manager().GetAllPanes())
-    if (pane.IsShown() && !pane.caption.empty()) seen.push_back({"pane " + pane.name.utf8_string(), Plain(pane.caption)});
+  const wxAuiPaneInfoArray& panes = frame->Manager().GetAllPanes();
+  for (size_t i = 0; i < panes.GetCount(); ++i)
+    if (panes[i].IsShown() && !panes[i].caption.empty())
+      seen.push_back({"pane " + panes[i].name.utf8_string(), Plain(panes[i].caption)});
   test::SaveScreenShot(frame, "lang-" + code + "-window");
 
   wxMenuBar* bar = frame->GetMenuBar();
@@ -225,20 +255,51 @@ TEST_P(Languages, NoEnglishTextLeftInTheWindowItsMenusAndPreferences) {
     Close(menu);
   }
 
-  // Tools > Preferences, clicked.
-  PreferencesLook look;
-  look.code = code;
-  look.Register();
-  wxMenu* tools = bar->GetMenu(6);
-  wxMenuItem* prefs = tools->FindItem(wxID_PREFERENCES);
-  ASSERT_NE(prefs, nullptr);
-  OpenByClick(tools);
-  ASSERT_TRUE(test::PumpUntil([&] { return gtk.IsOpen(tools); }, 10000));
-  test::PumpEvents(5);
-  ClickItem(tools, prefs);
-  EXPECT_TRUE(test::PumpUntil([&] { return look.opened > 0; }, 20000)) << "Preferences did not open";
-  look.Unregister();
-  seen.insert(seen.end(), look.seen.begin(), look.seen.end());
+  // File > New Project, clicked: "Create a Project" makes a project, so that
+  // Tools > Preferences, clicked next, works on it.
+  const fs::path project = home.path() / "Shop.project";
+  const struct {
+    int menu, id;
+    const char* picture;
+    std::function<bool(wxDialog*)> wanted;
+    std::function<int(wxDialog*)> answer;
+  } dialogs[] = {
+      {0, -1, "new-project", [](wxDialog* d) { return dynamic_cast<NewProjectDialog*>(d) != nullptr; },
+       [&](wxDialog* d) {
+         auto* create = static_cast<NewProjectDialog*>(d);
+         create->fileText()->SetValue(wxString::FromUTF8(project.string()));
+         create->on_ok();
+         return create->GetReturnCode();
+       }},
+      {6, wxID_PREFERENCES, "preferences", [](wxDialog* d) { return dynamic_cast<Preferences*>(d) != nullptr; },
+       [](wxDialog*) { return wxID_CANCEL; }},
+  };
+  for (const auto& dialog : dialogs) {
+    SCOPED_TRACE(dialog.picture);
+    DialogLook look;
+    look.wanted = dialog.wanted;
+    look.answer = dialog.answer;
+    look.picture = "lang-" + code + "-" + dialog.picture;
+    look.Register();
+    wxMenu* menu = bar->GetMenu(dialog.menu);
+    wxMenuItem* item = dialog.id >= 0 ? menu->FindItem(dialog.id) : menu->GetMenuItems().front();
+    ASSERT_NE(item, nullptr);
+    OpenByClick(menu);
+    ASSERT_TRUE(test::PumpUntil([&] { return gtk.IsOpen(menu); }, 10000));
+    test::PumpEvents(5);
+    ASSERT_TRUE(item->IsEnabled()) << Plain(item->GetItemLabel()) << " is disabled";
+    ClickItem(menu, item);
+    EXPECT_TRUE(test::PumpUntil([&] { return look.opened > 0; }, 20000)) << "the dialog did not open";
+    look.Unregister();
+    seen.insert(seen.end(), look.seen.begin(), look.seen.end());
+    test::PumpEvents(5);
+  }
+  EXPECT_NE(GetKestrel()->controller->GetCurrent(), nullptr) << "Create made no project";
+  // The dialogs the program opened on its own (the first start's samples) and any message.
+  for (const auto& shown : test::ModalAnswers::Get().shown) {
+    seen.push_back({shown.kind + " " + shown.caption, Plain(shown.caption)});
+    seen.push_back({shown.kind + " " + shown.caption, Plain(shown.text)});
+  }
 
   std::vector<std::string> left;
   std::set<std::string> reported;
