@@ -101,6 +101,21 @@ test("every shipped translation keeps its text's placeholders", () => {
   }
 });
 
+test("every shipped catalogue translates every text of the template", () => {
+  const template = [...readPo(fs.readFileSync(POT, "utf8")).keys()];
+  for (const lang of fs.readdirSync(path.join(ROOT, "data", "locale"))) {
+    const po = path.join(ROOT, "data", "locale", lang, "LC_MESSAGES", "kestrel.po");
+    if (!fs.existsSync(po)) continue;
+    const text = fs.readFileSync(po, "utf8");
+    const translated = readPo(text);
+    // A fuzzy entry is one the translator has yet to confirm: msgfmt leaves it out.
+    const fuzzy = new Set([...text.matchAll(/#, [^\n]*fuzzy[^\n]*\n(?:#[^\n]*\n)*msgid "((?:[^"\\]|\\.)*)"/g)].map((m) => JSON.parse(`"${m[1]}"`)));
+    const missing = template.filter((id) => !translated.get(id) || fuzzy.has(id));
+    assert.deepStrictEqual(missing.slice(0, 20), [], `${lang} misses ${missing.length} texts of the template`);
+    assert.ok(complete(po), `msgcmp finds the ${lang} catalogue incomplete`);
+  }
+});
+
 test("a language is offered exactly when its catalogue is complete", () => {
   const shipped = fs.readdirSync(path.join(ROOT, "data", "locale"), { withFileTypes: true }).filter((e) => e.isDirectory()).map((e) => e.name);
   const offered = fs.readdirSync(path.join(TREE, "locale"), { withFileTypes: true }).filter((e) => e.isDirectory()).map((e) => e.name);
