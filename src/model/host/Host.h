@@ -50,8 +50,6 @@ class IFileDialogHost {
 // installs the real catalogue, without one the text stays as written.
 std::string Translate(const std::string& text);
 using TranslateFn = std::string (*)(const std::string&);
-// Marks a text for the template that is translated later, where it is shown.
-constexpr const char* N_(const char* text) { return text; }
 void SetTranslator(TranslateFn fn);
 
 }  // namespace kestrel

@@ -17,6 +17,9 @@ namespace kestrel {
 
 namespace {
 
+// Marks a text for the template that is translated later, where it is shown.
+constexpr const char* N_(const char* text) { return text; }
+
 const log::Logger& Log() { return log::GetLogger("Translator"); }
 
 using Json = Translator::Json;
