@@ -11,7 +11,7 @@ APT_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   nodejs npm
   xvfb xauth chromium ca-certificates sqlite3
-  libicu-dev gettext
+  libicu-dev gettext wx3.2-i18n
   librsvg2-bin fonts-dejavu-core icoutils openbox
   libssh-dev python3-pyftpdlib python3-asyncssh python3-bcrypt lftp openssh-client
   libqrencode-dev libpng-dev libzip-dev zbar-tools unzip

@@ -149,9 +149,9 @@ ProjectManagerPanel::ProjectManagerPanel(wxWindow* parent, IDEController* contro
     b->Disable();
     return b;
   };
-  btnDown_ = makeButton(ID_BTN_MOVE_DOWN, "movedown", "Move down");
-  btnUp_ = makeButton(ID_BTN_MOVE_UP, "moveup", "Move up");
-  btnDelete_ = makeButton(ID_BTN_DELETE, "delete", "Delete");
+  btnDown_ = makeButton(ID_BTN_MOVE_DOWN, "movedown", wxTRANSLATE("Move down"));
+  btnUp_ = makeButton(ID_BTN_MOVE_UP, "moveup", wxTRANSLATE("Move up"));
+  btnDelete_ = makeButton(ID_BTN_DELETE, "delete", wxTRANSLATE("Delete"));
 
   // A plain window of the line's colour: a themed separator ignores colours.
   auto* line = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 1));

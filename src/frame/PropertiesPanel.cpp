@@ -310,7 +310,8 @@ void PropertiesPanel::do_select(const Selection& selection, const std::string&) 
     }
   }
 
-  _categories["Common"] = pg->Append(new wxPropertyCategory("Common", "Common"));
+  // Groups are named in English (the toolbox files, the collapsed list) and shown translated.
+  _categories["Common"] = pg->Append(new wxPropertyCategory(W(Translate("Common")), "Common"));
   static const std::set<std::string> skipped = {"children",    "cached_js",       "cache_dirty",
                                                 "_controller", "expanded_pmp",    "cached_js_script_hash"};
   const std::string id = object->Id();
@@ -439,7 +440,8 @@ void PropertiesPanel::AddProperty(const std::string& label, const Json& value, c
   std::string group = Key(shadow, "group");
   if (group.empty()) group = "Common";
   auto cat = _categories.find(group);
-  if (cat == _categories.end()) cat = _categories.emplace(group, pg->Append(new wxPropertyCategory(W(group), W(group)))).first;
+  if (cat == _categories.end())
+    cat = _categories.emplace(group, pg->Append(new wxPropertyCategory(W(Translate(group)), W(group)))).first;
   pg->AppendIn(cat->second, row);
 
   const Json desc = Field(shadow, "desc");

@@ -96,7 +96,7 @@ void AppendCategory(std::string& out, const SampleCategory& c, const fs::path& r
   out += "]}";
 }
 
-std::string TranslateText(const std::string& s) { return s.empty() ? s : Translate(s); }
+std::string TranslateText(const TextFn& translate, const std::string& s) { return s.empty() ? s : translate(s); }
 
 const std::string& Text(const Json& object, const char* key) {
   const Json& v = object.at(key);
@@ -105,29 +105,30 @@ const std::string& Text(const Json& object, const char* key) {
 }
 
 // Throws std::exception on a document that is not the catalogue's form.
-SampleCategory ReadCategory(const Json& j, const fs::path& root, int depth = 0) {
+SampleCategory ReadCategory(const Json& j, const fs::path& root, const TextFn& translate, int depth = 0) {
   if (depth > MAX_JSON_DEPTH) throw std::invalid_argument("too deep");
   SampleCategory c;
-  c.name = TranslateText(Text(j, "name"));
-  c.description = TranslateText(Text(j, "description"));
+  c.name = TranslateText(translate, Text(j, "name"));
+  c.description = TranslateText(translate, Text(j, "description"));
   for (const Json& s : j.at("samples")) {
     std::string stored = Text(s, "path");
     std::replace(stored.begin(), stored.end(), '\\', '/');
     c.samples.push_back(
-        {Text(s, "name"), TranslateText(Text(s, "description")), (root / fs::path(stored).make_preferred()).string()});
+        {Text(s, "name"), TranslateText(translate, Text(s, "description")), (root / fs::path(stored).make_preferred()).string()});
   }
-  for (const Json& sub : j.at("subcategories")) c.subcategories.push_back(ReadCategory(sub, root, depth + 1));
+  for (const Json& sub : j.at("subcategories")) c.subcategories.push_back(ReadCategory(sub, root, translate, depth + 1));
   return c;
 }
 
-SampleCategory ReadCatalogue(const std::string& text, const fs::path& root) {
+}  // namespace
+
+SampleCategory ReadCatalogue(const std::string& text, const std::string& samplesDir, const TextFn& translate) {
+  const fs::path root(samplesDir);
   const Json j = ParseJson(text);
   if (!j.is_object() || !j.at("samples").is_array() || !j.at("subcategories").is_array())
     throw std::invalid_argument("not a catalogue");
-  return ReadCategory(j, root);
+  return ReadCategory(j, root, translate);
 }
-
-}  // namespace
 
 std::string Sample::Text() const { return Fmt("Sample: {} - {} ({})", name, description, path); }
 std::string SampleCategory::Text() const { return Fmt("Category: {} - {}", name, description); }
@@ -198,7 +199,7 @@ SampleCategory load(const std::string& samplesDir) {
   std::error_code ec;
   if (fs::exists(file, ec)) {
     try {
-      return ReadCatalogue(ReadWholeFile(file.string()), dir);
+      return ReadCatalogue(ReadWholeFile(file.string()), dir.string(), Translate);
     } catch (const std::exception& e) {
       Log().Warning(Fmt("The samples catalogue {} cannot be read ({}); scanning the samples folder.", file.string(),
                         e.what()));
@@ -208,14 +209,14 @@ SampleCategory load(const std::string& samplesDir) {
   const std::string text = CatalogueText(scanned, dir.string());
   if (!fs::is_directory(dir, ec)) {
     Log().Warning(Fmt("The samples folder {} is missing.", dir.string()));
-    return ReadCatalogue(text, dir);
+    return ReadCatalogue(text, dir.string(), Translate);
   }
   try {
     SafeSave(file.string(), text);
   } catch (const SaveError& e) {
     Log().Warning(Fmt("The samples catalogue cannot be written ({}); using the scan.", e.what()));
   }
-  return ReadCatalogue(text, dir);
+  return ReadCatalogue(text, dir.string(), Translate);
 }
 
 }  // namespace kestrel::samples

@@ -1,6 +1,7 @@
 // The catalogue of the sample projects of the installation: category folders
 // holding sample folders, described by samples.json in the samples folder.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,14 @@ std::string CatalogueText(const SampleCategory& root, const std::string& samples
 // Writes samples.json into `samplesDir` (the samples folder when empty).
 // Throws SaveError when it cannot.
 void save(const SampleCategory& root, const std::string& samplesDir = {});
+
+using TextFn = std::function<std::string(const std::string&)>;
+
+// The catalogue of a samples.json text, paths against `samplesDir`; category
+// names and every non-empty description go through `translate` (load passes
+// Translate; the build's text extraction a collector), sample names do not.
+// Throws std::exception on a text that is not a catalogue.
+SampleCategory ReadCatalogue(const std::string& text, const std::string& samplesDir, const TextFn& translate);
 
 // The catalogue, read from samples.json, which is made by a scan first when it
 // is missing or cannot be read. Texts other than sample names are translated.

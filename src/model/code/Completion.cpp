@@ -152,9 +152,8 @@ void CompletionModel::InitAutoComplete(const std::string& langDir, const Palette
       auto supers = yaml.superclasses.find(type);
       record.actypes = supers == yaml.superclasses.end() ? std::vector<std::string>{} : supers->second;
     }
-    std::optional<std::string> desc = row.size() > 3 && !row[3].empty()
-                                          ? std::optional<std::string>(Translate(row[3]))
-                                          : std::nullopt;
+    std::optional<std::string> desc = CompletionRowDesc(row);
+    if (desc) desc = Translate(*desc);
     std::optional<std::string> actype = row.size() > 2 ? NonEmpty(row[2]) : std::nullopt;
     record.acprops.Set(row[1], ACItem(desc, actype));
   }
@@ -236,6 +235,11 @@ AutoList CompletionModel::GetAutoList(const std::vector<std::string>& names,
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (std::size_t i = 0; i < keyed.size(); ++i) list.names[i] = std::move(keyed[i].second);
   return list;
+}
+
+std::optional<std::string> CompletionRowDesc(const std::vector<std::string>& row) {
+  if (row.size() > 3 && !row[3].empty()) return row[3];
+  return std::nullopt;
 }
 
 std::string CompletionDataDir() { return (std::filesystem::path(TarnBuild::INSTALL_DIR()) / "lang").string(); }

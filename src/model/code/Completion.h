@@ -77,6 +77,10 @@ class CompletionModel {
   AutoList GetAutoList(const std::vector<std::string>& names, const TarnObjectPtr& project) const;
 };
 
+// The description of an "autocomplete.csv" row as written (its fourth
+// field), which the completion shows translated; nothing when it has none.
+std::optional<std::string> CompletionRowDesc(const std::vector<std::string>& row);
+
 // The "lang" folder of the installation.
 std::string CompletionDataDir();
 

@@ -143,7 +143,7 @@ std::string CallTipFilePath() {
   return (std::filesystem::path(TarnBuild::INSTALL_DIR()) / "lang" / "strTable_English.txt").string();
 }
 
-CallTipMap LoadCallTips(const std::string& path) {
+CallTipMap LoadCallTips(const std::string& path, const std::function<std::string(const std::string&)>& translate) {
   CallTipMap tips;
   std::string text;
   try {
@@ -181,14 +181,14 @@ CallTipMap LoadCallTips(const std::string& path) {
     tip = std::string(TrimRightBlanks(tip));
     auto apostrophe = tip.find('\'');
     if (apostrophe != std::string::npos && apostrophe + 1 < tip.size())
-      tip = tip.substr(0, apostrophe + 1) + Translate(tip.substr(apostrophe + 1));
+      tip = tip.substr(0, apostrophe + 1) + translate(tip.substr(apostrophe + 1));
     tips[unicode::ToLower(split.symbols.front())] = std::move(tip);
   }
   return tips;
 }
 
 const CallTipMap& CALLTIPS() {
-  static const CallTipMap tips = LoadCallTips(CallTipFilePath());
+  static const CallTipMap tips = LoadCallTips(CallTipFilePath(), Translate);
   return tips;
 }
 

@@ -3,11 +3,14 @@
 // window opens; they live as long as the process.
 #pragma once
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "model/host/Host.h"
 
 namespace kestrel {
 
@@ -151,8 +154,10 @@ std::string CallTipFilePath();
 // Reads a call-tip file. Lines "<number> <keyword...>" numbered below 1000
 // are tips; 1000 and up are skipped. A missing file or a bad line is logged
 // and left out; the readable lines still load. Descriptions after the first
-// apostrophe are translated.
-CallTipMap LoadCallTips(const std::string& path);
+// apostrophe go through `translate` (Translate in the program; the build's
+// text extraction passes a collector).
+CallTipMap LoadCallTips(const std::string& path,
+                        const std::function<std::string(const std::string&)>& translate = Translate);
 // The call tips of the installation, read once on first use.
 const CallTipMap& CALLTIPS();
 

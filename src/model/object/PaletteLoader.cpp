@@ -65,41 +65,35 @@ bool IsEmptyContent(const Json& j) {
          (j.is_string() && j.get_ref<const std::string&>().empty());
 }
 
-void TranslateValue(Json& v) {
+void TranslateValue(Json& v, const TextFn& fn, const std::string& where) {
   if (v.is_string()) {
-    if (!v.get_ref<const std::string&>().empty()) v = Translate(v.get<std::string>());
+    if (!v.get_ref<const std::string&>().empty()) v = fn(v.get<std::string>(), where);
   } else if (v.is_array()) {
     for (auto& e : v)
-      if (e.is_string() && !e.get_ref<const std::string&>().empty()) e = Translate(e.get<std::string>());
+      if (e.is_string() && !e.get_ref<const std::string&>().empty()) e = fn(e.get<std::string>(), where);
   }
 }
 
 // Help texts, descriptions and enum labels are translated unless their shadow
 // says "i18n": false; anything else only when its shadow says "i18n": true.
-void TranslateMap(Json& map) {
+// `where` is the dotted name of the map, for the translators' notes.
+void TranslateMapAt(Json& map, const TextFn& fn, const std::string& where) {
   static const std::set<std::string> byDefault = {"_shorthelp", "_longhelp", "desc", "keys"};
   for (auto it = map.begin(); it != map.end(); ++it) {
+    const std::string here = where.empty() ? it.key() : where + "." + it.key();
     if (it.value().is_object()) {
-      TranslateMap(it.value());
+      TranslateMapAt(it.value(), fn, here);
       continue;
     }
     auto sh = map.find("_" + it.key());
     const Json* i18n = nullptr;
     if (sh != map.end() && sh->is_object() && sh->contains("i18n")) i18n = &(*sh)["i18n"];
     bool translate = byDefault.count(it.key()) ? !(i18n && *i18n == false) : (i18n && *i18n == true);
-    if (translate) TranslateValue(it.value());
+    if (translate) TranslateValue(it.value(), fn, here);
   }
 }
 
-void TranslateMeta(Json& meta) {
-  auto tip = [](Json& m) {
-    if (m.is_object() && m.contains("tooltip")) TranslateValue(m["tooltip"]);
-  };
-  if (meta.contains("categories") && meta["categories"].is_array())
-    for (auto& c : meta["categories"]) tip(c);
-  if (meta.contains("libraries") && meta["libraries"].is_object())
-    for (auto& l : meta["libraries"]) tip(l);
-}
+std::string Translated(const std::string& text, const std::string&) { return Translate(text); }
 
 std::string JoinLines(const Json& list, const char* sep) {
   std::string out;
@@ -228,6 +222,19 @@ class ClassMaker {
 
 }  // namespace
 
+void TranslateMap(Json& map, const TextFn& fn) { TranslateMapAt(map, fn, ""); }
+
+void TranslateMeta(Json& meta, const TextFn& fn) {
+  auto tip = [&](Json& m, const std::string& where) {
+    if (m.is_object() && m.contains("tooltip")) TranslateValue(m["tooltip"], fn, where + ".tooltip");
+  };
+  if (meta.contains("categories") && meta["categories"].is_array())
+    for (auto& c : meta["categories"])
+      tip(c, "categories." + (c.is_object() && c.contains("name") && c["name"].is_string() ? c["name"].get<std::string>() : ""));
+  if (meta.contains("libraries") && meta["libraries"].is_object())
+    for (auto& [name, l] : meta["libraries"].items()) tip(l, "libraries." + name);
+}
+
 std::vector<std::string> ToolboxFiles(const std::string& folder, const ToolboxLocations& where) {
   std::vector<std::string> files;
   std::error_code ec;
@@ -267,7 +274,7 @@ LoadedPalette loadpalette(const std::string& folder, const ToolboxLocations& whe
       continue;
     }
     if (fs::path(path).filename() == "Toolbox.json") {
-      TranslateMeta(data);
+      TranslateMeta(data, Translated);
       result.meta = std::move(data);
       continue;
     }
@@ -282,7 +289,7 @@ LoadedPalette loadpalette(const std::string& folder, const ToolboxLocations& whe
                          {{"name", name}, {"path", path}, {"error", "the name belongs to a built-in class"}}));
       continue;
     }
-    TranslateMap(data);
+    TranslateMap(data, Translated);
     data["_path"] = fs::path(path).parent_path().string();
     auto same = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == name; });
     if (same != entries.end()) {

@@ -1,7 +1,9 @@
 // Turns the toolbox definition files into the palette (type name -> class)
 // and the meta map (the content of "Toolbox.json": "categories", "libraries").
 #pragma once
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "model/host/Host.h"
 #include "model/object/PaletteClass.h"
@@ -29,6 +31,19 @@ struct LoadedPalette {
 // order; an entry on such a base fails with it). Content that is not a map
 // is a format error; null and empty content are skipped silently.
 LoadedPalette loadpalette(const std::string& folder, const ToolboxLocations& where, IHost* host);
+
+// What a toolbox text is shown as: `fn` gets the text and where it stands
+// (dotted field names, "_position.keys"), and answers its replacement.
+using TextFn = std::function<std::string(const std::string& text, const std::string& where)>;
+
+// The rule of which texts of a toolbox entry are shown translated, applied
+// through `fn` (loadpalette passes Translate; the build's extraction of the
+// translatable texts passes a collector): "_shorthelp", "_longhelp", "desc"
+// and "keys" at any depth unless their shadow says "i18n": false, any other
+// field whose shadow says "i18n": true. Non-empty texts and list items only.
+void TranslateMap(Json& entry, const TextFn& fn);
+// The same for "Toolbox.json": the tooltips of its categories and libraries.
+void TranslateMeta(Json& meta, const TextFn& fn);
 
 // The files loadpalette reads, in reading order.
 std::vector<std::string> ToolboxFiles(const std::string& folder, const ToolboxLocations& where);

@@ -17,6 +17,9 @@ namespace kestrel {
 
 namespace {
 
+// Marks a text for the template that is translated later, where it is shown.
+constexpr const char* N_(const char* text) { return text; }
+
 const log::Logger& Log() { return log::GetLogger("Translator"); }
 
 using Json = Translator::Json;
@@ -392,7 +395,7 @@ std::string Translator::Answer(Json answer) {
       for (const auto& m : error) messages.push_back(m.is_string() ? m.get<std::string>() : m.dump());
     else if (error.is_string())
       messages.push_back(error.get<std::string>());
-    TranslatorError e("An unexpected error occurred while translating.  Your code may contain a syntax error.",
+    TranslatorError e(N_("An unexpected error occurred while translating.  Your code may contain a syntax error."),
                       ErrorText(error), std::move(messages));
     Log().Error(e.what());
     throw e;

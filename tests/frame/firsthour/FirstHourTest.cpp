@@ -1,8 +1,6 @@
 // The main window as a user meets it in the first hour: under a window
 // manager, menus opened by a click or Alt and a letter, closed and started
 // again on the same stored settings.
-#include <dlfcn.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -18,9 +16,9 @@
 #include <wx/webview.h>
 
 #include "FrameFixture.h"
+#include "MenuInput.h"
 #include "WxTestSupport.h"
 #include "core/base/AppContext.h"
-#include "core/base/ChildProcess.h"
 #include "core/dialogs/ClipboardMessageDialog.h"
 #include "core/dialogs/WxHost.h"
 #include "editors/CodeEditor.h"
@@ -42,62 +40,7 @@ namespace fs = std::filesystem;
 namespace kestrel::test {
 namespace {
 
-// Debian's openbox on this test program's own display, up before the first test.
-class WindowManager : public ::testing::Environment {
- public:
-  void SetUp() override {
-    bool found = false;
-    for (const char* dir : {"/usr/bin", "/usr/local/bin"}) found |= fs::exists(fs::path(dir) / "openbox");
-    if (!found) return;
-    const fs::path ready = fs::temp_directory_path() / ("openbox-ready-" + std::to_string(getpid()));
-    fs::remove(ready);
-    ChildOptions o;
-    o.argv = {"openbox", "--sm-disable", "--startup", "touch " + ready.string()};
-    o.pipeStdout = false;
-    wm_ = ChildProcess::Spawn(o);
-    for (int waited = 0; !fs::exists(ready) && waited < 60000; waited += 20) wxMilliSleep(20);
-    up = fs::exists(ready);
-    fs::remove(ready);
-  }
-  void TearDown() override {
-    if (wm_) wm_->Terminate();
-  }
-  static inline bool up = false;
-
- private:
-  std::unique_ptr<ChildProcess> wm_;
-};
 const auto* const kWindowManager = ::testing::AddGlobalTestEnvironment(new WindowManager);
-
-// The few toolkit calls that tell where an open menu's popup and items are.
-struct Gtk {
-  using Widget = void*;
-  Widget (*toplevel)(Widget) = reinterpret_cast<Widget (*)(Widget)>(dlsym(RTLD_DEFAULT, "gtk_widget_get_toplevel"));
-  int (*mapped)(Widget) = reinterpret_cast<int (*)(Widget)>(dlsym(RTLD_DEFAULT, "gtk_widget_get_mapped"));
-  int (*height)(Widget) = reinterpret_cast<int (*)(Widget)>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocated_height"));
-  int (*width)(Widget) = reinterpret_cast<int (*)(Widget)>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocated_width"));
-  int (*translate)(Widget, Widget, int, int, int*, int*) = reinterpret_cast<int (*)(Widget, Widget, int, int, int*, int*)>(
-      dlsym(RTLD_DEFAULT, "gtk_widget_translate_coordinates"));
-  void* (*window)(Widget) = reinterpret_cast<void* (*)(Widget)>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
-  int (*origin)(void*, int*, int*) = reinterpret_cast<int (*)(void*, int*, int*)>(dlsym(RTLD_DEFAULT, "gdk_window_get_origin"));
-  bool ok() const { return toplevel && mapped && height && width && translate && window && origin; }
-
-  Widget Popup(wxMenu* menu) const { return toplevel(menu->m_menu); }
-  bool IsOpen(wxMenu* menu) const { return mapped(Popup(menu)) != 0; }
-  // The popup on the screen.
-  wxRect PopupRect(wxMenu* menu) const {
-    Widget popup = Popup(menu);
-    int x = 0, y = 0;
-    origin(window(popup), &x, &y);
-    return {x, y, width(popup), height(popup)};
-  }
-  // An item within its popup.
-  wxRect ItemRect(wxMenu* menu, wxMenuItem* item) const {
-    int x = 0, y = 0;
-    translate(item->GetMenuItem(), Popup(menu), 0, 0, &x, &y);
-    return {x, y, width(item->GetMenuItem()), height(item->GetMenuItem())};
-  }
-};
 
 // The design surface shows the page's white form, not the grey of the view
 // behind it: read from the screen as it is.
@@ -236,7 +179,7 @@ class FirstHourTest : public FrameTest {
     sim.MouseClick();
     PumpEvents(5);
   }
-  Gtk gtk;
+  GtkMenus gtk;
 };
 
 TEST_F(FirstHourTest, WindowOpensAtTheDefaultFirstThenWhereItWas) {

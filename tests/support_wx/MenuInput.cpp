@@ -1,0 +1,84 @@
+#include "MenuInput.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include <wx/menu.h>
+#include <wx/utils.h>
+
+#include "core/base/ChildProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace kestrel::test {
+
+WindowManager::WindowManager() = default;
+WindowManager::~WindowManager() = default;
+
+void WindowManager::SetUp() {
+  bool found = false;
+  for (const char* dir : {"/usr/bin", "/usr/local/bin"}) found |= fs::exists(fs::path(dir) / "openbox");
+  if (!found) return;
+  const fs::path ready = fs::temp_directory_path() / ("openbox-ready-" + std::to_string(getpid()));
+  fs::remove(ready);
+  ChildOptions o;
+  o.argv = {"openbox", "--sm-disable", "--startup", "touch " + ready.string()};
+  o.pipeStdout = false;
+  wm_ = ChildProcess::Spawn(o);
+  for (int waited = 0; !fs::exists(ready) && waited < 60000; waited += 20) wxMilliSleep(20);
+  up = fs::exists(ready);
+  fs::remove(ready);
+}
+
+void WindowManager::TearDown() {
+  if (wm_) wm_->Terminate();
+}
+
+template <class F>
+static F Lookup(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+}
+
+GtkMenus::GtkMenus()
+    : toplevel_(Lookup<Widget (*)(Widget)>("gtk_widget_get_toplevel")),
+      mapped_(Lookup<int (*)(Widget)>("gtk_widget_get_mapped")),
+      height_(Lookup<int (*)(Widget)>("gtk_widget_get_allocated_height")),
+      width_(Lookup<int (*)(Widget)>("gtk_widget_get_allocated_width")),
+      translate_(Lookup<int (*)(Widget, Widget, int, int, int*, int*)>("gtk_widget_translate_coordinates")),
+      window_(Lookup<void* (*)(Widget)>("gtk_widget_get_window")),
+      origin_(Lookup<int (*)(void*, int*, int*)>("gdk_window_get_origin")),
+      allocation_(Lookup<void (*)(Widget, int*)>("gtk_widget_get_allocation")) {}
+
+bool GtkMenus::ok() const {
+  return toplevel_ && mapped_ && height_ && width_ && translate_ && window_ && origin_ && allocation_;
+}
+
+GtkMenus::Widget GtkMenus::Popup(wxMenu* menu) const { return toplevel_(menu->m_menu); }
+
+bool GtkMenus::IsOpen(wxMenu* menu) const { return mapped_(Popup(menu)) != 0; }
+
+wxRect GtkMenus::PopupRect(wxMenu* menu) const {
+  Widget popup = Popup(menu);
+  int x = 0, y = 0;
+  origin_(window_(popup), &x, &y);
+  return {x, y, width_(popup), height_(popup)};
+}
+
+wxRect GtkMenus::ItemRect(wxMenu* menu, wxMenuItem* item) const {
+  int x = 0, y = 0;
+  translate_(item->GetMenuItem(), Popup(menu), 0, 0, &x, &y);
+  return {x, y, width_(item->GetMenuItem()), height_(item->GetMenuItem())};
+}
+
+wxRect GtkMenus::TitleRect(wxMenu* menu) const {
+  // The title item draws in its parent's window; its allocation is relative to that.
+  int x = 0, y = 0, box[4] = {0, 0, 0, 0};
+  origin_(window_(menu->m_owner), &x, &y);
+  allocation_(menu->m_owner, box);
+  return {x + box[0], y + box[1], box[2], box[3]};
+}
+
+}  // namespace kestrel::test
