@@ -68,7 +68,7 @@ class AppStart : public ::testing::Test {
     fs::create_symlink(test::InstallTree() / "node" / "bin" / "node", install.path() / "node" / "bin" / "node");
     fs::create_symlink(test::DataDir() / "node" / "local-server.js", install.path() / "node" / "local-server.js");
     fs::create_symlink(test::InstallTree() / "images", install.path() / "images");
-    fs::create_symlink(test::DataDir() / "locale", install.path() / "locale");
+    fs::create_symlink(test::InstallTree() / "locale", install.path() / "locale");
     install.Write("kestrel.install", "x");
     install.Write("cacert.pem", "certificates");
     Service(SERVICE_OK);
@@ -370,7 +370,7 @@ TEST_F(AppStart, StoredLanguageChoosesCatalogueAndLocale) {
 
 TEST(Language, CatalogueFromStoredSettingEnvironmentOrNothing) {
   test::TempDir locale;
-  locale.Write("fr/LC_MESSAGES/kestrel.mo", test::ReadFile(test::DataDir() / "locale/fr/LC_MESSAGES/kestrel.mo"));
+  locale.Write("fr/LC_MESSAGES/kestrel.mo", test::ReadFile(test::InstallTree() / "locale/fr/LC_MESSAGES/kestrel.mo"));
   struct Case {
     std::string stored;
     std::map<std::string, std::string> env;
