@@ -1,11 +1,16 @@
 #include "frame/MainFrame.h"
 
+#include <chrono>
 #include <filesystem>
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/display.h>
 #include <wx/iconbndl.h>
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
 
 #include "core/base/ChildProcess.h"
 #include "core/base/TarnBuild.h"
@@ -173,9 +178,33 @@ void MainFrame::MakeViews() {
   controller.append_panel("work", Work);
 }
 
+namespace {
+// Whether the window server shows the window: a dialog mapped before its
+// parent is placed by the window manager as if it had none.
+bool OnScreen(wxWindow* w) {
+#ifdef __WXGTK__
+  GtkWidget* widget = static_cast<GtkWidget*>(w->GetHandle());
+  GdkWindow* window = widget ? gtk_widget_get_window(widget) : nullptr;
+  return window && !(gdk_window_get_state(window) & GDK_WINDOW_STATE_WITHDRAWN);
+#else
+  return w->IsShownOnScreen();
+#endif
+}
+}  // namespace
+
 void MainFrame::OnStart(wxIdleEvent& event) {
   event.Skip();
   if (started_) return;
+  if (projfile.empty() && IsShown() && !OnScreen(this)) {
+    // The samples dialog is centred on the window: wait until it is there,
+    // though never for long.
+    const auto now = std::chrono::steady_clock::now();
+    if (!startWait_) startWait_ = now;
+    if (now - *startWait_ < std::chrono::seconds(10)) {
+      event.RequestMore();
+      return;
+    }
+  }
   started_ = true;
   Unbind(wxEVT_IDLE, &MainFrame::OnStart, this);
   if (!projfile.empty() && controller.OpenProject(projfile)) {

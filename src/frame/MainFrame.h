@@ -8,6 +8,7 @@
 // function (`commands`); commands of features built elsewhere start as
 // entries that only log, and their owners replace them.
 #pragma once
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -234,6 +235,7 @@ class MainFrame : public wxFrame, public IFrameServices {
   std::map<int, int> itemRule_;
   bool inStatus_ = false;
   bool started_ = false;
+  std::optional<std::chrono::steady_clock::time_point> startWait_;
   std::vector<std::pair<std::string, int>> shownRecent_;  // what the File menu lists
   // Where the restored window belongs until a window manager has placed it.
   wxPoint placeWanted_;
