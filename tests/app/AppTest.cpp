@@ -82,6 +82,7 @@ class AppStart : public ::testing::Test {
     TarnConfig::SetStoreFile(store);
     TarnConfig::SetCredentialStore(credentials);
     ::unsetenv("LANGUAGE");
+    wxTranslations::Set(nullptr);  // each start chooses its language afresh
     // The program's own start limits, with room for a loaded machine.
     TheApp().toolServiceLimit = std::chrono::seconds(120);
     TheApp().staticServerLimit = std::chrono::seconds(120);
