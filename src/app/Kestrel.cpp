@@ -336,6 +336,7 @@ void Kestrel::SetLocale(int fromI18n) {
     wxLogNull quiet;  // a locale the system lacks is no reason to stop
     locale_->Init(lang, wxLOCALE_DONT_LOAD_DEFAULT);
   }
+  LetGettextFollowLanguage();  // a system without the language's locale still gets GTK's texts in it
   wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxString::FromUTF8((fs::current_path() / "localewx").string()));
   if (auto* t = wxTranslations::Get()) t->AddStdCatalog();
 }

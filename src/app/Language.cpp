@@ -1,6 +1,8 @@
 #include "app/Language.h"
 
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include <wx/intl.h>
@@ -70,6 +72,13 @@ int ChooseLocaleLanguage(int fromI18n, const std::string& setting, int systemLan
       if (const wxLanguageInfo* info = wxLocale::FindLanguageInfo(wxString::FromUTF8(shorter))) lang = info->Language;
   }
   return lang;
+}
+
+void LetGettextFollowLanguage() {
+#ifdef LC_MESSAGES
+  const char* now = std::setlocale(LC_MESSAGES, nullptr);
+  if (now && (std::strcmp(now, "C") == 0 || std::strcmp(now, "POSIX") == 0)) std::setlocale(LC_MESSAGES, "C.UTF-8");
+#endif
 }
 
 }  // namespace kestrel

@@ -26,4 +26,9 @@ I18nResult i18n(const std::string& storedLanguage, const std::string& localeDir,
 // country is reduced to its language when the toolkit knows that.
 int ChooseLocaleLanguage(int fromI18n, const std::string& setting, int systemLanguage);
 
+// Moves the messages category from the plain C locale to C.UTF-8: gettext
+// ignores LANGUAGE in the C locale, and GTK's own texts (stock buttons, the
+// file chooser) come through gettext. Other locales are left as they are.
+void LetGettextFollowLanguage();
+
 }  // namespace kestrel

@@ -8,6 +8,7 @@
 
 #include <wx/menu.h>
 #include <wx/utils.h>
+#include <wx/window.h>
 
 #include "core/base/ChildProcess.h"
 
@@ -79,6 +80,30 @@ wxRect GtkMenus::TitleRect(wxMenu* menu) const {
   origin_(window_(menu->m_owner), &x, &y);
   allocation_(menu->m_owner, box);
   return {x + box[0], y + box[1], box[2], box[3]};
+}
+
+std::vector<std::string> DrawnLabels(wxWindow* window) {
+  using Widget = void*;
+  using Each = void (*)(Widget, void*);
+  static const auto isA = Lookup<int (*)(Widget, unsigned long)>("g_type_check_instance_is_a");
+  static const auto labelType = Lookup<unsigned long (*)()>("gtk_label_get_type");
+  static const auto containerType = Lookup<unsigned long (*)()>("gtk_container_get_type");
+  static const auto text = Lookup<const char* (*)(Widget)>("gtk_label_get_text");
+  static const auto visible = Lookup<int (*)(Widget)>("gtk_widget_get_visible");
+  static const auto forall = Lookup<void (*)(Widget, Each, void*)>("gtk_container_forall");
+  std::vector<std::string> out;
+  if (!isA || !labelType || !containerType || !text || !visible || !forall || !window->GetHandle()) return out;
+  struct Walk {
+    std::vector<std::string>* out;
+    static void Visit(Widget w, void* data) {
+      auto* walk = static_cast<Walk*>(data);
+      if (!visible(w)) return;
+      if (isA(w, labelType()) && text(w) && *text(w)) walk->out->push_back(text(w));
+      if (isA(w, containerType())) forall(w, &Walk::Visit, walk);
+    }
+  } walk{&out};
+  Walk::Visit(window->GetHandle(), &walk);
+  return out;
 }
 
 }  // namespace kestrel::test

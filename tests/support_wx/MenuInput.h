@@ -1,14 +1,18 @@
 // Menus opened by real input: Debian's openbox on the test program's own
 // display (GTK menus open from synthetic input only under a window manager),
-// and the few toolkit calls that tell where an open menu's popup and items are.
+// and the few toolkit calls that tell where an open menu's popup and items are,
+// and what GTK itself draws in a widget.
 #pragma once
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/gdicmn.h>
 
 class wxMenu;
 class wxMenuItem;
+class wxWindow;
 
 namespace kestrel {
 class ChildProcess;
@@ -55,5 +59,10 @@ class GtkMenus {
   int (*origin_)(void*, int*, int*);
   void (*allocation_)(Widget, int*);  // GtkAllocation: x, y, width, height
 };
+
+// The texts of the visible GTK labels inside a window's own widget. A stock
+// button's label is drawn by GTK from its own catalogue, not from the text the
+// toolkit keeps for the button.
+std::vector<std::string> DrawnLabels(wxWindow* window);
 
 }  // namespace kestrel::test

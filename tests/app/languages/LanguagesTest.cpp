@@ -1,7 +1,7 @@
 // The program in French, German and Spanish: the main window, each of its
 // menus opened by a click on its title, "Create a Project" opened from the
 // File menu and Preferences from the Tools menu show no English text left. A text is English left when it is a message
-// of the template (or of the toolkit's catalogue) whose translation in the
+// of the template (or of the toolkit's or GTK's catalogue) whose translation in the
 // language differs from it; a text the language writes the same ("OK",
 // "JavaScript") is not.
 #include <gtest/gtest.h>
@@ -76,6 +76,7 @@ void Collect(wxWindow* w, const std::string& where, std::vector<Seen>& out) {
       for (int column = 0; column < std::max(1, list->GetColumnCount()); ++column) add(list->GetItemText(row, column));
   } else if (auto* control = dynamic_cast<wxControl*>(w)) {
     add(control->GetLabelText());
+    for (const auto& drawn : test::DrawnLabels(w)) add(wxString::FromUTF8(drawn));
   }
   if (auto* book = dynamic_cast<wxBookCtrlBase*>(w))
     for (size_t i = 0; i < book->GetPageCount(); ++i) add(book->GetPageText(i));
@@ -182,6 +183,16 @@ class Languages : public ::testing::TestWithParam<const char*> {
     EXPECT_TRUE(fs::exists(wxstd)) << wxstd << ": the toolkit's catalogues (scripts/deps.sh) are missing";
     if (fs::exists(wxstd))
       for (const auto& e : test::ReadMo(wxstd)) english[Plain(e.msgid)].insert(Plain(e.msgstr));
+    // GTK's own texts (stock buttons): "_" marks the mnemonic, a context ends at \x04.
+    const fs::path gtk30 = fs::path("/usr/share/locale") / code / "LC_MESSAGES" / "gtk30.mo";
+    EXPECT_TRUE(fs::exists(gtk30)) << gtk30 << ": GTK's catalogues are missing";
+    auto gtkPlain = [](std::string s) {
+      if (auto context = s.find('\x04'); context != std::string::npos) s.erase(0, context + 1);
+      if (auto mnemonic = s.find('_'); mnemonic != std::string::npos) s.erase(mnemonic, 1);
+      return Plain(s);
+    };
+    if (fs::exists(gtk30))
+      for (const auto& e : test::ReadMo(gtk30)) english[gtkPlain(e.msgid)].insert(gtkPlain(e.msgstr));
     return english;
   }
 
