@@ -206,7 +206,10 @@ std::vector<std::string> Save(TarnObject& project, const std::string& fileName) 
   project.StoreValue("filename", "");
 
   Persisted persisted = _persist(project);
-  const std::string projectText = DumpJson(persisted.record, KeyOrder::Sorted, PlatformLineEnd());
+  std::error_code sizeError;
+  const auto lastSize = fs::file_size(fileName, sizeError);
+  const std::string projectText = DumpJson(persisted.record, KeyOrder::Sorted, PlatformLineEnd(),
+                                           sizeError ? 0 : static_cast<size_t>(lastSize + lastSize / 8));
 
   // Everything is formed and checked before the first write.
   std::vector<PendingFile> pending;

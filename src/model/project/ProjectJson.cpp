@@ -218,8 +218,9 @@ std::string FloatText(double value) {
   return out;
 }
 
-std::string DumpJson(const Json& value, KeyOrder order, std::string_view lineEnd) {
+std::string DumpJson(const Json& value, KeyOrder order, std::string_view lineEnd, size_t expectedSize) {
   Writer w{order, lineEnd, {}};
+  w.out.reserve(expectedSize);
   w.Write(value, 0);
   return std::move(w.out);
 }

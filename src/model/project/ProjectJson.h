@@ -23,9 +23,11 @@ std::string_view PlatformLineEnd();
 // The value in the files' layout; no line end after the last character.
 // Sorted: keys by code point at every level (project and external files);
 // AsStored: keys in map order (exported forms).
-// Throws std::invalid_argument for a text that is not UTF-8.
+// Throws std::invalid_argument for a text that is not UTF-8. `expectedSize`
+// (the size of the file written last time, say) is room taken at once, so a
+// large text is not copied over and over as it grows.
 std::string DumpJson(const Json& value, KeyOrder order = KeyOrder::Sorted,
-                     std::string_view lineEnd = PlatformLineEnd());
+                     std::string_view lineEnd = PlatformLineEnd(), size_t expectedSize = 0);
 
 // Appends a JSON string literal: printable ASCII as it is, the usual short
 // escapes, everything else as \u escapes (surrogate pairs above U+FFFF).

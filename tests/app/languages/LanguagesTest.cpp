@@ -22,13 +22,11 @@
 
 #include "Catalogues.h"
 #include "MenuInput.h"
+#include "ProgramInstallation.h"
 #include "TestSupport.h"
 #include "WxTestSupport.h"
 #include "app/Kestrel.h"
 #include "core/base/SafeSave.h"
-#include "core/base/TarnBuild.h"
-#include "core/config/CredentialStore.h"
-#include "core/config/TarnConfig.h"
 #include "core/controller/IDEController.h"
 #include "dialogs/NewProjectDialog.h"
 #include "dialogs/Preferences.h"
@@ -138,23 +136,8 @@ class Languages : public ::testing::TestWithParam<const char*> {
   void SetUp() override {
     if (!test::WindowManager::up) GTEST_SKIP() << "no window manager (openbox) on this machine";
     ASSERT_TRUE(gtk.ok());
-    fs::create_directories(install.path() / "node" / "bin");
-    fs::create_symlink(test::InstallTree() / "node" / "bin" / "node", install.path() / "node" / "bin" / "node");
-    fs::create_symlink(test::DataDir() / "node" / "local-server.js", install.path() / "node" / "local-server.js");
-    for (const char* folder : {"images", "locale", "toolbox", "lang", "tarn", "jsutils", "samples"})
-      fs::create_symlink(test::InstallTree() / folder, install.path() / folder);
-    install.Write("kestrel.install", "x");
-    install.Write("cacert.pem", "certificates");
-    install.Write("node/tarnserve.js", "process.stdout.write('54321\\n'); setInterval(() => {}, 1000);\n");
-    saved_ = TarnBuild::Current();
-    BuildConstants c;
-    c.LEVEL = TarnBuild::REL;
-    c.FROZEN = true;
-    c.INSTALL_DIR = install.str();
-    c.SAMPLES_DIR = install.str() + "/samples";
-    TarnBuild::OverrideForTest(c);
-    TarnConfig::SetStoreFile((home.path() / "Kestrel.conf").string());
-    TarnConfig::SetCredentialStore(std::make_shared<MemoryCredentialStore>());
+    program = std::make_unique<test::ProgramInstallation>(
+        std::initializer_list<const char*>{"images", "locale", "toolbox", "lang", "tarn", "jsutils", "samples"});
     ::unsetenv("LANGUAGE");
     cwd_ = fs::current_path();
   }
@@ -162,9 +145,7 @@ class Languages : public ::testing::TestWithParam<const char*> {
     if (auto* top = GetKestrel()->GetTopWindow()) top->Close(true);
     test::PumpEvents();
     GetKestrel()->Shutdown();
-    TarnConfig::SetStoreFile("");
-    TarnConfig::SetCredentialStore(nullptr);
-    TarnBuild::OverrideForTest(saved_);
+    program.reset();
     ::unsetenv("LANGUAGE");
     fs::current_path(cwd_);  // the open project moved it into its folder, which goes with `home`
   }
@@ -217,8 +198,7 @@ class Languages : public ::testing::TestWithParam<const char*> {
     test::PumpUntil([&] { return !gtk.IsOpen(menu); });
   }
 
-  test::TempDir install, home;
-  BuildConstants saved_;
+  std::unique_ptr<test::ProgramInstallation> program;
   fs::path cwd_;
   test::GtkMenus gtk;
 };
@@ -228,7 +208,7 @@ TEST_P(Languages, NoEnglishTextLeftInTheWindowItsMenusAndPreferences) {
   ASSERT_TRUE(fs::exists(test::InstallTree() / "locale" / code / "LC_MESSAGES" / "kestrel.mo"))
       << code << " is not offered: its catalogue misses texts of the template (see the build's message)";
   const Translations english = Load(code);
-  home.Write("Kestrel.conf", "version=4\nlanguage=" + code + "\n");
+  program->home.Write("Kestrel.conf", "version=4\nlanguage=" + code + "\n");
 
   {
     test::LogCapture capture(log::Level::Warning);
@@ -268,7 +248,7 @@ TEST_P(Languages, NoEnglishTextLeftInTheWindowItsMenusAndPreferences) {
 
   // File > New Project, clicked: "Create a Project" makes a project, so that
   // Tools > Preferences, clicked next, works on it.
-  const fs::path project = home.path() / "Shop.project";
+  const fs::path project = program->home.path() / "Shop.project";
   const struct {
     int menu, id;
     const char* picture;

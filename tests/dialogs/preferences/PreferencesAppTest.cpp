@@ -8,13 +8,11 @@
 #include <wx/modalhook.h>
 #include <wx/textctrl.h>
 
+#include "ProgramInstallation.h"
 #include "TestSupport.h"
 #include "WxTestSupport.h"
 #include "app/Kestrel.h"
-#include "core/base/TarnBuild.h"
-#include "core/config/CredentialStore.h"
 #include "core/config/Settings.h"
-#include "core/config/TarnConfig.h"
 #include "core/controller/IDEController.h"
 #include "deploy/net/LocalServer.h"
 #include "dialogs/Preferences.h"
@@ -49,36 +47,13 @@ class PreferencesUser : public wxModalDialogHook {
 
 class PreferencesInApp : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fs::create_directories(install.path() / "node" / "bin");
-    fs::create_symlink(test::InstallTree() / "node" / "bin" / "node", install.path() / "node" / "bin" / "node");
-    fs::create_symlink(test::DataDir() / "node" / "local-server.js", install.path() / "node" / "local-server.js");
-    for (const char* folder : {"images", "locale", "toolbox", "lang", "tarn", "jsutils"})
-      fs::create_symlink(test::InstallTree() / folder, install.path() / folder);
-    install.Write("kestrel.install", "x");
-    install.Write("cacert.pem", "certificates");
-    install.Write("node/tarnserve.js", "process.stdout.write('54321\\n'); setInterval(() => {}, 1000);\n");
-    saved_ = TarnBuild::Current();
-    BuildConstants c;
-    c.LEVEL = TarnBuild::REL;
-    c.FROZEN = true;
-    c.INSTALL_DIR = install.str();
-    c.SAMPLES_DIR = install.str() + "/samples";
-    TarnBuild::OverrideForTest(c);
-    TarnConfig::SetStoreFile((home.path() / "Kestrel.conf").string());
-    TarnConfig::SetCredentialStore(std::make_shared<MemoryCredentialStore>());
-  }
   void TearDown() override {
     if (auto* top = GetKestrel()->GetTopWindow()) top->Close(true);
     test::PumpEvents();
     GetKestrel()->Shutdown();
-    TarnConfig::SetStoreFile("");
-    TarnConfig::SetCredentialStore(nullptr);
-    TarnBuild::OverrideForTest(saved_);
   }
 
-  test::TempDir install, home;
-  BuildConstants saved_;
+  test::ProgramInstallation program{"images", "locale", "toolbox", "lang", "tarn", "jsutils"};
 };
 
 TEST_F(PreferencesInApp, ToolsPreferencesAppliesOnOk) {
@@ -90,7 +65,7 @@ TEST_F(PreferencesInApp, ToolsPreferencesAppliesOnOk) {
   const std::string oldFolder = app.local_server->folder();
   // The command works on an open project.
   app.controller->NewProject(app.controller->palette.FirstOfLevel(TarnLoader::PAL_PROJECT),
-                             (home.path() / "Shop.project").string(),
+                             (program.home.path() / "Shop.project").string(),
                              {{"language", "JavaScript"}, {"defaultformsize", "320x480"}});
   ASSERT_NE(app.controller->GetCurrent(), nullptr);
 
