@@ -147,6 +147,11 @@ test("errors come back as texts with their line numbers", async (t) => {
     ["JavaScript block never closed", "JavaScript\nvar a;", [1]],
     ["Loop with conditions at both ends", "Do While a\nLoop Until b", [2]],
     ["Const without value", "Const A", [1]],
+    // A class's name is one no other module declaration may take, in any case.
+    ["a variable named like a Class", "Class T\nEnd Class\nDim o, t", [3]],
+    ["a Class named like a variable in a block", "If x Then\n  Dim t\nEnd If\nClass T\nEnd Class", [4]],
+    ["a Class named like a Function", "Function G()\nEnd Function\nClass g\nEnd Class", [3]],
+    ["two Classes of one name", "Class T\nEnd Class\nClass t\nEnd Class", [3]],
   ];
   for (const [name, basic, lines] of CASES) {
     await t.test(name, () => {

@@ -56,6 +56,7 @@ class Emitter {
   }
 
   program(node) {
+    this.checkClassNames(node.body);
     const first = node.body.find((s) => s.type !== "Comment");
     let text = this.block(node.body);
     // Names the module assigns without a Dim are module variables: declared
@@ -66,6 +67,34 @@ class Emitter {
     if (first && first.type === "Option" && first.explicit) text = `"use strict";\n${text}`;
     // A lone line keeps its exact end: the line check matches on it.
     return text && !this.fragment ? text + "\n" : text;
+  }
+
+  // A Class cannot share its name with another Class, a Sub or Function or
+  // a variable or constant of the module (BASIC names ignore case): the
+  // script would not load. The later declaration is the error.
+  checkClassNames(body) {
+    const classes = new Set(body.filter((n) => n.type === "Class").map((n) => n.lower));
+    if (!classes.size) return;
+    const declared = [];
+    const level = (nodes) => {
+      for (const n of nodes || []) {
+        if (n.type === "Class" || n.type === "Procedure") declared.push({ lower: n.lower, name: n.name, line: n.line });
+        if (n.type === "Class" || n.type === "Procedure") continue;
+        if (n.type === "Dim" && (n.kind === "dim" || n.kind === "const"))
+          for (const v of n.vars) declared.push({ lower: v.lower, name: v.name, line: v.line });
+        for (const inner of [n.body, n.elseBody, n.catchBody, n.finallyBody, n.leading]) level(inner);
+        for (const b of n.branches || []) level(b.body);
+        for (const c of n.cases || []) level(c.body);
+      }
+    };
+    level(body);
+    declared.sort((a, b) => a.line - b.line);
+    const seen = new Set();
+    for (const d of declared) {
+      if (!classes.has(d.lower)) continue;
+      if (seen.has(d.lower)) this.error(d.line, `Name redefined: '${d.name}'`);
+      seen.add(d.lower);
+    }
   }
 
   // Statements, one or more lines each; a trailing comment joins the line before it.

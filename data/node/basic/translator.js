@@ -39,6 +39,12 @@ const NO_MEANING = new Set(["jsstring", "serverstorage", "element"]);
 const PAGE_OBJECTS = new Set([...words.VB_UKW4.map((w) => w.toLowerCase()), "location", "localstorage", "sessionstorage", "serverstorage"]);
 const SHADOWABLE = new Set([...BUILTINS.keys()].filter((k) => !PAGE_OBJECTS.has(k)));
 
+// JavaScript's reserved words that BASIC allows as names (Dim delete): such
+// a name is written with a "$" after it, as a shadowing variable is.
+const JS_RESERVED = new Set(["break", "catch", "continue", "debugger", "default", "delete", "enum", "export", "extends",
+  "finally", "implements", "import", "in", "instanceof", "interface", "package", "protected", "return", "static", "super",
+  "switch", "this", "throw", "try", "typeof", "var", "void", "yield", "await"]);
+
 // Built-ins that are functions (called even when written without
 // parentheses), not constants or objects.
 const VALUES = /^(vb|tristate)|^(appbuildstamp|applegalcopyright|apptitle|appversion|buildcounter|tarnversion|tarncurrentform|location|localstorage|sessionstorage|serverstorage)$/;
@@ -259,7 +265,11 @@ function makeNames(program, project) {
   const moduleVariables = implicit(top.assigned, () => false);
   const lastSpelling = new Map();
   const declaredSpelling = (lower) => ownSpelling.get(lower) || project.spelling.get(lower) || project.variableSpelling.get(lower) || lastSpelling.get(lower);
-  const spelling = (lower) => (shadowing.has(lower) ? (ownSpelling.get(lower) || shadowing.get(lower)) + "$" : declaredSpelling(lower));
+  const spelling = (lower) => {
+    if (shadowing.has(lower)) return (ownSpelling.get(lower) || shadowing.get(lower)) + "$";
+    if (JS_RESERVED.has(lower) && !BUILTINS.has(lower)) return (declaredSpelling(lower) || lower) + "$";
+    return declaredSpelling(lower);
+  };
   for (const n of moduleVariables) {
     ownModuleLevel.add(n.toLowerCase());
     if (declaredSpelling(n.toLowerCase()) === undefined) lastSpelling.set(n.toLowerCase(), n);
