@@ -6,7 +6,9 @@
 //   - output that is no JavaScript (a program without JavaScript blocks),
 //   - an input that takes longer than --slow-ms, or one that never ends.
 // The translator runs in a worker thread, so a hang is seen and reported.
-// Usage: node fuzz/translator/fuzz.js [--seconds N] [--seed N] [--slow-ms N] [--out DIR]
+// Usage: node fuzz/translator/fuzz.js [--seconds N] [--inputs N] [--seed N] [--slow-ms N] [--out DIR]
+// With --inputs the run ends after that many inputs (or the seconds, if
+// sooner): with --seed too, every run tries the same inputs.
 // Exits 1 with the input written to DIR (default: the current folder) on a finding.
 "use strict";
 
@@ -141,6 +143,7 @@ function mutate(text) {
 
 const SEEDS = seeds();
 const SECONDS = Number(option("seconds", 60));
+const INPUTS = Number(option("inputs", Infinity));
 const SLOW_MS = Number(option("slow-ms", 5000));
 const HANG_MS = Math.max(SLOW_MS * 4, 20000);
 const OUT = path.resolve(option("out", "."));
@@ -165,7 +168,7 @@ const seedState = state;
 const pool = [...SEEDS];
 
 function next() {
-  if (Date.now() >= end) {
+  if (Date.now() >= end || runs >= INPUTS) {
     console.log(`${runs} inputs, the slowest ${slowest.toFixed(0)} ms (seed ${seedState}): no fault found`);
     process.exit(0);
   }

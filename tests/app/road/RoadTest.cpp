@@ -638,7 +638,7 @@ TEST_F(RoadTest, Step5CodeView) {
   EXPECT_EQ(c->IndicatorValueAt(0, firstChar(good)), 0) << "a good line has no squiggle";
 
   // A wrong line, left: the check marks it.
-  Type("dim enum");
+  Type("u = \"javascript:go\"");  // JavaScript the check refuses: a script URL
   const int bad = c->GetCurrentLine();
   Key(WXK_RETURN);
   ASSERT_TRUE(WaitFor([&] { return c->Errors().count(bad) == 1; }, 30s)) << "no error for the wrong line";
@@ -651,7 +651,7 @@ TEST_F(RoadTest, Step5CodeView) {
   Key(WXK_END, wxMOD_SHIFT);
   Key(WXK_BACK);
   Key(WXK_BACK);
-  EXPECT_THAT(view->Text(), ::testing::Not(HasSubstr("enum")));
+  EXPECT_THAT(view->Text(), ::testing::Not(HasSubstr("javascript:")));
   PumpEvents(10);
   Controller().Message(nullptr, IDECMessages::MSG_COMMIT);
   EXPECT_THAT(R().form->GetText("script"), HasSubstr(".textContent = \"Clicked\""));

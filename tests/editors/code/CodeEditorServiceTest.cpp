@@ -157,7 +157,8 @@ TEST_F(CodeEditorService, ABasicViewColoursAndMarksABadLine) {
   Settle();
   wxUIActionSimulator sim;
   sim.MouseMove(c->ClientToScreen(wxPoint(c->GetClientSize().x - 30, c->GetClientSize().y - 30)));
-  for (char ch : std::string("dim enum")) {
+  // It translates into JavaScript the check refuses (a script URL).
+  for (char ch : std::string("u = \"javascript:go\"")) {
     sim.Text(std::string(1, ch).c_str());
     PumpEvents(2);
   }
@@ -166,7 +167,7 @@ TEST_F(CodeEditorService, ABasicViewColoursAndMarksABadLine) {
   c->Update();
   Settle();
   const int line = 3;
-  ASSERT_EQ(c->RawLine(line), "Dim enum");
+  ASSERT_EQ(c->RawLine(line), "u = \"javascript:go\"");
   EXPECT_EQ(c->Errors().count(line), 1u);
   EXPECT_NE(c->IndicatorValueAt(0, c->PositionFromLine(line)), 0) << "the bad line has its squiggle";
 

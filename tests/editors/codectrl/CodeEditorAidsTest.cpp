@@ -294,7 +294,8 @@ ToolServiceChild* CodeCtrlSyntax::service_ = nullptr;
 
 TEST_F(CodeCtrlSyntax, LeavingABadLineMarksItAndMendingClearsTheMark) {
   MakeCtrl("BASIC", "");
-  Type("x = 1\ndim enum");
+  // A line that translates into JavaScript the check refuses (a script URL).
+  Type("x = 1\nu = \"javascript:go\"");
   Key(WXK_UP);
   ASSERT_EQ(ctrl->Errors().count(1), 1u);
   EXPECT_FALSE(ctrl->Errors().at(1).empty());
@@ -321,8 +322,8 @@ TEST_F(CodeCtrlSyntax, LeavingABadLineMarksItAndMendingClearsTheMark) {
   // Mended: the mark and the entry go when the caret leaves the line.
   ctrl->GotoPos(ctrl->GetLineEndPosition(1));
   Settle();
-  for (int i = 0; i < 4; ++i) Key(WXK_BACK);
-  Type("klass");
+  Key(WXK_HOME, wxMOD_SHIFT);
+  Type("u = \"page.html\"");
   Key(WXK_UP);
   EXPECT_EQ(ctrl->Errors().count(1), 0u);
   EXPECT_FALSE(Marked(1));
@@ -330,7 +331,7 @@ TEST_F(CodeCtrlSyntax, LeavingABadLineMarksItAndMendingClearsTheMark) {
 
 TEST_F(CodeCtrlSyntax, ContinuedLinesAreMarkedTogetherAndJavaScriptBlocksNever) {
   MakeCtrl("BASIC", "");
-  Type("dim _\n  enum\n");
+  Type("u = _\n  \"javascript:go\"\n");
   // Line 1 was left: the logical line covers both physical lines.
   EXPECT_TRUE(ctrl->Errors().count(0) && ctrl->Errors().count(1));
   EXPECT_TRUE(Marked(0));
@@ -338,15 +339,15 @@ TEST_F(CodeCtrlSyntax, ContinuedLinesAreMarkedTogetherAndJavaScriptBlocksNever) 
 
   MakeCtrl("BASIC", "JavaScript\n");
   CaretToEnd();
-  Type("dim enum\nEnd JavaScript\n");
+  Type("dim x\nEnd JavaScript\n");
   EXPECT_FALSE(ctrl->Errors().count(1));
-  EXPECT_EQ(ctrl->RawLine(1), "dim enum");  // not case-normalised either
+  EXPECT_EQ(ctrl->RawLine(1), "dim x");  // not case-normalised either
 }
 
 TEST_F(CodeCtrlSyntax, PrecheckChecksEveryLineOfAnInsertion) {
   settings->ide_precheckSyntax = true;
   MakeCtrl("BASIC", "");
-  ctrl->AddText("x = 1\ndim enum\ny = 2\n");
+  ctrl->AddText("x = 1\nu = \"javascript:go\"\ny = 2\n");
   Settle();
   EXPECT_EQ(ctrl->Errors().size(), 1u);
   EXPECT_TRUE(ctrl->Errors().count(1));
@@ -354,7 +355,7 @@ TEST_F(CodeCtrlSyntax, PrecheckChecksEveryLineOfAnInsertion) {
 
   settings->ide_precheckSyntax = false;
   MakeCtrl("BASIC", "");
-  ctrl->AddText("x = 1\ndim enum\ny = 2\n");
+  ctrl->AddText("x = 1\nu = \"javascript:go\"\ny = 2\n");
   Settle();
   EXPECT_TRUE(ctrl->Errors().empty());
 }
