@@ -154,11 +154,18 @@ test('over http the worker caches the listed files, serves them offline and foll
     // A newer generation's worker takes over and the older cache goes.
     const pwa = path.join(out, 'pwa.js');
     fs.writeFileSync(pwa, fs.readFileSync(pwa, 'utf8').replace(/var VERSION = '[^']*'/, "var VERSION = 'next'"));
-    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+    const update = () => page.evaluate(() => navigator.serviceWorker.getRegistration()
+      .then((r) => r.installing || r.waiting || r.update()).catch(() => null));
+    await update();
+    let probes = 0;
     const next = await until('only the new cache', async () => {
       const c = await cached(page);
       const keys = Object.keys(c);
-      return keys.length === 1 && keys[0].endsWith(' next') ? c : null;
+      if (keys.length === 1 && keys[0].endsWith(' next')) return c;
+      // The check the browser began itself after the reload may have read
+      // the old script and taken this request's place: ask again now and then.
+      if (++probes % 20 === 0) await update();
+      return null;
     });
     assert.ok(Object.values(next)[0].includes('/code.js'));
     assert.deepStrictEqual(errors, []);
