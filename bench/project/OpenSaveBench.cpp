@@ -89,11 +89,12 @@ int main(int argc, char** argv) {
     auto project = TarnLoader::OpenProject(file, palette, &host);
     auto opened = Clock::now();
     Save(*project, file);
+    const auto saved = Clock::now();
     project.reset();
     node->WriteStdin("go\n");
     const double nodeMs = std::stod(node->RequireLine(std::chrono::seconds(120), "node"));
     open.push_back(Ms(opened - t));
-    save.push_back(Ms(Clock::now() - opened));
+    save.push_back(Ms(saved - opened));
     theirs.push_back(nodeMs);
     if (i == 0) firstOpen = open.back(), firstSave = save.back(), firstNode = nodeMs;
   }
