@@ -48,11 +48,27 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   const auto* cancelled = static_cast<const std::function<bool()>*>(user);
   return (*cancelled)() ? 1 : 0;  // non-zero aborts the transfer
 }
+// A handle per thread whose connections outlive the request: reset between
+// requests, which keeps its open connections.
+struct KeptHandle {
+  CURL* handle = nullptr;
+  ~KeptHandle() {
+    if (handle) curl_easy_cleanup(handle);
+  }
+};
+
+CURL* Handle(bool keep) {
+  if (!keep) return curl_easy_init();
+  thread_local KeptHandle kept;
+  if (kept.handle) curl_easy_reset(kept.handle);
+  else kept.handle = curl_easy_init();
+  return kept.handle;
+}
 }  // namespace
 
 HttpResponse HttpSend(const HttpRequest& req) {
   GlobalInit();
-  CURL* c = curl_easy_init();
+  CURL* c = Handle(req.keepConnection);
   if (!c) throw HttpError("cannot make an HTTP request");
   HttpResponse resp;
   curl_slist* hs = nullptr;
@@ -88,7 +104,7 @@ HttpResponse HttpSend(const HttpRequest& req) {
         if (curl_mime_filedata(mp, part.filePath.c_str()) != CURLE_OK) {
           curl_mime_free(mime);
           curl_slist_free_all(hs);
-          curl_easy_cleanup(c);
+          if (!req.keepConnection) curl_easy_cleanup(c);
           throw HttpError("cannot read " + part.filePath);
         }
         curl_mime_filename(mp, part.fileName.c_str());
@@ -109,7 +125,7 @@ HttpResponse HttpSend(const HttpRequest& req) {
   CURLcode rc = curl_easy_perform(c);
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &resp.status);
   curl_slist_free_all(hs);
-  curl_easy_cleanup(c);
+  if (!req.keepConnection) curl_easy_cleanup(c);
   curl_mime_free(mime);
   if (sink.tooLong) throw HttpError("the reply is longer than " + std::to_string(req.maxBodyBytes) + " bytes");
   if (rc != CURLE_OK) throw HttpError(curl_easy_strerror(rc));

@@ -36,6 +36,9 @@ struct HttpRequest {
   std::vector<HttpFormPart> form;   // not empty: a multipart form body (POST), `body` unused
   std::function<bool()> cancelled;  // asked while the transfer runs; true ends it (HttpError)
   bool decodeContent = false;       // ask for and undo content encodings (gzip, deflate)
+  // The connection stays open for this thread's next request of the same
+  // kind (many small calls to one local service).
+  bool keepConnection = false;
 };
 
 struct HttpResponse {

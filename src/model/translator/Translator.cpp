@@ -241,6 +241,7 @@ Json Translator::Post(const std::string& operation, const std::string& body, boo
   request.headers.emplace_back("Content-Type", json ? "application/json; charset=utf-8"
                                                     : "application/x-www-form-urlencoded; charset=utf-8");
   request.body = body;
+  request.keepConnection = true;
   HttpResponse response = HttpSend(request);
   if (status) *status = response.status;
   try {

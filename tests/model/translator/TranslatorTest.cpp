@@ -51,6 +51,28 @@ const s = http.createServer((req, res) => {
 s.listen(0, "127.0.0.1", () => console.log(s.address().port));
 )JS";
 
+// Answers every operation with the number of connections it has accepted;
+// after a lint it closes the connection without saying so, as a server does
+// when a kept connection has been idle too long.
+const char* COUNTING_STUB = R"JS(
+const http = require("http");
+let connections = 0;
+const s = http.createServer((req, res) => {
+  req.resume();
+  req.on("end", () => {
+    const n = String(connections);
+    if (req.url === "/lint") {
+      res.end(JSON.stringify({ errors: [] }));
+      res.on("finish", () => setImmediate(() => req.socket.destroy()));
+      return;
+    }
+    res.end(JSON.stringify({ error: false, output: n, code: n }));
+  });
+});
+s.on("connection", () => connections++);
+s.listen(0, "127.0.0.1", () => console.log(s.address().port));
+)JS";
+
 class TranslatorTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -403,6 +425,19 @@ TEST_F(TranslatorTest, AnswersThatAreNotJson) {
   EXPECT_EQ(host.boxes[0].text, "Warning: jsmin obfuscation failed, most likely due to a syntax error in your code.");
   EXPECT_EQ(s.transform("var a;", "javascript-obfuscator-low", "", &host), "var a;");
   EXPECT_EQ(host.boxes.size(), 2u);
+}
+
+TEST(TranslatorConnection, KeptBetweenRequestsAndRenewedWhenTheServiceClosesIt) {
+  NodeServer counting({"-e", COUNTING_STUB});
+  Translator t(counting.port);
+  // A translation and its formatting, twice: one connection.
+  EXPECT_EQ(t.translate("a = 1"), "1");
+  EXPECT_EQ(t.translate("b = 2"), "1");
+  EXPECT_EQ(t.check_syntax("c = 3", 0), "");
+  // The service closed the connection after the lint: the next request
+  // opens a new one instead of failing.
+  EXPECT_EQ(t.translate("d = 4"), "2");
+  EXPECT_EQ(t.translate("e = 5"), "2");
 }
 
 TEST_F(TranslatorTest, ServiceNotReachable) {
