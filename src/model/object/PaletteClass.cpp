@@ -141,14 +141,26 @@ const PaletteClass::Tables& PaletteClass::CurrentTables() const {
   if (tables_.defaults && tablesRevision_ == now) return tables_;
   auto list = std::make_shared<std::vector<PropertyDefault>>();
   std::vector<std::string> external;
+  auto events = std::make_shared<std::vector<EventName>>();
   for (auto& name : AttributeNames()) {
     if (name.empty()) continue;
     const Json* v = FindAttribute(name);
-    if (name[0] != '_') list->push_back({std::move(name), v});
-    else if (v && v->is_object() && v->contains("external")) external.push_back(name.substr(1));
+    if (name[0] != '_') {
+      list->push_back({std::move(name), v});
+      continue;
+    }
+    if (!v || !v->is_object()) continue;
+    if (v->contains("external")) external.push_back(name.substr(1));
+    if (name.size() > 1 && name[1] != '_' && v->value("type", Json()) == "js") events->push_back({name.substr(1), false});
   }
   std::sort(external.begin(), external.end());
-  tables_ = {std::move(list), std::move(external)};
+  std::sort(events->begin(), events->end(), [](const EventName& a, const EventName& b) { return a.name < b.name; });
+  for (auto& e : *events) {
+    auto at = std::lower_bound(list->begin(), list->end(), e.name,
+                               [](const PropertyDefault& d, const std::string& n) { return d.name < n; });
+    e.property = at != list->end() && at->name == e.name;
+  }
+  tables_ = {std::move(list), std::move(external), std::move(events)};
   tablesRevision_ = now;
   return tables_;
 }
@@ -156,6 +168,11 @@ const PaletteClass::Tables& PaletteClass::CurrentTables() const {
 std::shared_ptr<const std::vector<PaletteClass::PropertyDefault>> PaletteClass::PropertyDefaults() const {
   std::lock_guard lock(tablesMutex_);
   return CurrentTables().defaults;
+}
+
+std::shared_ptr<const std::vector<PaletteClass::EventName>> PaletteClass::EventNames() const {
+  std::lock_guard lock(tablesMutex_);
+  return CurrentTables().events;
 }
 
 bool PaletteClass::HasExternalShadow(std::string_view property) const {

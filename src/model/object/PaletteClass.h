@@ -95,6 +95,14 @@ class PaletteClass {
   std::shared_ptr<const std::vector<PropertyDefault>> PropertyDefaults() const;
   // True when the property's shadow names an external file (kept like PropertyDefaults).
   bool HasExternalShadow(std::string_view property) const;
+  // The names whose shadow says they hold event code (type "js"), ascending
+  // code-point order, each with whether the class gives it a default (kept
+  // like PropertyDefaults).
+  struct EventName {
+    std::string name;
+    bool property;
+  };
+  std::shared_ptr<const std::vector<EventName>> EventNames() const;
   // The shadow `_name` of a property when it is a map, else null pointer.
   const Json* Shadow(std::string_view property) const;
 
@@ -116,6 +124,7 @@ class PaletteClass {
   struct Tables {
     std::shared_ptr<const std::vector<PropertyDefault>> defaults;
     std::vector<std::string> external;  // sorted
+    std::shared_ptr<const std::vector<EventName>> events;
   };
   const Tables& CurrentTables() const;  // with tablesMutex_ held
   mutable std::mutex tablesMutex_;

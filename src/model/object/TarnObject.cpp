@@ -634,13 +634,10 @@ bool IsEvent(const TarnObject& object, std::string_view property) {
 }
 
 std::vector<std::string> TarnObject::EventProperties() const {
-  std::set<std::string> names;
-  for (const auto& name : class_->PropertyNames()) names.insert(name);
-  for (const auto& item : Values().items())
-    if (!item.key().empty() && item.key()[0] != '_') names.insert(item.key());
+  // The class's event names that are its properties or values of this object.
   std::vector<std::string> out;
-  for (const auto& name : names)
-    if (name != "cached_js" && IsEventProperty(name)) out.push_back(name);
+  for (const auto& e : *class_->EventNames())
+    if (e.name != "cached_js" && (e.property || StoredValue(e.name))) out.push_back(e.name);
   return out;
 }
 

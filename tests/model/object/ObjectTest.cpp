@@ -52,6 +52,33 @@ TEST_F(ObjectModel, BuiltinKindsAndValueMapOrder) {
   EXPECT_FALSE(o->HasProperty("nothing"));
 }
 
+TEST_F(ObjectModel, EventPropertiesAreTheClassEventsTheObjectHas) {
+  auto base = PaletteClass::Make("Clicker", {pal.Find("TarnWidget")},
+                                 {{"onclick", ""}, {"_onclick", {{"type", "js"}}},
+                                  {"_onhover", {{"type", "js"}}},  // an event without a default
+                                  {"title", ""}, {"_title", {{"type", "str"}}},
+                                  {"_cached_js", {{"type", "js"}}}});
+  pal.Add(base);
+  pal.Add(PaletteClass::Make("Subclicker", {base}, {{"ondrop", ""}, {"_ondrop", {{"type", "js"}}}}));
+  const auto events = [&](const TarnObjectPtr& o) {
+    std::vector<std::string> out;
+    for (const auto& e : o->EventProperties())
+      if (e.rfind("on", 0) == 0) out.push_back(e);
+    return out;
+  };
+  EXPECT_EQ(events(Make("Clicker")), (std::vector<std::string>{"onclick"}));
+  EXPECT_EQ(events(Make("Clicker", {{"onhover", "go()"}})), (std::vector<std::string>{"onclick", "onhover"}));
+  EXPECT_EQ(events(Make("Subclicker")), (std::vector<std::string>{"onclick", "ondrop"}));
+  for (const auto& e : Make("Clicker")->EventProperties()) {
+    EXPECT_NE(e, "cached_js");
+    EXPECT_NE(e, "title");
+  }
+  // A shadow set later counts for objects that exist already.
+  auto o = Make("Clicker", {{"onkey", "k()"}});
+  base->SetAttribute("_onkey", {{"type", "js"}});
+  EXPECT_EQ(events(o), (std::vector<std::string>{"onclick", "onkey"}));
+}
+
 TEST_F(ObjectModel, AttributesSetOnAClassReachObjectsMadeAfterwards) {
   auto base = PaletteClass::Make("Base", {pal.Find("TarnWidget")}, {{"size", 1}});
   pal.Add(base);
