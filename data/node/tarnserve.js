@@ -137,6 +137,17 @@ function readBody(req) {
   });
 }
 
+// The length of a URL-encoded field's value as sent (0 when absent): at
+// least the length of the decoded text.
+function fieldLength(body, field) {
+  const key = field + "=";
+  let at = body.startsWith(key) ? 0 : body.indexOf("&" + key);
+  if (at < 0) return 0;
+  if (body[at] === "&") at += 1;
+  const start = at + key.length, end = body.indexOf("&", start);
+  return (end < 0 ? body.length : end) - start;
+}
+
 function createServer() {
   const server = http.createServer(async (req, res) => {
     try {
@@ -148,11 +159,13 @@ function createServer() {
       const op = Object.prototype.hasOwnProperty.call(ops.OPERATIONS, name) ? ops.OPERATIONS[name] : null;
       if (!op) return send(res, 404, { error: `No operation ${name}` });
       const text = await readBody(req);
-      // A large translation is decoded, translated and written as JSON in
-      // a worker of its own, one after another, with a memory limit: the
-      // main thread stays free for the small ones. (The worker keeps name
-      // lists of its own; it answers unknownNames for lists it has not seen.)
-      if (name === "translate" && text.length > ops.LARGE_TRANSLATE_CHARS) {
+      // A large module is decoded, translated and written as JSON in a
+      // worker of its own, one after another, with a memory limit: the main
+      // thread stays free for the small ones. Long name lists beside a small
+      // module stay here, where later requests find them by their key. (The
+      // worker keeps name lists of its own; it answers unknownNames for
+      // lists it has not seen.)
+      if (name === "translate" && fieldLength(text, "code") > ops.LARGE_TRANSLATE_CHARS) {
         translations = translations || new Pool(1, { maxOldGenerationSizeMb: 3072 });
         const answer = await translations.run("translate", text).catch((e) => JSON.stringify({
           error: [`Internal translator error: ${e && e.message ? e.message : e}`], output: "", version: ops.LANGUAGE_VERSION }));

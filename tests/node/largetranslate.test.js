@@ -18,9 +18,11 @@ test.before(async () => {
 });
 test.after(() => child.kill());
 
-// As the environment's client sends it: URL-encoded fields with their length.
+// As the environment's client sends it: URL-encoded fields with their length
+// (a field given as undefined is left out).
 function translate(fields) {
-  const data = new URLSearchParams({ functions: "[]", arrays: "[]", ...fields }).toString();
+  const all = Object.entries({ functions: "[]", arrays: "[]", ...fields }).filter(([, v]) => v !== undefined);
+  const data = new URLSearchParams(all).toString();
   return new Promise((resolve, reject) => {
     // A connection of its own: a kept-alive one may have been closed by the
     // service while this process was busy translating by itself.
@@ -48,4 +50,17 @@ test("a large module is translated in a worker, alike; one past the limit is ref
   const huge = await translate({ code: "x".repeat(17 * 1024 * 1024) });
   assert.deepStrictEqual(huge.error, ["The module is too large to translate: 17.0 MB of text, at most 16.0 MB"]);
   assert.strictEqual((await translate({ code: "x = 1" })).error, false);
+});
+
+test("long name lists beside a small module are kept for the requests that name them by key", async () => {
+  const names = [];
+  for (let n = 0; names.join().length < 300 * 1024; n++) names.push(`Form${n}_Button${n}_onclick`);
+  const lists = { functions: JSON.stringify(names), arrays: "[]", variables: "[]" };
+  const key = require("crypto").createHash("md5").update(`${lists.functions}\n${lists.arrays}\n${lists.variables}`).digest("hex");
+  const code = `x = ${names[7]}(2)`;
+  const first = await translate({ code, names: key, ...lists });
+  assert.strictEqual(first.error, false);
+  assert.match(first.output, new RegExp(`${names[7]}\\(2\\)`));
+  const later = await translate({ code, names: key, functions: undefined, arrays: undefined });
+  assert.deepStrictEqual(later, first);
 });
