@@ -41,8 +41,10 @@ function allowedHost(host, port) {
   return !!m && (m[2] === undefined || Number(m[2]) === port);
 }
 
-// A pool of workers; a job waits for a free one. A worker that dies fails
-// its job and is replaced.
+// A pool of workers; a job waits for a free one, and the worker freed last
+// takes it: the one whose tools the engine has compiled furthest, so that
+// one request at a time is not spread over cold workers. A worker that dies
+// fails its job and is replaced.
 class Pool {
   constructor(size, limits) {
     this.limits = limits;
@@ -88,7 +90,7 @@ class Pool {
   run(name, input) {
     return new Promise((resolve, reject) => {
       const job = { id: this.next++, name, input, resolve, reject };
-      const w = this.idle.shift();
+      const w = this.idle.pop();
       if (w) this.start(w, job);
       else this.queue.push(job);
     });
