@@ -190,6 +190,7 @@ void DesignEditor::_refresh_webview() {
   const std::string filename = project->GetText("filename");
   ObjectGenerator gen(std::make_shared<LazyServiceTranslator>(), _controller->Host(),
                       filename.empty() ? std::string() : ProjectFolder(filename));
+  gen.UseReqFilesCache(_controller->DesignReqFilesCache());
   design::DesignBlockInput in;
   in.form_id = object_->Id();
   in.uuid = token;

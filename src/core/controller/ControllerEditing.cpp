@@ -96,10 +96,21 @@ void IDEController::RegenerateDesign() {
   }
 }
 
+FormOutputCache* IDEController::DesignReqFilesCache() {
+  if (!designReqFiles_) designReqFiles_ = std::make_unique<FormOutputCache>();
+  designReqFiles_->Prune();
+  return designReqFiles_.get();
+}
+
 std::vector<std::string> IDEController::DesignFiles() {
   std::vector<std::string> names = generator().GetLibraryRequiredFiles();
   try {
-    for (auto& n : ObjectGenerator(nullptr, Host()).ReqFiles(*_current))
+    // The design view's folder, as its generator has it: the forms' entries
+    // are kept for one folder.
+    const std::string filename = _current->GetText("filename");
+    ObjectGenerator gen(nullptr, Host(), filename.empty() ? std::string() : ProjectFolder(filename));
+    gen.UseReqFilesCache(DesignReqFilesCache());
+    for (auto& n : gen.ReqFiles(*_current))
       if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(std::move(n));
   } catch (const std::exception& e) {
     // The next generation reports it; until then the folder is made each time.

@@ -43,6 +43,7 @@ class IDEPanel;
 class ClipboardMessageDialog;
 class Generator;
 class GeneratorLink;
+class FormOutputCache;
 
 // One toolbox category: its name and its (palette entry name, image index) rows.
 struct ToolCategory {
@@ -128,6 +129,9 @@ class IDEController : public IObjectController {
   // The design folder last made and the required files it was made with.
   std::string _designFolder;
   std::vector<std::string> _designFiles;
+  // The forms' required files as the design side last made them: a design
+  // page names the files of the whole project, of which one form changed.
+  FormOutputCache* DesignReqFilesCache();
   Palette palette;
   Json metapalette = Json::object();
   std::vector<std::pair<std::string, std::string>> languages;
@@ -304,6 +308,7 @@ class IDEController : public IObjectController {
   MessageTable handlers_;
   std::unique_ptr<GeneratorLink> genLink_;
   std::unique_ptr<Generator> generator_;
+  std::unique_ptr<FormOutputCache> designReqFiles_;
   wxArtProvider* art_ = nullptr;  // pushed on the toolkit's stack, owned by it
 };
 

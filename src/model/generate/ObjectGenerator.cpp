@@ -84,7 +84,8 @@ void FormOutputCache::Prune() {
   std::erase_if(entries_, [](const auto& e) { return e.second.form.expired(); });
 }
 
-std::shared_ptr<const std::string> ObjectGenerator::Context(const TarnObject& form) const {
+std::shared_ptr<const std::string> ObjectGenerator::Context(const TarnObject& form,
+                                                            const FormOutputCache* cache) const {
   const TarnObject* parent = form.Parent().get();
   if (context_ && contextOf_ == parent && contextRevision_ == TarnObject::ValueRevision()) return context_;
   // Exact bytes: the same text in another encoding or 1 beside 1.0 differ.
@@ -97,8 +98,8 @@ std::shared_ptr<const std::string> ObjectGenerator::Context(const TarnObject& fo
   }
   auto context = std::make_shared<const std::string>(std::move(text));
   // The same context as the cache's entries share one text: compared by address.
-  if (cache_)
-    for (const auto& [key, e] : cache_->entries_)
+  if (cache)
+    for (const auto& [key, e] : cache->entries_)
       if (e.context && *e.context == *context) {
         context = e.context;
         break;
@@ -109,11 +110,13 @@ std::shared_ptr<const std::string> ObjectGenerator::Context(const TarnObject& fo
   return context_;
 }
 
-FormOutputCache::Entry* ObjectGenerator::FormEntry(TarnObject& o) const {
-  if (!cache_ || o.Kind() != BuiltinKind::Form || HasSrc(o)) return nullptr;
-  auto context = Context(o);
+FormOutputCache::Entry* ObjectGenerator::FormEntry(TarnObject& o) const { return FormEntry(o, cache_); }
+
+FormOutputCache::Entry* ObjectGenerator::FormEntry(TarnObject& o, FormOutputCache* cache) const {
+  if (!cache || o.Kind() != BuiltinKind::Form || HasSrc(o)) return nullptr;
+  auto context = Context(o, cache);
   const std::uint64_t subtree = o.SubtreeRevision(), attributes = PaletteClass::AttributesRevision();
-  FormOutputCache::Entry& e = cache_->entries_[&o];
+  FormOutputCache::Entry& e = cache->entries_[&o];
   if (e.form.lock().get() != &o || e.subtree != subtree || e.attributes != attributes || e.context != context)
     e = FormOutputCache::Entry{o.weak_from_this(), subtree, attributes, std::move(context), {}, {}, {}, {}, {}, {}};
   return &e;
@@ -369,7 +372,7 @@ void ObjectGenerator::TranslateAhead(TarnObject& root, const TarnObjectPtr& proj
 }
 
 std::vector<std::string> ObjectGenerator::ReqFiles(TarnObject& o) const {
-  if (auto* e = FormEntry(o)) {
+  if (auto* e = FormEntry(o, cache_ ? cache_ : reqFilesCache_)) {
     if (!e->reqfiles) e->reqfiles = OwnReqFiles(o);
     return *e->reqfiles;
   }

@@ -90,6 +90,9 @@ class ObjectGenerator {
 
   // Forms' texts are kept in and taken from `cache` (null: none).
   void UseFormCache(FormOutputCache* cache) { cache_ = cache; }
+  // Only forms' required files are kept in and taken from `cache`, when no
+  // form cache is given: they are the same in run and design generations.
+  void UseReqFilesCache(FormOutputCache* cache) { reqFilesCache_ = cache; }
 
   // ---- the page
   std::string PageCodeJs(TarnObject& page) const;
@@ -124,12 +127,14 @@ class ObjectGenerator {
   // The cache entry of a form, emptied when anything it was made of changed;
   // null for other objects, without a cache, or for a form with linked files.
   FormOutputCache::Entry* FormEntry(TarnObject& o) const;
-  std::shared_ptr<const std::string> Context(const TarnObject& form) const;
+  FormOutputCache::Entry* FormEntry(TarnObject& o, FormOutputCache* cache) const;
+  std::shared_ptr<const std::string> Context(const TarnObject& form, const FormOutputCache* cache) const;
 
   std::shared_ptr<ICodeTranslator> translator_;
   IHost* host_;
   std::string projectDir_;
   FormOutputCache* cache_ = nullptr;
+  FormOutputCache* reqFilesCache_ = nullptr;
   // The ancestors' values as last read, while no value changed anywhere.
   mutable const TarnObject* contextOf_ = nullptr;
   mutable std::uint64_t contextRevision_ = 0;

@@ -127,10 +127,15 @@ std::string ReplaceAll(std::string s, std::string_view what) {
   return s;
 }
 
-// The id an object shows for LastId/UniqueId, when it has a stored id.
-std::optional<std::string> IdForMatching(const TarnObject& o) {
-  if (!o.HasStoredValue("id")) return std::nullopt;
-  return o.Id();
+// The id an object shows for LastId/UniqueId, when it has a stored id; a
+// text id is read where it is stored (the whole project is walked for each
+// new id), but a page shows an id of its own.
+std::optional<std::string_view> IdForMatching(const TarnObject& o, std::string& scratch) {
+  const Json* id = o.StoredValue("id");
+  if (!id) return std::nullopt;
+  if (id->is_string() && o.Kind() != BuiltinKind::Page) return std::string_view(id->get_ref<const std::string&>());
+  scratch = o.Id();
+  return std::string_view(scratch);
 }
 
 void Subtree(const TarnObject& o, const std::function<void(const TarnObject&)>& fn) {
@@ -374,10 +379,11 @@ void TarnObject::reorder_child(const TarnObject& child, long offset, bool to_lim
 
 long long TarnObject::LastId(std::string_view prefix) const {
   long long best = 0;
+  std::string scratch;
   Subtree(*this, [&](const TarnObject& o) {
-    auto id = IdForMatching(o);
+    auto id = IdForMatching(o, scratch);
     if (!id || id->size() <= prefix.size() || id->compare(0, prefix.size(), prefix) != 0) return;
-    std::string_view rest = std::string_view(*id).substr(prefix.size());
+    std::string_view rest = id->substr(prefix.size());
     if (!std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; })) return;
     long long n = 0;
     for (char c : rest) {
@@ -409,8 +415,9 @@ std::string TarnObject::UniqueId(std::string_view wanted, bool increment) const 
   std::string clean = CleanId(wanted);
   if (increment) return clean + std::to_string(LastId(clean) + 1);
   bool taken = false;
+  std::string scratch;
   Subtree(*this, [&](const TarnObject& o) {
-    auto id = IdForMatching(o);
+    auto id = IdForMatching(o, scratch);
     if (id && *id == clean) taken = true;
   });
   return taken ? std::string() : clean;

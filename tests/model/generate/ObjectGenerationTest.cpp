@@ -142,6 +142,16 @@ TEST_F(GenerateTest, KeptFormTextsFollowEveryChange) {
   };
   ASSERT_EQ(texts(kept), fresh());
   EXPECT_EQ(cache.size(), 2u);
+  // As the design views ask: a new generator each time, only the forms'
+  // required files kept.
+  FormOutputCache reqFiles;
+  auto headers = [&](bool keep) {
+    ObjectGenerator g(translator, &controller.host, projectDir.str());
+    if (keep) g.UseReqFilesCache(&reqFiles);
+    return g.ReqHeaders(*page);
+  };
+  ASSERT_EQ(headers(true), headers(false));
+  EXPECT_EQ(reqFiles.size(), 2u);
   // The first generation stored the translations: the forms changed then.
   EXPECT_EQ(texts(kept), fresh());
   const auto calls = translator->translated.size();
@@ -160,6 +170,7 @@ TEST_F(GenerateTest, KeptFormTextsFollowEveryChange) {
       {"a widget's value", [&] { label->StoreValue("left", 99); }},
       {"a form's code", [&] { Find("Form1")->StoreValue("script", "Dim changed"); }},
       {"a widget added", [&] { second->append_child(Make("Label", {{"id", "Label3"}})); }},
+      {"a widget that needs other files", [&] { second->append_child(Make("Button_jqm14", {{"id", "Button9"}})); }},
       {"a widget moved to another form", [&] {
          Find("Form1")->delete_child(*label);
          second->append_child(label);
@@ -179,6 +190,7 @@ TEST_F(GenerateTest, KeptFormTextsFollowEveryChange) {
     c.change();
     EXPECT_EQ(texts(kept), fresh()) << c.what;
     EXPECT_EQ(texts(kept), fresh()) << c.what << ", again";
+    EXPECT_EQ(headers(true), headers(false)) << c.what << ", required files only";
   }
   cache.Prune();
   EXPECT_EQ(cache.size(), 2u) << "the replaced form is forgotten";
