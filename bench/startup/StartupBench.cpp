@@ -227,6 +227,6 @@ int main(int argc, char** argv) {
   std::cout << Fmt("peak memory with children: bare frame {} MiB, Kestrel {} MiB; project file {} MiB; "
                    "goal at most {} MiB, ratio {}\n",
                    mb, mk, projectMiB, allowed, mk / allowed);
-  if (!std::getenv("KEEP")) fs::remove_all(work);
+  fs::remove_all(work);
   return 0;
 }

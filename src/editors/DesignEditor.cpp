@@ -22,7 +22,6 @@
 #include "editors/DesignWebSkin.h"
 #include "model/generate/ObjectGenerator.h"
 #include "model/host/Host.h"
-#include "model/project/ProjectPaths.h"
 
 namespace fs = std::filesystem;
 
@@ -187,10 +186,7 @@ void DesignEditor::_refresh_webview() {
   const long border = design::WholeNumber(object_->GetProperty("borderWidth")).value_or(0);
   const std::string token = design::NewLoadToken();
 
-  const std::string filename = project->GetText("filename");
-  ObjectGenerator gen(std::make_shared<LazyServiceTranslator>(), _controller->Host(),
-                      filename.empty() ? std::string() : ProjectFolder(filename));
-  gen.UseReqFilesCache(_controller->DesignReqFilesCache());
+  ObjectGenerator gen = _controller->DesignObjectGenerator(*project, std::make_shared<LazyServiceTranslator>());
   design::DesignBlockInput in;
   in.form_id = object_->Id();
   in.uuid = token;

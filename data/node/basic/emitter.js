@@ -78,8 +78,10 @@ class Emitter {
     const declared = [];
     const level = (nodes) => {
       for (const n of nodes || []) {
-        if (n.type === "Class" || n.type === "Procedure") declared.push({ lower: n.lower, name: n.name, line: n.line });
-        if (n.type === "Class" || n.type === "Procedure") continue;
+        if (n.type === "Class" || n.type === "Procedure") {
+          declared.push({ lower: n.lower, name: n.name, line: n.line });
+          continue;
+        }
         if (n.type === "Dim" && (n.kind === "dim" || n.kind === "const"))
           for (const v of n.vars) declared.push({ lower: v.lower, name: v.name, line: v.line });
         for (const inner of [n.body, n.elseBody, n.catchBody, n.finallyBody, n.leading]) level(inner);

@@ -96,21 +96,19 @@ void IDEController::RegenerateDesign() {
   }
 }
 
-FormOutputCache* IDEController::DesignReqFilesCache() {
+ObjectGenerator IDEController::DesignObjectGenerator(const TarnObject& project, std::shared_ptr<ICodeTranslator> translator) {
   if (!designReqFiles_) designReqFiles_ = std::make_unique<FormOutputCache>();
   designReqFiles_->Prune();
-  return designReqFiles_.get();
+  const std::string filename = project.GetText("filename");
+  ObjectGenerator gen(std::move(translator), Host(), filename.empty() ? std::string() : ProjectFolder(filename));
+  gen.UseReqFilesCache(designReqFiles_.get());
+  return gen;
 }
 
 std::vector<std::string> IDEController::DesignFiles() {
   std::vector<std::string> names = generator().GetLibraryRequiredFiles();
   try {
-    // The design view's folder, as its generator has it: the forms' entries
-    // are kept for one folder.
-    const std::string filename = _current->GetText("filename");
-    ObjectGenerator gen(nullptr, Host(), filename.empty() ? std::string() : ProjectFolder(filename));
-    gen.UseReqFilesCache(DesignReqFilesCache());
-    for (auto& n : gen.ReqFiles(*_current))
+    for (auto& n : DesignObjectGenerator(*_current, nullptr).ReqFiles(*_current))
       if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(std::move(n));
   } catch (const std::exception& e) {
     // The next generation reports it; until then the folder is made each time.

@@ -44,6 +44,8 @@ class ClipboardMessageDialog;
 class Generator;
 class GeneratorLink;
 class FormOutputCache;
+class ObjectGenerator;
+class ICodeTranslator;
 
 // One toolbox category: its name and its (palette entry name, image index) rows.
 struct ToolCategory {
@@ -129,9 +131,10 @@ class IDEController : public IObjectController {
   // The design folder last made and the required files it was made with.
   std::string _designFolder;
   std::vector<std::string> _designFiles;
-  // The forms' required files as the design side last made them: a design
-  // page names the files of the whole project, of which one form changed.
-  FormOutputCache* DesignReqFilesCache();
+  // A generator for the design side: the project's folder, and the forms'
+  // required files kept from one use to the next (a design page names the
+  // files of the whole project, of which one form changed).
+  ObjectGenerator DesignObjectGenerator(const TarnObject& project, std::shared_ptr<ICodeTranslator> translator);
   Palette palette;
   Json metapalette = Json::object();
   std::vector<std::pair<std::string, std::string>> languages;

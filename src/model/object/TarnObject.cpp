@@ -1,6 +1,5 @@
 #include "model/object/TarnObject.h"
 
-#include <set>
 
 #include <algorithm>
 #include <atomic>
