@@ -438,6 +438,9 @@ TEST(TranslatorConnection, KeptBetweenRequestsAndRenewedWhenTheServiceClosesIt) 
   // opens a new one instead of failing.
   EXPECT_EQ(t.translate("d = 4"), "2");
   EXPECT_EQ(t.translate("e = 5"), "2");
+  // A service that has gone is an error at once, not a wait on the kept connection.
+  counting.process->Terminate();
+  EXPECT_THROW(t.translate("f = 6"), HttpError);
 }
 
 TEST_F(TranslatorTest, ServiceNotReachable) {
