@@ -59,6 +59,7 @@ struct Run {
   double total = -1;
   std::vector<std::pair<std::string, double>> steps;  // log marker -> arrival
   double peakMiB = -1;  // the program's and its children's peak resident sizes, added
+  std::map<std::string, double> peakByName;
 };
 
 // The process and everything it started that still runs.
@@ -89,15 +90,18 @@ std::set<int> ProcessTree(int root) {
   return tree;
 }
 
-// VmHWM of each process of the tree, in MiB.
-double PeakMiB(int root) {
-  double kib = 0;
+// VmHWM of each process of the tree, in MiB, added up by process name.
+std::map<std::string, double> PeakMiBByName(int root) {
+  std::map<std::string, double> out;
   for (int pid : ProcessTree(root)) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-      if (line.rfind("VmHWM:", 0) == 0) kib += std::atof(line.c_str() + 6);
+    std::string name;
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("Name:", 0) == 0) name = line.substr(line.find_first_not_of(" \t", 5));
+      if (line.rfind("VmHWM:", 0) == 0) out[name] += std::atof(line.c_str() + 6) / 1024;
+    }
   }
-  return kib / 1024;
+  return out;
 }
 
 // Starts the program with its output merged and waits for the line holding
@@ -128,7 +132,9 @@ Run Time(const std::vector<std::string>& argv, const std::string& done, const st
       // little later (a benchmark's settling time, not a condition).
       const auto settled = Clock::now() + std::chrono::seconds(3);
       while (Clock::now() < settled && !child->StdoutEnded()) child->ReadLine(std::chrono::milliseconds(200));
-      run.peakMiB = PeakMiB(child->pid());
+      run.peakByName = PeakMiBByName(child->pid());
+      run.peakMiB = 0;
+      for (const auto& [name, mib] : run.peakByName) run.peakMiB += mib;
       break;
     }
   }
@@ -193,6 +199,7 @@ int main(int argc, char** argv) {
                                             "Start-up project open"};
   std::vector<double> bare, ours, opening, node, bareMiB, oursMiB;
   std::map<std::string, std::vector<double>> steps;
+  std::map<std::string, double> lastPeaks, lastBarePeaks;
   for (int r = 0; r < runs; ++r) {
     Run b = Time({KESTREL_BENCH_WEBVIEW}, "ready", {}, {});
     const fs::path home = work / ("home" + std::to_string(r));
@@ -212,6 +219,8 @@ int main(int argc, char** argv) {
     node.push_back(NodeFirstRoundTrip(project));
     bareMiB.push_back(b.peakMiB);
     oursMiB.push_back(k.peakMiB);
+    lastPeaks = k.peakByName;
+    lastBarePeaks = b.peakByName;
   }
   const double b = Median(bare), k = Median(ours);
   std::cout << Fmt("{} runs; medians: bare web-view frame {} ms, Kestrel with {} forms {} ms, ratio {}\n", runs, b,
@@ -227,6 +236,11 @@ int main(int argc, char** argv) {
   std::cout << Fmt("peak memory with children: bare frame {} MiB, Kestrel {} MiB; project file {} MiB; "
                    "goal at most {} MiB, ratio {}\n",
                    mb, mk, projectMiB, allowed, mk / allowed);
+  for (const auto& [who, peaks] : {std::pair{"the bare frame", &lastBarePeaks}, std::pair{"Kestrel", &lastPeaks}}) {
+    std::cout << "  " << who << "'s last run by process name:";
+    for (const auto& [name, mib] : *peaks) std::cout << Fmt(" {} {} MiB;", name, mib);
+    std::cout << "\n";
+  }
   fs::remove_all(work);
   return 0;
 }

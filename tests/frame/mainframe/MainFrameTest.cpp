@@ -308,6 +308,14 @@ TEST_F(FrameTest, LeftPaneRecaptionKeepsShownStateAndWidth) {
   EXPECT_EQ(f.Manager().GetPane(PANE_TOOLBOX).caption, "Toolbox");
   EXPECT_TRUE(f.Manager().GetPane(PANE_TOOLBOX).IsDocked());
   EXPECT_EQ(f.Manager().GetPane(PANE_TOOLBOX).dock_direction, wxAUI_DOCK_LEFT);
+  // The same caption again, already docked left: the pane is not added anew
+  // (every selection asks), so what it holds stays.
+  f.Manager().GetPane(PANE_TOOLBOX).MinSize(wxSize(77, 77));
+  f.functions2toolbox();
+  EXPECT_EQ(f.Manager().GetPane(PANE_TOOLBOX).min_size, wxSize(77, 77));
+  EXPECT_EQ(f.Manager().GetPane(PANE_TOOLBOX).caption, "Toolbox");
+  f.toolbox2functions();
+  EXPECT_EQ(f.Manager().GetPane(PANE_TOOLBOX).caption, "Functions");
 }
 
 TEST_F(FrameTest, DeployChooserEntriesAndStoredPosition) {
