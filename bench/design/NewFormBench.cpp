@@ -24,6 +24,7 @@
 #include <wx/webview.h>
 
 #include "../BenchSupport.h"
+#include "core/base/ChildProcess.h"
 #include "core/base/TarnBuild.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
@@ -33,6 +34,7 @@
 #include "editors/WorkPanel.h"
 #include "frame/MainFrame.h"
 #include "model/project/Persist.h"
+#include "model/translator/Translator.h"
 
 using namespace kestrel;
 using Clock = std::chrono::steady_clock;
@@ -75,18 +77,26 @@ class BenchApp : public wxApp {
     BuildConstants constants = TarnBuild::Current();
     constants.INSTALL_DIR = KESTREL_BENCH_INSTALL;
     TarnBuild::OverrideForTest(constants);
+    // The forms' BASIC code is translated by the tool service, as in the program.
+    ChildOptions service;
+    service.argv = {std::string(KESTREL_BENCH_INSTALL) + "/node/bin/node", std::string(KESTREL_BENCH_INSTALL) + "/node/tarnserve.js"};
+    tools_ = ChildProcess::Spawn(service);
+    const int toolPort = std::stoi(tools_->RequireLine(std::chrono::seconds(30), "the tool service"));
+    tools_->DrainInBackground();
+    TarnObject::SetTranslatorFactory([toolPort] { return std::make_shared<Translator>(toolPort); });
     auto settings = Settings::getInstance();
     bench::QuietHost host;
     IDEController controller(settings, &host);
     const fs::path folder = fs::temp_directory_path() / ("kestrel-bench-new-form-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     Save(*bench::MakeProject(controller.palette, folder.string(), forms, 20), (folder / "Bench.project").string());
+    // The project opens in the shown window, as a user's does.
+    auto* frame = new MainFrame(nullptr, controller, settings);
+    frame->Show();
     if (!controller.OpenProject((folder / "Bench.project").string())) {
       std::fprintf(stderr, "the project did not open\n");
       return false;
     }
-    auto* frame = new MainFrame(nullptr, controller, settings);
-    frame->Show();
     auto designOf = [&](const TarnObjectPtr& form) -> DesignEditor* {
       auto* tabs = dynamic_cast<TabbedEditor*>(frame->Work->PageOf(*form));
       return tabs ? dynamic_cast<DesignEditor*>(tabs->View("Design")) : nullptr;
@@ -98,7 +108,7 @@ class BenchApp : public wxApp {
     // The first form's editor is open before any timing: its web process is
     // the program's first, not a new form's.
     const TarnObjectPtr first = controller.GetCurrent()->Children().front()->Children().front();
-    controller.select({first});
+    if (controller.selection.empty() || controller.selection.front() != first) controller.select({first});
     if (!Until([&] { return ready(first); })) {
       std::fprintf(stderr, "the first form's design page did not load\n");
       return false;
@@ -107,7 +117,7 @@ class BenchApp : public wxApp {
     std::vector<double> ours, made, loadEvent, bare, bareLoadEvent;
     for (int r = 0; r < runs; ++r) {
       // Each form is added beside the first form's open editor alone.
-      controller.select({first});
+      if (r > 0) controller.select({first});
       frame->Work->OnCloseOther();
       if (!Until([&] { return ready(first); })) return false;
       auto start = Clock::now();
@@ -172,10 +182,14 @@ class BenchApp : public wxApp {
       wxYield();
       ProcessIdle();
     }
+    tools_->Terminate();
     std::error_code ec;
     fs::remove_all(folder, ec);
     return false;
   }
+
+ private:
+  std::unique_ptr<ChildProcess> tools_;
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <thread>
 
 #include "core/base/ChildProcess.h"
 #include "core/base/StrFormat.h"
@@ -125,7 +126,12 @@ int main(int argc, char** argv) {
     inner = std::make_shared<ServiceTranslator>(std::make_shared<Translator>(port));
     // The service loads its formatter in each worker on first use: a cost of
     // the service's start, not of the project, so it is paid before timing.
-    for (int i = 0; i < 8; ++i) inner->translate("x = 1", nullptr);
+    // The requests go together: one at a time would all reach the worker
+    // freed last. The first cold run below still meets workers whose engine
+    // has compiled little of the formatter; its time is printed apart.
+    std::vector<std::thread> warm;
+    for (int i = 0; i < 8; ++i) warm.emplace_back([&] { inner->translate("x = 1", nullptr); });
+    for (auto& t : warm) t.join();
   }
   auto timed = std::make_shared<TimedTranslator>(inner);
 
@@ -168,6 +174,7 @@ int main(int argc, char** argv) {
     }
     std::cout << Fmt("{}: {}; translator requests {} ms summed ({} translations)\n", what, stats(totals),
                      translator / runs, calls / runs);
+    if (cold && !fake) std::cout << Fmt("  the first of them: {} ms\n", totals.front());
     if (!theirs.empty()) {
       std::vector<double> a = totals, b = theirs;
       std::sort(a.begin(), a.end());
