@@ -20,6 +20,7 @@
 #include <wx/webview.h>
 
 #include "../BenchSupport.h"
+#include "DesignBenchSupport.h"
 #include "core/base/TarnBuild.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
@@ -28,26 +29,12 @@
 #include "model/project/Persist.h"
 
 using namespace kestrel;
+using kestrel::bench::Median;
+using kestrel::bench::Until;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 namespace {
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-template <class Done>
-bool Until(Done done, double seconds = 30) {
-  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    wxYield();
-    wxMilliSleep(1);
-  }
-  return true;
-}
 
 class BenchApp : public wxApp {
  public:

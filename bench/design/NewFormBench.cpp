@@ -24,6 +24,7 @@
 #include <wx/webview.h>
 
 #include "../BenchSupport.h"
+#include "DesignBenchSupport.h"
 #include "core/base/ChildProcess.h"
 #include "core/base/TarnBuild.h"
 #include "core/config/Settings.h"
@@ -37,26 +38,12 @@
 #include "model/translator/Translator.h"
 
 using namespace kestrel;
+using kestrel::bench::Median;
+using kestrel::bench::Until;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 namespace {
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-template <class Done>
-bool Until(Done done, double seconds = 60) {
-  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    wxYield();
-    wxMilliSleep(1);
-  }
-  return true;
-}
 
 std::string Range(const std::vector<double>& v) {
   char text[96];
@@ -175,16 +162,12 @@ class BenchApp : public wxApp {
     if (!loadEvent.empty()) std::printf("  until its page's load event:       %s\n", Range(loadEvent).c_str());
     std::printf("ratio %.2f (goal at most 1)\n", Median(ours) / Median(bare));
     std::fflush(stdout);
-    frame->QuerySave = [] { return true; };
-    frame->Destroy();
-    // The window goes before the controller it holds.
-    for (int i = 0; i < 20; ++i) {
-      wxYield();
-      ProcessIdle();
-    }
     tools_->Terminate();
     std::error_code ec;
     fs::remove_all(folder, ec);
+    // The window holds the controller of this frame of the stack: the process
+    // ends here rather than tear the toolkit down around it.
+    std::_Exit(0);
     return false;
   }
 
