@@ -113,17 +113,11 @@ class BenchApp : public wxApp {
       adds.push_back(bench::Ms(Clock::now() - start));
       if (!bareLoad(plainAfterAdd)) return false;
     }
-    auto range = [](const std::vector<double>& v) {
-      char text[96];
-      std::snprintf(text, sizeof text, "median %.1f ms (min %.1f, max %.1f)", Median(v),
-                    *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
-      return std::string(text);
-    };
     std::printf("forms %d, widgets %d, runs %d; project opened in %.0f ms\n", forms, widgets, runs, openMs);
-    std::printf("bare web view load + map:     %s\n", range(plain).c_str());
-    std::printf("property change to map:       %s\n", range(ours).c_str());
-    std::printf("bare load after an add:       %s\n", range(plainAfterAdd).c_str());
-    std::printf("widget added to map:          %s\n", range(adds).c_str());
+    std::printf("bare web view load + map:     %s\n", bench::Range(plain).c_str());
+    std::printf("property change to map:       %s\n", bench::Range(ours).c_str());
+    std::printf("bare load after an add:       %s\n", bench::Range(plainAfterAdd).c_str());
+    std::printf("widget added to map:          %s\n", bench::Range(adds).c_str());
     std::printf("ratio: property %.2f, add %.2f (goal at most 1.5)\n", Median(ours) / Median(plain),
                 Median(adds) / Median(plainAfterAdd));
     std::fflush(stdout);

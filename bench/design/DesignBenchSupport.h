@@ -1,8 +1,10 @@
-// What the design benchmarks share: medians and a wait that keeps the
-// toolkit's events flowing.
+// What the design benchmarks share: medians and their ranges, and a wait
+// that keeps the toolkit's events flowing.
 #pragma once
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include <wx/app.h>
@@ -13,6 +15,14 @@ namespace kestrel::bench {
 inline double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
+}
+
+// "median M ms (min A, max B)".
+inline std::string Range(const std::vector<double>& v) {
+  char text[96];
+  std::snprintf(text, sizeof text, "median %.1f ms (min %.1f, max %.1f)", Median(v),
+                *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+  return text;
 }
 
 // Pumps events until `done` holds; false after `seconds`.

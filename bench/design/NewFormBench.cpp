@@ -39,18 +39,12 @@
 
 using namespace kestrel;
 using kestrel::bench::Median;
+using kestrel::bench::Range;
 using kestrel::bench::Until;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Range(const std::vector<double>& v) {
-  char text[96];
-  std::snprintf(text, sizeof text, "median %.1f ms (min %.1f, max %.1f)", Median(v),
-                *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
-  return text;
-}
 
 class BenchApp : public wxApp {
  public:
@@ -168,7 +162,6 @@ class BenchApp : public wxApp {
     // The window holds the controller of this frame of the stack: the process
     // ends here rather than tear the toolkit down around it.
     std::_Exit(0);
-    return false;
   }
 
  private:
