@@ -36,27 +36,31 @@ class TimedTranslator : public ICodeTranslator {
  public:
   explicit TimedTranslator(std::shared_ptr<ICodeTranslator> inner) : inner_(std::move(inner)) {}
   std::string translate(const std::string& code, const TarnObjectPtr& project) override {
-    auto t = Clock::now();
-    std::string r = inner_->translate(code, project);
-    std::lock_guard lock(m_);
-    spent += Clock::now() - t;
-    ++calls;
-    return r;
+    return Timed([&] { return inner_->translate(code, project); });
   }
-  bool Concurrent() const override { return inner_->Concurrent(); }
+  Translation ForProject(const TarnObjectPtr& project) override {
+    auto inner = inner_->ForProject(project);
+    if (!inner) return nullptr;
+    return [this, inner = std::move(inner)](const std::string& code) { return Timed([&] { return inner(code); }); };
+  }
   std::string transform(const std::string& code, const std::string& method, const std::string& settings,
                         IHost* host) override {
-    auto t = Clock::now();
-    std::string r = inner_->transform(code, method, settings, host);
-    std::lock_guard lock(m_);
-    spent += Clock::now() - t;
-    return r;
+    return Timed([&] { return inner_->transform(code, method, settings, host); }, false);
   }
   // Summed over the requests: more than the wall time when several are in flight.
   Clock::duration spent{};
   int calls = 0;
 
  private:
+  template <class F>
+  std::string Timed(F f, bool translation = true) {
+    auto t = Clock::now();
+    std::string r = f();
+    std::lock_guard lock(m_);
+    spent += Clock::now() - t;
+    if (translation) ++calls;
+    return r;
+  }
   std::mutex m_;
   std::shared_ptr<ICodeTranslator> inner_;
 };

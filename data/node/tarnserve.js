@@ -98,10 +98,9 @@ class Pool {
 }
 
 let pool = null, translations = null;
+const tools = () => (pool = pool || new Pool(WORKERS));
 function runOp(name, op, input) {
-  if (!HEAVY.has(name)) return op.run(input);
-  pool = pool || new Pool(WORKERS);
-  return pool.run(name, input);
+  return HEAVY.has(name) ? tools().run(name, input) : op.run(input);
 }
 
 function tooLarge() {
@@ -163,13 +162,16 @@ function createServer() {
       const text = await readBody(req);
       // A large module is decoded, translated and written as JSON in a
       // worker of its own, one after another, with a memory limit: the main
-      // thread stays free for the small ones. Long name lists beside a small
-      // module stay here, where later requests find them by their key. (The
-      // worker keeps name lists of its own; it answers unknownNames for
-      // lists it has not seen.)
-      if (name === "translate" && fieldLength(text, "code") > ops.LARGE_TRANSLATE_CHARS) {
-        translations = translations || new Pool(1, { maxOldGenerationSizeMb: 3072 });
-        const answer = await translations.run("translate", text).catch((e) => JSON.stringify({
+      // thread stays free for the small ones. A translation to be formatted
+      // (a generation's) is translated and formatted in one of the tools'
+      // workers, so that several go on at once. Long name lists beside an
+      // unformatted small module stay here, where later requests find them
+      // by their key. (Each worker keeps name lists of its own; it answers
+      // unknownNames for lists it has not seen.)
+      const large = name === "translate" && fieldLength(text, "code") > ops.LARGE_TRANSLATE_CHARS;
+      if (large || (name === "translate" && fieldLength(text, "format") > 0)) {
+        if (large) translations = translations || new Pool(1, { maxOldGenerationSizeMb: 3072 });
+        const answer = await (large ? translations : tools()).run("translate", text).catch((e) => JSON.stringify({
           error: [`Internal translator error: ${e && e.message ? e.message : e}`], output: "", version: ops.LANGUAGE_VERSION }));
         return send(res, 200, undefined, answer);
       }

@@ -118,6 +118,22 @@ function runTranslate(input) {
   return r.answer || translatePrepared(r.code, r.options);
 }
 
+// A translation whose request names formatter options ("format") comes back
+// formatted with them, as the client would format it, and says so
+// (formatted: true, or false when the formatter failed and the output is as
+// translated). An output holding "<script>" elements stays as it is.
+async function runTranslateFormatted(input) {
+  const answer = runTranslate(input);
+  const errors = answer.error && (!Array.isArray(answer.error) || answer.error.length);
+  if (input.format === undefined || errors || answer.unknownNames || typeof answer.output !== "string" ||
+      answer.output.includes("<script>"))
+    return answer;
+  const formatted = await runPrettier({ code: answer.output, options: input.format });
+  answer.formatted = !formatted.error;
+  if (answer.formatted) answer.output = formatted.code;
+  return answer;
+}
+
 function runLint(input) {
   try {
     const config = parseJson(input.config, {});
@@ -233,4 +249,4 @@ const OPERATIONS = {
   markdown: { run: runMarkdown },
 };
 
-module.exports = { OPERATIONS, obfuscatorOptions, prettierOptions, MAX_TRANSLATE_CHARS, LARGE_TRANSLATE_CHARS, LANGUAGE_VERSION };
+module.exports = { OPERATIONS, runTranslateFormatted, obfuscatorOptions, prettierOptions, MAX_TRANSLATE_CHARS, LARGE_TRANSLATE_CHARS, LANGUAGE_VERSION };

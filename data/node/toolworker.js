@@ -8,9 +8,9 @@ const ops = require(path.join(__dirname, "toolops.js"));
 
 parentPort.on("message", async ({ id, name, input }) => {
   try {
-    // A large translation comes as the request's body; its answer goes back as JSON text.
+    // A translation comes as the request's body; its answer goes back as JSON text.
     const value = name === "translate"
-      ? JSON.stringify(ops.OPERATIONS.translate.run(Object.fromEntries(new URLSearchParams(input))))
+      ? JSON.stringify(await ops.runTranslateFormatted(Object.fromEntries(new URLSearchParams(input))))
       : await ops.OPERATIONS[name].run(input);
     parentPort.postMessage({ id, value });
   } catch (e) {

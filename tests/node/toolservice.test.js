@@ -90,6 +90,24 @@ test("name lists sent once are kept under their MD5 for later requests", async (
   assert.strictEqual((await request("translate", { code, names: "f".repeat(32) })).body.unknownNames, true);
 });
 
+test("a translation asking for the formatter comes back formatted, as the formatter answers it", async () => {
+  const code = "Sub S()\nIf x Then y = 1 + 2\nEnd Sub";
+  const raw = await request("translate", { code });
+  const options = JSON.stringify({ tabWidth: 4 });
+  const formatter = await request("prettier", { code: raw.body.output, options });
+  const r = await request("translate", { code, format: options });
+  assert.strictEqual(r.body.formatted, true);
+  assert.strictEqual(r.body.output, formatter.body.code);
+  // A formatter that fails leaves the output as translated and says so.
+  const failed = await request("translate", { code, format: JSON.stringify({ parser: "json" }) });
+  assert.deepStrictEqual([failed.body.formatted, failed.body.output], [false, raw.body.output]);
+  // Errors, unknown name lists and script elements are answered as without the formatter.
+  for (const fields of [{ code: "For i = 1" }, { code, names: "0".repeat(32) }, { code: "JavaScript\n<script>a=1</script>\nEnd JavaScript" }]) {
+    const plain = await request("translate", fields), asked = await request("translate", { ...fields, format: "null" });
+    assert.deepStrictEqual(asked.body, plain.body);
+  }
+});
+
 test("lint answers JSHint's codes and reasons", async () => {
   const config = JSON.stringify({ asi: true, esversion: 9 });
   const r = await request("lint", { code: "var a = 1 x", config, globals: '["MsgBox"]' });

@@ -43,6 +43,10 @@ std::string LazyServiceTranslator::translate(const std::string& code, const Tarn
   return Client().translate(code, project);
 }
 
+ICodeTranslator::Translation LazyServiceTranslator::ForProject(const TarnObjectPtr& project) {
+  return Client().ForProject(project);
+}
+
 std::string LazyServiceTranslator::transform(const std::string& code, const std::string& method,
                                              const std::string& settings, IHost* host) {
   return Client().transform(code, method, settings, host);

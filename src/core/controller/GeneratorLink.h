@@ -28,7 +28,7 @@ class LazyServiceTranslator : public ICodeTranslator {
   std::string translate(const std::string& code, const TarnObjectPtr& project) override;
   std::string transform(const std::string& code, const std::string& method, const std::string& settings,
                         IHost* host) override;
-  bool Concurrent() const override { return true; }
+  Translation ForProject(const TarnObjectPtr& project) override;
 };
 
 }  // namespace kestrel

@@ -2,6 +2,7 @@
 // project's names) and the minify/obfuscate transform. An interface, so that
 // tests can count the requests and the benchmark can time them apart.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,9 +21,12 @@ class ICodeTranslator {
   virtual std::string translate(const std::string& code, const TarnObjectPtr& project) = 0;
   virtual std::string transform(const std::string& code, const std::string& method,
                                 const std::string& settings, IHost* host) = 0;
-  // True when translate may be called from several threads at once (each
-  // call its own request to the service).
-  virtual bool Concurrent() const { return false; }
+  // What translate does for `project`, its names taken now: it reads no
+  // object, so that several threads may call it while generation goes on
+  // (each call its own request to the service). Null when this translator
+  // has none; generation then translates in order.
+  using Translation = std::function<std::string(const std::string& code)>;
+  virtual Translation ForProject(const TarnObjectPtr&) { return nullptr; }
 };
 
 // The real client on the tool service.
@@ -34,7 +38,7 @@ class ServiceTranslator : public ICodeTranslator {
   std::string translate(const std::string& code, const TarnObjectPtr& project) override;
   std::string transform(const std::string& code, const std::string& method, const std::string& settings,
                         IHost* host) override;
-  bool Concurrent() const override { return true; }
+  Translation ForProject(const TarnObjectPtr& project) override;
 
  private:
   std::shared_ptr<Translator> translator_;

@@ -541,9 +541,12 @@ std::optional<std::string> Generator::Deploy(const DeployFlags& flags) {
   if (fs::is_directory(run.projectDir, ec)) fs::current_path(run.projectDir, ec);
   run.gen = std::make_unique<ObjectGenerator>(translator_, controller_.Host(), run.projectDir);
   // A design page shows the design texts of the same forms: made afresh.
+  // The code's translations go on beside the rest of the page until code.js needs them.
+  std::unique_ptr<PendingTranslations> translations;
   if (!flags.design) {
     formCache_.Prune();
     run.gen->UseFormCache(&formCache_);
+    translations = run.gen->TranslateAhead(*run.project, run.project);
   }
 
   // 2. library headers
@@ -603,7 +606,7 @@ std::optional<std::string> Generator::Deploy(const DeployFlags& flags) {
     if (!flags.design) WriteText(run, "index.html", run.gen->Html(*run.project));
     else if (flags.designIndex) WriteText(run, "index.html", run.gen->PageDesign(page));
     if (!flags.design) {
-      run.gen->TranslateAhead(*run.project, run.project);
+      if (translations) translations->Finish();
       WriteText(run, "code.js", run.gen->CodeJs(*run.project));
     }
   }  // 11. the policy is restored here

@@ -7,6 +7,7 @@
 #include <thread>
 #include <optional>
 #include <mutex>
+#include <system_error>
 #include <unordered_map>
 
 #include "core/base/Digest.h"
@@ -330,45 +331,65 @@ std::string ObjectGenerator::ObjectCodeJs(TarnObject& o) const {
   return Trim(ChildCodeJs(o) + "\n" + code);
 }
 
-void ObjectGenerator::TranslateAhead(TarnObject& root, const TarnObjectPtr& project) const {
-  if (!translator_ || !translator_->Concurrent()) return;
-  struct Job {
-    TarnObjectPtr object;
-    std::string code, hash;
-    std::optional<std::string> js;
-  };
-  std::vector<Job> jobs;
+std::unique_ptr<PendingTranslations> ObjectGenerator::TranslateAhead(TarnObject& root,
+                                                                   const TarnObjectPtr& project) const {
+  if (!translator_) return nullptr;
+  auto pending = std::make_unique<PendingTranslations>();
+  auto& jobs = pending->jobs_;
   for (const auto& o : TarnLoader::walk_project(root.shared_from_this())) {
     if (!o->HasProperty("language") || HasSrc(*o) || o->GetText("language") != "BASIC") continue;
     const std::string script = o->GetText("script");
     std::string hash = Md5Hex(script);
     if (hash != o->GetText("cached_js_script_hash")) jobs.push_back({o, EscapeScriptEnd(script), std::move(hash), {}});
   }
-  if (jobs.size() < 2) return;
-  auto run = [&](Job& job) {
-    try {
-      job.js = translator_->translate(job.code, project);
-    } catch (const std::exception& e) {
-      Log().Debug(Fmt("{} is translated again in order: {}", job.object->Id(), e.what()));
-    }
-  };
-  // The first alone: it leaves the project's names with the service for the rest.
+  if (jobs.size() < 2) return nullptr;
+  auto translation = translator_->ForProject(project);
+  if (!translation) return nullptr;
   Status(root,
          Substitute(Translate("Converting {object_id}'s code to JavaScript"), "{object_id}", jobs.front().object->Id()));
-  run(jobs.front());
-  std::atomic<std::size_t> next{1};
-  std::vector<std::thread> workers;
-  const std::size_t count = std::min<std::size_t>(TRANSLATIONS_IN_FLIGHT, jobs.size() - 1);
-  for (std::size_t w = 0; w < count; ++w)
-    workers.emplace_back([&] {
+  // The jobs' list stays as it is until Wait; each thread writes only the
+  // results of the jobs it took.
+  pending->lead_ = std::thread([&jobs, translation = std::move(translation)] {
+    auto run = [&](PendingTranslations::Job& job) {
+      try {
+        job.js = translation(job.code);
+      } catch (const std::exception& e) {
+        Log().Debug(Fmt("{} is translated again in order: {}", job.object->Id(), e.what()));
+      }
+    };
+    std::atomic<std::size_t> next{0};
+    auto drain = [&] {
       for (std::size_t i; (i = next.fetch_add(1)) < jobs.size();) run(jobs[i]);
-    });
-  for (auto& t : workers) t.join();
-  for (auto& job : jobs)
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t count = std::min<std::size_t>(TRANSLATIONS_IN_FLIGHT, jobs.size());
+    for (std::size_t w = 1; w < count; ++w) {
+      try {
+        helpers.emplace_back(drain);
+      } catch (const std::system_error&) {
+        break;  // fewer in flight
+      }
+    }
+    drain();
+    for (auto& t : helpers) t.join();
+  });
+  return pending;
+}
+
+void PendingTranslations::Wait() {
+  if (lead_.joinable()) lead_.join();
+}
+
+PendingTranslations::~PendingTranslations() { Wait(); }
+
+void PendingTranslations::Finish() {
+  Wait();
+  for (auto& job : jobs_)
     if (job.js) {
       job.object->StoreValue("cached_js", *job.js);
       job.object->StoreValue("cached_js_script_hash", job.hash);
     }
+  jobs_.clear();
 }
 
 std::vector<std::string> ObjectGenerator::ReqFiles(TarnObject& o) const {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -56,6 +57,31 @@ class FormOutputCache {
   std::unordered_map<const TarnObject*, Entry> entries_;
 };
 
+// Translations sent ahead of CodeJs, several requests in flight, while the
+// thread that started them goes on. Only Finish (on that thread) stores the
+// results in the objects' caches; going away without it waits for the
+// requests and stores nothing.
+class PendingTranslations {
+ public:
+  PendingTranslations() = default;
+  PendingTranslations(const PendingTranslations&) = delete;
+  PendingTranslations& operator=(const PendingTranslations&) = delete;
+  ~PendingTranslations();
+  // Waits for every request; fills the caches of the objects translated.
+  void Finish();
+
+ private:
+  friend class ObjectGenerator;
+  struct Job {
+    TarnObjectPtr object;
+    std::string code, hash;
+    std::optional<std::string> js;
+  };
+  void Wait();
+  std::vector<Job> jobs_;
+  std::thread lead_;
+};
+
 class ObjectGenerator {
  public:
   // `host` receives the transform's warnings; `projectDir` is the folder
@@ -74,10 +100,11 @@ class ObjectGenerator {
   // Throws TranslatorError (the cache stays as it was for this object).
   std::string CodeJs(TarnObject& o) const;
   std::vector<std::string> ReqFiles(TarnObject& o) const;
-  // Translates, several requests in flight, the BASIC code of the subtree
-  // that CodeJs would translate, and fills those objects' caches, so that
-  // CodeJs finds them. A failure fills nothing: CodeJs meets it in its turn.
-  void TranslateAhead(TarnObject& root, const TarnObjectPtr& project) const;
+  // Starts translating the BASIC code of the subtree that CodeJs would
+  // translate; once finished, those objects' caches hold it and CodeJs finds
+  // it there. A failure fills nothing: CodeJs meets it in its turn. Null
+  // when there is nothing to send ahead or the translator cannot.
+  std::unique_ptr<PendingTranslations> TranslateAhead(TarnObject& root, const TarnObjectPtr& project) const;
 
   std::string ChildHtml(TarnObject& o) const;
   std::string ChildCss(TarnObject& o) const;

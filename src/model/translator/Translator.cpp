@@ -338,7 +338,7 @@ std::string Translator::NamesKey(const TranslateNames& names) {
   return Md5Hex(t.functions + "\n" + t.arrays + "\n" + t.variables);
 }
 
-std::shared_ptr<const Translator::ProjectScan> Translator::CachedScan(const TarnObjectPtr& project) {
+std::shared_ptr<const Translator::ProjectScan> Translator::ScanFor(const TarnObjectPtr& project) {
   // The last project scanned.
   static struct {
     std::mutex m;
@@ -365,27 +365,24 @@ std::shared_ptr<const Translator::ProjectScan> Translator::CachedScan(const Tarn
 
 // ---- translation
 
-std::string Translator::TranslateRaw(const std::string& code, const TranslateNames& names, bool fragment) const {
-  return TranslateRaw(code, NameFields(names), fragment);
-}
-
-std::string Translator::TranslateRaw(const std::string& code, const std::string& nameFields, bool fragment) const {
+Translator::Json Translator::TranslateRequest(const std::string& code, const std::string& fields) const {
   std::string text = code;
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-  std::string body = Form({{"code", text}}) + "&" + nameFields;
-  if (fragment) body += "&" + Form({{"fragment", "true"}});
-  return Answer(Post("translate", body, false));
+  return Post("translate", Form({{"code", text}}) + "&" + fields, false);
 }
 
-std::string Translator::TranslateProject(const std::string& code, const ProjectScan& scan) const {
+std::string Translator::FormatField(const Json& options) {
+  return Form({{"format", options.is_null() ? "null" : options.dump()}});
+}
+
+Translator::Json Translator::TranslateProject(const std::string& code, const ProjectScan& scan,
+                                              const Json& options) const {
   // The lists go only when the service does not hold them yet.
-  std::string text = code;
-  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-  const std::string body = Form({{"code", text}, {"names", scan.key}});
-  Json answer = Post("translate", body, false);
+  const std::string fields = Form({{"names", scan.key}}) + "&" + FormatField(options);
+  Json answer = TranslateRequest(code, fields);
   if (answer.is_object() && answer.contains("unknownNames") && answer["unknownNames"] == true)
-    answer = Post("translate", body + "&" + scan.fields, false);
-  return Answer(std::move(answer));
+    answer = TranslateRequest(code, fields + "&" + scan.fields);
+  return answer;
 }
 
 std::string Translator::Answer(Json answer) {
@@ -407,11 +404,19 @@ std::string Translator::Answer(Json answer) {
   return answer["output"].get<std::string>();
 }
 
-std::string Translator::Finish(const std::string& output, const Json& options) const {
+std::string Translator::Finish(Json answer, const Json& options) const {
+  // The service formats the output itself when the request asks (format):
+  // `formatted` then says whether that worked.
+  const Json formatted = answer.is_object() ? answer.value("formatted", Json()) : Json();
+  const std::string output = Answer(std::move(answer));
+  if (formatted.is_boolean()) {
+    if (!formatted.get<bool>()) Log().Debug("Translate.prettier failed");
+    return output;
+  }
   if (output.find("<script>") != std::string::npos) return output;
-  if (auto formatted = PrettierAnswer(output, options)) {
-    if (formatted->contains("code") && (*formatted)["code"].is_string() && !IsSet(formatted->value("error", Json())))
-      return (*formatted)["code"].get<std::string>();
+  if (auto answered = PrettierAnswer(output, options)) {
+    if (answered->contains("code") && (*answered)["code"].is_string() && !IsSet(answered->value("error", Json())))
+      return (*answered)["code"].get<std::string>();
   }
   Log().Debug("Translate.prettier failed");
   return output;
@@ -419,12 +424,17 @@ std::string Translator::Finish(const std::string& output, const Json& options) c
 
 std::string Translator::translate(const std::string& code, const Names& functions, const Names& arrays,
                                   const TarnObjectPtr& project, bool scan, const Json& options) const {
-  if (project && scan) return Finish(TranslateProject(code, *CachedScan(project)), options);
+  if (project && scan) return translate_scanned(code, *ScanFor(project), options);
   TranslateNames names;
   if (functions) names.functions = *functions;
   if (arrays) names.arrays = *arrays;
   DropFunctionArrays(names);
-  return Finish(TranslateRaw(code, names, false), options);
+  return Finish(TranslateRequest(code, NameFields(names) + "&" + FormatField(options)), options);
+}
+
+std::string Translator::translate_scanned(const std::string& code, const ProjectScan& scan,
+                                          const Json& options) const {
+  return Finish(TranslateProject(code, scan, options), options);
 }
 
 // ---- the check of one line
@@ -487,7 +497,8 @@ std::string Translator::check_syntax(const std::string& code, int line, const Na
   // translator's own text goes to the patch rules, unformatted: the
   // formatter would rewrite the shapes they match (a lone Await loses the
   // blank before it).
-  const std::string translated = TranslateRaw(code, TranslateNames{}, true);
+  const std::string translated =
+      Answer(TranslateRequest(code, NameFields(TranslateNames{}) + "&" + Form({{"fragment", "true"}})));
   const std::string prepared = _prep_for_check(translated);
   Json answer = Post("lint",
                      Form({{"code", prepared},

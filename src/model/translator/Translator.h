@@ -104,26 +104,36 @@ class Translator {
   // reuses the last scan of that project while no script, language or tree
   // of the process changed since (TarnObject::CodeRevision).
   static std::uint64_t ScansMade();
+  // A project's names with their request fields, for translate_scanned.
+  struct ProjectScan;
+  // The project's scan: the last one while no code changed since
+  // (TarnObject::CodeRevision), else made now on this thread.
+  static std::shared_ptr<const ProjectScan> ScanFor(const TarnObjectPtr& project);
+  // translate with a project, its names taken from `scan`: reads no object,
+  // so other threads may call it while the project changes.
+  std::string translate_scanned(const std::string& code, const ProjectScan& scan,
+                                const Json& options = Json::object()) const;
   // The same over scripts given directly.
   static TranslateNames ScanScripts(const std::vector<std::string>& scripts);
   // Drops from `names.arrays` every name that is also a function name.
   static void DropFunctionArrays(TranslateNames& names);
 
  private:
-  struct ProjectScan;
-  // The project's names and their request fields, scanned again only after a change.
-  static std::shared_ptr<const ProjectScan> CachedScan(const TarnObjectPtr& project);
   // The "functions", "arrays" and "variables" fields of a translate request.
   static std::string NameFields(const TranslateNames& names);
   // The MD5 under which the service keeps the lists: of the three JSON texts joined by line feeds.
   static std::string NamesKey(const TranslateNames& names);
-  std::string TranslateRaw(const std::string& code, const TranslateNames& names, bool fragment) const;
-  std::string TranslateRaw(const std::string& code, const std::string& nameFields, bool fragment) const;
+  // The service's answer to translating `code` with the request fields `fields`.
+  Json TranslateRequest(const std::string& code, const std::string& fields) const;
+  // The field asking the service to format the output with `options` itself.
+  static std::string FormatField(const Json& options);
   // Names the project's lists by their key, sending them when the service asks.
-  std::string TranslateProject(const std::string& code, const ProjectScan& scan) const;
+  Json TranslateProject(const std::string& code, const ProjectScan& scan, const Json& options) const;
   // The output of a translate answer; throws TranslatorError for its errors.
   static std::string Answer(Json answer);
-  std::string Finish(const std::string& output, const Json& options) const;
+  // The answer's output, formatted with `options` unless it holds "<script>";
+  // unformatted when the formatter fails.
+  std::string Finish(Json answer, const Json& options) const;
   // The formatter's answer object, or nothing when the call or its answer failed.
   std::optional<Json> PrettierAnswer(const std::string& code, const Json& options) const;
   // POSTs and answers the parsed JSON; throws HttpError, or Error when the

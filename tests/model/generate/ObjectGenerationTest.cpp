@@ -308,7 +308,9 @@ class ConcurrentTranslator : public ICodeTranslator {
   std::string transform(const std::string& code, const std::string&, const std::string&, IHost*) override {
     return code;
   }
-  bool Concurrent() const override { return true; }
+  Translation ForProject(const TarnObjectPtr& project) override {
+    return [this, project](const std::string& code) { return translate(code, project); };
+  }
   std::mutex m;
   int calls = 0;
 };
@@ -326,14 +328,22 @@ TEST_F(GenerateTest, TranslationsAheadGiveTheSameCodeAndFailuresInTheirTurn) {
 
   auto ahead = std::make_shared<ConcurrentTranslator>();
   ObjectGenerator concurrent(ahead, &controller.host, projectDir.str());
-  concurrent.TranslateAhead(*project, project);
+  concurrent.TranslateAhead(*project, project)->Finish();
   EXPECT_EQ(ahead->calls, 9);
   EXPECT_EQ(concurrent.CodeJs(*project), inOrder);
   EXPECT_EQ(ahead->calls, 9) << "every translation was in the cache";
 
+  // A script changed while its translation was away is translated again.
+  project->InvalidateCache();
+  auto pending = concurrent.TranslateAhead(*project, project);
+  Find("Form3")->StoreValue("script", "Dim changed");
+  pending->Finish();
+  EXPECT_NE(concurrent.CodeJs(*project).find("/*js*/ Dim changed"), std::string::npos);
+  EXPECT_EQ(ahead->calls, 19);
+
   project->InvalidateCache();
   Find("Form5")->StoreValue("script", "bad");
-  concurrent.TranslateAhead(*project, project);
+  concurrent.TranslateAhead(*project, project)->Finish();
   EXPECT_THROW(concurrent.CodeJs(*project), TranslatorError);
   EXPECT_EQ(Find("Form5")->GetText("cached_js_script_hash"), NULL_MD5) << "no cache for the failed one";
 }

@@ -239,6 +239,11 @@ TEST_F(TranslatorTest, TranslatesWithNamesAndFormats) {
   // Output with a script element is returned as it came.
   std::string raw = t.translate("JavaScript\n<script>var   a=1</script>\nEnd JavaScript");
   EXPECT_EQ(raw, "<script>var   a=1</script>\n");
+  // A formatter that fails leaves the translation as it came.
+  LogCapture logs;
+  EXPECT_EQ(t.translate("x  =  1", std::nullopt, std::nullopt, nullptr, true, Json{{"parser", "json"}}),
+            "var x;\nx = 1;\n");
+  EXPECT_TRUE(logs.Contains("Translate.prettier failed"));
 }
 
 TEST_F(TranslatorTest, TranslateScansTheProjectWhenGivenOne) {
