@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <unordered_map>
 
 #include <wx/app.h>
 #include <wx/clipbrd.h>
@@ -89,26 +90,64 @@ bool IsWidgetOf(const TarnObjectPtr& widget, const TarnObject* object) {
   return false;
 }
 
-// Ids and event-property names of one object, copied on the GUI thread so
-// that a worker can build the keyword table while the tree changes.
+// Ids and event-property names of the project's objects, copied on the GUI
+// thread so that a worker can build the keyword table while the tree
+// changes. Each form or code module's part is kept while its subtree and
+// the classes are unchanged, and shared by every code view.
 struct KeywordSnapshot {
   struct Entry {
     std::string id;
     bool code = false;  // a code module or below: no id keyword
     std::vector<std::string> events;
   };
-  std::vector<Entry> entries;
+  using Part = std::shared_ptr<const std::vector<Entry>>;
+  std::vector<Part> parts;
 };
 
-void Snap(const TarnObjectPtr& root, bool inCode, KeywordSnapshot& out) {
+KeywordSnapshot::Entry Snapped(const TarnObject& object, bool inCode) {
+  return {object.Id(), inCode || object.Kind() == BuiltinKind::Code, object.EventProperties()};
+}
+
+void Snap(const TarnObjectPtr& root, bool inCode, std::vector<KeywordSnapshot::Entry>& out) {
   for (const auto& child : root->Children()) {
-    KeywordSnapshot::Entry e;
-    e.id = child->Id();
-    e.code = inCode || child->Kind() == BuiltinKind::Code;
-    e.events = child->EventProperties();
-    out.entries.push_back(std::move(e));
-    Snap(child, out.entries.back().code, out);
+    out.push_back(Snapped(*child, inCode));
+    Snap(child, out.back().code, out);
   }
+}
+
+KeywordSnapshot SnapProject(const TarnObjectPtr& project,
+                            const std::shared_ptr<const std::vector<PaletteClass::PropertyDefault>>& tables) {
+  struct Kept {
+    std::weak_ptr<TarnObject> object;
+    std::uint64_t revision = 0;
+    KeywordSnapshot::Part part;
+  };
+  static std::shared_ptr<const std::vector<PaletteClass::PropertyDefault>> keptTables;
+  static std::unordered_map<const TarnObject*, Kept> kept;
+  if (tables != keptTables) kept.clear();
+  keptTables = tables;
+  std::unordered_map<const TarnObject*, Kept> used;
+  KeywordSnapshot out;
+  for (const auto& page : project->Children()) {
+    out.parts.push_back(std::make_shared<const std::vector<KeywordSnapshot::Entry>>(1, Snapped(*page, false)));
+    const bool inCode = out.parts.back()->front().code;
+    for (const auto& child : page->Children()) {
+      const std::uint64_t revision = child->SubtreeRevision();
+      auto it = kept.find(child.get());
+      Kept k;
+      if (it != kept.end() && it->second.revision == revision && it->second.object.lock() == child) {
+        k = std::move(it->second);
+      } else {
+        auto entries = std::make_shared<std::vector<KeywordSnapshot::Entry>>(1, Snapped(*child, inCode));
+        Snap(child, entries->front().code, *entries);
+        k = {child, revision, std::move(entries)};
+      }
+      out.parts.push_back(k.part);
+      used[child.get()] = std::move(k);
+    }
+  }
+  kept = std::move(used);
+  return out;
 }
 
 }  // namespace
@@ -313,16 +352,16 @@ void CodeEditor::StartKeywordWorker() {
   keywordsRevision_ = revision;
   keywordsTables_ = std::move(tables);
   keywordsProject_ = project;
-  auto snapshot = std::make_shared<KeywordSnapshot>();
-  Snap(project, false, *snapshot);
+  auto snapshot = std::make_shared<KeywordSnapshot>(SnapProject(project, keywordsTables_));
   std::weak_ptr<int> alive = alive_;
   std::thread([snapshot, alive, this] {
     log::GuardThread("keywords", [&] {
       std::set<std::string> names;
-      for (const auto& e : snapshot->entries) {
-        if (!e.code) names.insert(e.id);
-        for (const auto& ev : e.events) names.insert(e.id + "_" + ev);
-      }
+      for (const auto& part : snapshot->parts)
+        for (const auto& e : *part) {
+          if (!e.code) names.insert(e.id);
+          for (const auto& ev : e.events) names.insert(e.id + "_" + ev);
+        }
       std::vector<std::string> list(names.begin(), names.end());
       if (!wxTheApp) return;
       wxTheApp->CallAfter([alive, this, list = std::move(list)] {

@@ -116,6 +116,7 @@ class CodeEditorCtrl : public wxStyledTextCtrl {
   // ---- state the views and tests read
   const CaseTable& KeywordCase() const { return _keywordCase; }
   const std::unordered_map<std::string, std::string>& UserKeywords() const { return _userKeywords; }
+  const std::unordered_map<std::string, std::string>& ObjectKeywords() const { return _objectKeywords; }
   const std::map<int, std::string>& Errors() const { return errors; }
   int LastKnownLine() const { return _lastKnownLine; }
   bool TextModified() const { return _textModified; }

@@ -267,10 +267,7 @@ int ProjectManagerPanel::_GetImage(const TarnObject& object) {
       std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
       if (!ext.empty() && fs::is_regular_file(pictures / (ext + ".png"), ec)) picture = (pictures / (ext + ".png")).string();
     }
-    if (!picture.empty()) {
-      wxImage image = Picture16(picture);
-      return imglist_->Add(image.IsOk() ? wxBitmap(image) : MissingArt());
-    }
+    if (!picture.empty()) return ImageForKey(picture);
   }
   return ImageForKey(object.GetText("_art"));
 }
@@ -315,16 +312,23 @@ void ProjectManagerPanel::Update_(const IndexMap& meta) {
   auto guard = _blocking.Guard();
   // Frozen, the tree lays itself out once at the end, not at each expanded node.
   wxWindowUpdateLocker frozen(tree_);
-  tree_->DeleteAllItems();
-  NewImageList();
-  items_.clear();
-  root_ = tree_->AddRoot("Project");
-  for (const auto& [project, objects] : meta) {
-    if (!project) continue;
-    items_[project.get()] = root_;
-    if (objects.size() < 2 || !objects[1]) continue;
-    AddSubtree(objects[1]);
+  std::vector<TarnObjectPtr> pages;
+  for (const auto& [project, objects] : meta)
+    if (project && objects.size() >= 2 && objects[1]) pages.push_back(objects[1]);
+  wxTreeItemIdValue cookie;
+  const wxTreeItemId firstPage = root_.IsOk() ? tree_->GetFirstChild(root_, cookie) : wxTreeItemId();
+  if (pages.empty() || !firstPage.IsOk() || ObjectOf(firstPage) != pages.front()) {
+    tree_->DeleteAllItems();
+    NewImageList();
+    items_.clear();
+    root_ = tree_->AddRoot("Project");
   }
+  for (const auto& [project, objects] : meta)
+    if (project) items_[project.get()] = root_;
+  // The nodes that still show their objects stay, with the sizes the tree
+  // has measured for them: a form added to a large project costs its own
+  // nodes, not a new tree.
+  SyncChildren(root_, pages);
   // A rebuild keeps showing the controller's selection: the controller
   // ignores a repeated select, so nothing else would bring it back.
   if (_controller && _controller->selection.size() == 1 && _controller->selection.front()) {
@@ -332,6 +336,40 @@ void ProjectManagerPanel::Update_(const IndexMap& meta) {
     if (node.IsOk() && node != root_) tree_->SelectItem(node);
   }
   _ToggleButtons();
+}
+
+void ProjectManagerPanel::SyncChildren(const wxTreeItemId& node, const std::vector<TarnObjectPtr>& children) {
+  wxTreeItemIdValue cookie;
+  wxTreeItemId n = tree_->GetFirstChild(node, cookie);
+  std::size_t kept = 0;
+  for (; kept < children.size() && n.IsOk() && ObjectOf(n) == children[kept]; ++kept) {
+    const TarnObject& object = *children[kept];
+    const wxString label = wxString::FromUTF8(_GetNodeLabel(object));
+    if (tree_->GetItemText(n) != label) tree_->SetItemText(n, label);
+    const int image = _GetImage(object);
+    if (tree_->GetItemImage(n) != image) tree_->SetItemImage(n, image);
+    SyncChildren(n, object.Children());
+    n = tree_->GetNextSibling(n);
+  }
+  // From the first node that differs on, the nodes are made again.
+  while (n.IsOk()) {
+    const wxTreeItemId next = tree_->GetNextSibling(n);
+    ForgetNodes(n);
+    tree_->Delete(n);
+    n = next;
+  }
+  for (std::size_t i = kept; i < children.size(); ++i) AddSubtree(children[i]);
+  if (kept > 0) RestoreState(children.front()->Parent());
+}
+
+void ProjectManagerPanel::ForgetNodes(const wxTreeItemId& node) {
+  if (TarnObjectPtr object = ObjectOf(node)) {
+    auto it = items_.find(object.get());
+    // An object already shown again elsewhere keeps its new node.
+    if (it != items_.end() && it->second == node) items_.erase(it);
+  }
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId c = tree_->GetFirstChild(node, cookie); c.IsOk(); c = tree_->GetNextChild(node, cookie)) ForgetNodes(c);
 }
 
 void ProjectManagerPanel::do_append(const Selection& selection, bool) {

@@ -127,6 +127,10 @@ class ProjectManagerPanel : public IDEPanel, public IProjectTree {
   wxTreeItemId _AddNode(const TarnObjectPtr& object);
   void AddSubtree(const TarnObjectPtr& object);
   void Forget(const TarnObjectPtr& object);
+  // Makes the nodes below `node` show `children`, each with its subtree.
+  void SyncChildren(const wxTreeItemId& node, const std::vector<TarnObjectPtr>& children);
+  // Drops from `items_` the objects of `node` and its subtree that it still shows.
+  void ForgetNodes(const wxTreeItemId& node);
   void RestoreState(const TarnObjectPtr& parent);
   void _MoveNode(const std::string& action, const TarnObjectPtr& object);
   void NewImageList();

@@ -7,6 +7,7 @@
 
 #include "CodeViewFixture.h"
 #include "WxTestSupport.h"
+#include "model/code/Unicode.h"
 #include "core/config/Settings.h"
 #include "editors/CSSEditor.h"
 #include "editors/CodeEditorCtrl.h"
@@ -46,6 +47,31 @@ TEST_F(CodeEditorTest, LoadsWithoutAnUndoStepAndCommitsThroughTheController) {
   // Another view's change of the script reaches this one.
   controller->set_property({code}, "script", "z = 3");
   EXPECT_EQ(view->Text(), "z = 3");
+}
+
+TEST_F(CodeEditorTest, ObjectKeywordsFollowTheProjectAtEachSelection) {
+  TarnObjectPtr code = controller->AddCode(Class("Code"), "Lib", "x = 1\n");
+  CodeEditor* view = View(code);
+  ASSERT_TRUE(view);
+  auto has = [&](const std::string& name) {
+    const auto& k = view->ctrl()->ObjectKeywords();
+    auto it = k.find(unicode::ToLower(name));
+    return it != k.end() && it->second == name;
+  };
+  const std::string formId = form->Id();
+  ASSERT_TRUE(PumpUntil([&] { return has(formId); }));
+  EXPECT_FALSE(has("Lib")) << "a code module is no object keyword";
+  // A widget added, then renamed: each selection sees the project as it is.
+  TarnObjectPtr button = controller->AddWidget(Class("Button_jqm14"), 0, 0, false, form);
+  ASSERT_TRUE(button);
+  controller->select({code});
+  ASSERT_TRUE(PumpUntil([&] { return has(button->Id()); }));
+  controller->set_property({button}, "id", "Go");
+  controller->select({form});
+  controller->select({code});
+  ASSERT_TRUE(PumpUntil([&] { return has("Go"); }));
+  EXPECT_FALSE(has("Button1"));
+  EXPECT_TRUE(has(formId));
 }
 
 TEST_F(CodeEditorTest, FindStepsStopAtTheStartAfterWrapping) {

@@ -43,6 +43,31 @@ TEST_F(ExplorerTest, CollapsedStateSurvivesARebuildAndImagesDoNotPileUp) {
   EXPECT_FALSE(Truthy(grid1->GetProperty("expanded_pmp"))) << "a rebuild does not store the state";
 }
 
+TEST_F(ExplorerTest, ARebuildKeepsTheNodesOfWhatStayedAndShowsWhatANewTreeWould) {
+  OpenFixture();
+  const wxTreeItemId pageNode = NodeOf(page), buttonNode = NodeOf(button1), form2Node = NodeOf(form2);
+  // Changes the tree was not told of: a widget moved to another form, a
+  // label removed, an id stored directly, a new form.
+  form1->delete_child(*button1);
+  form2->append_child(button1);
+  grid1->delete_child(*label1);
+  code1->StoreValue("id", "Code9");
+  TarnObjectPtr form3 = Make("Form", "Form3", page);
+  panel->Update_(controller->_meta);
+  const std::string synced = Dump();
+  EXPECT_NE(synced.find("  Form2 {missing} +\n    Button1 (bs5) {red}\n"), std::string::npos) << synced;
+  EXPECT_NE(synced.find("  Code9 {missing}\n  Form3 {missing}\n"), std::string::npos) << synced;
+  EXPECT_FALSE(NodeOf(label1).IsOk());
+  EXPECT_EQ(NodeOf(page), pageNode);
+  EXPECT_EQ(NodeOf(form2), form2Node);
+  EXPECT_NE(NodeOf(button1), buttonNode) << "shown again under its new parent";
+  EXPECT_EQ(panel->ObjectOf(NodeOf(button1)), button1);
+  // The same as a tree made from nothing.
+  panel->Update_({});
+  panel->Update_(controller->_meta);
+  EXPECT_EQ(Dump(), synced);
+}
+
 TEST_F(ExplorerTest, RowHoldsTheSearchAndTheThreeButtonsInOrder) {
   EXPECT_EQ(Dump(), "") << "empty until a project is current";
   std::vector<wxBitmapButton*> buttons = {panel->moveDownButton(), panel->moveUpButton(), panel->deleteButton()};
