@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <unordered_map>
 
 #include <wx/frame.h>
 #include <wx/utils.h>
@@ -335,14 +336,23 @@ TarnObjectPtr IDEController::AddWidgetObject(TarnObjectPtr widget, long left, lo
   static const std::set<std::string> frameworks = {"bs", "bs4", "bs5", "jqm14"};
   const std::string mine = Framework(widget->Type());
   if (frameworks.count(mine)) {
-    for (const auto& object : TarnLoader::walk_project(_current)) {
-      const std::string theirs = Framework(object->Type());
-      if (frameworks.count(theirs) && theirs != mine) {
-        std::string text = Translate("Warning: Mixing frameworks will cause appearance issues. {widget} vs {object}");
-        text = Substitute(Substitute(text, "{widget}", widget->Type()), "{object}", object->Type());
-        ShowMessage(text, "Kestrel", MB_OK | MB_ICON_WARNING);
-        break;
+    // The first object in walk order of another framework; a class is looked at once.
+    std::unordered_map<const PaletteClass*, bool> other;
+    std::function<const TarnObject*(const TarnObject&)> find = [&](const TarnObject& o) -> const TarnObject* {
+      auto [it, added] = other.try_emplace(o.Class().get(), false);
+      if (added) {
+        const std::string theirs = Framework(o.Type());
+        it->second = frameworks.count(theirs) && theirs != mine;
       }
+      if (it->second) return &o;
+      for (const auto& c : o.Children())
+        if (const TarnObject* found = find(*c)) return found;
+      return nullptr;
+    };
+    if (const TarnObject* object = find(*_current)) {
+      std::string text = Translate("Warning: Mixing frameworks will cause appearance issues. {widget} vs {object}");
+      text = Substitute(Substitute(text, "{widget}", widget->Type()), "{object}", object->Type());
+      ShowMessage(text, "Kestrel", MB_OK | MB_ICON_WARNING);
     }
   }
   append({widget}, batch, container);

@@ -130,14 +130,15 @@ std::string ReplaceAll(std::string s, std::string_view what) {
 // text id is read where it is stored (the whole project is walked for each
 // new id), but a page shows an id of its own.
 std::optional<std::string_view> IdForMatching(const TarnObject& o, std::string& scratch) {
-  const Json* id = o.StoredValue("id");
+  const Json* id = o.StoredId();
   if (!id) return std::nullopt;
   if (id->is_string() && o.Kind() != BuiltinKind::Page) return std::string_view(id->get_ref<const std::string&>());
   scratch = o.Id();
   return std::string_view(scratch);
 }
 
-void Subtree(const TarnObject& o, const std::function<void(const TarnObject&)>& fn) {
+template <class F>
+void Subtree(const TarnObject& o, F&& fn) {
   fn(o);
   for (const auto& c : o.Children()) Subtree(*c, fn);
 }
@@ -278,6 +279,18 @@ std::string TarnObject::DebugText() const {
 const Json* TarnObject::StoredValue(std::string_view name) const {
   auto it = values_.find(name);
   return it == values_.end() ? nullptr : &*it;
+}
+
+const Json* TarnObject::StoredId() const {
+  const auto& map = values_.get_ref<const Json::object_t&>();
+  if (idSlot_ < map.size()) {
+    auto slot = map.begin() + static_cast<std::ptrdiff_t>(idSlot_);
+    if (slot->first == "id") return &slot->second;
+  }
+  auto it = map.find("id");
+  if (it == map.end()) return nullptr;
+  idSlot_ = static_cast<std::size_t>(it - map.begin());
+  return &it->second;
 }
 
 void TarnObject::StoreValue(const std::string& name, Json value) {

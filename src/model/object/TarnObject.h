@@ -85,6 +85,9 @@ class TarnObject : public std::enable_shared_from_this<TarnObject>, public Templ
   }
   // The value map's entry, or null pointer; never the class default.
   const Json* StoredValue(std::string_view name) const;
+  // StoredValue("id"), looked for first where it was last found: new ids
+  // read the id of every object of the project.
+  const Json* StoredId() const;
   bool HasStoredValue(std::string_view name) const { return StoredValue(name) != nullptr; }
   // A value equal to the one held (the same JSON type and text) changes nothing.
   void StoreValue(const std::string& name, Json value);
@@ -213,6 +216,7 @@ class TarnObject : public std::enable_shared_from_this<TarnObject>, public Templ
   PaletteClassPtr class_;
   std::uint64_t revision_ = 0;
   Json values_ = Json::object();
+  mutable std::size_t idSlot_ = 0;
   std::vector<TarnObjectPtr> children_;
   std::weak_ptr<TarnObject> parent_;
   std::weak_ptr<TarnObject> form_;

@@ -156,6 +156,26 @@ TEST_F(ObjectModel, PageIdsUniqueIdAndLastId) {
   EXPECT_THROW(Make("TarnProject")->UniqueId(""), std::invalid_argument);
 }
 
+TEST_F(ObjectModel, NewIdsFollowIdsThatMovedInTheValueMap) {
+  auto project = Make("TarnProject", {{"filename", "Shop.project"}});
+  auto page = Make("TarnPage", {});
+  project->append_child(page);
+  auto form = WithId("TarnForm", "Form4");
+  page->append_child(form);
+  EXPECT_EQ(project->LastId("Form"), 4);
+  // Entries before the id go and come: the id sits elsewhere in the map.
+  const std::string first = form->Values().begin().key() == "id" ? std::next(form->Values().begin()).key()
+                                                                  : form->Values().begin().key();
+  form->RemoveValue(first);
+  EXPECT_EQ(project->LastId("Form"), 4);
+  form->RemoveValue("id");
+  form->StoreValue(first, "back");
+  EXPECT_EQ(project->LastId("Form"), 0) << "no stored id";
+  form->StoreValue("id", "Form9");
+  EXPECT_EQ(project->LastId("Form"), 9);
+  EXPECT_EQ(project->UniqueId("Form9"), "");
+}
+
 TEST_F(ObjectModel, PageIdWritesAreIgnoredAndStoredIdStays) {
   auto page = Make("TarnPage", {{"id", "Stored"}});
   EXPECT_EQ(page->Id(), "");  // no parent yet
