@@ -338,18 +338,15 @@ TarnObjectPtr IDEController::AddWidgetObject(TarnObjectPtr widget, long left, lo
   if (frameworks.count(mine)) {
     // The first object in walk order of another framework; a class is looked at once.
     std::unordered_map<const PaletteClass*, bool> other;
-    std::function<const TarnObject*(const TarnObject&)> find = [&](const TarnObject& o) -> const TarnObject* {
+    const TarnObject* object = TarnLoader::find_in_walk(*_current, [&](const TarnObject& o) {
       auto [it, added] = other.try_emplace(o.Class().get(), false);
       if (added) {
         const std::string theirs = Framework(o.Type());
         it->second = frameworks.count(theirs) && theirs != mine;
       }
-      if (it->second) return &o;
-      for (const auto& c : o.Children())
-        if (const TarnObject* found = find(*c)) return found;
-      return nullptr;
-    };
-    if (const TarnObject* object = find(*_current)) {
+      return it->second;
+    });
+    if (object) {
       std::string text = Translate("Warning: Mixing frameworks will cause appearance issues. {widget} vs {object}");
       text = Substitute(Substitute(text, "{widget}", widget->Type()), "{object}", object->Type());
       ShowMessage(text, "Kestrel", MB_OK | MB_ICON_WARNING);

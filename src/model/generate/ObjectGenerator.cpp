@@ -477,16 +477,18 @@ std::string ObjectGenerator::ReqHeaders(TarnObject& page) const {
 }
 
 bool ObjectGenerator::JqmInUse(const TarnObject& page) const {
-  for (const auto& o : TarnLoader::walk_project(std::const_pointer_cast<TarnObject>(page.shared_from_this())))
-    if (o->Type().find("jqm14") != std::string::npos) return true;
-  return false;
+  std::unordered_map<const PaletteClass*, bool> jqm;  // a class is looked at once
+  return TarnLoader::find_in_walk(page, [&](const TarnObject& o) {
+    auto [it, added] = jqm.try_emplace(o.Class().get(), false);
+    if (added) it->second = o.Type().find("jqm14") != std::string::npos;
+    return it->second;
+  });
 }
 
 bool ObjectGenerator::BasicInUse(const TarnObject& page) const {
-  for (const auto& o : TarnLoader::walk_project(std::const_pointer_cast<TarnObject>(page.shared_from_this())))
-    if ((o->Kind() == BuiltinKind::Page || o->Kind() == BuiltinKind::Form) && o->GetText("language") == "BASIC")
-      return true;
-  return false;
+  return TarnLoader::find_in_walk(page, [](const TarnObject& o) {
+    return (o.Kind() == BuiltinKind::Page || o.Kind() == BuiltinKind::Form) && o.GetText("language") == "BASIC";
+  });
 }
 
 struct ObjectGenerator::PageParts {

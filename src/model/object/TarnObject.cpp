@@ -249,12 +249,14 @@ void TarnObject::ResetTranslatorForTest() {
 std::uint64_t TarnObject::CodeRevision() { return codeRevision.load(); }
 void TarnObject::NoteCodeChange() { codeRevision.fetch_add(1); }
 std::uint64_t TarnObject::ValueRevision() { return valueRevision.load(); }
-void TarnObject::NoteValueChange() { revision_ = valueRevision.fetch_add(1) + 1; }
-
-std::uint64_t TarnObject::SubtreeRevision() const {
-  std::uint64_t latest = revision_;
-  for (const auto& c : children_) latest = std::max(latest, c->SubtreeRevision());
-  return latest;
+void TarnObject::NoteValueChange() {
+  revision_ = valueRevision.fetch_add(1) + 1;
+  // Each ancestor's subtree changed with it: the newest revision of all.
+  std::shared_ptr<TarnObject> keep;
+  for (TarnObject* o = this; o; o = keep.get()) {
+    o->subtree_ = revision_;
+    keep = o->parent_.lock();
+  }
 }
 
 // ---------------------------------------------------------------- identity
@@ -392,19 +394,25 @@ void TarnObject::reorder_child(const TarnObject& child, long offset, bool to_lim
 long long TarnObject::LastId(std::string_view prefix) const {
   long long best = 0;
   std::string scratch;
-  Subtree(*this, [&](const TarnObject& o) {
-    auto id = IdForMatching(o, scratch);
-    if (!id || id->size() <= prefix.size() || id->compare(0, prefix.size(), prefix) != 0) return;
+  if (auto id = IdForMatching(*this, scratch); id && id->size() > prefix.size() && id->compare(0, prefix.size(), prefix) == 0) {
     std::string_view rest = id->substr(prefix.size());
-    if (!std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; })) return;
     long long n = 0;
+    bool number = std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; });
     for (char c : rest) {
-      if (n > (std::numeric_limits<long long>::max() - (c - '0')) / 10) return;  // too long
-      n = n * 10 + (c - '0');
+      if (!number) break;
+      if (n > (std::numeric_limits<long long>::max() - (c - '0')) / 10) number = false;  // too long
+      else n = n * 10 + (c - '0');
     }
-    best = std::max(best, n);
-  });
-  return best;
+    if (number) best = n;
+  }
+  if (children_.empty()) return best;
+  // The children's answer holds while nothing below changed. (A page's own
+  // id comes from its project's file name, so only the children's is kept.)
+  if (!idMemo_ || idMemo_->revision != subtree_) idMemo_ = std::make_unique<IdMemo>(IdMemo{subtree_, {}});
+  auto [kept, added] = idMemo_->best.try_emplace(std::string(prefix), 0);
+  if (added)
+    for (const auto& c : children_) kept->second = std::max(kept->second, c->LastId(prefix));
+  return std::max(best, kept->second);
 }
 
 std::string TarnObject::CleanId(std::string_view wanted) {
@@ -639,6 +647,13 @@ std::vector<TarnObjectPtr> walk_project(const TarnObjectPtr& object) {
   };
   go(object);
   return out;
+}
+
+const TarnObject* find_in_walk(const TarnObject& object, const std::function<bool(const TarnObject&)>& pred) {
+  if (pred(object)) return &object;
+  for (const auto& c : object.Children())
+    if (const TarnObject* found = find_in_walk(*c, pred)) return found;
+  return nullptr;
 }
 
 }  // namespace TarnLoader

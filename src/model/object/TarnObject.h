@@ -30,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/host/Host.h"
@@ -176,7 +177,7 @@ class TarnObject : public std::enable_shared_from_this<TarnObject>, public Templ
   // unchanged subtree keeps it, so what was made of it can be kept.
   static std::uint64_t ValueRevision();
   std::uint64_t Revision() const { return revision_; }
-  std::uint64_t SubtreeRevision() const;
+  std::uint64_t SubtreeRevision() const { return subtree_; }
 
   // ---- run-time links, never written to a file
   IObjectController* Controller() const { return controller_; }
@@ -214,7 +215,13 @@ class TarnObject : public std::enable_shared_from_this<TarnObject>, public Templ
   void NoteValueChange();
 
   PaletteClassPtr class_;
-  std::uint64_t revision_ = 0;
+  std::uint64_t revision_ = 0, subtree_ = 0;
+  // The highest number after each prefix asked of LastId among the children's subtrees.
+  struct IdMemo {
+    std::uint64_t revision = 0;
+    std::unordered_map<std::string, long long> best;
+  };
+  mutable std::unique_ptr<IdMemo> idMemo_;
   Json values_ = Json::object();
   mutable std::size_t idSlot_ = 0;
   std::vector<TarnObjectPtr> children_;
@@ -276,6 +283,9 @@ TarnObjectPtr loadobject(Json&& record, const Palette& palette, IHost* host);
 // The object, then the walk of each child in order (depth first, pre-order).
 // A snapshot: objects replaced while going through it do not change it.
 std::vector<TarnObjectPtr> walk_project(const TarnObjectPtr& object);
+// The first object in that order for which `pred` holds, or null; the walk
+// stops there.
+const TarnObject* find_in_walk(const TarnObject& object, const std::function<bool(const TarnObject&)>& pred);
 
 }  // namespace TarnLoader
 

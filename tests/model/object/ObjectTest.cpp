@@ -174,6 +174,21 @@ TEST_F(ObjectModel, NewIdsFollowIdsThatMovedInTheValueMap) {
   form->StoreValue("id", "Form9");
   EXPECT_EQ(project->LastId("Form"), 9);
   EXPECT_EQ(project->UniqueId("Form9"), "");
+
+  // Asked again and again, for several prefixes, as objects deep down change.
+  auto grid = WithId("TarnForm", "Grid1");
+  form->append_child(grid);
+  auto label = WithId("TarnForm", "Label5");
+  grid->append_child(label);
+  EXPECT_EQ(project->LastId("Label"), 5);
+  EXPECT_EQ(project->LastId("Form"), 9);
+  label->StoreValue("id", "Label8");
+  EXPECT_EQ(project->LastId("Label"), 8);
+  EXPECT_EQ(project->LastId("Grid"), 1);
+  grid->delete_child(*label);
+  EXPECT_EQ(project->LastId("Label"), 0);
+  form->append_child(label);
+  EXPECT_EQ(project->LastId("Label"), 8);
 }
 
 TEST_F(ObjectModel, PageIdWritesAreIgnoredAndStoredIdStays) {
