@@ -27,7 +27,8 @@ namespace {
 
 const log::Logger& Log() { return log::GetLogger("Generate"); }
 
-// The tool service formats in four workers and translates between them.
+// The tool service translates and formats in up to four workers; a few more
+// requests keep them fed while answers travel.
 constexpr std::size_t TRANSLATIONS_IN_FLIGHT = 6;
 
 std::string EscapeScriptEnd(const std::string& script) { return ReplaceAll(script, "</script>", "<\\/script>"); }
@@ -340,21 +341,22 @@ std::unique_ptr<PendingTranslations> ObjectGenerator::TranslateAhead(TarnObject&
     if (!o->HasProperty("language") || HasSrc(*o) || o->GetText("language") != "BASIC") continue;
     const std::string script = o->GetText("script");
     std::string hash = Md5Hex(script);
-    if (hash != o->GetText("cached_js_script_hash")) jobs.push_back({o, EscapeScriptEnd(script), std::move(hash), {}});
+    if (hash != o->GetText("cached_js_script_hash"))
+      jobs.push_back({o, o->Id(), EscapeScriptEnd(script), std::move(hash), {}});
   }
   if (jobs.size() < 2) return nullptr;
   auto translation = translator_->ForProject(project);
   if (!translation) return nullptr;
   Status(root,
-         Substitute(Translate("Converting {object_id}'s code to JavaScript"), "{object_id}", jobs.front().object->Id()));
+         Substitute(Translate("Converting {object_id}'s code to JavaScript"), "{object_id}", jobs.front().id));
   // The jobs' list stays as it is until Wait; each thread writes only the
   // results of the jobs it took.
-  pending->lead_ = std::thread([&jobs, translation = std::move(translation)] {
+  auto lead = [&jobs, translation = std::move(translation)] {
     auto run = [&](PendingTranslations::Job& job) {
       try {
         job.js = translation(job.code);
       } catch (const std::exception& e) {
-        Log().Debug(Fmt("{} is translated again in order: {}", job.object->Id(), e.what()));
+        Log().Debug(Fmt("{} is translated again in order: {}", job.id, e.what()));
       }
     };
     std::atomic<std::size_t> next{0};
@@ -372,7 +374,12 @@ std::unique_ptr<PendingTranslations> ObjectGenerator::TranslateAhead(TarnObject&
     }
     drain();
     for (auto& t : helpers) t.join();
-  });
+  };
+  try {
+    pending->lead_ = std::thread(std::move(lead));
+  } catch (const std::system_error&) {
+    return nullptr;  // CodeJs translates in order
+  }
   return pending;
 }
 

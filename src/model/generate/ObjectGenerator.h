@@ -74,7 +74,7 @@ class PendingTranslations {
   friend class ObjectGenerator;
   struct Job {
     TarnObjectPtr object;
-    std::string code, hash;
+    std::string id, code, hash;  // read on the thread that made the job
     std::optional<std::string> js;
   };
   void Wait();

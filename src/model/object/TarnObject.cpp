@@ -127,8 +127,8 @@ std::string ReplaceAll(std::string s, std::string_view what) {
 }
 
 // The id an object shows for LastId/UniqueId, when it has a stored id; a
-// text id is read where it is stored (the whole project is walked for each
-// new id), but a page shows an id of its own.
+// text id is read where it is stored, without a copy, but a page shows an id
+// of its own.
 std::optional<std::string_view> IdForMatching(const TarnObject& o, std::string& scratch) {
   const Json* id = o.StoredId();
   if (!id) return std::nullopt;
