@@ -1,6 +1,7 @@
 #include "frame/ProjectManagerPanel.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 
@@ -43,6 +44,9 @@ class NodeData : public wxTreeItemData {
  public:
   explicit NodeData(TarnObjectPtr object) : object(std::move(object)) {}
   TarnObjectPtr object;
+  // The object's subtree revision when this node and the nodes below it last
+  // showed it as it was (0: not known).
+  std::uint64_t shown = 0;
 };
 
 wxImage Picture16(const std::string& file) {
@@ -342,13 +346,20 @@ void ProjectManagerPanel::SyncChildren(const wxTreeItemId& node, const std::vect
   wxTreeItemIdValue cookie;
   wxTreeItemId n = tree_->GetFirstChild(node, cookie);
   std::size_t kept = 0;
-  for (; kept < children.size() && n.IsOk() && ObjectOf(n) == children[kept]; ++kept) {
+  for (; kept < children.size() && n.IsOk(); ++kept) {
+    auto* data = dynamic_cast<NodeData*>(tree_->GetItemData(n));
+    if (!data || data->object != children[kept]) break;
     const TarnObject& object = *children[kept];
-    const wxString label = wxString::FromUTF8(_GetNodeLabel(object));
-    if (tree_->GetItemText(n) != label) tree_->SetItemText(n, label);
-    const int image = _GetImage(object);
-    if (tree_->GetItemImage(n) != image) tree_->SetItemImage(n, image);
-    SyncChildren(n, object.Children());
+    // A linked module's picture also depends on what its link names on disk.
+    const bool linked = object.Kind() == BuiltinKind::Code && !object.GetText("src").empty();
+    if (linked || data->shown == 0 || data->shown != object.SubtreeRevision()) {
+      const wxString label = wxString::FromUTF8(_GetNodeLabel(object));
+      if (tree_->GetItemText(n) != label) tree_->SetItemText(n, label);
+      const int image = _GetImage(object);
+      if (tree_->GetItemImage(n) != image) tree_->SetItemImage(n, image);
+      SyncChildren(n, object.Children());
+      data->shown = object.SubtreeRevision();
+    }
     n = tree_->GetNextSibling(n);
   }
   // From the first node that differs on, the nodes are made again.
