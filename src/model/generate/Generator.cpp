@@ -547,6 +547,9 @@ std::optional<std::string> Generator::Deploy(const DeployFlags& flags) {
     formCache_.Prune();
     run.gen->UseFormCache(&formCache_);
     translations = run.gen->TranslateAhead(*run.project, run.project);
+  } else {
+    designReqFiles_.Prune();
+    run.gen->UseReqFilesCache(&designReqFiles_);
   }
 
   // 2. library headers

@@ -118,6 +118,7 @@ class Generator {
   std::string lastDeppath_;
   std::vector<std::string> sessionFolders_;  // made in the temporary folder, removed at the end
   FormOutputCache formCache_;  // of the generations other than design ones
+  FormOutputCache designReqFiles_;  // the forms' required files, of the design ones
 };
 
 }  // namespace kestrel

@@ -94,7 +94,17 @@ std::shared_ptr<const std::string> ObjectGenerator::Context(const TarnObject& fo
   std::string text = projectDir_;
   text += '\0';
   for (TarnObjectPtr p = form.Parent(); p; p = p->Parent()) {
-    const auto bytes = Json::to_cbor(p->Values());
+    // The design folder is new at each design generation, and no template
+    // reads where it is: the project's name of it is left out.
+    const Json* folder = p->Kind() == BuiltinKind::Project ? p->StoredValue("_tempdir") : nullptr;
+    std::vector<std::uint8_t> bytes;
+    if (folder) {
+      Json values = p->Values();
+      values.erase("_tempdir");
+      bytes = Json::to_cbor(values);
+    } else {
+      bytes = Json::to_cbor(p->Values());
+    }
     text += std::to_string(bytes.size()) + ':';
     text.append(bytes.begin(), bytes.end());
   }
