@@ -188,8 +188,12 @@ TarnObjectPtr TarnObject::Create(PaletteClassPtr cls, Json&& record, const Palet
 }
 
 void TarnObject::InitValues(const Json* record) {
-  std::string uuid = NewUuid4();
-  std::erase(uuid, '-');
+  // A record's own _uuid replaces the new one as it loads: none is made for it.
+  std::string uuid;
+  if (!record || !record->contains("_uuid")) {
+    uuid = NewUuid4();
+    std::erase(uuid, '-');
+  }
   {
     auto& slot = Slot();
     std::lock_guard lock(slot.m);
