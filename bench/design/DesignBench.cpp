@@ -39,15 +39,9 @@ namespace {
 class BenchApp : public wxApp {
  public:
   bool OnInit() override {
-    int runs = 15, widgets = 20, forms = 1;
-    for (int i = 1; i + 1 < argc; ++i) {
-      if (argv[i] == "--runs") runs = std::atoi(argv[i + 1].utf8_str());
-      if (argv[i] == "--widgets") widgets = std::atoi(argv[i + 1].utf8_str());
-      if (argv[i] == "--forms") forms = std::max(1, std::atoi(argv[i + 1].utf8_str()));
-    }
-    BuildConstants constants = TarnBuild::Current();
-    constants.INSTALL_DIR = KESTREL_BENCH_INSTALL;
-    TarnBuild::OverrideForTest(constants);
+    const int runs = bench::IntOption(*this, "--runs", 15), widgets = bench::IntOption(*this, "--widgets", 20);
+    const int forms = std::max(1, bench::IntOption(*this, "--forms", 1));
+    bench::UseBuildInstallation();
     auto settings = Settings::getInstance();
     bench::QuietHost host;
     IDEController controller(settings, &host);

@@ -1,16 +1,34 @@
-// What the design benchmarks share: medians and their ranges, and a wait
-// that keeps the toolkit's events flowing.
+// What the design benchmarks share: their options, the installation they
+// run from, medians and their ranges, and a wait that keeps the toolkit's
+// events flowing.
 #pragma once
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <wx/app.h>
 #include <wx/utils.h>
 
+#include "core/base/TarnBuild.h"
+
 namespace kestrel::bench {
+
+// The number after `name` among the program's arguments, else `fallback`.
+inline int IntOption(const wxApp& app, const char* name, int fallback) {
+  for (int i = 1; i + 1 < app.argc; ++i)
+    if (app.argv[i] == name) return std::atoi(app.argv[i + 1].utf8_str());
+  return fallback;
+}
+
+// The program reads its data from the build's installation tree.
+inline void UseBuildInstallation() {
+  BuildConstants constants = TarnBuild::Current();
+  constants.INSTALL_DIR = KESTREL_BENCH_INSTALL;
+  TarnBuild::OverrideForTest(constants);
+}
 
 inline double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());

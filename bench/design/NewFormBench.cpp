@@ -49,15 +49,10 @@ namespace {
 class BenchApp : public wxApp {
  public:
   bool OnInit() override {
-    int runs = 7, forms = 1;
-    for (int i = 1; i + 1 < argc; ++i) {
-      if (argv[i] == "--runs") runs = std::max(1, std::atoi(argv[i + 1].utf8_str()));
-      if (argv[i] == "--forms") forms = std::max(1, std::atoi(argv[i + 1].utf8_str()));
-    }
+    const int runs = std::max(1, bench::IntOption(*this, "--runs", 7));
+    const int forms = std::max(1, bench::IntOption(*this, "--forms", 1));
     wxImage::AddHandler(new wxPNGHandler);
-    BuildConstants constants = TarnBuild::Current();
-    constants.INSTALL_DIR = KESTREL_BENCH_INSTALL;
-    TarnBuild::OverrideForTest(constants);
+    bench::UseBuildInstallation();
     // The forms' BASIC code is translated by the tool service, as in the program.
     ChildOptions service;
     service.argv = {std::string(KESTREL_BENCH_INSTALL) + "/node/bin/node", std::string(KESTREL_BENCH_INSTALL) + "/node/tarnserve.js"};

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <functional>
 #include <set>
-#include <unordered_map>
 
 #include <wx/frame.h>
 #include <wx/utils.h>
@@ -336,15 +335,10 @@ TarnObjectPtr IDEController::AddWidgetObject(TarnObjectPtr widget, long left, lo
   static const std::set<std::string> frameworks = {"bs", "bs4", "bs5", "jqm14"};
   const std::string mine = Framework(widget->Type());
   if (frameworks.count(mine)) {
-    // The first object in walk order of another framework; a class is looked at once.
-    std::unordered_map<const PaletteClass*, bool> other;
-    const TarnObject* object = TarnLoader::find_in_walk(*_current, [&](const TarnObject& o) {
-      auto [it, added] = other.try_emplace(o.Class().get(), false);
-      if (added) {
-        const std::string theirs = Framework(o.Type());
-        it->second = frameworks.count(theirs) && theirs != mine;
-      }
-      return it->second;
+    // The first object in walk order of another framework.
+    const TarnObject* object = TarnLoader::find_class_in_walk(*_current, [&](const TarnObject& o) {
+      const std::string theirs = Framework(o.Type());
+      return frameworks.count(theirs) && theirs != mine;
     });
     if (object) {
       std::string text = Translate("Warning: Mixing frameworks will cause appearance issues. {widget} vs {object}");

@@ -540,8 +540,9 @@ std::optional<std::string> Generator::Deploy(const DeployFlags& flags) {
   // every relative name other parts resolve.
   if (fs::is_directory(run.projectDir, ec)) fs::current_path(run.projectDir, ec);
   run.gen = std::make_unique<ObjectGenerator>(translator_, controller_.Host(), run.projectDir);
-  // A design page shows the design texts of the same forms: made afresh.
-  // The code's translations go on beside the rest of the page until code.js needs them.
+  // The code's translations go on beside the rest of the page until code.js
+  // needs them. A design page shows the design texts of the same forms, made
+  // afresh; only the forms' required files are kept between design generations.
   std::unique_ptr<PendingTranslations> translations;
   if (!flags.design) {
     formCache_.Prune();

@@ -494,12 +494,8 @@ std::string ObjectGenerator::ReqHeaders(TarnObject& page) const {
 }
 
 bool ObjectGenerator::JqmInUse(const TarnObject& page) const {
-  std::unordered_map<const PaletteClass*, bool> jqm;  // a class is looked at once
-  return TarnLoader::find_in_walk(page, [&](const TarnObject& o) {
-    auto [it, added] = jqm.try_emplace(o.Class().get(), false);
-    if (added) it->second = o.Type().find("jqm14") != std::string::npos;
-    return it->second;
-  });
+  return TarnLoader::find_class_in_walk(
+      page, [](const TarnObject& o) { return o.Type().find("jqm14") != std::string::npos; });
 }
 
 bool ObjectGenerator::BasicInUse(const TarnObject& page) const {

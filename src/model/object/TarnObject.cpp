@@ -660,6 +660,15 @@ const TarnObject* find_in_walk(const TarnObject& object, const std::function<boo
   return nullptr;
 }
 
+const TarnObject* find_class_in_walk(const TarnObject& object, const std::function<bool(const TarnObject&)>& test) {
+  std::unordered_map<const PaletteClass*, bool> passed;
+  return find_in_walk(object, [&](const TarnObject& o) {
+    auto [it, added] = passed.try_emplace(o.Class().get(), false);
+    if (added) it->second = test(o);
+    return it->second;
+  });
+}
+
 }  // namespace TarnLoader
 
 bool TarnObject::IsEventProperty(std::string_view property) const {

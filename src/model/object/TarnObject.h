@@ -286,6 +286,8 @@ std::vector<TarnObjectPtr> walk_project(const TarnObjectPtr& object);
 // The first object in that order for which `pred` holds, or null; the walk
 // stops there.
 const TarnObject* find_in_walk(const TarnObject& object, const std::function<bool(const TarnObject&)>& pred);
+// The same for a test of the class: asked once per class, of its first object.
+const TarnObject* find_class_in_walk(const TarnObject& object, const std::function<bool(const TarnObject&)>& test);
 
 }  // namespace TarnLoader
 
