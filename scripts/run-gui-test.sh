@@ -4,9 +4,10 @@
 # The X server picks a free display itself (-displayfd), so tests started
 # side by side never race for one display number.
 set -euo pipefail
+. "$(dirname "$0")/test-tmp.sh"
 tmp=$(mktemp -d)
 xpid=
-cleanup() { [ -n "$xpid" ] && kill "$xpid" 2>/dev/null; wait 2>/dev/null; rm -rf "$tmp"; }
+cleanup() { [ -n "$xpid" ] && kill "$xpid" 2>/dev/null; wait 2>/dev/null; remove_test_tmp "$tmp"; }
 trap cleanup EXIT
 export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" \
        XDG_CACHE_HOME="$tmp/cache" XDG_RUNTIME_DIR="$tmp/run"

@@ -4,8 +4,9 @@
 # Service without touching the user's keyring.
 set -euo pipefail
 if [ "${1:-}" != "--inside" ]; then
+  . "$(dirname "$0")/../../../scripts/test-tmp.sh"
   tmp=$(mktemp -d)
-  trap 'rm -rf "$tmp"' EXIT
+  trap 'remove_test_tmp "$tmp"' EXIT
   export HOME="$tmp/home" XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/run"
   mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
