@@ -41,12 +41,21 @@ std::string HmacSha256(std::string_view key, std::string_view data) {
 std::string TlsLibraryVersion() { return OpenSSL_version(OPENSSL_VERSION); }
 
 std::string NewUuid4() {
-  unsigned char b[16];
-  if (RAND_bytes(b, sizeof b) != 1) throw std::runtime_error("no random bytes for a UUID");
+  // One draw of the generator serves many uuids: every object of a project
+  // takes one as it opens, thousands in a large project.
+  thread_local unsigned char pool[16 * 256];
+  thread_local std::size_t used = sizeof pool;
+  if (used == sizeof pool) {
+    if (RAND_bytes(pool, sizeof pool) != 1) throw std::runtime_error("no random bytes for a UUID");
+    used = 0;
+  }
+  unsigned char* b = pool + used;
+  used += 16;
   b[6] = (b[6] & 0x0f) | 0x40;
   b[8] = (b[8] & 0x3f) | 0x80;
   static const char* hex = "0123456789abcdef";
   std::string out;
+  out.reserve(36);
   for (int i = 0; i < 16; ++i) {
     if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
     out += hex[b[i] >> 4];
