@@ -220,13 +220,28 @@ void TarnObject::FillValues(Json& values, const PaletteClass& cls, std::string u
     return false;
   };
   const auto defaults = cls.PropertyDefaults();
+  // Which defaults the record gives, found first, so that the map is made
+  // at the size the record's own names will bring it to.
+  thread_local std::vector<char> given_default;
+  given_default.assign(defaults->size(), 0);
+  std::size_t found = 0;
+  for (std::size_t i = 0; i < defaults->size(); ++i)
+    if (!(skipId && (*defaults)[i].name == "id") && inRecord((*defaults)[i].name)) given_default[i] = 1, ++found;
+  std::size_t extra = 0;
+  if (given) {
+    std::size_t kept = found;  // names that take no new place
+    for (const auto& [name, value] : *given)
+      if (name == "!type" || name == "_uuid") ++kept;
+    extra = given->size() > kept ? given->size() - kept : 0;
+  }
   values = Json::object();
   auto& map = values.get_ref<Json::object_t&>();
-  map.reserve(defaults->size() + 1 + (given ? given->size() : 0));
+  map.reserve(defaults->size() + 1 + extra);
   map.emplace_back("_uuid", std::move(uuid));
-  for (const auto& d : *defaults) {
+  for (std::size_t i = 0; i < defaults->size(); ++i) {
+    const auto& d = (*defaults)[i];
     if (skipId && d.name == "id") continue;
-    if (inRecord(d.name)) map.emplace_back(d.name, nullptr);
+    if (given_default[i]) map.emplace_back(d.name, nullptr);
     else map.emplace_back(d.name, *d.value);  // a deep copy
   }
 }
