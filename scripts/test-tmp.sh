@@ -1,4 +1,4 @@
-# Sourced by the test wrappers: makes and removes a test's temporary folder.
+# Sourced by the test wrappers, which remove their temporary folders with it.
 # Daemons a private session bus started (keyring, a11y) can still be writing
 # into it for a moment after the bus has gone, so removal waits for them.
 remove_test_tmp() {
