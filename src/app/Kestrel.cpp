@@ -34,6 +34,7 @@
 #include "core/controller/IDEController.h"
 #include "core/controller/UserError.h"
 #include "model/code/LanguageTables.h"
+#include "model/project/ProjectLoader.h"
 #include "model/project/ProjectPaths.h"
 #include "core/dialogs/ClipboardMessageDialog.h"
 #include "core/dialogs/WidgetInspector.h"
@@ -196,6 +197,9 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
 
     // 14. Command line, before any server starts.
     if (!ParseCommandLine(args)) throw StartupAbort{exitCode_};
+    // The servers start and the window is made meanwhile.
+    if (const std::string start = controller->StartProject(projectFile); !start.empty())
+      TarnLoader::PrefetchProject(AbsoluteProjectPath(start));
 
     // 15. Hot-reload server.
     Log().Debug("Start-up: starting the hot-reload server");

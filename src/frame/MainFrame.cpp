@@ -139,8 +139,7 @@ MainFrame::MainFrame(wxWindow* parent, IDEController& c, std::shared_ptr<Setting
     if (e.GetActive()) CallAfter([this] { placeTries_ = 0; });
   });
 
-  projfile = projectFile;
-  if (projfile.empty() && !controller.recentFiles.empty()) projfile = controller.recentFiles.back().first;
+  projfile = controller.StartProject(projectFile);
   Bind(wxEVT_IDLE, &MainFrame::OnStart, this);
   Bind(EVT_GALEBUILDER, [this](wxThreadEvent& e) {
     if (OnGaleBuilder) OnGaleBuilder(e);

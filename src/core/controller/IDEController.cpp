@@ -210,6 +210,11 @@ void IDEController::BuildTools(std::vector<int> levels) {
   }
 }
 
+std::string IDEController::StartProject(const std::string& commandLineFile) const {
+  if (!commandLineFile.empty() || recentFiles.empty()) return commandLineFile;
+  return recentFiles.back().first;
+}
+
 void IDEController::UpdateRecentFiles(const std::string& path) {
   auto it = std::find_if(recentFiles.begin(), recentFiles.end(), [&](const auto& e) { return e.first == path; });
   if (it == recentFiles.end()) {

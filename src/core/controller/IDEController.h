@@ -170,6 +170,9 @@ class IDEController : public IObjectController {
   void SetFocus(void* panel);
   void BuildTools(std::vector<int> levels = {});
   void UpdateRecentFiles(const std::string& path);
+  // The project the window opens at start-up: the command line's, else the
+  // most recently used one (empty for none).
+  std::string StartProject(const std::string& commandLineFile) const;
   void RemoveRecentFile(const std::string& path);
   void enable_wait_cursor();
   void disable_wait_cursor();

@@ -1,7 +1,8 @@
 #include "model/project/ProjectLoader.h"
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
+#include <future>
 
 #include "core/base/Paths.h"
 #include "core/base/SafeSave.h"
@@ -185,6 +186,64 @@ void ReadLinkedFiles(const TarnObjectPtr& root, const std::string& folder, IHost
   }
 }
 
+// What a read-ahead saw of the file: a later open uses the parse only when
+// the file still shows the same.
+struct FileStamp {
+  std::uintmax_t size = 0;
+  fs::file_time_type time;
+  bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> Stamp(const std::string& path) {
+  std::error_code ec;
+  FileStamp s;
+  s.size = fs::file_size(path, ec);
+  if (ec) return std::nullopt;
+  s.time = fs::last_write_time(path, ec);
+  if (ec) return std::nullopt;
+  return s;
+}
+
+struct ReadAhead {
+  FileStamp stamp;
+  Json root;
+};
+
+struct Prefetch {
+  std::string fileName;
+  std::future<std::optional<ReadAhead>> result;
+};
+
+// Any failure leaves the file to the open itself, which reports it.
+std::optional<ReadAhead> ReadAndParse(const std::string& fileName) {
+  try {
+    const auto before = Stamp(fileName);
+    if (!before) return std::nullopt;
+    std::string raw = ReadWholeFile(fileName, MAX_PROJECT_PART_BYTES);
+    if (Stamp(fileName) != before || !IsUtf8(raw)) return std::nullopt;
+    return ReadAhead{*before, ParseJson(raw)};
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+std::optional<Prefetch>& Pending() {
+  static std::optional<Prefetch> pending;
+  return pending;
+}
+
+// The read-ahead parse of `fileName` when there is one and the file is
+// unchanged since; every read-ahead ends here.
+std::optional<Json> TakePrefetched(const std::string& fileName) {
+  std::optional<Prefetch> p = std::move(Pending());
+  Pending().reset();
+  if (!p) return std::nullopt;
+  std::optional<ReadAhead> done = p->result.get();
+  if (!done || p->fileName != fileName || Stamp(fileName) != done->stamp) return std::nullopt;
+  Log().Debug("Using the project read ahead: " + fileName);
+  return std::move(done->root);
+}
+
 }  // namespace
 
 ProjectFormatError FormatError(const std::string& fileName) {
@@ -193,26 +252,39 @@ ProjectFormatError FormatError(const std::string& fileName) {
 
 namespace TarnLoader {
 
+void PrefetchProject(const std::string& fileName) {
+  std::error_code ec;
+  if (fs::exists(SaveJournalPath(fileName), ec)) return;
+  TakePrefetched("");  // one at a time
+  Pending() = Prefetch{fileName, std::async(std::launch::async, ReadAndParse, fileName)};
+}
+
 TarnObjectPtr OpenProject(const std::string& fileName, const Palette& palette, IHost* host, bool file_import) {
   std::string raw;
+  std::optional<Json> ahead;
   try {
     CompleteInterruptedSave(fileName, host);
     std::error_code ec;
     if (fs::is_directory(fileName, ec)) throw SaveError("Cannot read " + fileName + ": it is a folder");
-    raw = ReadWholeFile(fileName, MAX_PROJECT_PART_BYTES);
+    ahead = TakePrefetched(fileName);
+    if (!ahead) raw = ReadWholeFile(fileName, MAX_PROJECT_PART_BYTES);
   } catch (const SaveError& e) {
     Log().Info(e.what());
     throw ProjectReadError(std::string(e.what()) + " - " + fileName);
   }
   const std::string folder = ProjectFolder(fileName);
   try {
-    if (!IsUtf8(raw)) throw FormatError(fileName);
     Json root;
-    try {
-      root = ParseJson(raw);
-    } catch (const std::exception& e) {
-      Log().Info(Fmt("{}: {}", fileName, e.what()));
-      throw FormatError(fileName);
+    if (ahead) {
+      root = std::move(*ahead);
+    } else {
+      if (!IsUtf8(raw)) throw FormatError(fileName);
+      try {
+        root = ParseJson(raw);
+      } catch (const std::exception& e) {
+        Log().Info(Fmt("{}: {}", fileName, e.what()));
+        throw FormatError(fileName);
+      }
     }
     std::vector<std::string> chain;
     std::error_code ec;

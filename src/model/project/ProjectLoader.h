@@ -29,6 +29,15 @@ namespace TarnLoader {
 TarnObjectPtr OpenProject(const std::string& fileName, const Palette& palette, IHost* host,
                           bool file_import = false);
 
+// Starts reading and parsing the project file on a worker thread, so that the
+// OpenProject of the same file that follows (the start-up project, while the
+// servers start and the window is made) finds it parsed. That OpenProject
+// uses the result only when the file is unchanged since, and reads the file
+// itself otherwise; any other OpenProject drops the result. Not for a file a
+// save journal waits beside: the opening completes that save first. GUI
+// thread only, as is OpenProject.
+void PrefetchProject(const std::string& fileName);
+
 // An exported form: OpenProject with file_import.
 inline TarnObjectPtr ImportForm(const std::string& fileName, const Palette& palette, IHost* host) {
   return OpenProject(fileName, palette, host, true);

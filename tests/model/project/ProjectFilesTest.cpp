@@ -253,19 +253,53 @@ TEST_F(ProjectFiles, AnInterruptedSaveLeavesTheOldProjectReadable) {
 }
 
 TEST_F(ProjectFiles, FilesThatAreNoProject) {
-  EXPECT_THROW(Open((dir.path() / "missing.project").string()), ProjectReadError);
-  EXPECT_THROW(Open(dir.str()), ProjectReadError);
-  const char* bad[] = {"not json", "\xff{}", "[1, 2]", R"({"id": "x"})", R"({"!type": "Nope"})",
-                       R"({"!type": "Project", "children": 3})", R"({"!type": "Project", "version": "ten"})",
-                       R"({"!type": "Project", "version": -1})"};
-  for (const char* text : bad) {
-    dir.Write("Bad.project", text);
-    EXPECT_THROW(Open((dir.path() / "Bad.project").string()), ProjectFormatError) << text;
+  // Read ahead on a worker or not, a file that is no project fails the same way.
+  for (bool ahead : {false, true}) {
+    auto open = [&](const std::string& f) {
+      if (ahead) TarnLoader::PrefetchProject(f);
+      return Open(f);
+    };
+    EXPECT_THROW(open((dir.path() / "missing.project").string()), ProjectReadError);
+    EXPECT_THROW(open(dir.str()), ProjectReadError);
+    const char* bad[] = {"not json", "\xff{}", "[1, 2]", R"({"id": "x"})", R"({"!type": "Nope"})",
+                         R"({"!type": "Project", "children": 3})", R"({"!type": "Project", "version": "ten"})",
+                         R"({"!type": "Project", "version": -1})"};
+    for (const char* text : bad) {
+      dir.Write("Bad.project", text);
+      EXPECT_THROW(open((dir.path() / "Bad.project").string()), ProjectFormatError) << text;
+    }
+    // Nesting deep enough to exhaust the stack of a recursive reader is refused.
+    std::string deep = R"({"!type": "Project", "x": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    dir.Write("Deep.project", deep);
+    EXPECT_THROW(open((dir.path() / "Deep.project").string()), ProjectFormatError);
   }
-  // Nesting deep enough to exhaust the stack of a recursive reader is refused.
-  std::string deep = R"({"!type": "Project", "x": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
-  dir.Write("Deep.project", deep);
-  EXPECT_THROW(Open((dir.path() / "Deep.project").string()), ProjectFormatError);
+}
+
+TEST_F(ProjectFiles, AProjectReadAheadIsUsedOnlyForTheSameUnchangedFile) {
+  auto project = MakeSmallProject(palette);
+  Save(*project, file);
+  auto labelText = [](const TarnObjectPtr& p) { return FindById(p, "Label1")->GetText("text"); };
+
+  TarnLoader::PrefetchProject(file);
+  auto back = Open();
+  EXPECT_EQ(labelText(back), "caf\xc3\xa9");
+  EXPECT_EQ(FindById(back, "Code1")->GetText("script"), "Sub Main()\nEnd Sub\n");  // externals still read
+
+  // Changed after the read-ahead began: the open reads the file as it is now.
+  TarnLoader::PrefetchProject(file);
+  FindById(project, "Label1")->StoreValue("text", "changed after the read-ahead");
+  Save(*project, file);
+  EXPECT_EQ(labelText(Open()), "changed after the read-ahead");
+
+  // Another file opened first: the read-ahead is dropped, and the other file read.
+  const std::string other = (dir.path() / "Other.project").string();
+  fs::copy_file(file, other);
+  TarnLoader::PrefetchProject(other);
+  FindById(project, "Label1")->StoreValue("text", "third");
+  Save(*project, file);
+  EXPECT_EQ(labelText(Open()), "third");
+  EXPECT_EQ(labelText(Open(other)), "changed after the read-ahead");
+  EXPECT_TRUE(host.boxes.empty());
 }
 
 TEST_F(ProjectFiles, OlderExtensionAndLineEnds) {
