@@ -5,6 +5,8 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
+#include <cstring>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -43,10 +45,16 @@ std::string TlsLibraryVersion() { return OpenSSL_version(OPENSSL_VERSION); }
 std::string NewUuid4() {
   // One draw of the generator serves many uuids: every object of a project
   // takes one as it opens, thousands in a large project.
+  // The system's generator, not the TLS library's: the first draw of that
+  // one sets the whole library up, megabytes of it, for a uuid.
   thread_local unsigned char pool[16 * 256];
   thread_local std::size_t used = sizeof pool;
   if (used == sizeof pool) {
-    if (RAND_bytes(pool, sizeof pool) != 1) throw std::runtime_error("no random bytes for a UUID");
+    thread_local std::random_device source;
+    for (std::size_t i = 0; i < sizeof pool; i += sizeof(unsigned)) {
+      const unsigned r = source();
+      std::memcpy(pool + i, &r, sizeof r);
+    }
     used = 0;
   }
   unsigned char* b = pool + used;
