@@ -3,7 +3,6 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/crypto.h>
-#include <openssl/rand.h>
 
 #include <cstring>
 #include <random>
@@ -43,10 +42,9 @@ std::string HmacSha256(std::string_view key, std::string_view data) {
 std::string TlsLibraryVersion() { return OpenSSL_version(OPENSSL_VERSION); }
 
 std::string NewUuid4() {
-  // One draw of the generator serves many uuids: every object of a project
-  // takes one as it opens, thousands in a large project.
-  // The system's generator, not the TLS library's: the first draw of that
-  // one sets the whole library up, megabytes of it, for a uuid.
+  // One refill serves many uuids: every object of a project takes one as it
+  // opens, thousands in a large project. The system's generator, not the TLS
+  // library's, whose first draw sets the whole library up, megabytes of it.
   thread_local unsigned char pool[16 * 256];
   thread_local std::size_t used = sizeof pool;
   if (used == sizeof pool) {

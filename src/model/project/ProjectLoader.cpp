@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <future>
+#include <system_error>
 
 #include "core/base/Paths.h"
 #include "core/base/SafeSave.h"
@@ -256,7 +257,11 @@ void PrefetchProject(const std::string& fileName) {
   std::error_code ec;
   if (fs::exists(SaveJournalPath(fileName), ec)) return;
   TakePrefetched("");  // one at a time
-  Pending() = Prefetch{fileName, std::async(std::launch::async, ReadAndParse, fileName)};
+  try {
+    Pending() = Prefetch{fileName, std::async(std::launch::async, ReadAndParse, fileName)};
+  } catch (const std::system_error&) {
+    // No thread to be had: the open reads the file itself.
+  }
 }
 
 TarnObjectPtr OpenProject(const std::string& fileName, const Palette& palette, IHost* host, bool file_import) {
