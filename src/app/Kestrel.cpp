@@ -197,9 +197,11 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
 
     // 14. Command line, before any server starts.
     if (!ParseCommandLine(args)) throw StartupAbort{exitCode_};
-    // The servers start and the window is made meanwhile.
-    if (const std::string start = controller->StartProject(projectFile); !start.empty())
-      TarnLoader::PrefetchProject(AbsoluteProjectPath(start));
+    // The servers start and the window is made meanwhile. A name the open
+    // refuses is never read.
+    if (const std::string start = AbsoluteProjectPath(controller->StartProject(projectFile));
+        !start.empty() && IDEController::IsValidFileName(fs::path(start).filename().string()))
+      TarnLoader::PrefetchProject(start);
 
     // 15. Hot-reload server.
     Log().Debug("Start-up: starting the hot-reload server");
