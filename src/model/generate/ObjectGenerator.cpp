@@ -96,15 +96,14 @@ std::shared_ptr<const std::string> ObjectGenerator::Context(const TarnObject& fo
   for (TarnObjectPtr p = form.Parent(); p; p = p->Parent()) {
     // The design folder is new at each design generation, and no template
     // reads where it is: the project's name of it is left out.
-    const Json* folder = p->Kind() == BuiltinKind::Project ? p->StoredValue("_tempdir") : nullptr;
-    std::vector<std::uint8_t> bytes;
-    if (folder) {
-      Json values = p->Values();
-      values.erase("_tempdir");
-      bytes = Json::to_cbor(values);
-    } else {
-      bytes = Json::to_cbor(p->Values());
+    const Json* values = &p->Values();
+    Json withoutFolder;
+    if (p->Kind() == BuiltinKind::Project && p->StoredValue("_tempdir")) {
+      withoutFolder = *values;
+      withoutFolder.erase("_tempdir");
+      values = &withoutFolder;
     }
+    const auto bytes = Json::to_cbor(*values);
     text += std::to_string(bytes.size()) + ':';
     text.append(bytes.begin(), bytes.end());
   }
