@@ -154,7 +154,7 @@ TEST_F(ToolboxTest, SearchListsMatchesOpenAndEmptyingItRestoresTheState) {
   Click(panel->search->GetScreenRect().GetPosition() + wxPoint(40, panel->search->GetSize().y / 2));
   wxUIActionSimulator sim;
   sim.Text("sli");
-  PumpEvents(5);
+  PumpUntil([&] { return panel->search->GetValue() == "sli"; });
   EXPECT_EQ(panel->search->GetValue(), "sli");
   EXPECT_EQ(Shown(), (Tree{{"Extras", {"Slider"}}}));
   panel->search->SetValue("");
@@ -439,7 +439,7 @@ TEST_F(ToolboxTest, NodeMenuOpensTheWikiPageOfTheNode) {
   sim.MouseMove(LabelPoint(ChildNode(TopNode("Forms"), "Input")));
   PumpEvents();
   sim.MouseClick(wxMOUSE_BTN_RIGHT);
-  PumpEvents(5);
+  PumpUntil([&] { return !opened.empty(); });
   EXPECT_EQ(opened, std::vector<std::string>{"Input"});
 
   panel->do_select({form}, "Code");
@@ -454,29 +454,38 @@ TEST_F(ToolboxTest, HoverChangesOnlyColours) {
   const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
   wxTreeItemId button = ChildNode(TopNode("Common"), "Button");
   wxTreeItemId label = ChildNode(TopNode("Common"), "Label");
+  // A busy display delivers the motion late: each step waits for the tree
+  // to have handled a motion at the point it moved to.
+  wxPoint lastMotion(-1, -1);
+  panel->tree->Bind(wxEVT_MOTION, [&](wxMouseEvent& e) {
+    lastMotion = e.GetPosition();
+    e.Skip();
+  });
   wxUIActionSimulator sim;
-  sim.MouseMove(LabelPoint(button));
-  PumpEvents(5);
+  auto moveTo = [&](wxPoint screen) {
+    sim.MouseMove(screen);
+    const wxPoint at = panel->tree->ScreenToClient(screen);
+    EXPECT_TRUE(PumpUntil([&] { return lastMotion == at; }));
+    PumpEvents(2);
+  };
+  moveTo(LabelPoint(button));
   EXPECT_EQ(panel->hoveritem, button);
   EXPECT_EQ(panel->tree->GetItemBackgroundColour(button), face);
   EXPECT_EQ(panel->tree->GetItemTextColour(button), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
 
-  sim.MouseMove(LabelPoint(label));
-  PumpEvents(5);
+  moveTo(LabelPoint(label));
   EXPECT_EQ(panel->hoveritem, label);
   EXPECT_EQ(panel->tree->GetItemBackgroundColour(button), window);
   EXPECT_EQ(panel->tree->GetItemTextColour(button), wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
   EXPECT_EQ(panel->tree->GetItemBackgroundColour(label), face);
 
   sim.MouseMove(panel->search->GetScreenRect().GetPosition() + wxPoint(5, 5));
-  PumpEvents(5);
-  EXPECT_FALSE(panel->hoveritem.IsOk());
+  EXPECT_TRUE(PumpUntil([&] { return !panel->hoveritem.IsOk(); }));
   EXPECT_EQ(panel->tree->GetItemBackgroundColour(label), window);
   EXPECT_TRUE(help->texts.empty());
 
   panel->do_select({form}, "Code");
-  sim.MouseMove(LabelPoint(TopNode("Go to Top")));
-  PumpEvents(5);
+  moveTo(LabelPoint(TopNode("Go to Top")));
   EXPECT_FALSE(panel->hoveritem.IsOk());
 }
 
