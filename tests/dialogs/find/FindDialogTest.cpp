@@ -239,7 +239,7 @@ TEST_F(FindDialogTest, HistoriesKeepTheNewestFirstWithoutCaseDuplicatesAndAreSto
   find->findCombo->SetFocus();
   PumpEvents();
   sim.Char(WXK_ESCAPE);
-  PumpEvents(5);
+  PumpUntil([&] { return !find->IsShown(); });
   EXPECT_FALSE(find->IsShown());
   EXPECT_EQ(settings->ide_findDialog_findList, items);
   EXPECT_TRUE(settings->ide_findDialog_matchCase);

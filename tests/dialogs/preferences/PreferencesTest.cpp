@@ -482,11 +482,11 @@ TEST_F(PreferencesTest, PortFieldsTakeOnlyDigitsFromTheKeyboard) {
   PumpEvents(5);
   wxUIActionSimulator sim;
   sim.Text("12ab3");
-  PumpEvents(5);
+  PumpUntil([&] { return Text(port) == "123"; });
   EXPECT_EQ(Text(port), "123");
   sim.Char(WXK_LEFT);
   sim.Char(WXK_BACK);
-  PumpEvents(5);
+  PumpUntil([&] { return Text(port) == "13"; });
   EXPECT_EQ(Text(port), "13") << "arrows and Backspace still edit";
   NumbersOnly check;
   check.SetWindow(port);

@@ -349,7 +349,7 @@ TEST_F(DesignViewTest, ADoubleClickOpensTheCodeAtTheWidgetsHandler) {
   sim.MouseMove(d->skin()->ClientToScreen(Middle(d, a->Id())));
   PumpEvents(3);
   sim.MouseDblClick();
-  PumpEvents(10);
+  PumpUntil([&] { return controller->current_view() == "Code"; });
   EXPECT_EQ(controller->current_view(), "Code");
   const std::string text = form->GetText("script");
   EXPECT_EQ(controller->Message(nullptr, IDECMessages::MSG_GET_CURRENT_POS),

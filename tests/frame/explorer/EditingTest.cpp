@@ -86,7 +86,7 @@ TEST_F(RenameTest, RenamingTheStartFormKeepsItTheStartForm) {
   sim.MouseMove(LabelPoint(NodeOf(form1)));
   PumpEvents();
   sim.MouseDblClick();
-  PumpEvents(5);
+  PumpUntil([&] { return tree->GetEditControl() != nullptr; });
   ASSERT_NE(tree->GetEditControl(), nullptr);
   tree->GetEditControl()->SelectAll();
   sim.Text("Main");
@@ -132,12 +132,12 @@ TEST_F(RenameTest, DoubleClickEditsALabelButNotThePage) {
   sim.MouseMove(LabelPoint(NodeOf(button1)));
   PumpEvents();
   sim.MouseDblClick();
-  PumpEvents(5);
+  PumpUntil([&] { return tree->GetEditControl() != nullptr; });
   ASSERT_NE(tree->GetEditControl(), nullptr);
   tree->GetEditControl()->SelectAll();
   sim.Text("2go");
   sim.Char(WXK_RETURN);
-  PumpEvents(5);
+  PumpUntil([&] { return !Messages().empty(); });
   EXPECT_EQ(Messages(), "ID must start with a letter.");
   EXPECT_EQ(tree->GetItemText(NodeOf(button1)), "Button1 (bs5)");
   EXPECT_EQ(button1->Id(), "Button1");
@@ -147,12 +147,12 @@ TEST_F(RenameTest, DoubleClickEditsALabelButNotThePage) {
   tree->SetFocus();
   tree->SelectItem(NodeOf(button1));
   sim.Char(WXK_RETURN);
-  PumpEvents(5);
+  PumpUntil([&] { return tree->GetEditControl() != nullptr; });
   ASSERT_NE(tree->GetEditControl(), nullptr);
   tree->GetEditControl()->SelectAll();
   sim.Text("Go9");
   sim.Char(WXK_RETURN);
-  PumpEvents(5);
+  PumpUntil([&] { return button1->Id() == "Go9"; });
   EXPECT_TRUE(Shown().empty()) << Messages();
   EXPECT_EQ(button1->Id(), "Go9");
   EXPECT_EQ(tree->GetItemText(NodeOf(button1)), "Go9 (bs5)");

@@ -199,7 +199,7 @@ TEST_F(ExplorerTest, LeftPressOnALabelSelectsButOnAnExpandButtonOnlyToggles) {
   // follow the node they would act on.
   wxUIActionSimulator sim;
   sim.Char(WXK_DOWN);
-  PumpEvents(5);
+  PumpUntil([&] { return tree->GetSelection() == Node("Grid1"); });
   EXPECT_EQ(tree->GetSelection(), Node("Grid1"));
   EXPECT_EQ(controller->selection, Selection{button1});
   EXPECT_EQ(Enabled(), "delete up copy cut");

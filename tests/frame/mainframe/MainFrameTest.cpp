@@ -281,7 +281,7 @@ TEST_F(FrameTest, ClickingAPaneCloseButtonHidesItLikeItsToggle) {
   sim.MouseDown();
   PumpEvents(3);
   sim.MouseUp();
-  PumpEvents(6);
+  PumpUntil([&] { return !Shown(f, PANE_PROPERTIES); });
   EXPECT_FALSE(Shown(f, PANE_PROPERTIES));
   EXPECT_FALSE(f._properties_toggle->GetValue());
   EXPECT_FALSE(Item("&View", "Properties Window")->IsChecked());

@@ -247,11 +247,11 @@ TEST_F(FrameTest, AcceleratorsReachTheirCommands) {
   fake->wxPanel::SetFocus();
   PumpEvents(3);
   sim.Char('s', wxMOD_CONTROL);
-  PumpEvents(4);
+  PumpUntil([&] { return saves > 0; });
   EXPECT_EQ(saves, 1);
   asked.clear();
   sim.Char(WXK_LEFT, wxMOD_ALT);
-  PumpEvents(4);
+  PumpUntil([&] { return std::find(asked.begin(), asked.end(), "NudgeLeft") != asked.end(); });
   EXPECT_NE(std::find(asked.begin(), asked.end(), "NudgeLeft"), asked.end());
   // Without a project Ctrl+S saves nothing, even when it is delivered.
   controller->_work = f.Work;

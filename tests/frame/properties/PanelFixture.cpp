@@ -74,7 +74,7 @@ void PanelTest::FocusEditor(const std::string& property) {
   sim.MouseMove(g->ClientToScreen(at));
   PumpEvents();
   sim.MouseClick();
-  PumpEvents(5);
+  PumpUntil([&] { return g->GetSelection() == row && g->GetEditorControl(); });
   ASSERT_EQ(g->GetSelection(), row) << property;
   wxWindow* editor = g->GetEditorControl();
   ASSERT_TRUE(editor) << property;

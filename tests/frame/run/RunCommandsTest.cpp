@@ -426,19 +426,19 @@ TEST_F(RunTest, ClickAndKeysReachTheFlow) {
   sim.MouseDown();
   PumpEvents(3);
   sim.MouseUp();
-  PumpEvents(6);
+  PumpUntil([&] { return !ran.empty(); });
   EXPECT_EQ(ran, std::vector<std::string>{"local"});
 
   f.Work->SetFocus();
   PumpEvents(3);
   ModalAnswers::Get().Push(wxID_NO);
   sim.Char(WXK_F6);
-  PumpEvents(4);
+  PumpUntil([&] { return ran.size() >= 2; });
   Choose(DEP_SFTP);  // Refresh Deploy waits for an FTP/SFTP target
   PumpEvents(4);
   ModalAnswers::Get().Push(wxID_OK);
   sim.Char(WXK_F7);
-  PumpEvents(4);
+  PumpUntil([&] { return ran.size() >= 3; });
   EXPECT_EQ(ran, (std::vector<std::string>{"local", "local", "ftp+refresh"}));
   Screenshot(&f, "run-chooser-and-button");
 }

@@ -403,7 +403,7 @@ TEST_F(ToolboxTest, DragCarriesTheComponentsTypeNameAsText) {
     PumpEvents(1);
   }
   sim.MouseUp();
-  PumpEvents();
+  PumpUntil([&] { return !drags.empty(); });
   EXPECT_EQ(drags, (std::vector<std::pair<std::string, int>>{{"Button_tb", wxDrag_AllowMove}}));
 
   drags.clear();
