@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -43,12 +44,38 @@ wxString InstallFile(std::initializer_list<const char*> parts) {
   for (const char* part : parts) p /= part;
   return wxString::FromUTF8(p.string());
 }
+
+// The tree control draws its expanders one pixel larger than the theme's
+// expander size. At Adwaita's 16 that is 17, a size the icon theme has no
+// bitmap for, so GTK loaded its SVG renderer (some 7 MB) just for the
+// explorer's arrows. Asked for one pixel less, the tree draws them at the
+// theme's own size.
+void DrawTreeExpandersAtTheThemesSize() {
+#ifdef __WXGTK3__
+  static bool done = false;
+  if (done) return;
+  done = true;
+  GtkWidget* probe = gtk_tree_view_new();
+  g_object_ref_sink(probe);
+  gint size = 0;
+  gtk_widget_style_get(probe, "expander-size", &size, nullptr);
+  g_object_unref(probe);
+  GdkScreen* screen = gdk_screen_get_default();
+  if (size < 2 || !screen) return;
+  GtkCssProvider* css = gtk_css_provider_new();
+  const std::string rule = "treeview { -GtkTreeView-expander-size: " + std::to_string(size - 1) + "; }";
+  if (gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr))
+    gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(css), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+#endif
+}
 }  // namespace
 
 MainFrame::MainFrame(wxWindow* parent, IDEController& c, std::shared_ptr<Settings> s, const std::string& projectFile)
     : wxFrame(parent, wxID_ANY, wxString(), wxDefaultPosition, wxSize(1080, 756)),
       controller(c),
       settings(std::move(s)) {
+  DrawTreeExpandersAtTheThemesSize();
   projectCommands = std::make_unique<ProjectCommands>(this, controller, settings);
   projectCommands->enableToolBar = [this] {
     EnableToolBar(true);
