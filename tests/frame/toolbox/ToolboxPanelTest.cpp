@@ -1,5 +1,7 @@
 // The toolbox panel in its three modes, through the protocol, the search box
 // and real mouse input.
+#include <memory>
+
 #include <wx/checklst.h>
 #include <wx/dnd.h>
 #include <wx/imaglist.h>
@@ -456,16 +458,17 @@ TEST_F(ToolboxTest, HoverChangesOnlyColours) {
   wxTreeItemId label = ChildNode(TopNode("Common"), "Label");
   // A busy display delivers the motion late: each step waits for the tree
   // to have handled a motion at the point it moved to.
-  wxPoint lastMotion(-1, -1);
-  panel->tree->Bind(wxEVT_MOTION, [&](wxMouseEvent& e) {
-    lastMotion = e.GetPosition();
+  // Shared with the handler, which stays bound until the tree is destroyed.
+  auto lastMotion = std::make_shared<wxPoint>(-1, -1);
+  panel->tree->Bind(wxEVT_MOTION, [lastMotion](wxMouseEvent& e) {
+    *lastMotion = e.GetPosition();
     e.Skip();
   });
   wxUIActionSimulator sim;
   auto moveTo = [&](wxPoint screen) {
     sim.MouseMove(screen);
     const wxPoint at = panel->tree->ScreenToClient(screen);
-    EXPECT_TRUE(PumpUntil([&] { return lastMotion == at; }));
+    EXPECT_TRUE(PumpUntil([&] { return *lastMotion == at; }));
     PumpEvents(2);
   };
   moveTo(LabelPoint(button));
