@@ -4,14 +4,59 @@
 
 #include <algorithm>
 #include <cctype>
-#include <mutex>
+
+#ifdef KESTREL_OPEN_CURL
+#include <dlfcn.h>
+#endif
 
 namespace kestrel {
 
 namespace {
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// The libcurl functions this file calls, without their curl_ prefix.
+#define KESTREL_CURL_FUNCTIONS(X)                                                                     \
+  X(global_init) X(easy_init) X(easy_reset) X(easy_cleanup) X(easy_setopt) X(easy_getinfo)            \
+  X(easy_perform) X(easy_strerror) X(slist_append) X(slist_free_all) X(mime_init) X(mime_addpart)      \
+  X(mime_name) X(mime_filedata) X(mime_filename) X(mime_data) X(mime_type) X(mime_free)
+
+struct CurlApi {
+#define X(name) decltype(&::curl_##name) name = nullptr;
+  KESTREL_CURL_FUNCTIONS(X)
+#undef X
+  std::string error;  // why the library is unusable
+};
+
+// On Linux libcurl is opened on the first request: a process that never
+// makes one does not map it and its TLS, LDAP and RTMP libraries.
+CurlApi LoadCurl() {
+  CurlApi api;
+#ifdef KESTREL_OPEN_CURL
+  const char* file = "libcurl.so.4";
+  void* lib = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+  bool ok = lib != nullptr;
+#define X(name) \
+  if (ok) ok = (api.name = reinterpret_cast<decltype(api.name)>(dlsym(lib, "curl_" #name))) != nullptr;
+  KESTREL_CURL_FUNCTIONS(X)
+#undef X
+  if (!ok) {
+    const char* why = dlerror();
+    api.error = std::string("Could not load the network library ") + file + ": " + (why ? why : "no reason given");
+    if (lib) dlclose(lib);
+    return api;
+  }
+#else
+#define X(name) api.name = &::curl_##name;
+  KESTREL_CURL_FUNCTIONS(X)
+#undef X
+#endif
+  api.global_init(CURL_GLOBAL_DEFAULT);
+  return api;
+}
+
+// Loaded once, on first use; throws HttpError when libcurl is unusable.
+const CurlApi& Curl() {
+  static const CurlApi api = LoadCurl();
+  if (!api.error.empty()) throw HttpError(api.error);
+  return api;
 }
 
 struct BodySink {
@@ -53,82 +98,82 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 struct KeptHandle {
   CURL* handle = nullptr;
   ~KeptHandle() {
-    if (handle) curl_easy_cleanup(handle);
+    if (handle) Curl().easy_cleanup(handle);
   }
 };
 
-CURL* Handle(bool keep) {
-  if (!keep) return curl_easy_init();
+CURL* Handle(const CurlApi& curl, bool keep) {
+  if (!keep) return curl.easy_init();
   thread_local KeptHandle kept;
-  if (kept.handle) curl_easy_reset(kept.handle);
-  else kept.handle = curl_easy_init();
+  if (kept.handle) curl.easy_reset(kept.handle);
+  else kept.handle = curl.easy_init();
   return kept.handle;
 }
 }  // namespace
 
 HttpResponse HttpSend(const HttpRequest& req) {
-  GlobalInit();
-  CURL* c = Handle(req.keepConnection);
+  const CurlApi& curl = Curl();
+  CURL* c = Handle(curl, req.keepConnection);
   if (!c) throw HttpError("cannot make an HTTP request");
   HttpResponse resp;
   curl_slist* hs = nullptr;
-  for (const auto& [k, v] : req.headers) hs = curl_slist_append(hs, (k + ": " + v).c_str());
-  curl_easy_setopt(c, CURLOPT_URL, req.url.c_str());
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, hs);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
+  for (const auto& [k, v] : req.headers) hs = curl.slist_append(hs, (k + ": " + v).c_str());
+  curl.easy_setopt(c, CURLOPT_URL, req.url.c_str());
+  curl.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl.easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl.easy_setopt(c, CURLOPT_HTTPHEADER, hs);
+  curl.easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
   BodySink sink{&resp.body, req.maxBodyBytes};
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, WriteHeader);
-  curl_easy_setopt(c, CURLOPT_HEADERDATA, &resp.headers);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT, req.timeoutSeconds);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, req.connectTimeoutSeconds);
+  curl.easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+  curl.easy_setopt(c, CURLOPT_HEADERFUNCTION, WriteHeader);
+  curl.easy_setopt(c, CURLOPT_HEADERDATA, &resp.headers);
+  curl.easy_setopt(c, CURLOPT_TIMEOUT, req.timeoutSeconds);
+  curl.easy_setopt(c, CURLOPT_CONNECTTIMEOUT, req.connectTimeoutSeconds);
   if (req.lowSpeedSeconds > 0) {
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, req.lowSpeedSeconds);
+    curl.easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl.easy_setopt(c, CURLOPT_LOW_SPEED_TIME, req.lowSpeedSeconds);
   }
   if (req.cancelled) {
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &req.cancelled);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl.easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
+    curl.easy_setopt(c, CURLOPT_XFERINFODATA, &req.cancelled);
+    curl.easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
   }
-  if (req.decodeContent) curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+  if (req.decodeContent) curl.easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
   curl_mime* mime = nullptr;
   if (!req.form.empty()) {
-    mime = curl_mime_init(c);
+    mime = curl.mime_init(c);
     for (const auto& part : req.form) {
-      curl_mimepart* mp = curl_mime_addpart(mime);
-      curl_mime_name(mp, part.name.c_str());
+      curl_mimepart* mp = curl.mime_addpart(mime);
+      curl.mime_name(mp, part.name.c_str());
       if (!part.filePath.empty()) {
-        if (curl_mime_filedata(mp, part.filePath.c_str()) != CURLE_OK) {
-          curl_mime_free(mime);
-          curl_slist_free_all(hs);
-          if (!req.keepConnection) curl_easy_cleanup(c);
+        if (curl.mime_filedata(mp, part.filePath.c_str()) != CURLE_OK) {
+          curl.mime_free(mime);
+          curl.slist_free_all(hs);
+          if (!req.keepConnection) curl.easy_cleanup(c);
           throw HttpError("cannot read " + part.filePath);
         }
-        curl_mime_filename(mp, part.fileName.c_str());
+        curl.mime_filename(mp, part.fileName.c_str());
       } else {
-        curl_mime_data(mp, part.value.data(), part.value.size());
+        curl.mime_data(mp, part.value.data(), part.value.size());
       }
-      if (!part.contentType.empty()) curl_mime_type(mp, part.contentType.c_str());
+      if (!part.contentType.empty()) curl.mime_type(mp, part.contentType.c_str());
     }
-    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime);
+    curl.easy_setopt(c, CURLOPT_MIMEPOST, mime);
   } else if (req.method == "GET") {
-    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    curl.easy_setopt(c, CURLOPT_HTTPGET, 1L);
   } else {
-    if (req.method != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, req.method.c_str());
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, req.body.data());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
+    if (req.method != "POST") curl.easy_setopt(c, CURLOPT_CUSTOMREQUEST, req.method.c_str());
+    curl.easy_setopt(c, CURLOPT_POST, 1L);
+    curl.easy_setopt(c, CURLOPT_POSTFIELDS, req.body.data());
+    curl.easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
   }
-  CURLcode rc = curl_easy_perform(c);
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &resp.status);
-  curl_slist_free_all(hs);
-  if (!req.keepConnection) curl_easy_cleanup(c);
-  curl_mime_free(mime);
+  CURLcode rc = curl.easy_perform(c);
+  curl.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &resp.status);
+  curl.slist_free_all(hs);
+  if (!req.keepConnection) curl.easy_cleanup(c);
+  curl.mime_free(mime);
   if (sink.tooLong) throw HttpError("the reply is longer than " + std::to_string(req.maxBodyBytes) + " bytes");
-  if (rc != CURLE_OK) throw HttpError(curl_easy_strerror(rc));
+  if (rc != CURLE_OK) throw HttpError(curl.easy_strerror(rc));
   return resp;
 }
 
