@@ -7,9 +7,58 @@
 
 #include <fstream>
 
+#ifdef KESTREL_OPEN_LIBSSH
+#include <dlfcn.h>
+#endif
+
 namespace kestrel {
 
 namespace {
+// The libssh functions this file calls.
+#define KESTREL_SSH_FUNCTIONS(X)                                                                            \
+  X(ssh_new) X(ssh_free) X(ssh_options_set) X(ssh_connect) X(ssh_disconnect) X(ssh_is_connected)            \
+  X(ssh_session_is_known_server) X(ssh_get_error) X(ssh_pki_import_privkey_file) X(ssh_key_free)            \
+  X(ssh_userauth_publickey) X(ssh_userauth_password) X(sftp_new) X(sftp_init) X(sftp_free) X(sftp_get_error) \
+  X(sftp_opendir) X(sftp_readdir) X(sftp_dir_eof) X(sftp_closedir) X(sftp_attributes_free) X(sftp_stat)      \
+  X(sftp_mkdir) X(sftp_unlink) X(sftp_rmdir) X(sftp_open) X(sftp_write) X(sftp_close)
+
+struct SshApi {
+#define X(fn) decltype(&::fn) fn = nullptr;
+  KESTREL_SSH_FUNCTIONS(X)
+#undef X
+  std::string error;  // why the library is unusable
+};
+
+// On Linux libssh is opened on the first connection: a process that never
+// makes one does not map it and its crypto libraries.
+SshApi LoadSsh() {
+  SshApi api;
+#ifdef KESTREL_OPEN_LIBSSH
+  const char* file = "libssh.so.4";
+  void* lib = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+  bool ok = lib != nullptr;
+#define X(fn) \
+  if (ok) ok = (api.fn = reinterpret_cast<decltype(api.fn)>(dlsym(lib, #fn))) != nullptr;
+  KESTREL_SSH_FUNCTIONS(X)
+#undef X
+  if (!ok) {
+    const char* why = dlerror();
+    api.error = std::string("Could not load the SSH library ") + file + ": " + (why ? why : "no reason given");
+    if (lib) dlclose(lib);
+  }
+#else
+#define X(fn) api.fn = &::fn;
+  KESTREL_SSH_FUNCTIONS(X)
+#undef X
+#endif
+  return api;
+}
+
+// Loaded once, when the first client is made; its Connect reports a failure.
+const SshApi& Libssh() {
+  static const SshApi api = LoadSsh();
+  return api;
+}
 
 class SftpClient : public ISftpClient {
  public:
@@ -17,19 +66,20 @@ class SftpClient : public ISftpClient {
 
   void Connect(const SftpOptions& o) override {
     Close();
-    session_ = ssh_new();
+    if (!lib_.error.empty()) throw SftpError(lib_.error);
+    session_ = lib_.ssh_new();
     if (!session_) throw SftpError("Cannot make an SSH session");
     unsigned int port = static_cast<unsigned int>(o.port);
     long timeout = o.timeoutSeconds;
-    ssh_options_set(session_, SSH_OPTIONS_HOST, o.host.c_str());
-    ssh_options_set(session_, SSH_OPTIONS_USER, o.user.c_str());
-    ssh_options_set(session_, SSH_OPTIONS_PORT, &port);
-    ssh_options_set(session_, SSH_OPTIONS_TIMEOUT, &timeout);
+    lib_.ssh_options_set(session_, SSH_OPTIONS_HOST, o.host.c_str());
+    lib_.ssh_options_set(session_, SSH_OPTIONS_USER, o.user.c_str());
+    lib_.ssh_options_set(session_, SSH_OPTIONS_PORT, &port);
+    lib_.ssh_options_set(session_, SSH_OPTIONS_TIMEOUT, &timeout);
     int nodelay = 1;  // small requests wait on their answers: Nagle's delay would add up per file
-    ssh_options_set(session_, SSH_OPTIONS_NODELAY, &nodelay);
-    if (!o.knownHosts.empty()) ssh_options_set(session_, SSH_OPTIONS_KNOWNHOSTS, o.knownHosts.c_str());
-    if (ssh_connect(session_) != SSH_OK) Fail("Cannot connect");
-    switch (ssh_session_is_known_server(session_)) {
+    lib_.ssh_options_set(session_, SSH_OPTIONS_NODELAY, &nodelay);
+    if (!o.knownHosts.empty()) lib_.ssh_options_set(session_, SSH_OPTIONS_KNOWNHOSTS, o.knownHosts.c_str());
+    if (lib_.ssh_connect(session_) != SSH_OK) Fail("Cannot connect");
+    switch (lib_.ssh_session_is_known_server(session_)) {
       case SSH_KNOWN_HOSTS_OK:
         break;
       case SSH_KNOWN_HOSTS_CHANGED:
@@ -47,50 +97,51 @@ class SftpClient : public ISftpClient {
     if (!o.keyFile.empty()) {
       ssh_key key = nullptr;
       const char* passphrase = o.password.empty() ? nullptr : o.password.c_str();
-      if (ssh_pki_import_privkey_file(o.keyFile.c_str(), passphrase, nullptr, nullptr, &key) != SSH_OK) {
+      if (lib_.ssh_pki_import_privkey_file(o.keyFile.c_str(), passphrase, nullptr, nullptr, &key) != SSH_OK) {
         Drop();
         throw SftpError("Cannot read the private key file " + o.keyFile);
       }
-      int rc = ssh_userauth_publickey(session_, nullptr, key);
-      ssh_key_free(key);
+      int rc = lib_.ssh_userauth_publickey(session_, nullptr, key);
+      lib_.ssh_key_free(key);
       if (rc != SSH_AUTH_SUCCESS) Fail("Authentication failed");
-    } else if (ssh_userauth_password(session_, nullptr, o.password.c_str()) != SSH_AUTH_SUCCESS) {
+    } else if (lib_.ssh_userauth_password(session_, nullptr, o.password.c_str()) != SSH_AUTH_SUCCESS) {
       Fail("Authentication failed");
     }
-    sftp_ = sftp_new(session_);
-    if (!sftp_ || sftp_init(sftp_) != SSH_OK) Fail("Cannot start SFTP");
+    sftp_ = lib_.sftp_new(session_);
+    if (!sftp_ || lib_.sftp_init(sftp_) != SSH_OK) Fail("Cannot start SFTP");
     cwd_ = ".";
   }
 
   std::vector<SftpEntry> List(const std::string& path) override {
-    sftp_dir dir = sftp_opendir(Sftp(), Abs(path).c_str());
+    sftp_dir dir = lib_.sftp_opendir(Sftp(), Abs(path).c_str());
     if (!dir) FailSftp("Cannot list " + path);
     std::vector<SftpEntry> entries;
-    while (sftp_attributes a = sftp_readdir(sftp_, dir)) {
+    while (sftp_attributes a = lib_.sftp_readdir(sftp_, dir)) {
       std::string name = a->name ? a->name : "";
       bool folder = a->type == SSH_FILEXFER_TYPE_DIRECTORY;
-      sftp_attributes_free(a);
+      lib_.sftp_attributes_free(a);
       if (name.empty() || name == "." || name == "..") continue;
       entries.push_back({name, folder});
     }
-    bool complete = sftp_dir_eof(dir);
-    sftp_closedir(dir);
+    bool complete = lib_.sftp_dir_eof(dir);
+    lib_.sftp_closedir(dir);
     if (!complete) FailSftp("Cannot list " + path);
     return entries;
   }
 
   void Chdir(const std::string& path) override {
     std::string target = Abs(path);
-    sftp_attributes a = sftp_stat(Sftp(), target.c_str());
+    sftp_attributes a = lib_.sftp_stat(Sftp(), target.c_str());
     if (!a) FailSftp("No such folder " + path);
     bool folder = a->type == SSH_FILEXFER_TYPE_DIRECTORY;
-    sftp_attributes_free(a);
+    lib_.sftp_attributes_free(a);
     if (!folder) throw SftpError("Not a folder: " + path);
     cwd_ = target;
   }
 
   void Mkdir(const std::string& path, int mode) override {
-    if (sftp_mkdir(Sftp(), Abs(path).c_str(), static_cast<mode_t>(mode)) != SSH_OK) FailSftp("Cannot create " + path);
+    if (lib_.sftp_mkdir(Sftp(), Abs(path).c_str(), static_cast<mode_t>(mode)) != SSH_OK)
+      FailSftp("Cannot create " + path);
   }
 
   void MakeDirs(const std::string& path, int mode) override {
@@ -103,10 +154,10 @@ class SftpClient : public ISftpClient {
       pos = end + 1;
       if (part.empty() || part == ".") continue;
       so_far += (so_far.empty() || so_far.back() == '/' ? "" : "/") + part;
-      sftp_attributes a = sftp_stat(Sftp(), Abs(so_far).c_str());
+      sftp_attributes a = lib_.sftp_stat(Sftp(), Abs(so_far).c_str());
       if (a) {
         bool folder = a->type == SSH_FILEXFER_TYPE_DIRECTORY;
-        sftp_attributes_free(a);
+        lib_.sftp_attributes_free(a);
         if (!folder) throw SftpError("Not a folder: " + so_far);
         continue;
       }
@@ -115,34 +166,34 @@ class SftpClient : public ISftpClient {
   }
 
   void Remove(const std::string& path) override {
-    if (sftp_unlink(Sftp(), Abs(path).c_str()) != SSH_OK) FailSftp("Cannot remove " + path);
+    if (lib_.sftp_unlink(Sftp(), Abs(path).c_str()) != SSH_OK) FailSftp("Cannot remove " + path);
   }
 
   void Rmdir(const std::string& path) override {
-    if (sftp_rmdir(Sftp(), Abs(path).c_str()) != SSH_OK) FailSftp("Cannot remove " + path);
+    if (lib_.sftp_rmdir(Sftp(), Abs(path).c_str()) != SSH_OK) FailSftp("Cannot remove " + path);
   }
 
   void Put(const std::string& localPath, const std::string& remote) override {
     std::ifstream in(localPath, std::ios::binary);
     if (!in) throw SftpError("Cannot read " + localPath);
-    sftp_file f = sftp_open(Sftp(), Abs(remote).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    sftp_file f = lib_.sftp_open(Sftp(), Abs(remote).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!f) FailSftp("Cannot write " + remote);
     char buf[32768];
     while (in) {
       in.read(buf, sizeof buf);
       std::streamsize n = in.gcount();
-      if (n > 0 && sftp_write(f, buf, static_cast<size_t>(n)) != n) {
+      if (n > 0 && lib_.sftp_write(f, buf, static_cast<size_t>(n)) != n) {
         // Read before the close, which replaces the session's error.
         const std::string reason = Reason();
-        sftp_close(f);
+        lib_.sftp_close(f);
         throw SftpError("Cannot write " + remote + ": " + reason);
       }
     }
-    if (sftp_close(f) != SSH_OK) FailSftp("Cannot write " + remote);
+    if (lib_.sftp_close(f) != SSH_OK) FailSftp("Cannot write " + remote);
   }
 
   void Close() override {
-    if (sftp_) sftp_free(sftp_);
+    if (sftp_) lib_.sftp_free(sftp_);
     sftp_ = nullptr;
     Drop();
   }
@@ -158,13 +209,13 @@ class SftpClient : public ISftpClient {
   }
   void Drop() {
     if (session_) {
-      if (ssh_is_connected(session_)) ssh_disconnect(session_);
-      ssh_free(session_);
+      if (lib_.ssh_is_connected(session_)) lib_.ssh_disconnect(session_);
+      lib_.ssh_free(session_);
     }
     session_ = nullptr;
   }
   [[noreturn]] void Fail(const std::string& what) {
-    std::string text = what + ": " + (session_ ? ssh_get_error(session_) : "");
+    std::string text = what + ": " + (session_ ? lib_.ssh_get_error(session_) : "");
     Close();
     throw SftpError(text);
   }
@@ -172,12 +223,13 @@ class SftpClient : public ISftpClient {
   std::string Reason() {
     static const char* const names[] = {"ok", "end of file", "no such file", "permission denied", "failure",
                                         "bad message", "no connection", "connection lost", "unsupported"};
-    int code = sftp_ ? sftp_get_error(sftp_) : -1;
+    int code = sftp_ ? lib_.sftp_get_error(sftp_) : -1;
     // "ok" names no failure: the session's own error says more.
-    return code > 0 && code < 9 ? names[code] : (session_ ? ssh_get_error(session_) : "");
+    return code > 0 && code < 9 ? names[code] : (session_ ? lib_.ssh_get_error(session_) : "");
   }
   [[noreturn]] void FailSftp(const std::string& what) { throw SftpError(what + ": " + Reason()); }
 
+  const SshApi& lib_ = Libssh();
   ssh_session session_ = nullptr;
   sftp_session sftp_ = nullptr;
   std::string cwd_ = ".";
@@ -187,6 +239,7 @@ class SftpClient : public ISftpClient {
 
 std::unique_ptr<ISftpClient> MakeSftpClient() { return std::make_unique<SftpClient>(); }
 
-std::string SshLibraryVersion() { return ssh_version(0); }
+// The version built against: asking the library would load it at start-up.
+std::string SshLibraryVersion() { return SSH_STRINGIFY(LIBSSH_VERSION); }
 
 }  // namespace kestrel
