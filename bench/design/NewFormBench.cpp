@@ -31,6 +31,7 @@
 #include "core/controller/IDEController.h"
 #include "editors/DesignEditor.h"
 #include "editors/DesignWebSkin.h"
+#include "editors/PageCalls.h"
 #include "editors/TabbedEditor.h"
 #include "editors/WorkPanel.h"
 #include "frame/MainFrame.h"
@@ -124,7 +125,9 @@ class BenchApp : public wxApp {
       start = Clock::now();
       auto* window = new wxFrame(nullptr, wxID_ANY, "bare", wxDefaultPosition, wxSize(400, 640));
       bool bareLoaded = false;
+      ShareWebProcess(false);  // a bare view starts a web process of its own
       auto* view = wxWebView::New(window, wxID_ANY, url, wxDefaultPosition, wxSize(324, 572));
+      ShareWebProcess(true);
       view->Bind(wxEVT_WEBVIEW_LOADED, [&](wxWebViewEvent& e) {
         if (!bareLoaded && e.GetURL() != "about:blank") {
           bareLoaded = true;

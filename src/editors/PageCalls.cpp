@@ -6,7 +6,55 @@
 #include <webkit2/webkit2.h>
 #endif
 
+#ifdef __WXGTK__
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+bool& SharingOn() {
+  static bool on = true;
+  return on;
+}
+
+// The views alive, in the order they were made.
+std::vector<WebKitWebView*>& LiveViews() {
+  static std::vector<WebKitWebView*> views;
+  return views;
+}
+
+void Forget(gpointer, GObject* gone) {
+  auto& views = LiveViews();
+  views.erase(std::remove(views.begin(), views.end(), reinterpret_cast<WebKitWebView*>(gone)), views.end());
+}
+
+}  // namespace
+
+// The toolkit makes each of its web views with this call; this program's
+// definition stands in for the library's. Every view after the first shares
+// the web process of one still alive: without it each form's design view
+// started a web process of its own, which a new form waited for and every
+// open form paid for in memory.
+extern "C" GtkWidget* webkit_web_view_new() {
+  auto& views = LiveViews();
+  GtkWidget* made = views.empty() || !SharingOn()
+                        ? webkit_web_view_new_with_context(webkit_web_context_get_default())
+                        : webkit_web_view_new_with_related_view(views.front());
+  views.push_back(WEBKIT_WEB_VIEW(made));
+  g_object_weak_ref(G_OBJECT(made), Forget, nullptr);
+  return made;
+}
+#endif
+
 namespace kestrel {
+
+void ShareWebProcess(bool on) {
+#ifdef __WXGTK__
+  SharingOn() = on;
+#else
+  (void)on;
+#endif
+}
 
 void DrawWithoutAcceleration(wxWebView* web) {
 #ifdef __WXGTK__

@@ -17,6 +17,11 @@ namespace kestrel {
 // which hides the top of the form; a design page needs no acceleration.
 void DrawWithoutAcceleration(wxWebView* web);
 
+// Whether a new web view shares the web process of one alive (on unless
+// turned off; GTK only): a new form's design view then has no process to
+// wait for.
+void ShareWebProcess(bool on);
+
 class PageCalls {
  public:
   // `answered(ok, text)`: the script's value as text, or the failure.

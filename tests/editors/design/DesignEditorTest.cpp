@@ -4,10 +4,15 @@
 // replace the fixture's placeholders.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
 
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -37,6 +42,34 @@ wxColour ScreenAt(wxPoint screen) {
 
 bool Near(const wxColour& a, const wxColour& b) {
   return std::abs(a.Red() - b.Red()) < 12 && std::abs(a.Green() - b.Green()) < 12 && std::abs(a.Blue() - b.Blue()) < 12;
+}
+
+// The web processes WebKit runs for this process, at any depth.
+int WebProcesses() {
+  std::map<int, std::vector<std::pair<int, std::string>>> children;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const auto open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state;
+    int ppid;
+    if (rest >> state >> ppid)
+      children[ppid].push_back({std::atoi(line.c_str()), line.substr(open + 1, close - open - 1)});
+  }
+  int count = 0;
+  std::vector<int> todo{static_cast<int>(getpid())};
+  while (!todo.empty()) {
+    const int pid = todo.back();
+    todo.pop_back();
+    for (const auto& [child, name] : children[pid]) {
+      if (name.rfind("WebKitWebProces", 0) == 0) ++count;
+      todo.push_back(child);
+    }
+  }
+  return count;
 }
 
 class DesignViewTest : public EditorsTest {
@@ -419,6 +452,26 @@ TEST_F(DesignViewTest, RefreshesOfOtherFormsLeaveThePage) {
   d->do_refresh(std::nullopt);
   EXPECT_EQ(d->reloads, before + 2);
   EXPECT_FALSE(d->is_dirty()) << "a refresh changes nothing of the form";
+}
+
+TEST_F(DesignViewTest, TheFormsDesignViewsShareOneWebProcess) {
+  DesignEditor* first = Design();
+  TarnObjectPtr a = Add(50, 60);
+  ASSERT_TRUE(WaitReady(first));
+  TarnObjectPtr form2 = controller->AddForm(Class("Form"));
+  auto* page2 = dynamic_cast<TabbedEditor*>(workPanel->PageOf(*form2));
+  ASSERT_TRUE(page2);
+  auto* second = dynamic_cast<DesignEditor*>(page2->View("Design"));
+  ASSERT_TRUE(second);
+  TarnObjectPtr b = Add(10, 20);
+  ASSERT_EQ(b->Parent(), form2);
+  ASSERT_TRUE(WaitReady(second));
+  ASSERT_TRUE(WaitReady(first));
+  EXPECT_EQ(WebProcesses(), 1);
+  // Each view still shows its own form's page.
+  EXPECT_TRUE(second->ElementMap()->contains(b->Id()));
+  EXPECT_FALSE(second->ElementMap()->contains(a->Id()));
+  EXPECT_TRUE(first->ElementMap()->contains(a->Id()));
 }
 
 }  // namespace
