@@ -4,7 +4,6 @@
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
-#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/toplevel.h>
 #include <wx/webview.h>
@@ -104,15 +103,9 @@ std::string DesignWebSkin::GetCurrentTitle() const {
 std::optional<DesignWebSkin::Json> DesignWebSkin::Run(const std::string& expression) {
   if (!web_) return std::nullopt;
   WaitQueued(2.0);
-  wxString out;
-  bool ok = false;
-  {
-    // A failing script is a warning of the toolkit, which would otherwise
-    // become a modal box.
-    wxLogNull quiet;
-    ok = web_->RunScript(wxString::FromUTF8(design::WrapExpression(expression)), &out);
-  }
-  return design::DecodeResult(ok, out.utf8_string());
+  std::string out;
+  const bool ok = calls_->RunAndWait(design::WrapExpression(expression), out);
+  return design::DecodeResult(ok, out);
 }
 
 void DesignWebSkin::RunAsync(const std::string& expression) {

@@ -1,6 +1,10 @@
 #include "editors/PageCalls.h"
 
+#include <wx/log.h>
 #include <wx/webview.h>
+
+#include <optional>
+#include <utility>
 
 #ifdef __WXGTK__
 #include <webkit2/webkit2.h>
@@ -80,9 +84,25 @@ struct PageCalls::State {
 
 namespace {
 
+using Answer = std::function<void(bool, const std::string&)>;
+
 struct Call {
   std::shared_ptr<PageCalls::State> state;
+  Answer answered;  // empty: the state's
 };
+
+#if WEBKIT_CHECK_VERSION(2, 40, 0)
+// The page throws each call's value, marked, instead of returning it: WebKit
+// makes a returned value an engine value in this process, which starts a
+// script engine here (6 to 7 MB) only to read a text back. A thrown value
+// comes as the error's text.
+constexpr char kMarker[] = "\x01kestrel-answer:";
+std::string Throwing(const std::string& expression) {
+  return "throw '\\u0001kestrel-answer:' + (" + expression + ")";
+}
+#else
+std::string Throwing(const std::string& expression) { return expression; }
+#endif
 
 void Finished(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<Call> call(static_cast<Call*>(data));
@@ -104,10 +124,33 @@ void Finished(GObject* source, GAsyncResult* result, gpointer data) {
     g_object_unref(value);
   } else if (error) {
     text = error->message ? error->message : "";
+#if WEBKIT_CHECK_VERSION(2, 40, 0)
+    // "source:line:column: " and the thrown text.
+    const auto at = text.find(kMarker);
+    if (error->domain == WEBKIT_JAVASCRIPT_ERROR && at != std::string::npos) {
+      ok = true;
+      text.erase(0, at + sizeof kMarker - 1);
+    }
+#endif
   }
   const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
   if (error) g_error_free(error);
-  if (!cancelled && call->state->answered) call->state->answered(ok, text);
+  if (cancelled) return;
+  if (call->answered) call->answered(ok, text);
+  else if (call->state->answered) call->state->answered(ok, text);
+}
+
+void Start(wxWebView* web, const std::shared_ptr<PageCalls::State>& state, const std::string& expression,
+           Answer answered) {
+  auto* view = static_cast<WebKitWebView*>(web->GetNativeBackend());
+  auto* call = new Call{state, std::move(answered)};
+  const std::string script = Throwing(expression);
+#if WEBKIT_CHECK_VERSION(2, 40, 0)
+  webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      state->cancellable, Finished, call);
+#else
+  webkit_web_view_run_javascript(view, script.c_str(), state->cancellable, Finished, call);
+#endif
 }
 
 }  // namespace
@@ -125,15 +168,28 @@ PageCalls::~PageCalls() {
   state_->cancellable = nullptr;
 }
 
-void PageCalls::Run(const std::string& script) {
-  auto* view = static_cast<WebKitWebView*>(web_->GetNativeBackend());
-  auto* call = new Call{state_};
-#if WEBKIT_CHECK_VERSION(2, 40, 0)
-  webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      state_->cancellable, Finished, call);
-#else
-  webkit_web_view_run_javascript(view, script.c_str(), state_->cancellable, Finished, call);
-#endif
+void PageCalls::Run(const std::string& expression) { Start(web_, state_, expression, nullptr); }
+
+bool PageCalls::RunAndWait(const std::string& expression, std::string& text, double seconds) {
+  // Shared with the call, which may answer after the wait gave up.
+  auto answer = std::make_shared<std::optional<std::pair<bool, std::string>>>();
+  Start(web_, state_, expression, [answer](bool ok, const std::string& t) { *answer = std::make_pair(ok, t); });
+  bool late = false;
+  const guint timer = g_timeout_add(
+      static_cast<guint>(seconds * 1000),
+      [](gpointer flag) {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &late);
+  while (!*answer && !late) g_main_context_iteration(nullptr, TRUE);
+  if (!late) g_source_remove(timer);
+  if (!*answer) {
+    text = "the page did not answer within " + std::to_string(static_cast<int>(seconds)) + " s";
+    return false;
+  }
+  text = (*answer)->second;
+  return (*answer)->first;
 }
 
 #else  // the toolkit's own calls elsewhere
@@ -148,7 +204,17 @@ PageCalls::PageCalls(wxWebView* web, std::function<void(bool, const std::string&
 
 PageCalls::~PageCalls() { state_->answered = nullptr; }
 
-void PageCalls::Run(const std::string& script) { web_->RunScriptAsync(wxString::FromUTF8(script)); }
+void PageCalls::Run(const std::string& expression) { web_->RunScriptAsync(wxString::FromUTF8(expression)); }
+
+bool PageCalls::RunAndWait(const std::string& expression, std::string& text, double) {
+  wxString out;
+  // A failing script is a warning of the toolkit, which would otherwise
+  // become a modal box.
+  wxLogNull quiet;
+  const bool ok = web_->RunScript(wxString::FromUTF8(expression), &out);
+  text = out.utf8_string();
+  return ok;
+}
 
 #endif
 

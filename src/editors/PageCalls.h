@@ -1,5 +1,5 @@
-// Page calls of a web view whose answers nobody waits for. They run in
-// order; when this goes, the calls still running are cancelled and their
+// Page calls of a web view: most run without anyone waiting for their
+// answers, a read waits for its own. They run in order; when this goes, the calls still running are cancelled and their
 // answers go to nobody, so a call that ends after its view was destroyed
 // touches nothing. On GTK the calls go to WebKit itself: the toolkit's own
 // asynchronous call answers through the view object, even a destroyed one.
@@ -30,7 +30,12 @@ class PageCalls {
   PageCalls(const PageCalls&) = delete;
   PageCalls& operator=(const PageCalls&) = delete;
 
-  void Run(const std::string& script);
+  // `expression`: one expression, whose value is the answer.
+  void Run(const std::string& expression);
+  // Runs the toolkit's events until the answer comes, at most `seconds`
+  // (the toolkit's own call elsewhere, unbounded); false with the reason in
+  // `text` when the call failed.
+  bool RunAndWait(const std::string& expression, std::string& text, double seconds = 30);
 
   struct State;
 

@@ -474,5 +474,20 @@ TEST_F(DesignViewTest, TheFormsDesignViewsShareOneWebProcess) {
   EXPECT_TRUE(first->ElementMap()->contains(a->Id()));
 }
 
+TEST_F(DesignViewTest, ReadsAnswerTheValueWholeAndFailuresAnswerNone) {
+  DesignEditor* d = Design();
+  ASSERT_TRUE(WaitReady(d));
+  DesignWebSkin* web = d->web();
+  const Json text = "line\nbreak \"quoted\" \u00e9\u20ac tab\t back\\slash";
+  EXPECT_EQ(web->Run(text.dump()), text);
+  EXPECT_EQ(web->Run("({a: [1, 2.5, null], b: {c: true}})"), Json::parse(R"({"a":[1,2.5,null],"b":{"c":true}})"));
+  EXPECT_EQ(web->Run("'x'.repeat(300000)"), Json(std::string(300000, 'x')));
+  EXPECT_EQ(web->Run("1 + 1"), Json(2));
+  EXPECT_EQ(web->Run("undefined"), Json(nullptr));
+  EXPECT_EQ(web->Run("nosuchname.field"), std::nullopt);
+  EXPECT_EQ(web->Run("1 +"), std::nullopt) << "a script that does not parse";
+  EXPECT_EQ(web->Run("Tarn.designEditor.loaded"), Json(true)) << "the page still answers after the failures";
+}
+
 }  // namespace
 }  // namespace kestrel::test
