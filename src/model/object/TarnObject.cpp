@@ -506,15 +506,19 @@ void TarnObject::LoadRecord(Json& record, bool take, const Palette& palette, IHo
   if (!children->is_array())
     throw ProjectFormatError(Fmt("The children of {} are not a list", DebugText()));
   for (Json& rec : *children) {
-    if (TarnObjectPtr child = take ? TarnLoader::loadobject(std::move(rec), palette, host)
-                                   : TarnLoader::loadobject(std::as_const(rec), palette, host)) {
+    TarnObjectPtr child = take ? TarnLoader::loadobject(std::move(rec), palette, host)
+                               : TarnLoader::loadobject(std::as_const(rec), palette, host);
+    if (child) {
       append_child(child);
-      continue;
+    } else {
+      std::string type;
+      if (rec.is_object() && rec.contains("!type"))
+        type = rec["!type"].is_string() ? rec["!type"].get<std::string>() : rec["!type"].dump();
+      Log().Warning(Fmt("Removing \"{}\" object from project - no definition.", type));
     }
-    std::string type;
-    if (rec.is_object() && rec.contains("!type"))
-      type = rec["!type"].is_string() ? rec["!type"].get<std::string>() : rec["!type"].dump();
-    Log().Warning(Fmt("Removing \"{}\" object from project - no definition.", type));
+    // What a taken record still holds, its names and emptied values, goes
+    // now rather than with the whole file's.
+    if (take) rec = nullptr;
   }
 }
 
