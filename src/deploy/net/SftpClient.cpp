@@ -8,7 +8,7 @@
 #include <fstream>
 
 #ifdef KESTREL_OPEN_LIBSSH
-#include <dlfcn.h>
+#include "core/base/LateLibrary.h"
 #endif
 
 namespace kestrel {
@@ -34,18 +34,11 @@ struct SshApi {
 SshApi LoadSsh() {
   SshApi api;
 #ifdef KESTREL_OPEN_LIBSSH
-  const char* file = "libssh.so.4";
-  void* lib = dlopen(file, RTLD_NOW | RTLD_LOCAL);
-  bool ok = lib != nullptr;
-#define X(fn) \
-  if (ok) ok = (api.fn = reinterpret_cast<decltype(api.fn)>(dlsym(lib, #fn))) != nullptr;
+  LateLibrary lib("libssh.so.4", "SSH");
+#define X(fn) api.fn = reinterpret_cast<decltype(api.fn)>(lib.Find(#fn));
   KESTREL_SSH_FUNCTIONS(X)
 #undef X
-  if (!ok) {
-    const char* why = dlerror();
-    api.error = std::string("Could not load the SSH library ") + file + ": " + (why ? why : "no reason given");
-    if (lib) dlclose(lib);
-  }
+  api.error = lib.error();
 #else
 #define X(fn) api.fn = &::fn;
   KESTREL_SSH_FUNCTIONS(X)

@@ -6,7 +6,7 @@
 #include <cctype>
 
 #ifdef KESTREL_OPEN_CURL
-#include <dlfcn.h>
+#include "core/base/LateLibrary.h"
 #endif
 
 namespace kestrel {
@@ -30,17 +30,12 @@ struct CurlApi {
 CurlApi LoadCurl() {
   CurlApi api;
 #ifdef KESTREL_OPEN_CURL
-  const char* file = "libcurl.so.4";
-  void* lib = dlopen(file, RTLD_NOW | RTLD_LOCAL);
-  bool ok = lib != nullptr;
-#define X(name) \
-  if (ok) ok = (api.name = reinterpret_cast<decltype(api.name)>(dlsym(lib, "curl_" #name))) != nullptr;
+  LateLibrary lib("libcurl.so.4", "network");
+#define X(name) api.name = reinterpret_cast<decltype(api.name)>(lib.Find("curl_" #name));
   KESTREL_CURL_FUNCTIONS(X)
 #undef X
-  if (!ok) {
-    const char* why = dlerror();
-    api.error = std::string("Could not load the network library ") + file + ": " + (why ? why : "no reason given");
-    if (lib) dlclose(lib);
+  if (!lib.ok()) {
+    api.error = lib.error();
     return api;
   }
 #else
