@@ -1,19 +1,19 @@
 #include "editors/PageCalls.h"
 
-#include <wx/log.h>
 #include <wx/webview.h>
-
-#include <optional>
-#include <utility>
 
 #ifdef __WXGTK__
 #include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+#else
+#include <wx/log.h>
 #endif
 
 #ifdef __WXGTK__
-#include <algorithm>
-#include <vector>
-
 namespace {
 
 bool& SharingOn() {

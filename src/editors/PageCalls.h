@@ -1,8 +1,9 @@
 // Page calls of a web view: most run without anyone waiting for their
-// answers, a read waits for its own. They run in order; when this goes, the calls still running are cancelled and their
-// answers go to nobody, so a call that ends after its view was destroyed
-// touches nothing. On GTK the calls go to WebKit itself: the toolkit's own
-// asynchronous call answers through the view object, even a destroyed one.
+// answers, a read waits for its own. They run in order; when this goes, the
+// calls still running are cancelled and their answers go to nobody, so a
+// call that ends after its view was destroyed touches nothing. On GTK the
+// calls go to WebKit itself: the toolkit's own asynchronous call answers
+// through the view object, even a destroyed one.
 #pragma once
 #include <functional>
 #include <memory>
