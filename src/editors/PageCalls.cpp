@@ -135,9 +135,9 @@ void Finished(GObject* source, GAsyncResult* result, gpointer data) {
   }
   const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
   if (error) g_error_free(error);
-  if (cancelled) return;
-  if (call->answered) call->answered(ok, text);
-  else if (call->state->answered) call->state->answered(ok, text);
+  // A waiting read hears of its cancelling too: its wait ends.
+  if (call->answered) call->answered(ok && !cancelled, text);
+  else if (!cancelled && call->state->answered) call->state->answered(ok, text);
 }
 
 void Start(wxWebView* web, const std::shared_ptr<PageCalls::State>& state, const std::string& expression,
