@@ -110,6 +110,7 @@
     }
     if (v === null) fail(94);
     if (v instanceof Date) return oleSerial(v);
+    if (hasDefault(v)) return toNum(v.Tarn$default());
     return fail(13);
   }
 
@@ -141,6 +142,16 @@
     if (Number.isNaN(n)) return 'NaN';
     if (!Number.isFinite(n)) return n > 0 ? 'Infinity' : '-Infinity';
     if (n === 0) return '0';
+    // Whole numbers below 1E+15 are JavaScript's own text (the common case,
+    // s = s & i, must not pay for the general path).
+    var a = n < 0 ? -n : n;
+    if (a < 1e15 && Math.floor(n) === n) return String(n);
+    // Between 0.0001 and 1E+15 a shortest text of at most 15 significant
+    // digits is what rounding to 15 digits gives.
+    if (a >= 1e-4 && a < 1e15) {
+      var t = String(n);
+      if (significantDigits(t) <= 15) return t;
+    }
     // BASIC shows 15 significant digits: 0.1 + 0.2 is 0.3, not 0.30000000000000004;
     // from 1E+15 up and below 0.0001 it writes a mantissa and an exponent.
     var e = /^(-?)(\d)(?:\.(\d+))?e([+-])(\d+)$/.exec(n.toExponential(14));
@@ -155,6 +166,23 @@
     return e[1] + digits.slice(0, exp + 1) + '.' + digits.slice(exp + 1);
   }
 
+  // Digits of a plain decimal text from its first non-zero one (no exponent).
+  function significantDigits(t) {
+    var count = 0, started = false;
+    for (var i = 0; i < t.length; i++) {
+      var c = t.charCodeAt(i);
+      if (c < 48 || c > 57) continue;
+      if (c !== 48) started = true;
+      if (started) count++;
+    }
+    return count;
+  }
+
+  // An object of a Class with a Default member, where a value is expected:
+  // the value of that member (the translation names it Tarn$default).
+  function hasDefault(v) { return v !== null && typeof v === 'object' && typeof v.Tarn$default === 'function'; }
+  function plain(v) { return hasDefault(v) ? v.Tarn$default() : v; }
+
   // Text of a value as `&` and CStr see it (Null handled by the callers).
   function str(v) {
     switch (typeof v) {
@@ -166,6 +194,7 @@
     if (v === null) return '';
     if (v instanceof Date) return generalDate(v);
     if (Array.isArray(v)) fail(13);
+    if (hasDefault(v)) return str(v.Tarn$default());
     return String(v);
   }
 
@@ -580,6 +609,10 @@
     if (v instanceof Error) return 10;
     return 9;
   }
+  // What the translation uses where the source makes the value a Double
+  // (2147483648 - 2147483647 is a Double 1).
+  Tarn.doubleVarType = function (v) { return typeof v === 'number' ? 5 : VarType(v); };
+  Tarn.doubleTypeName = function (v) { return typeof v === 'number' ? 'Double' : TypeName(v); };
   function TypeName(v) {
     switch (VarType(v)) {
       case 0: return 'Empty';
@@ -1782,6 +1815,7 @@
   // a date plus a number is a date that many days later.
   Tarn.add = function (a, b) {
     if (typeof a === 'number' && typeof b === 'number') return a + b;
+    a = plain(a); b = plain(b);
     if (a === null || b === null) return null;
     if (typeof a === 'string' && (typeof b === 'string' || b === undefined)) return b === undefined ? a : a + b;
     if (typeof b === 'string' && a === undefined) return b;
@@ -1791,6 +1825,7 @@
   // A date minus a number is a date; a date minus a date is in days.
   Tarn.sub = function (a, b) {
     if (typeof a === 'number' && typeof b === 'number') return a - b;
+    a = plain(a); b = plain(b);
     if (a === null || b === null) return null;
     var n = toNum(a) - toNum(b);
     return (a instanceof Date) !== (b instanceof Date) ? fromOle(n) : n;
@@ -1821,6 +1856,7 @@
   function scalar(v) { return typeof v === 'number' || typeof v === 'boolean' || v instanceof Date; }
   Tarn.eq = function (a, b) {
     if (typeof a === 'number' && typeof b === 'number') return a === b;
+    a = plain(a); b = plain(b);
     if (a === null || b === null) return null;
     if (a === b) return true;
     if (a === undefined) a = typeof b === 'string' ? '' : 0;
@@ -1842,6 +1878,7 @@
   // text after every number; Empty is 0 or "" by the other side, True -1,
   // dates their serial number. Answers negative, 0 or positive; null for Null.
   function order(a, b) {
+    a = plain(a); b = plain(b);
     if (a === null || b === null) return null;
     if (a === undefined) a = typeof b === 'string' ? '' : 0;
     if (b === undefined) b = typeof a === 'string' ? '' : 0;
@@ -1883,7 +1920,8 @@
     else if (a[LOW] !== undefined) listOf(c);
     return c;
   }
-  Tarn.val = function (v) { return Array.isArray(v) ? copyArray(v) : v; };
+  // An object with a Default member gives that member's value.
+  Tarn.val = function (v) { return Array.isArray(v) ? copyArray(v) : hasDefault(v) ? v.Tarn$default() : v; };
 
   // \ and Mod round both operands to whole numbers (half to even) first.
   function wholeOperands(a, b) {
@@ -1921,6 +1959,7 @@
   function element(a, args, from) {
     for (var n = from; n < args.length; n++) {
       if (!Array.isArray(a)) {
+        if (hasDefault(a)) return a.Tarn$default.apply(a, Array.prototype.slice.call(args, n));
         if (n > from || a === null || typeof a !== 'object' || args.length - from !== 1) fail(n > from ? 9 : 13);
         return a[args[n]];
       }

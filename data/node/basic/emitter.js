@@ -267,6 +267,14 @@ class Emitter {
         const prefix = m.access === "get" ? "get " : m.access ? "set " : m.async ? "async " : "";
         lines.push(this.indent(`${prefix}${m.name}(${this.params(m)}) {\n${this.indent(this.procedureBody(m))}\n}`));
       }
+      // The Default member, which the runtime reaches where the object
+      // stands for a value or is called with arguments.
+      const defaults = node.body.filter((m) => m.type === "Procedure" && m.isDefault);
+      for (const d of defaults.slice(1)) this.error(d.line, `A Class has one Default member: '${defaults[0].name}' is, '${d.name}' cannot be`);
+      if (defaults.length) {
+        const d = defaults[0];
+        lines.push(this.indent(d.access === "get" && !d.params.length ? `Tarn$default() {\n  return this.${d.name};\n}` : `Tarn$default(...args) {\n  return this.${d.name}(...args);\n}`));
+      }
     } finally {
       this.cls = outer;
     }
@@ -382,6 +390,7 @@ class Emitter {
   }
 
   emitProcedure(node) {
+    if (node.isDefault) this.error(node.line, `'Default' names a member of a Class; '${node.name}' is no member`);
     const name = this.names.spell(node.lower) || node.name;
     const head = (suffix) => `${node.async ? "async " : ""}function ${name}${suffix}(${this.params(node)}) {`;
     const lines = [head("")];
@@ -804,6 +813,13 @@ class Emitter {
       }
       case "apply": {
         const kind = this.applyKind(e);
+        // TypeName and VarType of a value the source makes a Double (a
+        // literal beyond the Long range, a result of one): the runtime sees
+        // only the number, so the translation says so.
+        if (kind === "call" && e.target.t === "name" && DOUBLE_TESTS[e.target.lower] && e.args.length === 1 &&
+            this.builtinHere(e.target.lower) && this.isDouble(e.args[0])) {
+          return [`${DOUBLE_TESTS[e.target.lower]}(${this.args(e.args)})`, P.call];
+        }
         if (kind === "call") return [`${wrap(this.callee(e.target), P.call)}(${this.callArgs(e.target, e.args)})`, P.call];
         const args = e.args.length ? ", " + this.args(e.args) : "";
         if (kind === "dynamic" && e.target.t === "member") return [`Tarn.atOf(${this.memberObject(e.target)}, ${JSON.stringify(e.target.name)}${args})`, P.call];
@@ -823,6 +839,28 @@ class Emitter {
         return [`!${wrap(this.expr(e.e), P.unary)}`, P.unary];
       case "bin": return this.binary(e);
       default: throw new Error(`No emitter for expression ${e.t}`);
+    }
+  }
+
+  // Whether the dialect types the value of an expression as a Double: a
+  // literal with a point or an exponent or beyond the Long range, / and ^,
+  // + - * with a Double operand, the functions that answer Doubles.
+  isDouble(e) {
+    switch (e.t) {
+      case "num": return /[.eE]/.test(e.v) || Math.abs(Number(e.v)) > 2147483647;
+      case "paren": return this.isDouble(e.e);
+      case "un": return e.op === "-" && this.isDouble(e.e);
+      case "bin":
+        // (A result that is no number, Null or a date, keeps its own type.)
+        if (e.op === "/" || e.op === "^") return true;
+        return ["+", "-", "*"].includes(e.op) && (this.isDouble(e.l) || this.isDouble(e.r));
+      case "apply": {
+        const t = e.target;
+        if (t.t !== "name" || !this.builtinHere(t.lower) || e.args.length < 1) return false;
+        if (DOUBLE_RESULTS.has(t.lower)) return true;
+        return ["abs", "int", "fix", "round"].includes(t.lower) && this.isDouble(e.args[0]);
+      }
+      default: return false;
     }
   }
 
@@ -986,6 +1024,11 @@ function parseDateLiteral(text) {
 
 // Statements that On Error Resume Next guards one by one.
 const RESUMABLE = new Set(["Assign", "Call", "Dim", "Print", "Erase", "Await", "Sleep"]);
+
+// TypeName and VarType of a value known to be a Double.
+const DOUBLE_TESTS = table({ typename: "Tarn.doubleTypeName", vartype: "Tarn.doubleVarType" });
+// Built-ins whose result is a Double for a number.
+const DOUBLE_RESULTS = new Set(["cdbl", "sqr", "sin", "cos", "tan", "atn", "exp", "log", "log10"]);
 
 // Operators the runtime provides as functions (bitwise and implication).
 const RUNTIME_OPERATORS = table({ andb: "ANDb", orb: "ORb", xorb: "XORb", imp: "Imp" });

@@ -36,6 +36,9 @@ class Parser {
     this.pendingNext = null;  // loops still to close by the names of one Next: { count, line }
     this.exprDepth = 0;       // expressions being read inside each other
     this.operators = 0;       // operators of the outermost one so far
+    this.projectProcedures = options.procedures || new Set();  // the project's Subs and Functions, lower case
+    this.moduleProcedures = null;
+    this.classProcedures = [];  // the methods of the Classes being read
   }
 
   // ---- token helpers ----
@@ -175,13 +178,51 @@ class Parser {
       let word = t.lower;
       if (MODIFIERS.has(word) && this.peek(1).kind === L.ID) {
         const after = this.peek(1).lower;
-        if (["sub", "function", "dim", "const", "property", "class", "async"].includes(after)) { this.next(); word = after; }
+        if (["sub", "function", "dim", "const", "property", "class", "async", "default"].includes(after)) { this.next(); word = after; }
         else if (this.peek(1).kind === L.ID) { this.next(); return this.parseDim("dim", t); }  // Public x
       }
+      // Default Sub, Function or Property Get: the member an object of a
+      // Class stands for where a value is expected, and obj(i) calls.
+      if (word === "default" && this.peek(1).kind === L.ID && ["sub", "function", "property"].includes(this.peek(1).lower)) {
+        const d = this.next();
+        const node = this[STATEMENTS[this.tok.lower]](this.next());
+        if (node.access && node.access !== "get") this.errors.push(new SyntaxErr(d.line, `'Default' takes a Property Get, a Function or a Sub, not a Property ${node.access === "let" ? "Let" : "Set"}`));
+        else node.isDefault = true;
+        return node;
+      }
+      // A statement word that the module (or the project) names a Sub or
+      // Function of its own is a call of that procedure.
+      if (CALLABLE_STATEMENTS.has(word) && this.ownProcedures().has(word)) return this.parseSimple();
       const method = STATEMENTS[word];
       if (method) return this[method](this.next());
     }
     return this.parseSimple();
+  }
+
+  // The procedures a statement word may name here: the module's own Subs
+  // and Functions (and the project's), inside a Class its methods.
+  ownProcedures() {
+    if (this.classProcedures.length) return this.classProcedures[this.classProcedures.length - 1];
+    if (!this.moduleProcedures) this.moduleProcedures = new Set([...this.procedureNames(0, false), ...this.projectProcedures]);
+    return this.moduleProcedures;
+  }
+
+  // The names of Subs and Functions from token `from` on: outside Classes,
+  // or (inClass) those of the Class up to its End Class.
+  procedureNames(from, inClass) {
+    const out = new Set();
+    let depth = 0;
+    for (let i = from; i < this.tokens.length; i++) {
+      const prev = this.tokens[i - 1];
+      if (i > 0 && prev.kind !== L.NL && !(prev.kind === L.OP && prev.value === ":")) continue;
+      let k = i;
+      const word = (at) => (this.tokens[at] && this.tokens[at].kind === L.ID ? this.tokens[at].lower : "");
+      if (word(k) === "end" && word(k + 1) === "class") { if (inClass && !depth) break; depth--; continue; }
+      if (word(k) === "class") { depth++; continue; }
+      while (MODIFIERS.has(word(k)) || word(k) === "default" || word(k) === "async") k++;
+      if ((word(k) === "sub" || word(k) === "function") && this.tokens[k + 1].kind === L.ID && (inClass ? !depth : depth <= 0)) out.add(this.tokens[k + 1].lower);
+    }
+    return out;
   }
 
   // ---- declarations ----
@@ -251,6 +292,8 @@ class Parser {
 
   parseProcedure(kind, t, isAsync = false) {
     const name = this.identifier(`the ${kind}'s name`);
+    // A word the parser reads as a statement could never call it.
+    if (RESERVED_NAMES.has(name.lower)) this.errors.push(new SyntaxErr(name.line, `'${name.value}' is a statement word of BASIC and cannot name a ${kind === "sub" ? "Sub" : "Function"}`));
     const params = this.parseParams();
     if (kind === "function" && this.acceptWord("as")) this.identifier("a type name");
     const node = { type: "Procedure", kind, line: t.line, name: name.value, lower: name.lower, params, body: [], async: isAsync };
@@ -286,7 +329,13 @@ class Parser {
 
   stmt_class(t) {
     const name = this.identifier("the class's name");
-    const r = this.blockBody(["end class"], t, "Class", "End Class");
+    this.classProcedures.push(this.procedureNames(this.pos, true));
+    let r;
+    try {
+      r = this.blockBody(["end class"], t, "Class", "End Class");
+    } finally {
+      this.classProcedures.pop();
+    }
     if (r.stop) { this.next(); this.next(); }
     for (const m of r.body) {
       if (!["Dim", "Procedure", "Comment"].includes(m.type)) this.errors.push(new SyntaxErr(m.line, "A Class holds only variables, Subs, Functions and Properties"));
@@ -754,6 +803,13 @@ const STATEMENTS = table({
   on: "stmt_on", await: "stmt_await", sleep: "stmt_sleep", print: "stmt_print", erase: "stmt_erase",
   throw: "stmt_throw",
 });
+
+// Statement words a program may give to a Sub or Function of its own,
+// which its calls then reach (Sub Print(s) ... Print "x").
+const CALLABLE_STATEMENTS = new Set(["print", "sleep", "throw"]);
+// The other statement and block words: no procedure can be named so.
+const RESERVED_NAMES = new Set([...Object.keys(STATEMENTS), ...[...CLOSERS].map((w) => w.split(" ")[0]), "rem", "javascript", ...MODIFIERS]
+  .filter((w) => !CALLABLE_STATEMENTS.has(w)));
 
 function parse(tokens, options) {
   const p = new Parser(tokens, options);

@@ -343,7 +343,7 @@ function translate(code, options = {}) {
   const list = (v) => (Array.isArray(v) ? v : []);
   const project = options.project || projectNames(list(options.functions), list(options.arrays), list(options.variables));
   const lexed = tokenize(String(code));
-  const parsed = parse(lexed.tokens, { fragment: options.fragment });
+  const parsed = parse(lexed.tokens, { fragment: options.fragment, procedures: project.fn });
   const emitter = new Emitter(makeNames(parsed.program, project), { fragment: options.fragment });
   const output = emitter.program(parsed.program);
   const errors = [...lexed.errors, ...parsed.errors, ...emitter.errors].sort((a, b) => a.line - b.line);
