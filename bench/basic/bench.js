@@ -1,10 +1,10 @@
 // The speed of translated BASIC against the same algorithm written by hand
-// in JavaScript: nqueens.bas goes through the real tool service (translate,
-// then the formatter, as the environment does), nqueens.js as it is; both run
-// on the runtime in a fresh Node.js process each, taken in turn, and must
-// print the same lines. Prints min/median/max of each and the ratio of the
-// medians (goal: at most 3).
-// Usage: node bench/basic/bench.js [LAST [RUNS]]   (n = 1..LAST, default 12, 5 runs)
+// in JavaScript, case by case: NAME.bas goes through the real tool service
+// (translate, then the formatter, as the environment does), NAME.js as it
+// is; both run on the runtime in a fresh Node.js process each, taken in
+// turn, and must print the same lines. Prints min/median/max of each, then
+// one line per case with the ratio of the medians (goal: at most 3).
+// Usage: node bench/basic/bench.js [RUNS [CASE...]]   (5 runs, every case)
 "use strict";
 
 const fs = require("fs");
@@ -14,8 +14,15 @@ const path = require("path");
 const { spawn, execFileSync } = require("child_process");
 
 const ROOT = path.resolve(__dirname, "..", "..");
-const LAST = Number(process.argv[2]) || 12;
-const RUNS = Number(process.argv[3]) || 5;
+const RUNS = Number(process.argv[2]) || 5;
+// Each case: its files' name and what it measures.
+const CASES = [
+  ["nqueens", "n-queens, n = 1..12, in procedures"],
+  ["nqueens_module", "n-queens, n = 1..12, outside procedures"],
+  ["module_loop", "Mod and \\ in a loop outside procedures"],
+  ["string_build", "s = s & i in a loop outside procedures"],
+];
+const chosen = process.argv.slice(3);
 const RUNTIME = path.join(ROOT, "data", "tarn", "tarn.js");
 
 function post(port, op, fields) {
@@ -33,17 +40,18 @@ function post(port, op, fields) {
   });
 }
 
-async function translated(code) {
+async function service() {
   const child = spawn(process.execPath, [path.join(ROOT, "data", "node", "tarnserve.js")], { stdio: ["ignore", "pipe", "inherit"] });
-  try {
-    const port = await new Promise((resolve) => child.stdout.once("data", (d) => resolve(Number(String(d).trim()))));
-    const t = await post(port, "translate", { code, functions: "[]", arrays: "[]" });
-    if (t.error) throw new Error(`translation failed: ${t.error.join(" | ")}`);
-    const p = await post(port, "prettier", { code: t.output, options: "null" });
-    return p.error ? t.output : p.code;
-  } finally {
-    child.kill();
-  }
+  const port = await new Promise((resolve) => child.stdout.once("data", (d) => resolve(Number(String(d).trim()))));
+  return {
+    async translate(code) {
+      const t = await post(port, "translate", { code, functions: "[]", arrays: "[]" });
+      if (t.error) throw new Error(`translation failed: ${t.error.join(" | ")}`);
+      const p = await post(port, "prettier", { code: t.output, options: "null" });
+      return p.error ? t.output : p.code;
+    },
+    stop: () => child.kill(),
+  };
 }
 
 function run(script) {
@@ -56,28 +64,37 @@ const stats = (xs) => {
 };
 const show = (s) => `min ${s.min.toFixed(0)} ms, median ${s.median.toFixed(0)} ms, max ${s.max.toFixed(0)} ms`;
 
-async function main() {
-  const withLast = (file, pattern) => fs.readFileSync(path.join(__dirname, file), "utf8").replace(pattern, (m, head) => head + LAST);
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "bench-basic-"));
-  try {
-    const js = path.join(dir, "nqueens.js"), basic = path.join(dir, "code.js");
-    fs.writeFileSync(js, withLast("nqueens.js", /(const LAST = )\d+/));
-    fs.writeFileSync(basic, await translated(withLast("nqueens.bas", /(Const LAST = )\d+/)));
-    const times = { js: [], basic: [] };
-    for (let i = 0; i < RUNS; i++) {
-      const a = run(js), b = run(basic);
-      if (JSON.stringify(a.lines) !== JSON.stringify(b.lines)) {
-        throw new Error(`the translated program printed otherwise:\n${b.lines.join("\n")}\nexpected:\n${a.lines.join("\n")}`);
-      }
-      times.js.push(a.ms);
-      times.basic.push(b.ms);
+async function measure(tool, dir, [name, about]) {
+  const js = path.join(dir, name + ".js"), basic = path.join(dir, name + ".code.js");
+  fs.copyFileSync(path.join(__dirname, name + ".js"), js);
+  fs.writeFileSync(basic, await tool.translate(fs.readFileSync(path.join(__dirname, name + ".bas"), "utf8")));
+  const times = { js: [], basic: [] };
+  for (let i = 0; i < RUNS; i++) {
+    const a = run(js), b = run(basic);
+    if (JSON.stringify(a.lines) !== JSON.stringify(b.lines)) {
+      throw new Error(`${name}: the translated program printed otherwise:\n${b.lines.join("\n")}\nexpected:\n${a.lines.join("\n")}`);
     }
-    const j = stats(times.js), b = stats(times.basic);
-    console.log(`n-queens for n = 1..${LAST}, ${RUNS} runs each, taken in turn`);
-    console.log(`  hand-written JavaScript: ${show(j)}`);
-    console.log(`  translated BASIC:        ${show(b)}`);
-    console.log(`  ratio of the medians: ${(b.median / j.median).toFixed(2)} (goal: at most 3)`);
+    times.js.push(a.ms);
+    times.basic.push(b.ms);
+  }
+  const j = stats(times.js), b = stats(times.basic);
+  console.log(`${name}: ${about}, ${RUNS} runs each, taken in turn`);
+  console.log(`  hand-written JavaScript: ${show(j)}`);
+  console.log(`  translated BASIC:        ${show(b)}`);
+  return { name, ratio: b.median / j.median };
+}
+
+async function main() {
+  const cases = chosen.length ? CASES.filter(([name]) => chosen.includes(name)) : CASES;
+  if (!cases.length) throw new Error(`no such case; the cases: ${CASES.map(([name]) => name).join(", ")}`);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "bench-basic-"));
+  const tool = await service();
+  try {
+    const results = [];
+    for (const c of cases) results.push(await measure(tool, dir, c));
+    for (const r of results) console.log(`basic ${r.name}: against hand-written JavaScript, ratio of the medians ${r.ratio.toFixed(2)} (goal: at most 3)`);
   } finally {
+    tool.stop();
     fs.rmSync(dir, { recursive: true, force: true });
   }
 }

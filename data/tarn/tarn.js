@@ -1813,23 +1813,25 @@
 
   // + adds unless both sides are texts (Empty counts as a text then);
   // a date plus a number is a date that many days later.
-  Tarn.add = function (a, b) {
-    if (typeof a === 'number' && typeof b === 'number') return a + b;
+  // (Each operator's numbers go the short way in a function small enough
+  // to be inlined where it is called; the rest in one of its own.)
+  Tarn.add = function (a, b) { return typeof a === 'number' && typeof b === 'number' ? a + b : add(a, b); };
+  function add(a, b) {
     a = plain(a); b = plain(b);
     if (a === null || b === null) return null;
     if (typeof a === 'string' && (typeof b === 'string' || b === undefined)) return b === undefined ? a : a + b;
     if (typeof b === 'string' && a === undefined) return b;
     var n = toNum(a) + toNum(b);
     return a instanceof Date || b instanceof Date ? fromOle(n) : n;
-  };
+  }
   // A date minus a number is a date; a date minus a date is in days.
-  Tarn.sub = function (a, b) {
-    if (typeof a === 'number' && typeof b === 'number') return a - b;
+  Tarn.sub = function (a, b) { return typeof a === 'number' && typeof b === 'number' ? a - b : sub(a, b); };
+  function sub(a, b) {
     a = plain(a); b = plain(b);
     if (a === null || b === null) return null;
     var n = toNum(a) - toNum(b);
     return (a instanceof Date) !== (b instanceof Date) ? fromOle(n) : n;
-  };
+  }
   // * / ^ and unary minus: numbers from BASIC operands (a text that holds
   // no number is error 13); Null gives Null.
   function arith(fn) {
@@ -1838,7 +1840,8 @@
       return fn(toNum(a), toNum(b));
     };
   }
-  Tarn.mul = arith(function (x, y) { return x * y; });
+  var mul = arith(function (x, y) { return x * y; });
+  Tarn.mul = function (a, b) { return typeof a === 'number' && typeof b === 'number' ? a * b : mul(a, b); };
   // Division by zero is error 11; zero by zero overflows (error 6).
   Tarn.div = function (a, b) {
     if (typeof a === 'number' && typeof b === 'number' && b !== 0) return a / b;
@@ -1854,8 +1857,8 @@
   // other side, a number with a text that holds a number by value (any
   // other text is unequal), True as -1; Null gives Null.
   function scalar(v) { return typeof v === 'number' || typeof v === 'boolean' || v instanceof Date; }
-  Tarn.eq = function (a, b) {
-    if (typeof a === 'number' && typeof b === 'number') return a === b;
+  Tarn.eq = function (a, b) { return typeof a === 'number' && typeof b === 'number' ? a === b : eq(a, b); };
+  function eq(a, b) {
     a = plain(a); b = plain(b);
     if (a === null || b === null) return null;
     if (a === b) return true;
@@ -1871,7 +1874,7 @@
       return n !== null && n === a;
     }
     return false;
-  };
+  }
 
   // <, <=, > and >= order as BASIC does: numbers by value, texts by their
   // characters, a number and a text that holds a number by value, any other
@@ -1921,7 +1924,7 @@
     return c;
   }
   // An object with a Default member gives that member's value.
-  Tarn.val = function (v) { return Array.isArray(v) ? copyArray(v) : hasDefault(v) ? v.Tarn$default() : v; };
+  Tarn.val = function (v) { return typeof v !== 'object' || v === null ? v : Array.isArray(v) ? copyArray(v) : plain(v); };
 
   // \ and Mod round both operands to whole numbers (half to even) first.
   function wholeOperands(a, b) {
@@ -1929,16 +1932,20 @@
     if (y === 0) fail(11);
     return [x, y];
   }
-  Tarn.idiv = function (a, b) {
+  // Whole numbers of 32 bits with a divisor other than 0 need no rounding.
+  function whole(a, b) { return typeof a === 'number' && typeof b === 'number' && (a | 0) === a && (b | 0) === b && b !== 0; }
+  Tarn.idiv = function (a, b) { return whole(a, b) ? Math.trunc(a / b) + 0 : idiv(a, b); };
+  function idiv(a, b) {
     if (a === null || b === null) return null;
     var o = wholeOperands(a, b);
     return Math.trunc(o[0] / o[1]) + 0;
-  };
-  Tarn.mod = function (a, b) {
+  }
+  Tarn.mod = function (a, b) { return whole(a, b) ? (a % b) + 0 : mod(a, b); };
+  function mod(a, b) {
     if (a === null || b === null) return null;
     var o = wholeOperands(a, b);
     return (o[0] % o[1]) + 0;
-  };
+  }
 
   // #...# literals, read by the translator: always local wall-clock time.
   // Without a year the literal means the current year.

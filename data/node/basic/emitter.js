@@ -5,7 +5,7 @@
 
 const { SyntaxErr } = require("./errors");
 const { table } = require("./words");
-const { isNum, isScalar, builtinKind, binaryKind, typedNames } = require("./kinds");
+const { isNum, isScalar, builtinKind, binaryKind, typedNames, any } = require("./kinds");
 
 // JavaScript operator precedence, as far as the output uses it.
 const P = { or: 4, and: 5, eq: 9, rel: 10, add: 13, mul: 14, unary: 15, call: 18, atom: 19 };
@@ -58,6 +58,7 @@ class Emitter {
   program(node) {
     this.checkClassNames(node.body);
     const first = node.body.find((s) => s.type !== "Comment");
+    this.typed = this.fragment ? null : this.moduleTyped(node.body);
     let text = this.block(node.body);
     // Names the module assigns without a Dim are module variables: declared
     // first, so that a read before the first assignment gives Empty.
@@ -67,6 +68,47 @@ class Emitter {
     if (first && first.type === "Option" && first.explicit) text = `"use strict";\n${text}`;
     // A lone line keeps its exact end: the line check matches on it.
     return text && !this.fragment ? text + "\n" : text;
+  }
+
+  // The module's variables that hold numbers wherever the code outside
+  // procedures reads them, as typedNames finds for a procedure's own: the
+  // procedures and Classes must not write them (they run at any time), and
+  // nothing may run text as code (JavaScript blocks, Execute, Eval). Only
+  // the code outside procedures uses what this finds.
+  moduleTyped(body) {
+    const top = body.filter((n) => n.type !== "Procedure" && n.type !== "Class");
+    const inner = body.filter((n) => n.type === "Procedure" || n.type === "Class");
+    if (any(body, (n) => n.type === "JsBlock" || (n.t === "name" && RUNS_TEXT.has(n.lower)))) return NO_TYPES;
+    const writesThrough = (n) => {
+      const [target, args] = n.type === "Call" && n.args ? [n.expr, n.args] : n.t === "apply" ? [n.target, n.args] : [null, null];
+      if (!target || target.t !== "name") return [];
+      const w = this.names.writtenParams(target.lower);
+      return args.filter((a, i) => w.has(i) && a && a.t === "name").map((a) => a.lower);
+    };
+    const elsewhere = new Set();
+    any(inner, (n) => {
+      if ((n.type === "Assign" || n.type === "For" || n.type === "ForEach") && n.target.t === "name") elsewhere.add(n.target.lower);
+      else if (n.type === "Dim" && n.kind.startsWith("redim")) n.vars.forEach((v) => elsewhere.add(v.lower));
+      else if (n.type === "Erase") n.names.forEach((v) => elsewhere.add(v.lower));
+      for (const name of writesThrough(n)) elsewhere.add(name);
+      return false;
+    });
+    const candidates = new Set();
+    any(top, (n) => {
+      if (n.type === "Dim" && n.kind === "dim") n.vars.forEach((v) => { if (!v.dims) candidates.add(v.lower); });
+      else if ((n.type === "Assign" || n.type === "For") && n.target.t === "name") candidates.add(n.target.lower);
+      return false;
+    });
+    for (const c of candidates) {
+      if (elsewhere.has(c) || LITERAL_NAMES.has(c) || this.names.isArray(c) || this.names.isFunction(c) || this.names.constKind(c)) candidates.delete(c);
+    }
+    if (!candidates.size) return NO_TYPES;
+    this.analysing = true;
+    try {
+      return typedNames(top, candidates, new Map(), (e, typed) => { this.typed = typed; return this.kind(e); }, writesThrough);
+    } finally {
+      this.analysing = false;
+    }
   }
 
   // A Class cannot share its name with another Class, a Sub or Function or
@@ -249,8 +291,9 @@ class Emitter {
       if (m.type === "Dim") m.vars.forEach((v) => { members.add(v.lower); if (v.dims) arrays.add(v.lower); });
       if (m.type === "Procedure") { members.add(m.lower); if (!m.access) methods.add(m.lower); }
     }
-    const outer = this.cls;
+    const outer = this.cls, outerTyped = this.typed;
     this.cls = { members, arrays, methods };
+    this.typed = NO_TYPES;
     const lines = [`class ${this.names.spell(node.lower) || node.name} {`];
     try {
       const fields = node.body.filter((m) => m.type === "Dim").flatMap((m) => m.vars.map((v) => {
@@ -277,6 +320,7 @@ class Emitter {
       }
     } finally {
       this.cls = outer;
+      this.typed = outerTyped;
     }
     if (!node.open) lines.push("}");
     return lines.join("\n");
@@ -952,6 +996,8 @@ class Emitter {
         const local = this.locals && this.locals.has(e.lower);
         if (local) return this.typed && this.typed.has(e.lower) ? this.typed.get(e.lower) : null;
         if (this.fn && this.fn.kind === "function" && e.lower === this.fn.lower) return null;
+        // Outside procedures: the module's variables that hold numbers.
+        if (!this.fn && !this.cls && this.typed && this.typed.has(e.lower)) return this.typed.get(e.lower);
         const c = this.names.constKind(e.lower);
         if (c) return c;
         if (!this.names.isDeclared(e.lower) && !this.isVariableHere(e.lower) && this.names.isBuiltinFunction(e.lower)) return builtinKind(e.lower, []);
@@ -1021,6 +1067,9 @@ function parseDateLiteral(text) {
   if (mo < 1 || mo > 12 || d < 1 || d > days) return null;
   return [y, mo, d, h, mi, sec];
 }
+
+// Words that run text as code, which may change any variable.
+const RUNS_TEXT = new Set(["execute", "executeglobal", "eval"]);
 
 // Statements that On Error Resume Next guards one by one.
 const RESUMABLE = new Set(["Assign", "Call", "Dim", "Print", "Erase", "Await", "Sleep"]);
