@@ -214,6 +214,26 @@ Set b = New Box
 b.Size = 42
 Print b.Size
 
+' == statement Default | Public Default Function|Sub|Property Get name[(arguments)] | Inside a Class, marks the one member that an object of it stands for: where a value is expected the object gives that member's value, and object(arguments) calls it.
+'> 3 b
+Class Letters
+  Private items
+  Private Sub Class_Initialize
+    items = Array("a", "b", "c")
+  End Sub
+  Public Default Function Item(i)
+    Item = items(i)
+  End Function
+End Class
+Class Counter
+  Public Default Property Get Value
+    Value = 3
+  End Property
+End Class
+Set c = New Counter
+Set l = New Letters
+Print c & " " & l(1)
+
 ' == statement Try | Try ... Catch err ... Finally ... End Try | Runs the block; an error in it goes to the Catch block, and the Finally block runs either way.
 '> caught 11
 '> done
@@ -904,8 +924,8 @@ Print Hour(TimeValue("6:15 PM"))
 Print "[" & Trim("  x  ") & "]"
 
 ' == function TypeName
-'> Integer String
-Print TypeName(1) & " " & TypeName("a")
+'> Integer String Double
+Print TypeName(1) & " " & TypeName("a") & " " & TypeName(3 / 3)
 
 ' == function UBound
 '> 4

@@ -10,7 +10,7 @@ const words = require("./words");
 
 // The version of the output; the environment keeps the same number
 // (LANGUAGE_VERSION) and translates cached code again when it changes.
-const LANGUAGE_VERSION = 13;
+const LANGUAGE_VERSION = 14;
 
 // The objects of the runtime (data/tarn/tarn.js, Tarn.objects) and their
 // members, in the runtime's spelling.
