@@ -289,7 +289,7 @@ class Emitter {
     const members = new Set(), arrays = new Set(), methods = new Set();
     for (const m of node.body) {
       if (m.type === "Dim") m.vars.forEach((v) => { members.add(v.lower); if (v.dims) arrays.add(v.lower); });
-      if (m.type === "Procedure") { members.add(m.lower); if (!m.access) methods.add(m.lower); }
+      if (m.type === "Procedure") { members.add(m.lower); if (!m.access || (m.access === "get" && m.params.length)) methods.add(m.lower); }
     }
     const outer = this.cls, outerTyped = this.typed;
     this.cls = { members, arrays, methods };
@@ -307,7 +307,9 @@ class Emitter {
       for (const m of node.body) {
         if (m.type === "Comment") lines.push(this.indent("//" + m.text));
         if (m.type !== "Procedure" || m === init || m.lower === "class_terminate") continue;
-        const prefix = m.access === "get" ? "get " : m.access ? "set " : m.async ? "async " : "";
+        // A Property Get with parameters is called with them: a method, as
+        // JavaScript's getters take none.
+        const prefix = m.access === "get" ? (m.params.length ? "" : "get ") : m.access ? "set " : m.async ? "async " : "";
         lines.push(this.indent(`${prefix}${m.name}(${this.params(m)}) {\n${this.indent(this.procedureBody(m))}\n}`));
       }
       // The Default member, which the runtime reaches where the object
