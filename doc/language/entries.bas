@@ -215,14 +215,10 @@ b.Size = 42
 Print b.Size
 
 ' == statement Default | Public Default Function|Sub|Property Get name[(arguments)] | Inside a Class, marks the one member that an object of it stands for: where a value is expected the object gives that member's value, and object(arguments) calls it.
-'> 3 b
-Class Letters
-  Private items
-  Private Sub Class_Initialize
-    items = Array("a", "b", "c")
-  End Sub
-  Public Default Function Item(i)
-    Item = items(i)
+'> 3 49
+Class Squares
+  Public Default Function Square(n)
+    Square = n * n
   End Function
 End Class
 Class Counter
@@ -231,8 +227,8 @@ Class Counter
   End Property
 End Class
 Set c = New Counter
-Set l = New Letters
-Print c & " " & l(1)
+Set sq = New Squares
+Print c & " " & sq(7)
 
 ' == statement Try | Try ... Catch err ... Finally ... End Try | Runs the block; an error in it goes to the Catch block, and the Finally block runs either way.
 '> caught 11
