@@ -320,6 +320,11 @@ class Parser {
     if (!["get", "let", "set"].includes(access.lower)) this.fail("Expected Get, Let or Set after 'Property'", access);
     const name = this.identifier("the property's name");
     const params = this.parseParams();
+    // A Let or Set is a JavaScript setter, which takes the value alone.
+    if (access.lower !== "get" && params.length !== 1) {
+      const shown = `Property ${access.lower === "let" ? "Let" : "Set"} ${name.value}`;
+      this.errors.push(new SyntaxErr(t.line, params.length ? `'${shown}' takes the value alone: parameters before it are not supported` : `'${shown}' needs a parameter for the value`));
+    }
     if (this.acceptWord("as")) this.identifier("a type name");
     const r = this.blockBody(["end property"], t, "Property", "End Property");
     if (r.stop) { this.next(); this.next(); }
