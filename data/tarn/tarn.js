@@ -181,7 +181,7 @@
   // An object of a Class with a Default member, where a value is expected:
   // the value of that member (the translation names it Tarn$default).
   function hasDefault(v) { return v !== null && typeof v === 'object' && typeof v.Tarn$default === 'function'; }
-  function plain(v) { return hasDefault(v) ? v.Tarn$default() : v; }
+  function defaultValue(v) { return hasDefault(v) ? v.Tarn$default() : v; }
 
   // Text of a value as `&` and CStr see it (Null handled by the callers).
   function str(v) {
@@ -1817,7 +1817,7 @@
   // to be inlined where it is called; the rest in one of its own.)
   Tarn.add = function (a, b) { return typeof a === 'number' && typeof b === 'number' ? a + b : add(a, b); };
   function add(a, b) {
-    a = plain(a); b = plain(b);
+    a = defaultValue(a); b = defaultValue(b);
     if (a === null || b === null) return null;
     if (typeof a === 'string' && (typeof b === 'string' || b === undefined)) return b === undefined ? a : a + b;
     if (typeof b === 'string' && a === undefined) return b;
@@ -1827,7 +1827,7 @@
   // A date minus a number is a date; a date minus a date is in days.
   Tarn.sub = function (a, b) { return typeof a === 'number' && typeof b === 'number' ? a - b : sub(a, b); };
   function sub(a, b) {
-    a = plain(a); b = plain(b);
+    a = defaultValue(a); b = defaultValue(b);
     if (a === null || b === null) return null;
     var n = toNum(a) - toNum(b);
     return (a instanceof Date) !== (b instanceof Date) ? fromOle(n) : n;
@@ -1859,7 +1859,7 @@
   function scalar(v) { return typeof v === 'number' || typeof v === 'boolean' || v instanceof Date; }
   Tarn.eq = function (a, b) { return typeof a === 'number' && typeof b === 'number' ? a === b : eq(a, b); };
   function eq(a, b) {
-    a = plain(a); b = plain(b);
+    a = defaultValue(a); b = defaultValue(b);
     if (a === null || b === null) return null;
     if (a === b) return true;
     if (a === undefined) a = typeof b === 'string' ? '' : 0;
@@ -1881,7 +1881,7 @@
   // text after every number; Empty is 0 or "" by the other side, True -1,
   // dates their serial number. Answers negative, 0 or positive; null for Null.
   function order(a, b) {
-    a = plain(a); b = plain(b);
+    a = defaultValue(a); b = defaultValue(b);
     if (a === null || b === null) return null;
     if (a === undefined) a = typeof b === 'string' ? '' : 0;
     if (b === undefined) b = typeof a === 'string' ? '' : 0;
@@ -1924,7 +1924,7 @@
     return c;
   }
   // An object with a Default member gives that member's value.
-  Tarn.val = function (v) { return typeof v !== 'object' || v === null ? v : Array.isArray(v) ? copyArray(v) : plain(v); };
+  Tarn.val = function (v) { return typeof v !== 'object' || v === null ? v : Array.isArray(v) ? copyArray(v) : defaultValue(v); };
 
   // \ and Mod round both operands to whole numbers (half to even) first.
   function wholeOperands(a, b) {
