@@ -293,7 +293,7 @@ class Parser {
   parseProcedure(kind, t, isAsync = false) {
     const name = this.identifier(`the ${kind}'s name`);
     // A word the parser reads as a statement could never call it.
-    if (RESERVED_NAMES.has(name.lower)) this.errors.push(new SyntaxErr(name.line, `'${name.value}' is a statement word of BASIC and cannot name a ${kind === "sub" ? "Sub" : "Function"}`));
+    if (RESERVED_NAMES.has(name.lower)) this.errors.push(new SyntaxErr(name.line, `'${name.value}' is a keyword of BASIC and cannot name a ${kind === "sub" ? "Sub" : "Function"}`));
     const params = this.parseParams();
     if (kind === "function" && this.acceptWord("as")) this.identifier("a type name");
     const node = { type: "Procedure", kind, line: t.line, name: name.value, lower: name.lower, params, body: [], async: isAsync };
@@ -812,9 +812,10 @@ const STATEMENTS = table({
 // Statement words a program may give to a Sub or Function of its own,
 // which its calls then reach (Sub Print(s) ... Print "x").
 const CALLABLE_STATEMENTS = new Set(["print", "sleep", "throw"]);
-// The other statement and block words: no procedure can be named so.
-const RESERVED_NAMES = new Set([...Object.keys(STATEMENTS), ...[...CLOSERS].map((w) => w.split(" ")[0]), "rem", "javascript", ...MODIFIERS]
-  .filter((w) => !CALLABLE_STATEMENTS.has(w)));
+// The other statement, block and operator words, and console (which Print
+// writes to): no procedure can be named so, as no statement could call it.
+const RESERVED_NAMES = new Set([...Object.keys(STATEMENTS), ...[...CLOSERS].map((w) => w.split(" ")[0]), ...RESERVED_IN_EXPR,
+  "rem", "javascript", "new", "console", ...MODIFIERS].filter((w) => !CALLABLE_STATEMENTS.has(w)));
 
 function parse(tokens, options) {
   const p = new Parser(tokens, options);
