@@ -54,7 +54,7 @@ Json ParseOrdered(const std::string& text) { return ParseLimitedJson<Json>(text)
 // JavaScript blocks; the others are left empty, so that line numbers stay.
 std::string ModuleLevelLines(const std::string& script) {
   static const std::vector<std::string> blocks = {"sub", "function", "class", "property"};
-  static const std::vector<std::string> modifiers = {"public", "private", "friend", "static", "global", "async"};
+  static const std::vector<std::string> modifiers = {"public", "private", "friend", "static", "global", "async", "default"};
   auto isBlock = [](const std::string& w) { return std::find(blocks.begin(), blocks.end(), w) != blocks.end(); };
   std::string out;
   int depth = 0;

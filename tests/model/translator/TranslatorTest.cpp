@@ -165,6 +165,12 @@ TEST(ProjectScan, NamesDeclaredAsFunctionAndArrayGoAsFunctions) {
       "Function F() : F = 1 : End Function\nDim two\n",
   });
   EXPECT_EQ(blocks.variables, (std::vector<std::string>{"one", "two"}));
+  // A Class's Default member is one of its procedures like any other.
+  auto defaults = Translator::ScanScripts({
+      "Class Money\n  Public Default Property Get Value\n    Value = amount\n  End Property\n"
+      "  Public Default Function Item(i)\n    Item = i\n  End Function\nEnd Class\nDim after\n",
+  });
+  EXPECT_EQ(defaults.variables, (std::vector<std::string>{"after"}));
 
   TranslateNames given{{"f", "g"}, {"f", "f", "g", "g", "h"}};
   Translator::DropFunctionArrays(given);
