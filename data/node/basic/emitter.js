@@ -79,12 +79,7 @@ class Emitter {
     const top = body.filter((n) => n.type !== "Procedure" && n.type !== "Class");
     const inner = body.filter((n) => n.type === "Procedure" || n.type === "Class");
     if (any(body, (n) => n.type === "JsBlock" || (n.t === "name" && RUNS_TEXT.has(n.lower)))) return NO_TYPES;
-    const writesThrough = (n) => {
-      const [target, args] = n.type === "Call" && n.args ? [n.expr, n.args] : n.t === "apply" ? [n.target, n.args] : [null, null];
-      if (!target || target.t !== "name") return [];
-      const w = this.names.writtenParams(target.lower);
-      return args.filter((a, i) => w.has(i) && a && a.t === "name").map((a) => a.lower);
-    };
+    const writesThrough = (n) => this.writesThrough(n);
     const elsewhere = new Set();
     any(inner, (n) => {
       if ((n.type === "Assign" || n.type === "For" || n.type === "ForEach") && n.target.t === "name") elsewhere.add(n.target.lower);
@@ -109,6 +104,14 @@ class Emitter {
     } finally {
       this.analysing = false;
     }
+  }
+
+  // The plain names a call hands to a parameter that may change them.
+  writesThrough(n) {
+    const [target, args] = n.type === "Call" && n.args ? [n.expr, n.args] : n.t === "apply" ? [n.target, n.args] : [null, null];
+    if (!target || target.t !== "name") return [];
+    const w = this.names.writtenParams(target.lower);
+    return args.filter((a, i) => w.has(i) && a && a.t === "name").map((a) => a.lower);
   }
 
   // A Class cannot share its name with another Class, a Sub or Function or
@@ -412,12 +415,7 @@ class Emitter {
       this.typed = typed;
       return this.kind(e);
     };
-    const writesThrough = (n) => {
-      const [target, args] = n.type === "Call" && n.args ? [n.expr, n.args] : n.t === "apply" ? [n.target, n.args] : [null, null];
-      if (!target || target.t !== "name") return [];
-      const w = this.names.writtenParams(target.lower);
-      return args.filter((a, i) => w.has(i) && a && a.t === "name").map((a) => a.lower);
-    };
+    const writesThrough = (n) => this.writesThrough(n);
     const typed = (cands, entry) => {
       this.analysing = true;
       try {
