@@ -89,90 +89,106 @@ function readsOf(e, out = []) {
 // The names of `candidates` that a procedure's statements assign before
 // every read of them ("definitely assigned"); `entry` names hold a value
 // from the start (the parameters). A loop's body may run no time, a branch
-// counts only where every way through assigns.
+// counts only where every way through assigns. One set of known names is
+// changed as the walk goes; what a branch or a loop body adds is taken
+// back after it, so a long run of statements costs its length.
 function assignedBeforeRead(statements, candidates, entry) {
   const bad = new Set();
-  const read = (e, known) => { for (const n of readsOf(e)) if (candidates.has(n) && !known.has(n)) bad.add(n); };
-  const target = (t, known) => {
+  const known = new Set(entry);
+  let log = null;  // the names added in the innermost part walked apart
+  const add = (n) => {
+    if (known.has(n)) return;
+    known.add(n);
+    if (log) log.push(n);
+  };
+  // Walks a part whose assignments may not happen: answers what it added,
+  // and takes that back.
+  const apart = (walk) => {
+    const outer = log, mine = (log = []);
+    try {
+      walk();
+    } finally {
+      for (const n of mine) known.delete(n);
+      log = outer;
+    }
+    return mine;
+  };
+  // What every way through added stays.
+  const keepCommon = (lists) => {
+    const [first, ...rest] = lists;
+    const sets = rest.map((l) => new Set(l));
+    for (const n of first) if (sets.every((set) => set.has(n))) add(n);
+  };
+  const read = (e) => { for (const n of readsOf(e)) if (candidates.has(n) && !known.has(n)) bad.add(n); };
+  const target = (t) => {
     // a(i) = v reads a and i; a plain name is assigned.
     if (t.t === "name") return t.lower;
-    read(t, known);
+    read(t);
     return null;
   };
-  const seq = (list, known) => {
-    for (const s of list || []) known = stmt(s, known);
-    return known;
-  };
-  const meet = (sets) => {
-    const [first, ...rest] = sets;
-    return new Set([...first].filter((n) => rest.every((s) => s.has(n))));
-  };
-  const stmt = (s, known) => {
+  const seq = (list) => { for (const s of list || []) stmt(s); };
+  const stmt = (s) => {
     switch (s.type) {
       case "Assign": {
-        read(s.value, known);
-        const n = target(s.target, known);
-        return n ? new Set([...known, n]) : known;
+        read(s.value);
+        const n = target(s.target);
+        if (n) add(n);
+        return;
       }
       case "Dim":
         for (const v of s.vars) {
-          for (const d of v.dims || []) { read(d.lo, known); read(d.hi, known); }
-          if (v.init) { read(v.init, known); known = new Set([...known, v.lower]); }
-          else if (!v.dims && (v.type in TYPE_KINDS || v.type === "string" || v.type === "boolean")) known = new Set([...known, v.lower]);
+          for (const d of v.dims || []) { read(d.lo); read(d.hi); }
+          if (v.init) { read(v.init); add(v.lower); }
+          else if (!v.dims && (v.type in TYPE_KINDS || v.type === "string" || v.type === "boolean")) add(v.lower);
         }
-        return known;
+        return;
       case "For": {
-        read(s.from, known); read(s.to, known); read(s.step, known);
-        const n = target(s.target, known);
-        const inside = n ? new Set([...known, n]) : known;
-        seq(s.body, inside);
-        return inside;
+        read(s.from); read(s.to); read(s.step);
+        const n = target(s.target);
+        if (n) add(n);
+        apart(() => seq(s.body));
+        return;
       }
       case "ForEach":
-        read(s.coll, known);
-        target(s.target, known);
-        seq(s.body, known);
-        return known;
+        read(s.coll);
+        target(s.target);
+        apart(() => seq(s.body));
+        return;
       case "If": {
-        const outs = s.branches.map((b) => {
-          read(b.cond, known);
-          return seq(b.body, known);
-        });
-        if (!s.elseBody) return known;
-        return meet([...outs, seq(s.elseBody, known)]);
+        const outs = s.branches.map((b) => apart(() => { read(b.cond); seq(b.body); }));
+        if (s.elseBody) keepCommon([...outs, apart(() => seq(s.elseBody))]);
+        return;
       }
       case "Select": {
-        read(s.expr, known);
-        const outs = s.cases.map((c) => {
-          for (const t of c.tests || []) read(t, known);
-          return seq(c.body, known);
-        });
-        return s.cases.some((c) => !c.tests) ? meet(outs) : known;
+        read(s.expr);
+        const outs = s.cases.map((c) => apart(() => { for (const t of c.tests || []) read(t); seq(c.body); }));
+        if (s.cases.some((c) => !c.tests)) keepCommon(outs);
+        return;
       }
       case "Do":
-        if (s.pre) read(s.pre.cond, known);
-        seq(s.body, known);
-        if (s.post) read(s.post.cond, known);
-        return known;
+        if (s.pre) read(s.pre.cond);
+        apart(() => seq(s.body));
+        if (s.post) read(s.post.cond);
+        return;
       case "While":
-        read(s.cond, known);
-        seq(s.body, known);
-        return known;
+        read(s.cond);
+        apart(() => seq(s.body));
+        return;
       case "With":
-        read(s.expr, known);
-        return seq(s.body, known);
+        read(s.expr);
+        seq(s.body);
+        return;
       case "Try":
-        seq(s.body, known);
-        seq(s.catchBody, known);
-        seq(s.finallyBody, known);
-        return known;
+        apart(() => seq(s.body));
+        apart(() => seq(s.catchBody));
+        apart(() => seq(s.finallyBody));
+        return;
       default:
         // Calls, Print, Erase, ReDim, Exit...: every name in them is read.
-        for (const k in s) if (k !== "type" && k !== "line" && s[k] && typeof s[k] === "object") read(s[k], known);
-        return known;
+        for (const k in s) if (k !== "type" && k !== "line" && s[k] && typeof s[k] === "object") read(s[k]);
     }
   };
-  seq(statements, new Set(entry));
+  seq(statements);
   return bad;
 }
 
@@ -202,19 +218,19 @@ function typedNames(statements, candidates, entry, kindOf, writesThrough) {
   if (any(statements, (n) => n.type === "JsBlock" || (n.type === "OnError" && n.resume))) return typed;
   const out = new Set();
   for (const n of assignedBeforeRead(statements, candidates, entry.keys())) out.add(n);
-  const assigns = [];  // [name, kind of the value as a function of typed]
+  const assigns = [];  // [name, kind of the value as a function of typed, the names the value reads]
   const visit = (nodes) => {
     for (const s of nodes || []) {
-      if (s.type === "Assign" && s.target.t === "name") assigns.push([s.target.lower, () => (s.set ? null : kindOf(s.value, typed))]);
+      if (s.type === "Assign" && s.target.t === "name") assigns.push([s.target.lower, () => (s.set ? null : kindOf(s.value, typed)), readsOf(s.value)]);
       else if (s.type === "For" && s.target.t === "name") {
         // The bounds are made numbers; whole ones count in whole steps.
-        assigns.push([s.target.lower, () => (kindOf(s.from, typed) === "int" && (s.step ? kindOf(s.step, typed) : "int") === "int" ? "int" : "num")]);
+        assigns.push([s.target.lower, () => (kindOf(s.from, typed) === "int" && (s.step ? kindOf(s.step, typed) : "int") === "int" ? "int" : "num"), readsOf([s.from, s.step])]);
       } else if (s.type === "ForEach" && s.target.t === "name") out.add(s.target.lower);
       else if (s.type === "Dim") {
         for (const v of s.vars) {
           if (v.dims || v.isNew || s.kind.startsWith("redim")) out.add(v.lower);
-          else if (v.init) assigns.push([v.lower, () => kindOf(v.init, typed)]);
-          else if (v.type) assigns.push([v.lower, () => TYPE_KINDS[v.type] || null]);
+          else if (v.init) assigns.push([v.lower, () => kindOf(v.init, typed), readsOf(v.init)]);
+          else if (v.type) assigns.push([v.lower, () => TYPE_KINDS[v.type] || null, []]);
         }
       } else if (s.type === "Erase") for (const v of s.names) out.add(v.lower);
       for (const b of bodies(s)) visit(b);
@@ -225,15 +241,26 @@ function typedNames(statements, candidates, entry, kindOf, writesThrough) {
   any(statements, (n) => { for (const name of writesThrough(n)) out.add(name); return false; });
   for (const c of candidates) if (!out.has(c)) typed.set(c, entry.get(c) || "int");
   // Lower each name to what its assignments hold until nothing changes:
-  // "int", then "num", then out.
-  for (let changed = true; changed;) {
-    changed = false;
-    for (const [name, valueKind] of assigns) {
-      if (!typed.has(name)) continue;
-      const k = valueKind();
-      const now = typed.get(name);
-      if (!isNum(k)) { typed.delete(name); changed = true; } else if (k === "num" && now === "int") { typed.set(name, "num"); changed = true; }
+  // "int", then "num", then out. A name that changes sends the assignments
+  // whose values read it round again.
+  const readers = new Map();
+  assigns.forEach(([, , reads], i) => {
+    for (const r of reads) {
+      if (!readers.has(r)) readers.set(r, []);
+      readers.get(r).push(i);
     }
+  });
+  const work = assigns.map((a, i) => i).reverse(), queued = new Set(work);
+  while (work.length) {
+    const i = work.pop();
+    queued.delete(i);
+    const [name, valueKind] = assigns[i];
+    if (!typed.has(name)) continue;
+    const k = valueKind(), now = typed.get(name);
+    if (isNum(k) && (k === now || k === "int")) continue;
+    if (isNum(k)) typed.set(name, "num");
+    else typed.delete(name);
+    for (const j of readers.get(name) || []) if (!queued.has(j)) { queued.add(j); work.push(j); }
   }
   return typed;
 }
