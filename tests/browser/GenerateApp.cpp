@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <vector>
 
 #include "core/base/ChildProcess.h"
 #include "core/base/TarnBuild.h"
@@ -38,21 +40,42 @@ class DriverController : public IGeneratorController {
 
 }  // namespace
 
+namespace {
+
+// Generates one project as the desktop run does; answers its output folder.
+std::optional<std::string> GenerateOne(DriverController& controller, const TarnLoader::LoadedPalette& loaded,
+                                       const std::string& projectFile, const std::string& install, bool design) {
+  controller.project = TarnLoader::OpenProject(fs::absolute(projectFile).string(), loaded.palette, &controller.host);
+  Generator generator(controller, ServiceTranslator::Shared(), loaded.meta, install);
+  DeployFlags flags;
+  flags.desktop = true;
+  flags.design = design;
+  return generator.Deploy(flags);
+}
+
+// A JSON text of `s`.
+std::string Quoted(const std::string& s) { return Json(s).dump(); }
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  std::string projectFile, install;
-  bool design = false;
+  std::vector<std::string> projects;
+  std::string install;
+  bool design = false, lines = false;
   if (const char* t = std::getenv("KESTREL_INSTALL_TREE")) install = t;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--install" && i + 1 < argc) install = argv[++i];
     else if (a == "--design") design = true;
-    else projectFile = a;
+    else if (a == "--lines") lines = true;
+    else projects.push_back(a);
   }
-  if (projectFile.empty() || install.empty()) {
-    std::cerr << "usage: kestrel_generate_app PROJECT [--install DIR] [--design]\n";
+  if (projects.empty() || install.empty() || (!lines && projects.size() > 1)) {
+    std::cerr << "usage: kestrel_generate_app PROJECT [--install DIR] [--design]\n"
+                 "       kestrel_generate_app --lines PROJECT... [--install DIR] [--design]\n"
+                 "  --lines: one JSON line per project: {project, out | error, boxes}\n";
     return 1;
   }
-  projectFile = fs::absolute(projectFile).string();
   try {
     ChildOptions o;
     o.argv = {"node", (fs::path(install) / "node" / "tarnserve.js").string()};
@@ -64,13 +87,24 @@ int main(int argc, char** argv) {
     DriverController controller;
     TarnLoader::ToolboxLocations where{install, "", (fs::path(install) / "no-documents").string()};
     auto loaded = TarnLoader::loadpalette("toolbox", where, &controller.host);
-    controller.project = TarnLoader::OpenProject(projectFile, loaded.palette, &controller.host);
-
-    Generator generator(controller, ServiceTranslator::Shared(), loaded.meta, install);
-    DeployFlags flags;
-    flags.desktop = true;
-    flags.design = design;
-    auto out = generator.Deploy(flags);
+    if (lines) {
+      // One service and palette for many projects: each line says how its project went.
+      for (const auto& p : projects) {
+        const int before = controller.host.count;
+        std::string result;
+        try {
+          auto out = GenerateOne(controller, loaded, p, install, design);
+          result = out ? "\"out\": " + Quoted(*out) : "\"error\": \"no output\"";
+        } catch (const std::exception& e) {
+          result = "\"error\": " + Quoted(e.what());
+        }
+        std::cout << "{\"project\": " << Quoted(p) << ", " << result
+                  << ", \"boxes\": " << controller.host.count - before << "}" << std::endl;
+      }
+      service->Terminate();
+      return 0;
+    }
+    auto out = GenerateOne(controller, loaded, projects.front(), install, design);
     service->Terminate();
     if (!out) return 3;
     std::cout << *out << std::endl;

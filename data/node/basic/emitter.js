@@ -64,6 +64,12 @@ class Emitter {
     // first, so that a read before the first assignment gives Empty.
     const vars = this.fragment ? [] : this.names.moduleVariables;
     if (vars.length) text = `var ${vars.map((n) => this.names.spell(n.toLowerCase()) || n).join(", ")};\n${text}`;
+    const shared = this.fragment ? [] : this.names.sharedVariables;
+    if (shared.length) {
+      const made = shared.map((n) => this.names.spell(n.toLowerCase()) || n)
+        .map((n) => `if (typeof ${n} === "undefined") globalThis.${n} = undefined;`);
+      text = `${made.join("\n")}\n${text}`;
+    }
     // Option Explicit first: undeclared names become errors, as in strict mode.
     if (first && first.type === "Option" && first.explicit) text = `"use strict";\n${text}`;
     // A lone line keeps its exact end: the line check matches on it.

@@ -37,7 +37,14 @@ const NO_MEANING = new Set(["jsstring", "serverstorage", "element"]);
 // every runtime function and constant and JavaScript's own globals, but not
 // the page's objects, which a program assigns on purpose (location = ...).
 const PAGE_OBJECTS = new Set([...words.VB_UKW4.map((w) => w.toLowerCase()), "location", "localstorage", "sessionstorage", "serverstorage"]);
-const SHADOWABLE = new Set([...BUILTINS.keys()].filter((k) => !PAGE_OBJECTS.has(k)));
+// Globals of the browser's window that a script's variable cannot be:
+// assigning them is ignored, refused or turns the value into text (top,
+// name). A BASIC variable of such a name is spelled apart, like one named
+// after a built-in.
+const WINDOW_NAMES = ["top", "parent", "self", "frames", "length", "closed", "name", "status", "origin", "history",
+  "screen", "frameelement", "external", "customelements", "performance", "crypto", "caches", "indexeddb",
+  "issecurecontext", "opener"];
+const SHADOWABLE = new Set([...[...BUILTINS.keys()].filter((k) => !PAGE_OBJECTS.has(k)), ...WINDOW_NAMES]);
 
 // JavaScript's reserved words that BASIC allows as names (Dim delete): such
 // a name is written with a "$" after it, as a shadowing variable is.
@@ -263,6 +270,15 @@ function makeNames(program, project) {
   const implicit = (assigned, skip) => explicit ? [] : [...assigned].filter(([lower]) =>
     !isModuleLevel(lower) && !skip(lower) && !LITERALS.has(lower) && !(PAGE_OBJECTS.has(lower) && !isDeclared(lower)) && !NO_MEANING.has(lower)).map(([, name]) => name);
   const moduleVariables = implicit(top.assigned, () => false);
+  // Names the module assigns that the project's lists also hold: the lists
+  // carry this module's own names too, and another module may assign the
+  // same name. Each such module makes the global if no script has yet (an
+  // element's id already is one), so that one variable exists, whichever
+  // module runs first, and a cached translation stays right when the other
+  // modules change.
+  const sharedVariables = explicit ? [] : [...top.assigned].filter(([lower]) =>
+    !ownModuleLevel.has(lower) && project.moduleLevel.has(lower) && !project.fn.has(lower) && !LITERALS.has(lower) &&
+    !PAGE_OBJECTS.has(lower) && !NO_MEANING.has(lower)).map(([, name]) => name);
   const lastSpelling = new Map();
   const declaredSpelling = (lower) => ownSpelling.get(lower) || project.spelling.get(lower) || project.variableSpelling.get(lower) || lastSpelling.get(lower);
   const spelling = (lower) => {
@@ -301,6 +317,9 @@ function makeNames(program, project) {
     // Names the module's own code assigns without declaring them: module
     // variables, declared once at the top.
     moduleVariables,
+    // Module variables the project's lists name too: made on the global
+    // object unless it has them.
+    sharedVariables,
     // Names a procedure assigns that nothing at module level declares: its
     // own locals. `skip(lower)` excludes parameters, its Dims and members.
     implicitLocals: (proc, skip) => {

@@ -90,8 +90,24 @@ std::string ModuleLevelLines(const std::string& script) {
   return out;
 }
 
+// Each statement of `lines` on a line of its own: "Dim d : d = Now" is two,
+// as the translator reads it. A ":" in a text or a comment splits nothing.
+std::string OneStatementPerLine(const std::string& lines) {
+  std::string out;
+  out.reserve(lines.size());
+  bool text = false, comment = false;
+  for (char c : lines) {
+    if (c == '\n') text = comment = false;
+    else if (!comment && c == '"') text = !text;
+    else if (!text && c == '\'') comment = true;
+    out += (c == ':' && !text && !comment) ? '\n' : c;
+  }
+  return out;
+}
+
 // Names the module-level lines make that a Dim does not declare: a ReDim of
-// an array, a plain assignment ("total = 0", "Set conn = ...").
+// an array, a plain assignment ("total = 0", "Set conn = ..."), a For
+// counter.
 void ModuleLevelNames(const std::string& lines, TranslateNames& names) {
   auto lower = [](std::string w) {
     std::transform(w.begin(), w.end(), w.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -124,6 +140,12 @@ void ModuleLevelNames(const std::string& lines, TranslateNames& names) {
         note(names.arrays, symbols[i]);
         note(names.variables, symbols[i]);
       }
+      continue;
+    }
+    if (first == "for") {
+      // For i = ..., For Each x In ...: the counter is the module's too.
+      const size_t at = symbols.size() > 2 && lower(symbols[1]) == "each" ? 2 : 1;
+      if (at < symbols.size() && symbols[at][0] != '.') note(names.variables, symbols[at]);
       continue;
     }
     const size_t at = (first == "set" || first == "let") ? 1 : 0;
@@ -272,7 +294,7 @@ TranslateNames Translator::ScanScripts(const std::vector<std::string>& scripts) 
   for (const auto& script : scripts) {
     for (const auto& decl : build_code_declarations(script))
       if (decl->AsFunction()) names.functions.push_back(decl->Id());
-    const std::string moduleLines = ModuleLevelLines(script);
+    const std::string moduleLines = OneStatementPerLine(ModuleLevelLines(script));
     for (const auto& decl : build_code_declarations(moduleLines)) {
       const auto* v = decl->AsVariable();
       if (!v) continue;

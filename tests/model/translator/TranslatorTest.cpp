@@ -184,11 +184,15 @@ TEST(ProjectScan, OnlyModuleLevelLinesMakeProjectArraysAndVariables) {
       "Sub A()\n  parts = Split(\"x-y-z\", \"-\")\n  Dim local(3)\nEnd Sub\n"
       "Function B()\n  items = Array(1, 2)\n  ReDim inner(2)\nEnd Function\n"
       "ReDim grid(UBound(limits), 2)\nReDim Preserve more(4)\ntotal = 0\nTotal = 1\nSet conn = Nothing\n"
-      "If total = 1 Then x = 2\nobj.prop = 1\nwho(1) = 2\nlist = Split(s)\n",
+      "If total = 1 Then x = 2\nobj.prop = 1\nwho(1) = 2\nlist = Split(s)\n"
+      "For i = 1 To 3\nNext\nFor Each item In list\nNext\n"
+      // Statements apart on one line; a ":" in a text or a comment is none.
+      "Dim d : d = DateSerial(2021, 1, 1)\nlabel = \"a: b = 1\" ' c: e = 2\n",
   });
   EXPECT_EQ(names.functions, (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(names.arrays, (std::vector<std::string>{"list", "grid", "more"}));
-  EXPECT_EQ(names.variables, (std::vector<std::string>{"list", "grid", "more", "total", "conn"}));
+  EXPECT_EQ(names.variables,
+            (std::vector<std::string>{"list", "d", "grid", "more", "total", "conn", "i", "item", "label"}));
 }
 
 TEST(ProjectScan, WalksTheBasicObjectsOfAProject) {
