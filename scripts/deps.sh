@@ -7,7 +7,7 @@ APT_PACKAGES=(
   g++ cmake ninja-build pkg-config git
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libwebkit2gtk-4.0-dev
   nlohmann-json3-dev libyaml-cpp-dev libcurl4-openssl-dev libssl-dev zlib1g-dev libsqlite3-dev
-  libsecret-1-dev gnome-keyring dbus dbus-x11
+  libsecret-1-dev libsecret-tools gnome-keyring dbus dbus-x11
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   nodejs npm
   xvfb xauth chromium ca-certificates sqlite3

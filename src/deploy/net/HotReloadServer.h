@@ -1,5 +1,5 @@
-// The hot-reload channel: a WebSocket server on 127.0.0.1, on a port the
-// system chooses, that passes every text a client sends on to all connected
+// The hot-reload channel: a WebSocket server on 127.0.0.1 (and on ::1 where
+// the machine has it, on the same port), on a port the system chooses, that passes every text a client sends on to all connected
 // clients; reload() has "refresh" sent so open pages reload.
 //
 // All socket work happens on the server's own thread with non-blocking
@@ -18,10 +18,11 @@ namespace kestrel {
 class HotReloadServer {
  public:
   struct Limits {
-    size_t maxClients = 64;        // connections beyond are closed at once
+    size_t maxClients = 64;        // upgraded clients; connections beyond are closed at once
+    size_t maxPending = 128;       // connections still in their handshake; a new one drops the oldest
     size_t maxFrame = 65536;       // a larger frame drops its client
     size_t maxQueued = 1 << 20;    // bytes waiting for a client that does not read
-    int handshakeSeconds = 10;     // time to finish the upgrade request
+    int handshakeSeconds = 5;      // time to finish the upgrade request
   };
 
   HotReloadServer() = default;
@@ -48,6 +49,7 @@ class HotReloadServer {
 
  private:
   struct Impl;
+  static int Listen(Impl& impl);
   void Run(Impl& impl);
   void Wake();
   Limits limits_;

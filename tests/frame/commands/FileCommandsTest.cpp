@@ -3,9 +3,11 @@
 // folder and exit.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/uiaction.h>
 
 #include "CommandsFixture.h"
 #include "WxTestSupport.h"
@@ -133,6 +135,59 @@ TEST_F(FileCommandsTest, NewProjectPathsAreAbsoluteWithTheirExtensionAndFailures
   EXPECT_EQ(controller->GetCurrent()->GetText("filename"), file.string()) << "the open project stays";
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].rfind("Cannot make the project folder /proc/NoWay.kestrel: ", 0), 0u) << Messages()[0];
+}
+
+// "Project already exists. Overwrite?" deletes the whole folder on Yes: the
+// box is really shown and Enter, pressed as it opens, must answer No, for a
+// new project (the program's own box) and for Save As (the native one).
+TEST_F(FileCommandsTest, EnterOnTheOverwriteQuestionKeepsTheExistingProject) {
+  SavedProject("Work", "Shop.project");
+  work.Write("Work/Shop.kestrel/mine.txt", "the user's own");
+  SavedProject("Other", "Open.project");
+  struct Row {
+    const char* name;
+    std::function<void()> command;
+  };
+  const Row rows[] = {
+      {"new project",
+       [&] {
+         commands->newProjectDialog = [&]() -> std::optional<Json> {
+           return Json{{"project_file", (Root() / "Work/Shop.project").string()},
+                       {"language", "JavaScript"},
+                       {"form_size", "320x480 iPhone portrait"}};
+         };
+         commands->OnMenuFileNewprojectMenu();
+       }},
+      {"save as",
+       [&] {
+         Choose(Root() / "Work/Shop.project");
+         commands->OnMenuFileSaveprojectasMenu();
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ModalAnswers::Get().Clear();
+    controller->_dirty = false;
+    const TarnObjectPtr before = controller->GetCurrent();
+    bool pressed = false;
+    ModalAnswers::Get().PushLive([&](wxDialog* box) {
+      // Enter goes to whatever the box chose to focus, as a user's would.
+      PumpUntil([&] {
+        wxWindow* focus = wxWindow::FindFocus();
+        return focus && wxGetTopLevelParent(focus) == box;
+      }, 20000);
+      SaveScreenShot(box, std::string("overwrite-question-") + (row.name[0] == 'n' ? "new" : "saveas"));
+      wxUIActionSimulator().Char(WXK_RETURN);
+      pressed = true;
+    });
+    row.command();
+    EXPECT_TRUE(pressed);
+    ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
+    EXPECT_EQ(ModalAnswers::Get().shown[0].text, "Project already exists. Overwrite?");
+    EXPECT_EQ(ReadFile(Root() / "Work/Shop.kestrel/mine.txt"), "the user's own");
+    EXPECT_TRUE(fs::is_regular_file(Root() / "Work/Shop.kestrel/Shop.project"));
+    EXPECT_EQ(controller->GetCurrent(), before);
+  }
 }
 
 TEST_F(FileCommandsTest, OpenProjectLooksForTheFolderNamesProjectFile) {
