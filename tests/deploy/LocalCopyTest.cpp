@@ -149,24 +149,29 @@ TEST(LocalCopy, AFullDiskIsToldAndLeavesTheTargetAsItWas) {
       (void)!::write(out[1], text.data(), text.size());
       ::_exit(0);
     };
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", mountPoint.path().c_str(), "tmpfs", 0, "size=128k") != 0)
-      say("skip: cannot mount a tmpfs here");
-    const fs::path target = mountPoint.path() / "www";
-    fs::create_directories(target);
-    std::ofstream(target / "index.html") << "<body>old</body>";
-    std::ofstream(target / "a.js") << "old a";
-    std::ofstream(target / "mine.txt") << "the user's";
-    const auto before = test::Tree(target);
-    std::string told = "no failure";
     try {
-      CopyDeployment(gen.str(), target.string(), 8123);
-    } catch (const DeployError& e) {
-      told = std::string("Deployment failed - ") + e.source() + ": " + e.data();
+      if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount("tmpfs", mountPoint.path().c_str(), "tmpfs", 0, "size=128k") != 0)
+        say("skip: cannot mount a tmpfs here");
+      const fs::path target = mountPoint.path() / "www";
+      fs::create_directories(target);
+      std::ofstream(target / "index.html") << "<body>old</body>";
+      std::ofstream(target / "a.js") << "old a";
+      std::ofstream(target / "mine.txt") << "the user's";
+      const auto before = test::Tree(target);
+      std::string told = "no failure";
+      try {
+        CopyDeployment(gen.str(), target.string(), 8123);
+      } catch (const DeployError& e) {
+        told = std::string("Deployment failed - ") + e.source() + ": " + e.data();
+      }
+      std::vector<std::string> names;
+      for (const auto& e : fs::recursive_directory_iterator(target)) names.push_back(e.path().filename().string());
+      say(told + "\n" + (test::Tree(target) == before ? "same" : "changed") + "\n" + std::to_string(names.size()));
+    } catch (const std::exception& e) {
+      say(std::string("error: ") + e.what());
     }
-    std::vector<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(target)) names.push_back(e.path().filename().string());
-    say(told + "\n" + (test::Tree(target) == before ? "same" : "changed") + "\n" + std::to_string(names.size()));
+    say("error: no answer");
   }
   ::close(out[1]);
   std::string said;

@@ -176,8 +176,7 @@ TEST_F(ProjectFiles, ARefusedLinkedModuleIsNamedAndLeftAsItIs) {
   };
   for (const auto& c : cases)
     page->append_child(Make(palette, "Code", {{"id", c.id}, {"src", c.src}, {"script", "x"}}));
-  dir.Write("lib/huge.js", "");
-  dir.Write("lib/latin.js", "caf\xe9");
+  for (const auto& c : cases) dir.Write(c.src, "");  // regular files when saved, so the record holds no script
   Save(*project, file);
   fs::remove(dir.path() / "lib/pipe.js");
   ASSERT_EQ(::mkfifo((dir.path() / "lib/pipe.js").c_str(), 0644), 0);
