@@ -43,7 +43,9 @@ std::string Frame(int opcode, const std::string& payload) {
 }
 
 // A close frame with its status code.
-std::string CloseFrame(int code) { return Frame(8, std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xff)}); }
+std::string CloseFrame(int code) {
+  return Frame(8, std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xff)});
+}
 constexpr int CLOSE_PROTOCOL_ERROR = 1002, CLOSE_INVALID_DATA = 1007;
 
 // Well-formed UTF-8: no overlong forms, surrogates or code points past U+10FFFF.

@@ -1,6 +1,8 @@
 // The hot-reload channel: a WebSocket server on 127.0.0.1 (and on ::1 where
-// the machine has it, on the same port), on a port the system chooses, that passes every text a client sends on to all connected
-// clients; reload() has "refresh" sent so open pages reload.
+// the machine has it), on one port the system chooses, that passes every
+// valid text a client sends on to all connected clients; reload() has
+// "refresh" sent so open pages reload. A frame no page sends (text that is
+// not UTF-8, a reserved opcode or bit) closes its sender alone.
 //
 // All socket work happens on the server's own thread with non-blocking
 // sockets and a send queue per client; the GUI thread only reads the port

@@ -142,17 +142,26 @@ TEST(ProgramEnd, SigtermEndsTheProgramWithAModalDialogOpen) {
   }
 }
 
-// The session's design and run folders go at the end: with a project open
-// (its form in the design view), nothing is left in the temporary folder.
-TEST(ProgramEnd, NothingIsLeftInTheTemporaryFolder) {
-  ASSERT_TRUE(std::getenv("DISPLAY"));
-  TempDir tmp, work;
+namespace {
+// The program on a copy of HelloWorld in `work`, with `tmp` as its
+// temporary folder.
+ChildOptions OnHelloWorld(const TempDir& work, const TempDir& tmp) {
   fs::copy(SourceDir() / "data/samples/Basics/HelloWorld", work.path() / "HelloWorld", fs::copy_options::recursive);
   ChildOptions o;
   o.argv = {(InstallTree() / "kestrel").string(), (work.path() / "HelloWorld/HelloWorld.project").string()};
   o.pipeStdout = false;
   o.endWithParent = true;
   o.env = {{"TMPDIR", tmp.str()}};
+  return o;
+}
+}  // namespace
+
+// The session's design and run folders go at the end: with a project open
+// (its form in the design view), nothing is left in the temporary folder.
+TEST(ProgramEnd, NothingIsLeftInTheTemporaryFolder) {
+  ASSERT_TRUE(std::getenv("DISPLAY"));
+  TempDir tmp, work;
+  const ChildOptions o = OnHelloWorld(work, tmp);
   auto program = ChildProcess::Spawn(o);
   auto has = [&](const std::string& prefix) {
     std::error_code ec;
@@ -180,12 +189,7 @@ TEST(ProgramEnd, NothingIsLeftInTheTemporaryFolder) {
 TEST(ProgramEnd, TheNextStartRemovesWhatAKilledRunLeft) {
   ASSERT_TRUE(std::getenv("DISPLAY"));
   TempDir tmp, work, elsewhere;
-  fs::copy(SourceDir() / "data/samples/Basics/HelloWorld", work.path() / "HelloWorld", fs::copy_options::recursive);
-  ChildOptions o;
-  o.argv = {(InstallTree() / "kestrel").string(), (work.path() / "HelloWorld/HelloWorld.project").string()};
-  o.pipeStdout = false;
-  o.endWithParent = true;
-  o.env = {{"TMPDIR", tmp.str()}};
+  const ChildOptions o = OnHelloWorld(work, tmp);
   auto entries = [&](const std::string& prefix) {
     std::vector<std::string> out;
     std::error_code ec;
