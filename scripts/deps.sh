@@ -13,7 +13,7 @@ APT_PACKAGES=(
   xvfb xauth chromium ca-certificates sqlite3
   libicu-dev gettext wx3.2-i18n
   librsvg2-bin fonts-dejavu-core icoutils openbox
-  libssh-dev python3-pyftpdlib python3-asyncssh python3-bcrypt lftp openssh-client
+  libssh-dev python3-pyftpdlib python3-asyncssh python3-bcrypt python3-gi gir1.2-glib-2.0 lftp openssh-client
   libqrencode-dev libpng-dev libzip-dev zbar-tools unzip
 )
 # nodejs and npm come with the machine; only ask apt for what is missing.

@@ -45,6 +45,33 @@ TEST_F(SecretServiceTest, SecretsRoundTripByApplicationAndKey) {
   store->Delete("Kestrel", key);  // nothing left to remove is no error
 }
 
+// An item stored by hand the way the program documents it (secret-tool,
+// under its own schema) is found, replaced and removed like the program's own.
+TEST_F(SecretServiceTest, AnItemStoredWithSecretToolIsFoundReplacedAndRemoved) {
+  auto sh = [](const std::string& command) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return std::string("<no shell>");
+    char buf[256];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ::pclose(p);
+    return out;
+  };
+  ASSERT_EQ(std::system("printf 'by hand' | secret-tool store --label='Kestrel: gale/password' application Kestrel "
+                        "key gale/password"),
+            0)
+      << "secret-tool (Debian package libsecret-tools) failed";
+  auto store = MakePlatformCredentialStore();
+  EXPECT_EQ(store->Get("Kestrel", "gale/password"), "by hand");
+  store->Set("Kestrel", "gale/password", "replaced");
+  EXPECT_EQ(store->Get("Kestrel", "gale/password"), "replaced");
+  EXPECT_EQ(sh("secret-tool search --all application Kestrel key gale/password 2>&1 | grep -c '^secret = '"), "1\n")
+      << "one item for the key";
+  store->Delete("Kestrel", "gale/password");
+  EXPECT_EQ(sh("secret-tool lookup application Kestrel key gale/password"), "");
+  EXPECT_EQ(store->Get("Kestrel", "gale/password"), std::nullopt);
+}
+
 TEST_F(SecretServiceTest, SettingsKeepTheirCredentialsInTheKeyring) {
   Given("version=4\n[gale]\npassword=eJwrNk4uSi0BAAfXAlU=\n");
   auto s = Settings::getInstance();
