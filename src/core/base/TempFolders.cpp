@@ -3,7 +3,11 @@
 #include <filesystem>
 #include <system_error>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <process.h>
+
+#include <random>
+#else
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -70,7 +74,20 @@ std::vector<std::string> RemoveLeftTempFolders(const std::vector<std::string>& p
 
 #else
 
-std::string MakeSessionTempFolder(const std::string&) { return {}; }
+std::string MakeSessionTempFolder(const std::string& prefix) {
+  std::error_code ec;
+  const fs::path temp = fs::temp_directory_path(ec);
+  if (ec) return {};
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::mt19937 rng{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = prefix + std::to_string(::_getpid()) + "-";
+    for (int i = 0; i < 6; ++i) name += letters[rng() % (sizeof letters - 1)];
+    if (fs::create_directory(temp / name, ec)) return (temp / name).string();
+  }
+  return {};
+}
+// Which process still runs is not looked up here yet: nothing is removed.
 std::vector<std::string> RemoveLeftTempFolders(const std::vector<std::string>&) { return {}; }
 
 #endif
