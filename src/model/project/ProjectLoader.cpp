@@ -192,7 +192,10 @@ void ReadLinkedFiles(const TarnObjectPtr& root, const std::string& folder, IHost
       Log().Warning(e.what());
       Tell(host, Substitute(Substitute(Translate("The code module {path} was refused: {reason}"), "{path}", *path),
                             "{reason}", e.what()));
-      obj->StoreValue(UNREAD_EXTERNALS, Json::array({"script"}));
+      const Json* held = obj->StoredValue(UNREAD_EXTERNALS);
+      Json unread = held && held->is_array() ? *held : Json::array();
+      unread.push_back("script");
+      obj->StoreValue(UNREAD_EXTERNALS, std::move(unread));
     }
   }
 }

@@ -182,6 +182,7 @@ TEST_F(ProjectFiles, ARefusedLinkedModuleIsNamedAndLeftAsItIs) {
   ASSERT_EQ(::mkfifo((dir.path() / "lib/pipe.js").c_str(), 0644), 0);
   fs::resize_file(dir.path() / "lib/huge.js", std::uintmax_t{2} << 30);  // sparse: no disk taken
   dir.Write("lib/latin.js", "caf\xe9");
+  dir.Write("notes/Latin.txt", "bad \xff notes");  // an external value refused beside it
 
   host.boxes.clear();
   TarnObjectPtr back;
@@ -199,6 +200,7 @@ TEST_F(ProjectFiles, ARefusedLinkedModuleIsNamedAndLeftAsItIs) {
   EXPECT_EQ(fs::status(dir.path() / "lib/pipe.js").type(), fs::file_type::fifo);
   EXPECT_EQ(fs::file_size(dir.path() / "lib/huge.js"), std::uintmax_t{2} << 30);
   EXPECT_EQ(Read("lib/latin.js"), "caf\xe9");
+  EXPECT_EQ(Read("notes/Latin.txt"), "bad \xff notes");
   EXPECT_NE(Read("Latin.code").find("typed meanwhile"), std::string::npos);
   EXPECT_EQ(Read("Huge.code").find("_unread"), std::string::npos);
 }
