@@ -7,13 +7,13 @@ APT_PACKAGES=(
   g++ cmake ninja-build pkg-config git
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libwebkit2gtk-4.0-dev
   nlohmann-json3-dev libyaml-cpp-dev libcurl4-openssl-dev libssl-dev zlib1g-dev libsqlite3-dev
-  libsecret-1-dev gnome-keyring dbus dbus-x11
+  libsecret-1-dev libsecret-tools gnome-keyring dbus dbus-x11
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   nodejs npm
   xvfb xauth chromium ca-certificates sqlite3
   libicu-dev gettext wx3.2-i18n
   librsvg2-bin fonts-dejavu-core icoutils openbox
-  libssh-dev python3-pyftpdlib python3-asyncssh python3-bcrypt lftp openssh-client
+  libssh-dev python3-pyftpdlib python3-asyncssh python3-bcrypt python3-gi gir1.2-glib-2.0 lftp openssh-client
   libqrencode-dev libpng-dev libzip-dev zbar-tools unzip
 )
 # nodejs and npm come with the machine; only ask apt for what is missing.

@@ -149,6 +149,15 @@ function fieldLength(body, field) {
   return (end < 0 ? body.length : end) - start;
 }
 
+// What the client sent cannot be read: its fault (400), not the service's.
+function badRequest(read) {
+  try {
+    return read();
+  } catch (e) {
+    throw Object.assign(new Error(`Bad request: ${e && e.message ? e.message : e}`), { status: 400 });
+  }
+}
+
 function createServer() {
   const server = http.createServer(async (req, res) => {
     try {
@@ -156,7 +165,7 @@ function createServer() {
       if (req.headers.origin !== undefined) return send(res, 403, { error: "Forbidden" });
       if (!allowedHost(req.headers.host, port)) return send(res, 403, { error: "Forbidden" });
       if (req.method !== "POST") return send(res, 405, { error: "Only POST" });
-      const name = decodeURIComponent(new URL(req.url, "http://127.0.0.1").pathname.slice(1));
+      const name = badRequest(() => decodeURIComponent(new URL(req.url, "http://127.0.0.1").pathname.slice(1)));
       const op = Object.prototype.hasOwnProperty.call(ops.OPERATIONS, name) ? ops.OPERATIONS[name] : null;
       if (!op) return send(res, 404, { error: `No operation ${name}` });
       const text = await readBody(req);
@@ -175,7 +184,7 @@ function createServer() {
           error: [`Internal translator error: ${e && e.message ? e.message : e}`], output: "", version: ops.LANGUAGE_VERSION }));
         return send(res, 200, undefined, answer);
       }
-      const input = op.json ? JSON.parse(text || "{}") : Object.fromEntries(new URLSearchParams(text));
+      const input = op.json ? badRequest(() => JSON.parse(text || "{}")) : Object.fromEntries(new URLSearchParams(text));
       send(res, 200, await runOp(name, op, input));
     } catch (e) {
       log("tarnserve:", e && e.stack ? e.stack : String(e));

@@ -29,6 +29,7 @@
 #include "core/base/StrFormat.h"
 #include "core/base/TarnBuild.h"
 #include "core/base/TarnLog.h"
+#include "core/base/TempFolders.h"
 #include "core/config/Settings.h"
 #include "core/config/TarnConfig.h"
 #include "core/controller/IDEController.h"
@@ -165,6 +166,13 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
 
     // 8. Start banner.
     for (const auto& line : StartBanner()) Log().Info(line);
+    // What runs killed or cut off from their display left in the temporary
+    // folder goes, beside the start.
+    if (!leftovers_.joinable())
+      leftovers_ = std::jthread([] {
+        for (const auto& folder : RemoveLeftTempFolders(SessionTempPrefixes()))
+          Log().Debug(Fmt("Removed the folder {} of an earlier run", folder));
+      });
 
     // 9. The widget-inspection tool, on Ctrl+Alt+I, below the release level.
     inspectorHotKey_.reset();
@@ -389,6 +397,7 @@ void Kestrel::Shutdown() {
   GaleBuilderThread::CancelAll();
   StopChildren();
   if (controller) controller->RemoveSessionFolders();
+  if (leftovers_.joinable()) leftovers_.join();
   if (settings) {
     if (!settings->SaveSettings()) Log().Error("The settings could not be saved completely");
     Log().Debug("Shut-down: settings saved");

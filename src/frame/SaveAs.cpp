@@ -163,8 +163,8 @@ void ProjectCommands::SaveProjectAs(TarnObjectPtr proj) {
                       newFolder.string()));
       return;
     }
-    if (Ask(Translate("Project already exists. Overwrite?"), Translate("Kestrel"), wxYES_NO | wxICON_QUESTION) !=
-        wxID_YES)
+    if (Ask(Translate("Project already exists. Overwrite?"), Translate("Kestrel"),
+            wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxID_YES)
       return;
     fs::remove_all(newFolder);
   }

@@ -107,7 +107,14 @@ int main(int argc, char** argv) {
     auto out = GenerateOne(controller, loaded, projects.front(), install, design);
     service->Terminate();
     if (!out) return 3;
-    std::cout << *out << std::endl;
+    // The folder outlives this process: under a name a start of the program,
+    // another test's perhaps, does not take for what a run left behind.
+    fs::path handed = *out;
+    const std::string name = handed.filename().string();
+    for (const std::string made : {"kestrel-run-", "kestrel-design-"})
+      if (name.rfind(made, 0) == 0) handed.replace_filename("kestrel-generated-" + name.substr(made.size()));
+    if (handed != fs::path(*out)) fs::rename(*out, handed);
+    std::cout << handed.string() << std::endl;
     return controller.host.count ? 2 : 0;
   } catch (const std::exception& e) {
     std::cerr << "generation failed: " << e.what() << "\n";

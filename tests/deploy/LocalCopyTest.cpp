@@ -1,9 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "DeployTestSupport.h"
@@ -122,6 +127,64 @@ TEST(LocalCopy, NoScriptWithoutAPortAndAFailedTargetIsADeployError) {
     EXPECT_EQ(e.data(), bad);
   }
   EXPECT_TRUE(log.Contains("Could not create deployment path: " + bad + " - "));
+}
+
+// A deployment onto a file system that fills up: the message names the
+// target file and the reason, and the target folder is as it was found (no
+// file half replaced, no temporary, no folder of the copy). On a real tmpfs
+// of 128 KiB, mounted in a mount namespace of a child process of its own.
+TEST(LocalCopy, AFullDiskIsToldAndLeavesTheTargetAsItWas) {
+  test::TempDir gen, mountPoint, results;
+  gen.Write("index.html", "<body>new</body>");
+  gen.Write("a.js", "new a");
+  gen.Write("lib/big.bin", std::string(400 << 10, 'b'));
+  gen.Write("lib/small.js", "new small");
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::close(out[0]);
+    auto say = [&](const std::string& text) {
+      (void)!::write(out[1], text.data(), text.size());
+      ::_exit(0);
+    };
+    try {
+      if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount("tmpfs", mountPoint.path().c_str(), "tmpfs", 0, "size=128k") != 0)
+        say("skip: cannot mount a tmpfs here");
+      const fs::path target = mountPoint.path() / "www";
+      fs::create_directories(target);
+      std::ofstream(target / "index.html") << "<body>old</body>";
+      std::ofstream(target / "a.js") << "old a";
+      std::ofstream(target / "mine.txt") << "the user's";
+      const auto before = test::Tree(target);
+      std::string told = "no failure";
+      try {
+        CopyDeployment(gen.str(), target.string(), 8123);
+      } catch (const DeployError& e) {
+        told = std::string("Deployment failed - ") + e.source() + ": " + e.data();
+      }
+      std::vector<std::string> names;
+      for (const auto& e : fs::recursive_directory_iterator(target)) names.push_back(e.path().filename().string());
+      say(told + "\n" + (test::Tree(target) == before ? "same" : "changed") + "\n" + std::to_string(names.size()));
+    } catch (const std::exception& e) {
+      say(std::string("error: ") + e.what());
+    }
+    say("error: no answer");
+  }
+  ::close(out[1]);
+  std::string said;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (said.rfind("skip: ", 0) == 0) GTEST_SKIP() << said;
+  const std::string www = (mountPoint.path() / "www").string() + "/";
+  EXPECT_THAT(said, ::testing::HasSubstr("Deployment failed - No space left on device: " + www));
+  EXPECT_THAT(said, ::testing::HasSubstr(" (the deployment folder was left as it was)\nsame\n3"));
+  EXPECT_THAT(said, ::testing::Not(::testing::HasSubstr(gen.str())));
 }
 
 TEST(DeploySettings, GlobalOrProjectAndTheLocationText) {

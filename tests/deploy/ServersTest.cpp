@@ -24,13 +24,19 @@ namespace {
 std::string Node() { return (test::InstallTree() / "node" / "bin" / "node").string(); }
 std::string Script() { return (test::DataDir() / "node" / "local-server.js").string(); }
 
-int Connect(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+int Connect(int port, bool v6 = false) {
+  int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   a.sin_port = htons(static_cast<uint16_t>(port));
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ADD_FAILURE() << "no connection";
+  sockaddr_in6 a6{};
+  a6.sin6_family = AF_INET6;
+  a6.sin6_addr = in6addr_loopback;
+  a6.sin6_port = a.sin_port;
+  const int done = v6 ? ::connect(fd, reinterpret_cast<sockaddr*>(&a6), sizeof a6)
+                      : ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  if (done != 0) ADD_FAILURE() << "no connection";
   timeval tv{5, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   return fd;
@@ -53,8 +59,8 @@ constexpr int STATIC_PORT = 8765;
 // A WebSocket client: handshake, then masked text frames.
 struct WsClient {
   explicit WsClient(int port, const std::string& origin = "http://127.0.0.1:" + std::to_string(STATIC_PORT),
-                    const std::string& host = "127.0.0.1")
-      : fd(Connect(port)) {
+                    const std::string& host = "127.0.0.1", bool v6 = false)
+      : fd(Connect(port, v6)) {
     std::string req = "GET / HTTP/1.1\r\nHost: " + host + "\r\nOrigin: " + origin +
                       "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                       "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
@@ -65,8 +71,9 @@ struct WsClient {
     reply = in;
   }
   ~WsClient() { ::close(fd); }
-  void SendText(const std::string& text) {
-    std::string f{char(0x81)};
+  void SendText(const std::string& text) { SendFrame(0x81, text); }
+  void SendFrame(unsigned char first, const std::string& text) {
+    std::string f{char(first)};
     if (text.size() < 126) {
       f += char(0x80 | text.size());
     } else {
@@ -350,6 +357,84 @@ TEST(HotReloadServer, CapsClientsAndFramesAndStopsWithoutWaitingOnClients) {
   while (clients[2]->ReadText() != "<nothing>") {
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// Many local connections that never send a handshake neither take the
+// clients' places nor shut out a page that connects among them.
+TEST(HotReloadServer, IdleConnectionsDoNotShutOutAPage) {
+  auto server = StartHotReload();
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(server->port()));
+  std::vector<int> idle;
+  for (int i = 0; i < 1000; ++i) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(fd, 0);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);  // in progress or done; never a word sent
+    idle.push_back(fd);
+  }
+  WsClient page(server->port());
+  EXPECT_NE(page.reply.find("101 Switching"), std::string::npos) << page.reply;
+  EXPECT_TRUE(WaitClients(*server, 1));
+  server->reload();
+  EXPECT_EQ(page.ReadText(), "refresh");
+  for (int fd : idle) ::close(fd);
+}
+
+// A frame no page sends closes its sender with the protocol's code, and
+// nothing of it reaches the other pages.
+TEST(HotReloadServer, MalformedFramesCloseTheirSenderOnly) {
+  auto server = StartHotReload();
+  WsClient other(server->port());
+  struct Case {
+    const char* name;
+    unsigned char first;
+    std::string payload;
+    int code;
+  } cases[] = {
+      {"text that is not UTF-8", 0x81, "ok \xE0\xA4", 1007},
+      {"an overlong form", 0x81, "\xC0\xAF", 1007},
+      {"a surrogate", 0x81, "\xED\xA0\x80", 1007},
+      {"a reserved data opcode", 0x83, "x", 1002},
+      {"a reserved control opcode", 0x8B, "x", 1002},
+      {"a reserved bit", 0xC1, "x", 1002},
+      {"a continuation without a start", 0x80, "x", 1002},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WsClient sender(server->port());
+    ASSERT_TRUE(WaitClients(*server, 2));
+    sender.SendFrame(c.first, c.payload);
+    const std::string close = sender.ReadText();
+    EXPECT_EQ(close, std::string({char(c.code >> 8), char(c.code & 0xff)}));
+    char after;
+    EXPECT_EQ(::recv(sender.fd, &after, 1, 0), 0) << "the connection ends";
+    EXPECT_TRUE(WaitClients(*server, 1));
+  }
+  // The other page got none of them; valid text beyond ASCII still passes.
+  WsClient sender(server->port());
+  ASSERT_TRUE(WaitClients(*server, 2));
+  sender.SendText("caf\xC3\xA9 \xF0\x9F\x90\xA6");
+  EXPECT_EQ(other.ReadText(), "caf\xC3\xA9 \xF0\x9F\x90\xA6");
+}
+
+// The server answers on every loopback address of the machine, on one port.
+TEST(HotReloadServer, ListensOnIPv6LoopbackToo) {
+  int probe = ::socket(AF_INET6, SOCK_STREAM, 0);
+  sockaddr_in6 a6{};
+  a6.sin6_family = AF_INET6;
+  a6.sin6_addr = in6addr_loopback;
+  const bool hasV6 = probe >= 0 && ::bind(probe, reinterpret_cast<sockaddr*>(&a6), sizeof a6) == 0;
+  if (probe >= 0) ::close(probe);
+  if (!hasV6) GTEST_SKIP() << "this machine has no ::1";
+  auto server = StartHotReload();
+  WsClient v6(server->port(), "http://localhost:" + std::to_string(STATIC_PORT), "[::1]", true);
+  EXPECT_NE(v6.reply.find("101 Switching"), std::string::npos) << v6.reply;
+  WsClient v4(server->port());
+  ASSERT_TRUE(WaitClients(*server, 2));
+  v4.SendText("both");
+  EXPECT_EQ(v6.ReadText(), "both");
 }
 
 TEST(HotReloadServer, RunningOutOfDescriptorsDoesNotSpin) {

@@ -111,22 +111,39 @@ TEST_F(SftpFixture, AFailedWriteNamesTheServersReason) {
 }
 
 TEST_F(SftpFixture, KeyLoginWithAndWithoutPassphrase) {
+  keys.Write("notakey", "just some text\n");
+  fs::create_directories(keys.path() / "folder");
+  const std::string dir = keys.str() + "/";
   struct {
     const char* key;
     const char* password;
-    bool works;
-  } cases[] = {{"plain", "", true}, {"locked", "pass phrase", true}, {"locked", "", false}, {"locked", "wrong", false}};
+    std::string told;  // empty: the login works
+  } cases[] = {
+      {"plain", "", ""},
+      {"locked", "pass phrase", ""},
+      {"locked", "", "The private key file " + dir + "locked is protected by a passphrase: enter it as the password"},
+      {"locked", "wrong", "Wrong passphrase for the private key file " + dir + "locked"},
+      {"missing", "", "Cannot read the private key file " + dir + "missing: No such file or directory"},
+      {"folder", "", "Cannot read the private key file " + dir + "folder: it is not a file"},
+      {"notakey", "x", "The file " + dir + "notakey is not a private key"},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " / " + c.password);
     fs::remove_all(root.path() / "index");
     RemoteTarget t = Target("");
     t.key = (keys.path() / c.key).string();
     t.password = c.password;
-    if (c.works) {
+    if (c.told.empty()) {
       Deploy(t, true);
       EXPECT_EQ(test::ReadFile(root.path() / "index" / "index.html"), "<body>new</body>");
     } else {
-      EXPECT_THROW(Deploy(t, true), DeployError);
+      try {
+        Deploy(t, true);
+        ADD_FAILURE() << "no failure";
+      } catch (const DeployError& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr(c.told));
+        if (*c.password) EXPECT_THAT(e.what(), ::testing::Not(::testing::HasSubstr(c.password)));
+      }
     }
   }
 }

@@ -26,8 +26,8 @@ test.before(async () => {
 
 test.after(() => child.kill());
 
-function request(op, body, { json = false, headers = {}, method = "POST" } = {}) {
-  const data = json ? JSON.stringify(body) : new URLSearchParams(body).toString();
+function request(op, body, { json = false, headers = {}, method = "POST", raw } = {}) {
+  const data = raw !== undefined ? raw : json ? JSON.stringify(body) : new URLSearchParams(body).toString();
   return new Promise((resolve, reject) => {
     const req = http.request({ host: "127.0.0.1", port, path: "/" + op, method, agent: false, headers: {
       "Content-Type": json ? "application/json" : "application/x-www-form-urlencoded", ...headers } }, (res) => {
@@ -181,6 +181,20 @@ test("requests from web pages or for other hosts are refused", async () => {
   assert.strictEqual((await request("jsmin", {}, { method: "GET" })).status, 405);
   assert.strictEqual((await request("__proto__", {})).status, 404);
   assert.strictEqual((await request("nothing", {})).status, 404);
+});
+
+test("a request the service cannot read is answered 400, and the service goes on", async () => {
+  const CASES = [
+    ["%E0%A4%A", {}],  // a path that is no URL-encoded UTF-8
+    ["%", {}],
+    ["eslint", { json: true, raw: "{\"code\": " }],  // JSON cut short
+  ];
+  for (const [op, options] of CASES) {
+    const r = await request(op, {}, options);
+    assert.strictEqual(r.status, 400, op);
+    assert.match(r.body.error, /^Bad request: /, op);
+  }
+  assert.strictEqual((await request("jsmin", { code: "var a = 1;" })).status, 200);
 });
 
 test("nothing but the port ever reaches standard output", async () => {

@@ -126,6 +126,7 @@ class AnsweringHook : public wxModalDialogHook {
       shown.text = m->GetMessage().utf8_string();
       if (!m->GetExtendedMessage().empty()) shown.text += "\n" + m->GetExtendedMessage().utf8_string();
       long st = m->GetMessageDialogStyle();
+      shown.style = st;
       if (!(st & (wxYES_NO | wxCANCEL))) fallback = wxID_OK;
     } else if (file) {
       shown.kind = "file";

@@ -26,6 +26,7 @@ struct ShownDialog {
   std::string caption;
   std::string text;     // the message (a ClipboardMessageDialog's text box)
   bool answered = false;  // false: the queue was empty and the default answer given
+  long style = 0;         // a message box's style (its buttons, wxNO_DEFAULT)
 };
 
 struct ModalAnswer {

@@ -28,6 +28,19 @@ const SecretSchema* Schema() {
   return &schema;
 }
 
+// Finds an item by its two attributes whatever schema stored it: the
+// documented way to set a credential by hand, `secret-tool store ...
+// application Kestrel key build/OpenAIApiKey`, stores it under the generic
+// schema.
+const SecretSchema* AnySchema() {
+  static const SecretSchema schema = [] {
+    SecretSchema s = *Schema();
+    s.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
+    return s;
+  }();
+  return &schema;
+}
+
 [[noreturn]] void Fail(GError* error, const char* what) {
   std::string reason = error && error->message ? error->message : "unknown error";
   if (error) g_error_free(error);
@@ -78,7 +91,7 @@ class SecretServiceStore : public CredentialStore {
     CheckAnswering("The credential store could not be read");
     GError* error = nullptr;
     Deadline deadline(limit_);
-    gchar* secret = secret_password_lookup_sync(Schema(), deadline.get(), &error, "application", application.c_str(),
+    gchar* secret = secret_password_lookup_sync(AnySchema(), deadline.get(), &error, "application", application.c_str(),
                                                 "key", key.c_str(), nullptr);
     if (error) FailAfter(error, "The credential store could not be read", deadline);
     if (!secret) return std::nullopt;
@@ -88,8 +101,10 @@ class SecretServiceStore : public CredentialStore {
   }
 
   void Set(const std::string& application, const std::string& key, const std::string& secret) override {
+    // One item per key: one stored by hand under another schema would
+    // otherwise stand beside ours, and a lookup may find either.
+    Clear(application, key, "The credential store did not take the value");
     GError* error = nullptr;
-    CheckAnswering("The credential store did not take the value");
     std::string label = application + ": " + key;
     Deadline deadline(limit_);
     gboolean ok = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(),
@@ -99,15 +114,18 @@ class SecretServiceStore : public CredentialStore {
   }
 
   void Delete(const std::string& application, const std::string& key) override {
-    CheckAnswering("The credential store could not remove the value");
-    GError* error = nullptr;
-    Deadline deadline(limit_);
-    secret_password_clear_sync(Schema(), deadline.get(), &error, "application", application.c_str(), "key", key.c_str(),
-                               nullptr);
-    if (error) FailAfter(error, "The credential store could not remove the value", deadline);
+    Clear(application, key, "The credential store could not remove the value");
   }
 
  private:
+  void Clear(const std::string& application, const std::string& key, const char* what) {
+    CheckAnswering(what);
+    GError* error = nullptr;
+    Deadline deadline(limit_);
+    secret_password_clear_sync(AnySchema(), deadline.get(), &error, "application", application.c_str(), "key",
+                               key.c_str(), nullptr);
+    if (error) FailAfter(error, what, deadline);
+  }
   // A store that once let a call run out of time is not asked again this
   // session: a save of many credentials must not wait for each in turn.
   void CheckAnswering(const char* what) const {

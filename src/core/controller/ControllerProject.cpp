@@ -123,8 +123,9 @@ void IDEController::NewProject(const PaletteClassPtr& cls, const std::string& ty
     return;
   }
   if (fs::exists(projectFolder, ec)) {
+    // Yes deletes the whole folder: only a deliberate Yes may do that, never Enter.
     if (Host()->MessageBox(Translate("Project already exists. Overwrite?"), Translate("Kestrel"),
-                           MB_YES_NO | MB_ICON_QUESTION) != ANSWER_YES)
+                           MB_YES_NO | MB_NO_DEFAULT | MB_ICON_QUESTION) != ANSWER_YES)
       return;
     fs::remove_all(projectFolder);
   }

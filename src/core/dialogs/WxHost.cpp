@@ -37,6 +37,7 @@ long WxStyle(int style) {
   if ((style & MB_YES_NO) == MB_YES_NO) wx |= wxYES_NO;
   else wx |= wxOK;
   if (style & MB_CANCEL) wx |= wxCANCEL;
+  if (style & MB_NO_DEFAULT) wx |= wxNO_DEFAULT;
   if (style & MB_ICON_ERROR) wx |= wxICON_ERROR;
   else if (style & MB_ICON_WARNING) wx |= wxICON_WARNING;
   else if (style & MB_ICON_QUESTION) wx |= wxICON_QUESTION;

@@ -13,6 +13,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "core/base/Digest.h"
 #include "core/base/StrFormat.h"
@@ -39,6 +40,45 @@ std::string Frame(int opcode, const std::string& payload) {
     for (int i = 7; i >= 0; --i) f += static_cast<char>((static_cast<uint64_t>(n) >> (8 * i)) & 0xff);
   }
   return f + payload;
+}
+
+// A close frame with its status code.
+std::string CloseFrame(int code) {
+  return Frame(8, std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xff)});
+}
+constexpr int CLOSE_PROTOCOL_ERROR = 1002, CLOSE_INVALID_DATA = 1007;
+
+// Well-formed UTF-8: no overlong forms, surrogates or code points past U+10FFFF.
+bool ValidUtf8(const std::string& s) {
+  auto b = reinterpret_cast<const unsigned char*>(s.data());
+  const size_t n = s.size();
+  for (size_t i = 0; i < n;) {
+    const unsigned c = b[i];
+    size_t len;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + len > n) return false;
+    if (b[i + 1] < lo || b[i + 1] > hi) return false;
+    for (size_t k = 2; k < len; ++k)
+      if (b[i + k] < 0x80 || b[i + k] > 0xBF) return false;
+    i += len;
+  }
+  return true;
 }
 
 std::string Lower(std::string s) {
@@ -87,7 +127,7 @@ struct HotReloadServer::Impl {
     Clock::time_point since = Clock::now();
     std::string in, out;
   };
-  int listen = -1;
+  std::vector<int> listeners;  // 127.0.0.1, then ::1 where there is one
   std::list<Client> clients;
   Clock::time_point acceptPausedUntil{};
 };
@@ -126,31 +166,70 @@ void HotReloadServer::start(double wait) {
   thread_ = std::thread([this, bound] {
     log::GuardThread("HotReload", [&] {
       Impl impl;
-      impl.listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-      sockaddr_in a{};
-      a.sin_family = AF_INET;
-      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      socklen_t len = sizeof a;
-      if (impl.listen < 0 || ::bind(impl.listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-          ::listen(impl.listen, 16) != 0 || ::getsockname(impl.listen, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+      const int port = Listen(impl);
+      if (port < 0) {
         Log().Error("The hot-reload server could not bind a port");
-        if (impl.listen >= 0) ::close(impl.listen);
         return;
       }
       {
         std::lock_guard lock(bound->first);
-        port_ = ntohs(a.sin_port);
+        port_ = port;
       }
       bound->second.notify_all();
       Run(impl);
       for (auto& c : impl.clients) ::close(c.fd);
-      ::close(impl.listen);
+      for (int fd : impl.listeners) ::close(fd);
       open_ = 0;
     });
   });
   std::unique_lock lock(bound->first);
   bound->second.wait_for(lock, std::chrono::duration<double>(wait), [this] { return port_ >= 0; });
   if (port_ < 0) Log().Warning("The hot-reload server has no port yet");
+}
+
+namespace {
+int Bound(int family, const sockaddr* a, socklen_t len) {
+  int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  int one = 1;
+  if (family == AF_INET6) ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
+  if (::bind(fd, a, len) != 0 || ::listen(fd, 64) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+}  // namespace
+
+// 127.0.0.1 on a free port, then ::1 on the same one; a port some other
+// program holds on ::1 makes it try another. A machine without ::1 serves
+// 127.0.0.1 only. Answers the port, or -1.
+int HotReloadServer::Listen(Impl& impl) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int v4 = Bound(AF_INET, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    if (v4 < 0) return -1;
+    if (::getsockname(v4, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+      ::close(v4);
+      return -1;
+    }
+    sockaddr_in6 a6{};
+    a6.sin6_family = AF_INET6;
+    a6.sin6_addr = in6addr_loopback;
+    a6.sin6_port = a.sin_port;
+    int v6 = Bound(AF_INET6, reinterpret_cast<sockaddr*>(&a6), sizeof a6);
+    if (v6 < 0 && errno == EADDRINUSE) {
+      ::close(v4);
+      continue;
+    }
+    impl.listeners = {v4};
+    if (v6 >= 0) impl.listeners.push_back(v6);
+    return ntohs(a.sin_port);
+  }
+  return -1;
 }
 
 void HotReloadServer::Run(Impl& impl) {
@@ -176,6 +255,7 @@ void HotReloadServer::Run(Impl& impl) {
     for (;;) {
       if (c.in.size() < 2) return true;
       auto b = reinterpret_cast<const unsigned char*>(c.in.data());
+      const unsigned b0 = b[0];
       const bool fin = b[0] & 0x80;
       const int opcode = b[0] & 0x0f;
       const bool masked = b[1] & 0x80;
@@ -196,14 +276,47 @@ void HotReloadServer::Run(Impl& impl) {
       std::string payload = c.in.substr(head + 4, len);
       for (size_t i = 0; i < payload.size(); ++i) payload[i] ^= c.in[head + (i % 4)];
       c.in.erase(0, head + 4 + len);
+      // A frame no page sends closes its sender only; nothing of it is passed on.
+      auto refuse = [&](int code) {
+        queue(c, CloseFrame(code));
+        c.closing = true;
+        c.in.clear();
+        return true;
+      };
+      const bool reserved = (b0 & 0x70) || (opcode >= 3 && opcode <= 7) || opcode >= 11 || opcode == 0 ||
+                            (opcode >= 8 && len > 125);
+      if (reserved) return refuse(CLOSE_PROTOCOL_ERROR);
       if (opcode == 8) {
         queue(c, Frame(8, ""));
         c.closing = true;
         return true;
       }
       if (opcode == 9) queue(c, Frame(10, payload));
-      if (opcode == 1) broadcast(payload);
+      if (opcode == 1) {
+        if (!ValidUtf8(payload)) return refuse(CLOSE_INVALID_DATA);
+        broadcast(payload);
+      }
     }
+  };
+  auto openCount = [&] {
+    size_t n = 0;
+    for (auto& c : impl.clients) n += c.open && !c.closing && !c.dead;
+    return n;
+  };
+  // A connection that has not upgraded holds no client's place; when too
+  // many wait, the one that waited longest goes, one that sent nothing yet
+  // before one whose request is under way.
+  auto makeRoomForPending = [&] {
+    size_t pending = 0;
+    Client *oldest = nullptr, *oldestSilent = nullptr;
+    for (auto& c : impl.clients) {
+      if (c.open || c.closing || c.dead) continue;
+      if (!oldest) oldest = &c;
+      if (!oldestSilent && c.in.empty()) oldestSilent = &c;
+      ++pending;
+    }
+    if (pending < limits_.maxPending) return;
+    if (Client* go = oldestSilent ? oldestSilent : oldest) go->dead = true;
   };
   auto handshake = [&](Client& c) -> bool {
     auto end = c.in.find("\r\n\r\n");
@@ -222,17 +335,17 @@ void HotReloadServer::Run(Impl& impl) {
       c.closing = true;
       return true;
     }
+    if (openCount() >= limits_.maxClients) {
+      queue(c, "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+      c.closing = true;
+      return true;
+    }
     const std::string accept = Base64Encode(Sha1(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11"));
     queue(c, "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
              "Sec-WebSocket-Accept: " + accept + "\r\n\r\n");
     c.in.erase(0, end + 4);
     c.open = true;
     return frames(c);
-  };
-  auto countOpen = [&] {
-    size_t n = 0;
-    for (auto& c : impl.clients) n += c.open && !c.closing && !c.dead;
-    open_ = n;
   };
 
   std::vector<pollfd> fds;
@@ -259,13 +372,14 @@ void HotReloadServer::Run(Impl& impl) {
         ++it;
       }
     }
-    countOpen();
+    open_ = openCount();
 
     fds.clear();
     polled.clear();
     fds.push_back({wake_[0], POLLIN, 0});
     const bool acceptOn = Clock::now() >= impl.acceptPausedUntil;
-    fds.push_back({acceptOn ? impl.listen : -1, POLLIN, 0});
+    for (int fd : impl.listeners) fds.push_back({acceptOn ? fd : -1, POLLIN, 0});
+    const size_t first = fds.size();
     bool handshaking = false;
     for (auto& c : impl.clients) {
       short ev = c.closing ? 0 : POLLIN;
@@ -285,9 +399,10 @@ void HotReloadServer::Run(Impl& impl) {
       while (::read(wake_[0], buf, sizeof buf) > 0) {
       }
     }
-    if (fds[1].revents & POLLIN) {
+    for (size_t l = 0; l < impl.listeners.size(); ++l) {
+      if (!(fds[1 + l].revents & POLLIN)) continue;
       for (int i = 0; i < 16; ++i) {
-        int fd = ::accept4(impl.listen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        int fd = ::accept4(impl.listeners[l], nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
           if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
             // Out of descriptors: wait a little instead of spinning on a
@@ -297,16 +412,17 @@ void HotReloadServer::Run(Impl& impl) {
           }
           break;
         }
-        if (impl.clients.size() >= limits_.maxClients) {
+        if (openCount() >= limits_.maxClients) {
           ::close(fd);
           continue;
         }
+        makeRoomForPending();
         impl.clients.push_back(Client{fd});
       }
     }
     for (size_t i = 0; i < polled.size(); ++i) {
       Client& c = *polled[i];
-      const short re = fds[i + 2].revents;
+      const short re = fds[first + i].revents;
       if (c.dead || !re) continue;
       if (re & (POLLERR | POLLNVAL)) {
         c.dead = true;

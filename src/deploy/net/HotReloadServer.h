@@ -1,6 +1,8 @@
-// The hot-reload channel: a WebSocket server on 127.0.0.1, on a port the
-// system chooses, that passes every text a client sends on to all connected
-// clients; reload() has "refresh" sent so open pages reload.
+// The hot-reload channel: a WebSocket server on 127.0.0.1 (and on ::1 where
+// the machine has it), on one port the system chooses, that passes every
+// valid text a client sends on to all connected clients; reload() has
+// "refresh" sent so open pages reload. A frame no page sends (text that is
+// not UTF-8, a reserved opcode or bit) closes its sender alone.
 //
 // All socket work happens on the server's own thread with non-blocking
 // sockets and a send queue per client; the GUI thread only reads the port
@@ -18,10 +20,11 @@ namespace kestrel {
 class HotReloadServer {
  public:
   struct Limits {
-    size_t maxClients = 64;        // connections beyond are closed at once
+    size_t maxClients = 64;        // upgraded clients; connections beyond are closed at once
+    size_t maxPending = 128;       // connections still in their handshake; a new one drops the oldest
     size_t maxFrame = 65536;       // a larger frame drops its client
     size_t maxQueued = 1 << 20;    // bytes waiting for a client that does not read
-    int handshakeSeconds = 10;     // time to finish the upgrade request
+    int handshakeSeconds = 5;      // time to finish the upgrade request
   };
 
   HotReloadServer() = default;
@@ -48,6 +51,7 @@ class HotReloadServer {
 
  private:
   struct Impl;
+  static int Listen(Impl& impl);
   void Run(Impl& impl);
   void Wake();
   Limits limits_;

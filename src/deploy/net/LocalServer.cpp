@@ -7,6 +7,7 @@
 #include "core/base/StrFormat.h"
 #include "core/base/TarnBuild.h"
 #include "core/base/TarnLog.h"
+#include "core/base/TempFolders.h"
 
 namespace fs = std::filesystem;
 
@@ -55,9 +56,8 @@ int LocalServer::StartChild(int port) {
 std::pair<int, std::string> LocalServer::start(int port) {
   stop();
   Log().Debug("Starting local server...");
-  std::string pattern = (fs::temp_directory_path() / "kestrel-run-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw LocalServerError("Cannot make a folder for the local server");
-  folder_ = pattern;
+  folder_ = MakeSessionTempFolder("kestrel-run-");
+  if (folder_.empty()) throw LocalServerError("Cannot make a folder for the local server");
   try {
     int served = StartChild(port);
     if (served < 0) {

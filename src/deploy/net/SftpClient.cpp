@@ -5,7 +5,13 @@
 #include <libssh/sftp.h>
 #include <sys/stat.h>
 
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <sstream>
+
+#include "core/base/Digest.h"
 
 #ifdef KESTREL_OPEN_LIBSSH
 #include "core/base/LateLibrary.h"
@@ -53,6 +59,48 @@ const SshApi& Libssh() {
   return api;
 }
 
+// Whether a private key file's text is protected by a passphrase: the PEM
+// header says so, or the OpenSSH form names a cipher other than "none".
+bool EncryptedKey(const std::string& text) {
+  if (text.find("Proc-Type: 4,ENCRYPTED") != std::string::npos) return true;
+  if (text.find("-----BEGIN ENCRYPTED PRIVATE KEY-----") != std::string::npos) return true;
+  const std::string begin = "-----BEGIN OPENSSH PRIVATE KEY-----", end = "-----END OPENSSH PRIVATE KEY-----";
+  const auto b = text.find(begin), e = text.find(end);
+  if (b == std::string::npos || e == std::string::npos || e < b) return false;
+  std::string body;
+  for (char ch : text.substr(b + begin.size(), e - b - begin.size()))
+    if (!std::isspace(static_cast<unsigned char>(ch))) body += ch;
+  std::string raw;
+  try {
+    raw = Base64Decode(body);
+  } catch (const std::exception&) {
+    return false;
+  }
+  const std::string magic("openssh-key-v1\0", 15);
+  if (raw.compare(0, magic.size(), magic) != 0 || raw.size() < magic.size() + 4) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(raw.data()) + magic.size();
+  const size_t len = (size_t(p[0]) << 24) | (size_t(p[1]) << 16) | (size_t(p[2]) << 8) | p[3];
+  if (raw.size() < magic.size() + 4 + len) return false;
+  return raw.compare(magic.size() + 4, len, "none") != 0;
+}
+
+// Why libssh refused a private key file, in the user's terms.
+std::string KeyFileProblem(const std::string& path, bool passphraseGiven) {
+  const std::string unread = "Cannot read the private key file " + path + ": ";
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return unread + std::strerror(errno);
+  if (!S_ISREG(st.st_mode)) return unread + "it is not a file";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return unread + std::strerror(errno);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (text.str().find("PRIVATE KEY-----") == std::string::npos) return "The file " + path + " is not a private key";
+  if (EncryptedKey(text.str()))
+    return passphraseGiven ? "Wrong passphrase for the private key file " + path
+                           : "The private key file " + path + " is protected by a passphrase: enter it as the password";
+  return "The private key file " + path + " is not in a form SSH can read";
+}
+
 class SftpClient : public ISftpClient {
  public:
   ~SftpClient() override { Close(); }
@@ -92,7 +140,7 @@ class SftpClient : public ISftpClient {
       const char* passphrase = o.password.empty() ? nullptr : o.password.c_str();
       if (lib_.ssh_pki_import_privkey_file(o.keyFile.c_str(), passphrase, nullptr, nullptr, &key) != SSH_OK) {
         Drop();
-        throw SftpError("Cannot read the private key file " + o.keyFile);
+        throw SftpError(KeyFileProblem(o.keyFile, passphrase != nullptr));
       }
       int rc = lib_.ssh_userauth_publickey(session_, nullptr, key);
       lib_.ssh_key_free(key);

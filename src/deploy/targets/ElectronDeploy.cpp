@@ -291,13 +291,21 @@ void Deploy(IDEController& c, const std::string& mode) {
 
   RunNpm(c, {"-v"}, folder);
   const fs::path packageFile = electron / "package.json";
-  if (!fs::is_regular_file(packageFile) || ReadText(packageFile) != package) {
+  // The package the last install completed for: an install that failed or
+  // was cut short runs again at the next command, though package.json,
+  // written before it, already holds the package.
+  const fs::path installStamp = electron / "node_modules" / ".kestrel-installed-package.json";
+  if (!fs::is_regular_file(installStamp) || ReadText(installStamp) != package || !fs::is_regular_file(packageFile) ||
+      ReadText(packageFile) != package) {
+    fs::remove(installStamp, ec);
     SafeSave(packageFile.string(), package);
     c.SetStatusText(Translate("Updating node modules"), 0);
     if (!RunNpm(c, {"install"}, electron)) {
       c.SetStatusText("", 0);
       return;
     }
+    fs::create_directories(installStamp.parent_path(), ec);
+    SafeSave(installStamp.string(), package);
   }
 
   c.SetStatusText(Translate("Deploying to Electron"), 0);

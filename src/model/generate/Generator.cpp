@@ -13,6 +13,7 @@
 #include "core/base/SafeSave.h"
 #include "core/base/StrFormat.h"
 #include "core/base/TarnLog.h"
+#include "core/base/TempFolders.h"
 #include "model/generate/FileWalk.h"
 #include "model/generate/SQLiteWrapper.h"
 #include "model/generate/WebManifest.h"
@@ -37,9 +38,9 @@ std::string Quote(const std::string& s) {
 }
 
 std::string NewTempFolder(const char* prefix) {
-  std::string templ = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
-  if (!::mkdtemp(templ.data())) throw DeployError("Cannot make a temporary folder", templ);
-  return templ;
+  std::string folder = MakeSessionTempFolder(prefix);
+  if (folder.empty()) throw DeployError("Cannot make a temporary folder", std::string(prefix) + "...");
+  return folder;
 }
 
 std::string Slashes(std::string s) {

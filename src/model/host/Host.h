@@ -13,6 +13,7 @@ enum MessageStyle : int {
   MB_YES_NO = 0x000A,
   MB_CANCEL = 0x0010,
   MB_YES_NO_CANCEL = MB_YES_NO | MB_CANCEL,
+  MB_NO_DEFAULT = 0x0080,  // No, not Yes, answers Enter
   MB_ICON_ERROR = 0x0200,
   MB_ICON_WARNING = 0x0100,
   MB_ICON_QUESTION = 0x0400,

@@ -182,7 +182,7 @@ std::vector<std::string> Save(TarnObject& project, const std::string& fileName) 
   for (const auto& obj : TarnLoader::walk_project(project.shared_from_this())) {
     if (obj->Kind() != BuiltinKind::Code) continue;
     const std::string src = obj->GetText("src");
-    if (src.empty() || !TarnBuild::IsEditableFile(src)) continue;
+    if (src.empty() || !TarnBuild::IsEditableFile(src) || IsUnread(*obj, "script")) continue;
     auto path = ConfinedProjectPath(folder, src);
     std::error_code ec;
     if (!path || !fs::is_regular_file(*path, ec)) continue;
@@ -194,7 +194,7 @@ std::vector<std::string> Save(TarnObject& project, const std::string& fileName) 
 
   for (const auto& obj : TarnLoader::walk_project(project.shared_from_this())) {
     std::string src = obj->GetText("src");
-    if (src.empty()) continue;
+    if (src.empty() || IsUnread(*obj, "script")) continue;  // what was typed stays in the project file
     Json script = obj->GetProperty("script");
     if (script.is_null() || (script.is_string() && script.get_ref<const std::string&>().empty())) continue;
     auto path = ConfinedProjectPath(folder, src);

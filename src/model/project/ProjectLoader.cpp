@@ -180,10 +180,23 @@ void ReadLinkedFiles(const TarnObjectPtr& root, const std::string& folder, IHost
     }
     std::error_code ec;
     if (!fs::exists(*path, ec)) continue;
-    if (EditableExtension(src))
-      obj->StoreValue("script", ReadProjectText(*path));
-    else
+    if (!EditableExtension(src)) {
       obj->StoreValue("script", Translate("Binary content.  Do not edit."));
+      continue;
+    }
+    try {
+      obj->StoreValue("script", ReadProjectText(*path));
+    } catch (const std::exception& e) {
+      // The module's own fault, not the project's: the project opens without
+      // the module's text, and a save leaves that file as it is.
+      Log().Warning(e.what());
+      Tell(host, Substitute(Substitute(Translate("The code module {path} was refused: {reason}"), "{path}", *path),
+                            "{reason}", e.what()));
+      const Json* held = obj->StoredValue(UNREAD_EXTERNALS);
+      Json unread = held && held->is_array() ? *held : Json::array();
+      unread.push_back("script");
+      obj->StoreValue(UNREAD_EXTERNALS, std::move(unread));
+    }
   }
 }
 

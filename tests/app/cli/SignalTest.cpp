@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -141,17 +142,26 @@ TEST(ProgramEnd, SigtermEndsTheProgramWithAModalDialogOpen) {
   }
 }
 
-// The session's design and run folders go at the end: with a project open
-// (its form in the design view), nothing is left in the temporary folder.
-TEST(ProgramEnd, NothingIsLeftInTheTemporaryFolder) {
-  ASSERT_TRUE(std::getenv("DISPLAY"));
-  TempDir tmp, work;
+namespace {
+// The program on a copy of HelloWorld in `work`, with `tmp` as its
+// temporary folder.
+ChildOptions OnHelloWorld(const TempDir& work, const TempDir& tmp) {
   fs::copy(SourceDir() / "data/samples/Basics/HelloWorld", work.path() / "HelloWorld", fs::copy_options::recursive);
   ChildOptions o;
   o.argv = {(InstallTree() / "kestrel").string(), (work.path() / "HelloWorld/HelloWorld.project").string()};
   o.pipeStdout = false;
   o.endWithParent = true;
   o.env = {{"TMPDIR", tmp.str()}};
+  return o;
+}
+}  // namespace
+
+// The session's design and run folders go at the end: with a project open
+// (its form in the design view), nothing is left in the temporary folder.
+TEST(ProgramEnd, NothingIsLeftInTheTemporaryFolder) {
+  ASSERT_TRUE(std::getenv("DISPLAY"));
+  TempDir tmp, work;
+  const ChildOptions o = OnHelloWorld(work, tmp);
   auto program = ChildProcess::Spawn(o);
   auto has = [&](const std::string& prefix) {
     std::error_code ec;
@@ -171,4 +181,73 @@ TEST(ProgramEnd, NothingIsLeftInTheTemporaryFolder) {
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(tmp.path())) left.push_back(e.path().filename().string());
   EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
+}
+
+// A run killed outright leaves its folders; the next start removes them, and
+// only them: nothing of another user, of a running process, a link, a file
+// or a folder named otherwise.
+TEST(ProgramEnd, TheNextStartRemovesWhatAKilledRunLeft) {
+  ASSERT_TRUE(std::getenv("DISPLAY"));
+  TempDir tmp, work, elsewhere;
+  const ChildOptions o = OnHelloWorld(work, tmp);
+  auto entries = [&](const std::string& prefix) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(tmp.path(), ec))
+      if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path().string());
+    return out;
+  };
+  auto killed = ChildProcess::Spawn(o);
+  const std::string pid = std::to_string(killed->pid());
+  bool designed = false;
+  for (auto deadline = std::chrono::steady_clock::now() + 90s;
+       !designed && std::chrono::steady_clock::now() < deadline && killed->Running(); std::this_thread::sleep_for(200ms))
+    designed = !entries("kestrel-design-" + pid + "-").empty() && !entries("kestrel-run-" + pid + "-").empty();
+  ASSERT_TRUE(designed) << "no design and run folders of the run's own";
+  ::kill(killed->pid(), SIGKILL);
+  ASSERT_TRUE(killed->WaitFor(60s));
+  std::vector<std::string> left = entries("kestrel-design-" + pid + "-");
+  for (const auto& f : entries("kestrel-run-" + pid + "-")) left.push_back(f);
+  ASSERT_GE(left.size(), 2u);
+
+  // Beside them, what must stay.
+  const std::string self = std::to_string(::getpid());
+  const std::vector<std::string> kept = {
+      "kestrel-run-" + self + "-Aa1Bb2",  // a running process's
+      "kestrel-run-Cc3Dd4",               // named without a process
+      "kestrel-run-" + pid + "-link00",   // a link to a folder
+      "kestrel-design-" + pid + "-file00",  // a file
+      "kestrel-db-" + pid + "-other0",    // another user's
+      "kestrel-runs-" + pid + "-Ee5Ff6",  // another name
+  };
+  for (const auto& name : kept) {
+    const fs::path p = tmp.path() / name;
+    if (name.find("-link00") != std::string::npos) {
+      elsewhere.Write("keep.txt", "kept");
+      fs::create_directory_symlink(elsewhere.path(), p);
+    } else if (name.find("-file00") != std::string::npos) {
+      std::ofstream(p) << "a file";
+    } else {
+      fs::create_directories(p / "inside");
+      std::ofstream(p / "inside/x.txt") << "x";
+    }
+  }
+  const bool otherUser = ::geteuid() == 0 && ::chown((tmp.path() / kept[4]).c_str(), 65534, 65534) == 0;
+
+  auto next = ChildProcess::Spawn(o);
+  bool removed = false;
+  for (auto deadline = std::chrono::steady_clock::now() + 90s;
+       !removed && std::chrono::steady_clock::now() < deadline && next->Running(); std::this_thread::sleep_for(200ms)) {
+    removed = true;
+    for (const auto& f : left) removed = removed && !fs::exists(f);
+  }
+  EXPECT_TRUE(removed) << ::testing::PrintToString(left);
+  ::kill(next->pid(), SIGTERM);
+  ASSERT_TRUE(next->WaitFor(30s));
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (i == 4 && !otherUser) continue;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(tmp.path() / kept[i]))) << kept[i];
+  }
+  EXPECT_EQ(ReadFile(elsewhere.path() / "keep.txt"), "kept");
+  EXPECT_TRUE(fs::exists(tmp.path() / kept[0] / "inside/x.txt"));
 }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include "ConfigFixture.h"
 #include "core/config/Settings.h"
@@ -42,6 +43,33 @@ TEST_F(SecretServiceTest, SecretsRoundTripByApplicationAndKey) {
   EXPECT_EQ(store->Get("Kestrel", key), std::nullopt);
   EXPECT_EQ(store->Get("Other", key), "someone else's");
   store->Delete("Kestrel", key);  // nothing left to remove is no error
+}
+
+// An item stored by hand the way the program documents it (secret-tool,
+// under its own schema) is found, replaced and removed like the program's own.
+TEST_F(SecretServiceTest, AnItemStoredWithSecretToolIsFoundReplacedAndRemoved) {
+  auto sh = [](const std::string& command) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return std::string("<no shell>");
+    char buf[256];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ::pclose(p);
+    return out;
+  };
+  ASSERT_EQ(std::system("printf 'by hand' | secret-tool store --label='Kestrel: gale/password' application Kestrel "
+                        "key gale/password"),
+            0)
+      << "secret-tool (Debian package libsecret-tools) failed";
+  auto store = MakePlatformCredentialStore();
+  EXPECT_EQ(store->Get("Kestrel", "gale/password"), "by hand");
+  store->Set("Kestrel", "gale/password", "replaced");
+  EXPECT_EQ(store->Get("Kestrel", "gale/password"), "replaced");
+  EXPECT_EQ(sh("secret-tool search --all application Kestrel key gale/password 2>&1 | grep -c '^secret = '"), "1\n")
+      << "one item for the key";
+  store->Delete("Kestrel", "gale/password");
+  EXPECT_EQ(sh("secret-tool lookup application Kestrel key gale/password"), "");
+  EXPECT_EQ(store->Get("Kestrel", "gale/password"), std::nullopt);
 }
 
 TEST_F(SecretServiceTest, SettingsKeepTheirCredentialsInTheKeyring) {
@@ -114,6 +142,42 @@ TEST(SecretServiceTimeLimit, AStoreThatNeverAnswersFailsInTime) {
   ::close(listener);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace kestrel::test
+
+namespace kestrel::test {
+namespace {
+
+size_t CallsSent(const char* log) {
+  std::ifstream in(log);
+  size_t n = 0;
+  for (std::string line; std::getline(in, line);) ++n;
+  return n;
+}
+
+// A Secret Service that never answers (with-silent-keyring.sh) costs one
+// wait in a run: once a call has run out of time, later saves and reads do
+// not ask it again; what is typed is still kept in memory for the session.
+TEST(SilentSecretService, OnlyTheFirstCallWaits) {
+  const char* log = std::getenv("KESTREL_SILENT_KEYRING_LOG");
+  if (!log) GTEST_SKIP() << "needs the silent Secret Service of with-silent-keyring.sh";
+  TempDir dir;
+  TarnConfig::SetStoreFile((dir.path() / "Kestrel.conf").string());
+  TarnConfig::SetCredentialStore(MakePlatformCredentialStore(std::chrono::milliseconds(500)));
+  auto s = Settings::getInstance();  // the first read that waits
+  const size_t first = CallsSent(log);
+  EXPECT_GE(first, 1u);
+  s->build_OpenAIApiKey = "sk-typed";
+  s->gale_password = "typed too";
+  for (int save = 0; save < 3; ++save) EXPECT_FALSE(s->SaveSettings());
+  auto again = Settings::getInstance();
+  EXPECT_EQ(CallsSent(log), first) << "the store was asked again after it did not answer";
+  EXPECT_EQ(s->build_OpenAIApiKey, "sk-typed");
+  EXPECT_EQ(ReadFile(dir.path() / "Kestrel.conf").find("sk-typed"), std::string::npos);
+  TarnConfig::SetStoreFile("");
+  TarnConfig::SetCredentialStore(nullptr);
 }
 
 }  // namespace

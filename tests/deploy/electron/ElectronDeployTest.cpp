@@ -2,7 +2,11 @@
 // downloads from outside the registry, which tests never make.
 #include <gmock/gmock.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -231,6 +235,51 @@ TEST_F(ElectronTest, AFailedInstallIsReportedAndEndsIt) {
     EXPECT_FALSE(fs::exists(folder / "electron" / "electronMain.js"));
     EXPECT_EQ(Calls().size(), 2u);  // no start
   }
+}
+
+// The real npm against a registry on 127.0.0.1 that refuses connections: the
+// install fails and says why, and the next command installs again instead of
+// starting a wrapper without its modules; once an install completes, the
+// next command starts at once.
+TEST_F(ElectronTest, AnInstallThatFailedRunsAgainAtTheNextCommand) {
+  int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len), 0);
+  const std::string registry = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/";
+  ::close(probe);  // nothing listens there
+  const std::vector<std::pair<const char*, std::string>> npmEnv = {
+      {"npm_config_registry", registry},       {"npm_config_fetch_retries", "0"},
+      {"npm_config_cache", (work.path() / "npm-cache").string()}, {"npm_config_audit", "false"},
+      {"npm_config_fund", "false"},            {"npm_config_update_notifier", "false"},
+      {"npm_config_userconfig", (work.path() / "npmrc").string()}};
+  for (const auto& [name, value] : npmEnv) ::setenv(name, value.c_str(), 1);
+  std::ofstream(folder / "package.json") << "{\"name\": \"shop\", \"dependencies\": {\"left-pad\": \"1.3.0\"}}\n";
+  ElectronToolsInUse().npm = (InstallTree() / "node" / "node_modules" / "npm" / "bin" / "npm-cli.js").string();
+  ElectronToolsInUse().stall = 5min;
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    ElectronDeploy(*controller, "Run");
+    const auto shown = Reports();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text.rfind("subprocess install\n", 0), 0u) << shown[0].text;
+    EXPECT_THAT(shown[0].text, HasSubstr("ECONNREFUSED"));
+    EXPECT_THAT(shown[0].text, HasSubstr(registry.substr(0, registry.size() - 1)));
+    EXPECT_THAT(shown[0].text, Not(HasSubstr("electron: not found")));
+    EXPECT_FALSE(fs::exists(folder / "electron" / "electronMain.js"));
+  }
+  for (const auto& [name, value] : npmEnv) ::unsetenv(name);
+
+  ElectronToolsInUse().npm = (SourceDir() / "tests" / "deploy" / "electron" / "fake-npm.js").string();
+  Calls();
+  ElectronDeploy(*controller, "Run");
+  EXPECT_TRUE(Reports().empty());
+  EXPECT_EQ(Calls().at(1), "install");
+  ElectronDeploy(*controller, "Run");
+  EXPECT_EQ(Calls().at(1).rfind("run start", 0), 0u) << "the completed install is not run again";
 }
 
 TEST_F(ElectronTest, StartErrorsAreShownAndARunningAppIsEndedByTheNextRun) {

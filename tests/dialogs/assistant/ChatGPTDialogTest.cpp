@@ -7,13 +7,19 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "../common/DialogShot.h"
 #include "../common/NodeFake.h"
 #include "TestSupport.h"
 #include "WxTestSupport.h"
+#include "core/base/AppContext.h"
+#include "core/config/CredentialStore.h"
 #include "core/config/Settings.h"
+#include "core/config/TarnConfig.h"
 #include "core/controller/IDEController.h"
 #include "core/controller/IDEPanel.h"
 #include "dialogs/ChatGPTDialog.h"
@@ -22,6 +28,7 @@
 #include "model/object/TarnObject.h"
 
 using namespace kestrel;
+namespace fs = std::filesystem;
 
 namespace {
 const std::string KEY = "sk-test-window-key-42";
@@ -218,4 +225,39 @@ TEST_F(AssistantWindow, WithoutAKeyTheUserIsToldHowToStoreIt) {
   EXPECT_EQ(nlohmann::json::parse(HttpSend(r).body).size(), before);
   EXPECT_EQ(d.chat->history.size(), 2u);
   EXPECT_TRUE(d.question->IsEnabled());
+}
+
+// The key stored exactly as the program tells the user to store it, in a
+// real Secret Service (with-keyring.sh): the assistant of a fresh settings
+// load sends it. Skipped outside that session.
+TEST_F(AssistantWindow, AKeyStoredWithTheDocumentedCommandReachesTheChatService) {
+  const char* flag = std::getenv("KESTREL_TEST_KEYRING");
+  if (!flag || std::string(flag) != "1") GTEST_SKIP() << "needs the private keyring of with-keyring.sh";
+  const std::string stored = "sk-stored-by-secret-tool-7";
+  const int rc = std::system(("printf '%s' '" + stored +
+                              "' | secret-tool store --label='Kestrel: build/OpenAIApiKey' application Kestrel key "
+                              "build/OpenAIApiKey")
+                                 .c_str());
+  ASSERT_EQ(rc, 0) << "secret-tool (Debian package libsecret-tools) failed";
+  test::TempDir home;
+  const fs::path store = home.Write("Kestrel.conf", "version=4\nchatServer=" + chat_->base + "/reply/v1\n");
+  TarnConfig::SetStoreFile(store.string());
+  TarnConfig::SetCredentialStore(MakePlatformCredentialStore());
+  App().settings = Settings::getInstance();
+  App().node_port = tools_->port;
+  EXPECT_EQ(App().settings->build_OpenAIApiKey, stored);
+
+  dialog = new ChatGPTDialog(host_frame, *controller);
+  dialog->Show();
+  test::PumpEvents(5);
+  TypeAndEnter("hello");
+  ASSERT_TRUE(test::PumpUntil([&] { return dialog->transcript.find("Answer") != std::string::npos; }))
+      << dialog->transcript;
+  HttpRequest r;
+  r.url = chat_->base + "/_records";
+  const auto records = nlohmann::json::parse(HttpSend(r).body);
+  EXPECT_EQ(records.back()["auth"], "Bearer " + stored);
+  App().settings.reset();
+  TarnConfig::SetStoreFile("");
+  TarnConfig::SetCredentialStore(nullptr);
 }

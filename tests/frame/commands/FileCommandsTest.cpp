@@ -6,6 +6,7 @@
 
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/uiaction.h>
 
 #include "CommandsFixture.h"
 #include "WxTestSupport.h"
@@ -133,6 +134,59 @@ TEST_F(FileCommandsTest, NewProjectPathsAreAbsoluteWithTheirExtensionAndFailures
   EXPECT_EQ(controller->GetCurrent()->GetText("filename"), file.string()) << "the open project stays";
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].rfind("Cannot make the project folder /proc/NoWay.kestrel: ", 0), 0u) << Messages()[0];
+}
+
+// "Project already exists. Overwrite?" deletes the whole folder on Yes: only
+// a deliberate Yes may answer it. The new project's box is really shown and
+// Enter, pressed as it opens, answers No; Save As asks the same with No as
+// its default button.
+TEST_F(FileCommandsTest, EnterOnTheOverwriteQuestionKeepsTheExistingProject) {
+  SavedProject("Work", "Shop.project");
+  work.Write("Work/Shop.kestrel/mine.txt", "the user's own");
+  const TarnObjectPtr open = SavedProject("Other", "Open.project");
+  auto kept = [&] {
+    EXPECT_EQ(ReadFile(Root() / "Work/Shop.kestrel/mine.txt"), "the user's own");
+    EXPECT_TRUE(fs::is_regular_file(Root() / "Work/Shop.kestrel/Shop.project"));
+    EXPECT_EQ(controller->GetCurrent(), open);
+  };
+
+  bool pressed = false;
+  ModalAnswers::Get().PushLive([&](wxDialog* box) {
+    // Enter goes to whatever the box chose to focus, as a user's would.
+    PumpUntil([&] {
+      wxWindow* focus = wxWindow::FindFocus();
+      return focus && wxGetTopLevelParent(focus) == box;
+    }, 20000);
+    SaveScreenShot(box, "overwrite-question");
+    // Without a window manager the keyboard goes to the window under the
+    // pointer: over the box's text, away from its buttons.
+    const wxRect r = box->GetScreenRect();
+    wxUIActionSimulator sim;
+    sim.MouseMove(r.GetPosition() + wxPoint(r.width / 2, r.height / 5));
+    PumpEvents(5);
+    sim.Char(WXK_RETURN);
+    pressed = true;
+  });
+  controller->_dirty = false;
+  commands->newProjectDialog = [&]() -> std::optional<Json> {
+    return Json{{"project_file", (Root() / "Work/Shop.project").string()},
+                {"language", "JavaScript"},
+                {"form_size", "320x480 iPhone portrait"}};
+  };
+  commands->OnMenuFileNewprojectMenu();
+  EXPECT_TRUE(pressed);
+  ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
+  EXPECT_EQ(ModalAnswers::Get().shown[0].text, "Project already exists. Overwrite?");
+  kept();
+
+  ModalAnswers::Get().Clear();
+  controller->_dirty = false;
+  Choose(Root() / "Work/Shop.project");
+  commands->OnMenuFileSaveprojectasMenu();
+  ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
+  EXPECT_EQ(ModalAnswers::Get().shown[0].text, "Project already exists. Overwrite?");
+  EXPECT_TRUE(ModalAnswers::Get().shown[0].style & wxNO_DEFAULT);
+  kept();
 }
 
 TEST_F(FileCommandsTest, OpenProjectLooksForTheFolderNamesProjectFile) {

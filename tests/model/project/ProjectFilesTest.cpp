@@ -157,9 +157,52 @@ TEST_F(ProjectFiles, LinkedCodeFiles) {
   EXPECT_EQ(Read("lib/util.js"), "kept script");
   EXPECT_EQ(Read("data/app.db"), "\x01\x02");
 
-  // A linked file that is not UTF-8 makes the project unreadable.
-  dir.Write("lib/util.js", "\xff\xfe");
-  EXPECT_THROW(Open(), ProjectFormatError);
+}
+
+// A linked module the loader refuses is that file's fault: the project
+// opens, the message names the file and why, and a save leaves it as it is
+// (what is typed for it meanwhile stays in the project file).
+TEST_F(ProjectFiles, ARefusedLinkedModuleIsNamedAndLeftAsItIs) {
+  auto project = MakeSmallProject(palette);
+  auto page = project->Children()[0];
+  struct Case {
+    const char* id;
+    const char* src;
+    const char* reason;
+  } cases[] = {
+      {"Fifo", "lib/pipe.js", "not a regular file"},
+      {"Huge", "lib/huge.js", "the file is larger than 268435456 bytes"},
+      {"Latin", "lib/latin.js", "is not UTF-8 text"},
+  };
+  for (const auto& c : cases)
+    page->append_child(Make(palette, "Code", {{"id", c.id}, {"src", c.src}, {"script", "x"}}));
+  for (const auto& c : cases) dir.Write(c.src, "");  // regular files when saved, so the record holds no script
+  Save(*project, file);
+  fs::remove(dir.path() / "lib/pipe.js");
+  ASSERT_EQ(::mkfifo((dir.path() / "lib/pipe.js").c_str(), 0644), 0);
+  fs::resize_file(dir.path() / "lib/huge.js", std::uintmax_t{2} << 30);  // sparse: no disk taken
+  dir.Write("lib/latin.js", "caf\xe9");
+  dir.Write("notes/Latin.txt", "bad \xff notes");  // an external value refused beside it
+
+  host.boxes.clear();
+  TarnObjectPtr back;
+  ASSERT_NO_THROW(back = Open());
+  ASSERT_EQ(host.boxes.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string path = (dir.path() / cases[i].src).string();
+    EXPECT_EQ(host.boxes[i].text.rfind("The code module " + path + " was refused: ", 0), 0u) << host.boxes[i].text;
+    EXPECT_NE(host.boxes[i].text.find(cases[i].reason), std::string::npos) << host.boxes[i].text;
+    EXPECT_EQ(host.boxes[i].text.find("not formatted correctly"), std::string::npos);
+    EXPECT_EQ(FindById(back, cases[i].id)->GetText("script"), "");
+  }
+  FindById(back, "Latin")->StoreValue("script", "typed meanwhile");
+  Save(*back, file);
+  EXPECT_EQ(fs::status(dir.path() / "lib/pipe.js").type(), fs::file_type::fifo);
+  EXPECT_EQ(fs::file_size(dir.path() / "lib/huge.js"), std::uintmax_t{2} << 30);
+  EXPECT_EQ(Read("lib/latin.js"), "caf\xe9");
+  EXPECT_EQ(Read("notes/Latin.txt"), "bad \xff notes");
+  EXPECT_NE(Read("Latin.code").find("typed meanwhile"), std::string::npos);
+  EXPECT_EQ(Read("Huge.code").find("_unread"), std::string::npos);
 }
 
 TEST_F(ProjectFiles, AMissingExternalChildIsSkippedWithOneMessage) {
