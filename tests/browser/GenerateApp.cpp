@@ -53,6 +53,17 @@ std::optional<std::string> GenerateOne(DriverController& controller, const TarnL
   return generator.Deploy(flags);
 }
 
+// The folder outlives this process: under a name a start of the program,
+// another test's perhaps, does not take for what a run left behind.
+std::string HandOver(const std::string& out) {
+  fs::path handed = out;
+  const std::string name = handed.filename().string();
+  for (const std::string made : {"kestrel-run-", "kestrel-design-"})
+    if (name.rfind(made, 0) == 0) handed.replace_filename("kestrel-generated-" + name.substr(made.size()));
+  if (handed != fs::path(out)) fs::rename(out, handed);
+  return handed.string();
+}
+
 // A JSON text of `s`.
 std::string Quoted(const std::string& s) { return Json(s).dump(); }
 
@@ -94,7 +105,7 @@ int main(int argc, char** argv) {
         std::string result;
         try {
           auto out = GenerateOne(controller, loaded, p, install, design);
-          result = out ? "\"out\": " + Quoted(*out) : "\"error\": \"no output\"";
+          result = out ? "\"out\": " + Quoted(HandOver(*out)) : "\"error\": \"no output\"";
         } catch (const std::exception& e) {
           result = "\"error\": " + Quoted(e.what());
         }
@@ -107,14 +118,7 @@ int main(int argc, char** argv) {
     auto out = GenerateOne(controller, loaded, projects.front(), install, design);
     service->Terminate();
     if (!out) return 3;
-    // The folder outlives this process: under a name a start of the program,
-    // another test's perhaps, does not take for what a run left behind.
-    fs::path handed = *out;
-    const std::string name = handed.filename().string();
-    for (const std::string made : {"kestrel-run-", "kestrel-design-"})
-      if (name.rfind(made, 0) == 0) handed.replace_filename("kestrel-generated-" + name.substr(made.size()));
-    if (handed != fs::path(*out)) fs::rename(*out, handed);
-    std::cout << handed.string() << std::endl;
+    std::cout << HandOver(*out) << std::endl;
     return controller.host.count ? 2 : 0;
   } catch (const std::exception& e) {
     std::cerr << "generation failed: " << e.what() << "\n";
