@@ -1103,6 +1103,9 @@ TEST_F(RoadTest, TutorialWriteTheCode) {
 TEST_F(RoadTest, TutorialRunIt) {
   const TarnObjectPtr button = R().button;
   ASSERT_TRUE(button && R().browser);
+  // Away from the road's app, so that the run opens the greeter's own page.
+  Page("goto about:blank");
+  ASSERT_TRUE(WaitFor([] { return TheApp().hotreload_server->clients() == 0; }, 20s));
   const size_t openedBefore = OpenedAddresses().size();
   PressF5();
   ASSERT_TRUE(WaitFor([&] { return OpenedAddresses().size() == openedBefore + 1; }, 60s)) << "no browser opened";
