@@ -44,10 +44,10 @@ const checks = {
   },
   async FillList(page, call) {
     await call('FillList');
-    const entries = await page.$$eval('#List1 li', (lis) => lis.map((li) => [li.textContent, li.className]));
+    const entries = await page.$$eval('#List1 li', (lis) => lis.map((li) => [li.textContent, li.querySelector('a').className]));
     assert.deepStrictEqual(entries.map(([t]) => t), ['Red', 'Green', 'Blue']);
     // Styled as the list's own entries are.
-    for (const [, cls] of entries) assert.match(cls, /\bui-li/);
+    for (const [, cls] of entries) assert.match(cls, /\bui-btn\b/);
     assert.strictEqual(await page.textContent('#Label1'), '3 colours, the first Red');
     await page.click('#List1 li:nth-child(2) a');
     assert.strictEqual(await page.textContent('#Label1'), 'Entry 1: Green');

@@ -1178,7 +1178,8 @@ TEST_F(RoadTest, TutorialDeployIt) {
   ASSERT_TRUE(std::regex_search(html, m, std::regex(R"(holds a folder <code>[^<]+</code> with ([\s\S]*?)\. Copy)")));
   const std::string listed = m[1].str();
   int files = 0;
-  for (auto it = std::sregex_iterator(listed.begin(), listed.end(), std::regex(R"(<code>([^<]+)</code>)")); it != std::sregex_iterator(); ++it, ++files)
+  const std::regex codes(R"(<code>([^<]+)</code>)");
+  for (auto it = std::sregex_iterator(listed.begin(), listed.end(), codes); it != std::sregex_iterator(); ++it, ++files)
     EXPECT_TRUE(fs::exists(app / (*it)[1].str())) << app / (*it)[1].str();
   EXPECT_GE(files, 3);
   EXPECT_THAT(ReadFile(app / "index.html"), HasSubstr("</html>"));
