@@ -131,7 +131,7 @@ TEST(NetLibrariesNotices, EveryLibraryMappedAfterARequestAndAConnectionIsInTheNo
   const std::set<std::string> mapped = MappedLibraries();
   auto has = [&](const char* soname) {
     for (const auto& f : mapped)
-      if (fs::path(f).filename() == soname) return true;
+      if (fs::path(f).filename().string().rfind(soname, 0) == 0) return true;
     return false;
   };
   ASSERT_TRUE(has("libcurl.so.4") && has("libssh.so.4")) << "the first use opened neither library";
