@@ -400,41 +400,52 @@ TEST_F(RoadTest, Step1FirstStart) {
 
 // ---------------------------------------------------------------- 2
 
+// The steps of "Create a Project" by real input: `first` on the opened
+// dialog, then a click into Project File, its whole text replaced by `text`
+// and a click on Create.
+std::vector<WhileModal<NewProjectDialog>::Step> TypeProjectFile(const std::string& text,
+                                                              std::function<void(NewProjectDialog&)> first) {
+  auto clickOn = [](wxWindow* w) {
+    const wxRect r = w->GetScreenRect();
+    wxUIActionSimulator().MouseMove(r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
+  };
+  return {
+      [=](NewProjectDialog& d) {
+        first(d);
+        clickOn(d.fileText());
+        return true;
+      },
+      [](NewProjectDialog&) {
+        wxUIActionSimulator().MouseClick();
+        return true;
+      },
+      [](NewProjectDialog& d) {
+        if (wxWindow::FindFocus() != d.fileText()) d.fileText()->SetFocus();
+        return wxWindow::FindFocus() == d.fileText();
+      },
+      [=](NewProjectDialog&) {
+        wxUIActionSimulator().Char('a', wxMOD_CONTROL);
+        wxUIActionSimulator().Text(text.c_str());
+        return true;
+      },
+      [=](NewProjectDialog& d) { return d.fileText()->GetValue().utf8_string() == text; },
+      [=](NewProjectDialog& d) {
+        clickOn(d.createButton());
+        return true;
+      },
+      [](NewProjectDialog&) {
+        wxUIActionSimulator().MouseClick();
+        return true;
+      },
+  };
+}
+
+
 TEST_F(RoadTest, Step2NewProject) {
   const fs::path file = R().documents / "Road" / "Road.project";
   ModalAnswers::Get().Clear();
   ModalAnswers::Get().Push(wxID_NONE);
-  WhileModal<NewProjectDialog> create({
-      [&](NewProjectDialog& d) {
-        Shot("2-new-project", &d);
-        const wxRect r = d.fileText()->GetScreenRect();
-        wxUIActionSimulator().MouseMove(r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
-        return true;
-      },
-      [&](NewProjectDialog&) {
-        wxUIActionSimulator().MouseClick();
-        return true;
-      },
-      [&](NewProjectDialog& d) {
-        if (wxWindow::FindFocus() != d.fileText()) d.fileText()->SetFocus();
-        return wxWindow::FindFocus() == d.fileText();
-      },
-      [&](NewProjectDialog& d) {
-        d.fileText()->SelectAll();
-        wxUIActionSimulator().Text(file.string().c_str());
-        return true;
-      },
-      [&](NewProjectDialog& d) { return d.fileText()->GetValue().utf8_string() == file.string(); },
-      [&](NewProjectDialog& d) {
-        const wxRect r = d.createButton()->GetScreenRect();
-        wxUIActionSimulator().MouseMove(r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
-        return true;
-      },
-      [&](NewProjectDialog&) {
-        wxUIActionSimulator().MouseClick();
-        return true;
-      },
-  });
+  WhileModal<NewProjectDialog> create(TypeProjectFile(file.string(), [](NewProjectDialog& d) { Shot("2-new-project", &d); }));
   FocusIn(R().frame->Work);
   Key('N', wxMOD_CONTROL);
   ASSERT_TRUE(WaitFor([&] {
@@ -610,17 +621,22 @@ TEST_F(RoadTest, Step4Properties) {
 
 // ---------------------------------------------------------------- 5
 
-TEST_F(RoadTest, Step5CodeView) {
-  const TarnObjectPtr button = R().button, label = R().label;
-  ASSERT_TRUE(button && label);
-  Select(button);
-  // The events row: its first event chosen with the keyboard.
+// The events row: its first event chosen with the keyboard opens the Code view.
+void OpenFirstEvent() {
   FocusRow("events");
   Key(WXK_DOWN);
   if (!WaitFor([] { return Controller().current_view() == std::optional<std::string>("Code"); }, 3s))
     Key(WXK_RETURN);
   ASSERT_TRUE(WaitFor([] { return Controller().current_view() == std::optional<std::string>("Code"); }, 30s))
       << "the handler did not open";
+}
+
+
+TEST_F(RoadTest, Step5CodeView) {
+  const TarnObjectPtr button = R().button, label = R().label;
+  ASSERT_TRUE(button && label);
+  Select(button);
+  ASSERT_NO_FATAL_FAILURE(OpenFirstEvent());
   CodeEditor* view = Code(R().form);
   ASSERT_TRUE(view);
   auto* c = view->ctrl();
@@ -901,43 +917,15 @@ TEST_F(RoadTest, TutorialMakeTheProject) {
   std::string proposed;
   ModalAnswers::Get().Clear();
   ModalAnswers::Get().Push(wxID_NONE);
-  WhileModal<NewProjectDialog> create({
-      [&](NewProjectDialog& d) {
-        proposed = d.fileText()->GetValue().utf8_string();
-        // "leave the language on BASIC", "leave the first size ... selected"
-        EXPECT_TRUE(d.radios().at(0)->GetValue());
-        EXPECT_EQ(d.radios().at(0)->GetLabel(), "BASIC");
-        EXPECT_EQ(d.sizeList()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 0);
-        const wxRect r = d.fileText()->GetScreenRect();
-        wxUIActionSimulator().MouseMove(r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
-        return true;
-      },
-      [&](NewProjectDialog&) {
-        wxUIActionSimulator().MouseClick();
-        return true;
-      },
-      [&](NewProjectDialog& d) {
-        if (wxWindow::FindFocus() != d.fileText()) d.fileText()->SetFocus();
-        return wxWindow::FindFocus() == d.fileText();
-      },
-      [&](NewProjectDialog&) {
-        // "replace the whole text of Project File by the name"
-        wxUIActionSimulator().Char('a', wxMOD_CONTROL);
-        wxUIActionSimulator().Text(name.c_str());
-        return true;
-      },
-      [&](NewProjectDialog& d) { return d.fileText()->GetValue().utf8_string() == name; },
-      [&](NewProjectDialog& d) {
-        Shot("tutorial-new-project", &d);
-        const wxRect r = d.createButton()->GetScreenRect();
-        wxUIActionSimulator().MouseMove(r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
-        return true;
-      },
-      [&](NewProjectDialog&) {
-        wxUIActionSimulator().MouseClick();
-        return true;
-      },
-  });
+  // "replace the whole text of Project File by the name"
+  WhileModal<NewProjectDialog> create(TypeProjectFile(name, [&](NewProjectDialog& d) {
+    proposed = d.fileText()->GetValue().utf8_string();
+    // "leave the language on BASIC", "leave the first size ... selected"
+    EXPECT_TRUE(d.radios().at(0)->GetValue());
+    EXPECT_EQ(d.radios().at(0)->GetLabel(), "BASIC");
+    EXPECT_EQ(d.sizeList()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 0);
+    Shot("tutorial-new-project", &d);
+  }));
   FocusIn(R().frame->Work);
   Key('N', wxMOD_CONTROL);
   ASSERT_TRUE(WaitFor([&] {
@@ -1042,10 +1030,7 @@ TEST_F(RoadTest, TutorialWriteTheCode) {
   const std::string code = Tutorial::Decode(m[1].str());
   // "pick onclick. The Code view opens on a new, empty Function Button1_onclick()"
   Select(button);
-  FocusRow("events");
-  Key(WXK_DOWN);
-  if (!WaitFor([] { return Controller().current_view() == std::optional<std::string>("Code"); }, 3s)) Key(WXK_RETURN);
-  ASSERT_TRUE(WaitFor([] { return Controller().current_view() == std::optional<std::string>("Code"); }, 30s));
+  ASSERT_NO_FATAL_FAILURE(OpenFirstEvent());
   CodeEditor* view = Code(R().form);
   ASSERT_TRUE(view);
   auto* c = view->ctrl();
