@@ -914,6 +914,10 @@ TarnObjectPtr WidgetOf(const std::string& type) {
 TEST_F(RoadTest, TutorialMakeTheProject) {
   const std::string name = T().Find(R"(by the name <code>([^<]+)</code>)");
   ASSERT_FALSE(name.empty());
+  // The road's project saved, so that the new one asks nothing about it.
+  FocusIn(R().frame->Work);
+  Key('S', wxMOD_CONTROL);
+  ASSERT_TRUE(WaitFor([] { return !Controller().dirty(); }, 30s));
   std::string proposed;
   ModalAnswers::Get().Clear();
   ModalAnswers::Get().Push(wxID_NONE);
