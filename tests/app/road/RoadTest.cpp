@@ -1072,14 +1072,17 @@ TEST_F(RoadTest, TutorialWriteTheCode) {
   EXPECT_THAT(Unindented(view->Text()), HasSubstr(Unindented(code))) << view->Text();
   Shot("tutorial-code");
 
-  // "A line with a mistake (try name = (Trim() gets a red squiggle at once"
+  // "A line with a mistake (try name = (Trim() gets a red squiggle as soon as the cursor leaves it"
   const std::string wrong = T().Find(R"(\(try <code>([^<]+)</code>\))");
   Key(WXK_END);
   Key(WXK_RETURN);
   Type(wrong);
   if (c->AutoCompActive()) Key(WXK_ESCAPE);
   const int bad = c->GetCurrentLine();
+  Key(WXK_RETURN);
   ASSERT_TRUE(WaitFor([&] { return c->Errors().count(bad) == 1; }, 30s)) << "no squiggle for " << wrong;
+  Shot("tutorial-squiggle");
+  Key(WXK_UP);
   Key(WXK_HOME);
   Key(WXK_END, wxMOD_SHIFT);
   Key(WXK_BACK);
