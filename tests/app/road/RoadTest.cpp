@@ -883,14 +883,20 @@ struct Tutorial {
     return s;
   }
 };
+// The part of the page from the heading with id `from` to the one with id `to`.
+Tutorial Section(const std::string& from, const std::string& to) {
+  const std::string page = ReadFile(InstallTree() / "docs" / "wiki" / "Tutorials.html");
+  const auto a = page.find("id=\"" + from + "\""), b = page.find("id=\"" + to + "\"");
+  EXPECT_NE(a, std::string::npos) << from;
+  EXPECT_NE(b, std::string::npos) << to;
+  return Tutorial{a == std::string::npos || b == std::string::npos ? std::string() : page.substr(a, b - a)};
+}
 const Tutorial& T() {
-  static Tutorial t = [] {
-    const std::string page = ReadFile(InstallTree() / "docs" / "wiki" / "Tutorials.html");
-    const auto from = page.find("id=\"basic\""), to = page.find("id=\"javascript\"");
-    EXPECT_NE(from, std::string::npos);
-    EXPECT_NE(to, std::string::npos);
-    return Tutorial{page.substr(from, to - from)};
-  }();
+  static const Tutorial t = Section("basic", "javascript");
+  return t;
+}
+const Tutorial& TJS() {
+  static const Tutorial t = Section("javascript", "forms");
   return t;
 }
 
@@ -957,7 +963,8 @@ TEST_F(RoadTest, TutorialMakeTheProject) {
   EXPECT_TRUE(fs::exists(file));
 }
 
-TEST_F(RoadTest, TutorialPlaceTheControls) {
+// "Place the controls" of the first part, on the current form.
+void PlaceTheControls() {
   ASSERT_TRUE(R().form && R().form->Children().empty());
   DesignEditor* d = Design(R().form);
   ASSERT_TRUE(d);
@@ -1025,20 +1032,16 @@ TEST_F(RoadTest, TutorialPlaceTheControls) {
   Shot("tutorial-controls");
 }
 
-TEST_F(RoadTest, TutorialWriteTheCode) {
-  const TarnObjectPtr button = R().button;
-  ASSERT_TRUE(button && R().textBox && R().label);
-  std::smatch m;
-  const std::string& html = T().html;
-  ASSERT_TRUE(std::regex_search(html, m, std::regex(R"(<code class="language-basic">([\s\S]*?)</code>)")));
-  const std::string code = Tutorial::Decode(m[1].str());
-  // "pick onclick. The Code view opens on a new, empty Function Button1_onclick()"
-  Select(button);
+TEST_F(RoadTest, TutorialPlaceTheControls) { ASSERT_NO_FATAL_FAILURE(PlaceTheControls()); }
+
+// Picks onclick in the button's events row and types the handler's body
+// so that it reads `code`; the view opens on `stub`, the cursor in its body.
+void WriteTheHandler(const std::string& code, const std::string& stub) {
+  Select(R().button);
   ASSERT_NO_FATAL_FAILURE(OpenFirstEvent());
   CodeEditor* view = Code(R().form);
   ASSERT_TRUE(view);
   auto* c = view->ctrl();
-  const std::string stub = T().Find(R"(a new, empty <code>([^<]+)</code>)");
   EXPECT_THAT(view->Text(), HasSubstr(stub));
   EXPECT_EQ(Unindented(code).substr(0, stub.size()), stub) << "the tutorial's code starts as the events row wrote it";
   EXPECT_EQ(c->GetLine(c->GetCurrentLine()).Trim().Trim(false), "") << "the cursor is in the handler's body";
@@ -1070,7 +1073,25 @@ TEST_F(RoadTest, TutorialWriteTheCode) {
   }
   PumpEvents(10);
   EXPECT_THAT(Unindented(view->Text()), HasSubstr(Unindented(code))) << view->Text();
+}
+
+std::string CodeBlock(const Tutorial& t, const std::string& language) {
+  std::smatch m;
+  const std::string& html = t.html;
+  if (!std::regex_search(html, m, std::regex("<code class=\"language-" + language + "\">([\\s\\S]*?)</code>"))) {
+    ADD_FAILURE() << "no " << language << " code in the tutorial";
+    return {};
+  }
+  return Tutorial::Decode(m[1].str());
+}
+
+TEST_F(RoadTest, TutorialWriteTheCode) {
+  ASSERT_TRUE(R().button && R().textBox && R().label);
+  const std::string code = CodeBlock(T(), "basic");
+  // "pick onclick. The Code view opens on a new, empty Function Button1_onclick()"
+  ASSERT_NO_FATAL_FAILURE(WriteTheHandler(code, T().Find(R"(a new, empty <code>([^<]+)</code>)")));
   Shot("tutorial-code");
+  auto* c = Code(R().form)->ctrl();
 
   // "A line with a mistake (try name = (Trim() gets a red squiggle as soon as the cursor leaves it"
   const std::string wrong = T().Find(R"(\(try <code>([^<]+)</code>\))");
@@ -1092,10 +1113,11 @@ TEST_F(RoadTest, TutorialWriteTheCode) {
   EXPECT_THAT(Unindented(R().form->GetText("script")), HasSubstr(Unindented(code)));
 }
 
-TEST_F(RoadTest, TutorialRunIt) {
-  const TarnObjectPtr button = R().button;
-  ASSERT_TRUE(button && R().browser);
-  // Away from the road's app, so that the run opens the greeter's own page.
+// Runs the greeter with F5 in a page of its own: the name typed, the button
+// pressed, the label greets.
+void RunTheGreeter() {
+  ASSERT_TRUE(R().button && R().browser);
+  // Away from the page open before, so that the run opens the greeter's own.
   Page("goto about:blank");
   ASSERT_TRUE(WaitFor([] { return TheApp().hotreload_server->clients() == 0; }, 20s));
   const size_t openedBefore = OpenedAddresses().size();
@@ -1107,8 +1129,14 @@ TEST_F(RoadTest, TutorialRunIt) {
   EXPECT_EQ(Page("text #" + R().label->Id()), "\"\"");
   // "Type a name, say Ann, and press the button: the label says Hello, Ann!"
   Page("fill #" + R().textBox->Id() + " " + T().Find(R"(Type a name, say\s+<code>([^<]+)</code>)"));
-  Page("click #" + button->Id());
+  Page("click #" + R().button->Id());
   EXPECT_EQ(Page("text #" + R().label->Id()), "\"" + T().Find(R"(the label says <code>([^<]+)</code>)") + "\"");
+}
+
+TEST_F(RoadTest, TutorialRunIt) {
+  ASSERT_NO_FATAL_FAILURE(RunTheGreeter());
+  const TarnObjectPtr button = R().button;
+  const size_t openedBefore = OpenedAddresses().size();
   Shot("tutorial-run");
 
   // "change the button's value to Greet me and press F5 again: the page already open reloads"
@@ -1121,7 +1149,7 @@ TEST_F(RoadTest, TutorialRunIt) {
   EXPECT_EQ(Loads(), loads + 1);
   EXPECT_THAT(Page("text #" + button->Id()), HasSubstr(caption));
   PumpEvents(10);
-  EXPECT_EQ(OpenedAddresses().size(), openedBefore + 1) << "a second browser was opened";
+  EXPECT_EQ(OpenedAddresses().size(), openedBefore) << "a second browser was opened";
 }
 
 TEST_F(RoadTest, TutorialDeployIt) {
@@ -1175,6 +1203,48 @@ TEST_F(RoadTest, TutorialDeployIt) {
     EXPECT_TRUE(fs::exists(app / (*it)[1].str())) << app / (*it)[1].str();
   EXPECT_GE(files, 3);
   EXPECT_THAT(ReadFile(app / "index.html"), HasSubstr("</html>"));
+}
+
+TEST_F(RoadTest, TutorialTheSameInJavaScript) {
+  // "File > New Project, name GreeterJS, language JavaScript, Create."
+  std::smatch m;
+  const std::string& html = TJS().html;
+  ASSERT_TRUE(std::regex_search(html, m, std::regex(R"(name <code>([^<]+)</code>, language <b>([^<]+)</b>)")));
+  const std::string name = m[1].str(), language = m[2].str();
+  FocusIn(R().frame->Work);
+  Key('S', wxMOD_CONTROL);
+  ASSERT_TRUE(WaitFor([] { return !Controller().dirty(); }, 30s));
+  ModalAnswers::Get().Clear();
+  ModalAnswers::Get().Push(wxID_NONE);
+  WhileModal<NewProjectDialog> create(TypeProjectFile(name, [&](NewProjectDialog& d) {
+    for (wxRadioButton* radio : d.radios()) {
+      if (radio->GetLabel().utf8_string() != language) continue;
+      wxUIActionSimulator sim;
+      sim.MouseMove(radio->GetScreenPosition() + wxPoint(8, radio->GetSize().y / 2));
+      sim.MouseClick();
+    }
+  }));
+  FocusIn(R().frame->Work);
+  Key('N', wxMOD_CONTROL);
+  ASSERT_TRUE(WaitFor([&] {
+    auto p = Controller().GetCurrent();
+    return p && fs::path(p->GetText("filename")).filename() == name + ".project";
+  }, 60s)) << "no new project; shown: " << Shown();
+  create.Stop();
+  const TarnObjectPtr page = Controller().GetCurrent()->Children().front();
+  EXPECT_EQ(page->GetText("language"), language);
+  for (const auto& child : page->Children())
+    if (child->Kind() == BuiltinKind::Form) R().form = child;
+  ASSERT_TRUE(R().form);
+  ASSERT_TRUE(WaitFor([] { return PageReady(Design(R().form)); }, 60s));
+
+  // "Place a TextBox, a Button and a Label as before, and set the same properties."
+  ASSERT_NO_FATAL_FAILURE(PlaceTheControls());
+  // "Pick onclick in the button's events row: the Code view opens on a new, empty Button1.onclick=function(){"
+  ASSERT_NO_FATAL_FAILURE(WriteTheHandler(CodeBlock(TJS(), "javascript"), TJS().Find(R"(a new, empty\s+<code>([^<]+)</code>)")));
+  Shot("tutorial-javascript");
+  // "F5 runs it"
+  ASSERT_NO_FATAL_FAILURE(RunTheGreeter());
 }
 
 // ---------------------------------------------------------------- 8
