@@ -917,6 +917,26 @@ TarnObjectPtr WidgetOf(const std::string& type) {
   return nullptr;
 }
 
+// File > New Project (Ctrl+N) by real input: `first` on the opened dialog,
+// then the whole Project File replaced by `name` and Create. The new project's
+// form becomes the road's, its design page loaded.
+void CreateTheProject(const std::string& name, std::function<void(NewProjectDialog&)> first) {
+  ModalAnswers::Get().Clear();
+  ModalAnswers::Get().Push(wxID_NONE);
+  WhileModal<NewProjectDialog> create(TypeProjectFile(name, std::move(first)));
+  FocusIn(R().frame->Work);
+  Key('N', wxMOD_CONTROL);
+  ASSERT_TRUE(WaitFor([&] {
+    auto p = Controller().GetCurrent();
+    return p && fs::path(p->GetText("filename")).filename() == name + ".project";
+  }, 60s)) << "no new project; shown: " << Shown();
+  create.Stop();
+  for (const auto& child : Controller().GetCurrent()->Children().front()->Children())
+    if (child->Kind() == BuiltinKind::Form) R().form = child;
+  ASSERT_TRUE(R().form);
+  ASSERT_TRUE(WaitFor([] { return PageReady(Design(R().form)); }, 60s));
+}
+
 TEST_F(RoadTest, TutorialMakeTheProject) {
   const std::string name = T().Find(R"(by the name <code>([^<]+)</code>)");
   ASSERT_FALSE(name.empty());
@@ -925,10 +945,8 @@ TEST_F(RoadTest, TutorialMakeTheProject) {
   Key('S', wxMOD_CONTROL);
   ASSERT_TRUE(WaitFor([] { return !Controller().dirty(); }, 30s));
   std::string proposed;
-  ModalAnswers::Get().Clear();
-  ModalAnswers::Get().Push(wxID_NONE);
   // "replace the whole text of Project File by the name"
-  WhileModal<NewProjectDialog> create(TypeProjectFile(name, [&](NewProjectDialog& d) {
+  ASSERT_NO_FATAL_FAILURE(CreateTheProject(name, [&](NewProjectDialog& d) {
     proposed = d.fileText()->GetValue().utf8_string();
     // "leave the language on BASIC", "leave the first size ... selected"
     EXPECT_TRUE(d.radios().at(0)->GetValue());
@@ -936,21 +954,10 @@ TEST_F(RoadTest, TutorialMakeTheProject) {
     EXPECT_EQ(d.sizeList()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 0);
     Shot("tutorial-new-project", &d);
   }));
-  FocusIn(R().frame->Work);
-  Key('N', wxMOD_CONTROL);
-  ASSERT_TRUE(WaitFor([&] {
-    auto p = Controller().GetCurrent();
-    return p && fs::path(p->GetText("filename")).filename() == name + ".project";
-  }, 60s)) << "no new project; shown: " << Shown();
-  create.Stop();
   // In a folder of its own, where the dialog proposed.
   const fs::path file = Controller().GetCurrent()->GetText("filename");
   EXPECT_EQ(file, fs::path(proposed).parent_path() / (name + ".kestrel") / (name + ".project"));
-  for (const auto& child : Controller().GetCurrent()->Children().front()->Children())
-    if (child->Kind() == BuiltinKind::Form) R().form = child;
-  ASSERT_TRUE(R().form);
   EXPECT_EQ(R().form->Id(), T().Find(R"(The empty form <code>([^<]+)</code>)"));
-  ASSERT_TRUE(WaitFor([] { return PageReady(Design(R().form)); }, 60s));
   EXPECT_EQ(Controller().current_view(), "Design");
 
   // "Save Project (Ctrl+S) once: the project file ... is written in ... its own folder"
@@ -1214,9 +1221,7 @@ TEST_F(RoadTest, TutorialTheSameInJavaScript) {
   FocusIn(R().frame->Work);
   Key('S', wxMOD_CONTROL);
   ASSERT_TRUE(WaitFor([] { return !Controller().dirty(); }, 30s));
-  ModalAnswers::Get().Clear();
-  ModalAnswers::Get().Push(wxID_NONE);
-  WhileModal<NewProjectDialog> create(TypeProjectFile(name, [&](NewProjectDialog& d) {
+  ASSERT_NO_FATAL_FAILURE(CreateTheProject(name, [&](NewProjectDialog& d) {
     for (wxRadioButton* radio : d.radios()) {
       if (radio->GetLabel().utf8_string() != language) continue;
       wxUIActionSimulator sim;
@@ -1224,19 +1229,7 @@ TEST_F(RoadTest, TutorialTheSameInJavaScript) {
       sim.MouseClick();
     }
   }));
-  FocusIn(R().frame->Work);
-  Key('N', wxMOD_CONTROL);
-  ASSERT_TRUE(WaitFor([&] {
-    auto p = Controller().GetCurrent();
-    return p && fs::path(p->GetText("filename")).filename() == name + ".project";
-  }, 60s)) << "no new project; shown: " << Shown();
-  create.Stop();
-  const TarnObjectPtr page = Controller().GetCurrent()->Children().front();
-  EXPECT_EQ(page->GetText("language"), language);
-  for (const auto& child : page->Children())
-    if (child->Kind() == BuiltinKind::Form) R().form = child;
-  ASSERT_TRUE(R().form);
-  ASSERT_TRUE(WaitFor([] { return PageReady(Design(R().form)); }, 60s));
+  EXPECT_EQ(Controller().GetCurrent()->Children().front()->GetText("language"), language);
 
   // "Place a TextBox, a Button and a Label as before, and set the same properties."
   ASSERT_NO_FATAL_FAILURE(PlaceTheControls());
