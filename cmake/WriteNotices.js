@@ -1,10 +1,11 @@
-// Writes the licence notices of everything the installation ships or links,
-// and the notices the generator copies into applications.
+// Writes the licence notices of every library the program loads and every
+// package the installation holds, and the notices the generator copies into
+// applications.
 //   node WriteNotices.js --out FILE [--app-notices DIR --app FOLDER=PACKAGE ...]
 //     [--lock DIR ...]        every package of DIR's installed package lock
-//     [--reach DIR ...]       the packages DIR's own scripts reach (NpmReach.js)
-//     [--tree DIR ...]        a package and every package below it (a bundled tool)
-//     [--program EXE]         the libraries EXE links, and those its toolkit links
+//     [--installed DIR ...]   every package folder anywhere below DIR, links followed
+//     [--program EXE]         the libraries EXE loads: those it links, those it
+//                             names to open on first use, and theirs in turn
 //     [--debian-file PATH ...] [--debian-package NAME ...]
 // A package without a licence file gets the text of the licence its metadata
 // names, from the SPDX list; a package with no text at all fails the build.
@@ -13,9 +14,8 @@
 const fs = require('fs');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const { reach } = require('./NpmReach.js');
 
-const args = { lock: [], reach: [], tree: [], app: [], 'debian-file': [], 'debian-package': [] };
+const args = { lock: [], installed: [], app: [], 'debian-file': [], 'debian-package': [] };
 for (let i = 2; i < process.argv.length; i += 2) {
   const key = process.argv[i].replace(/^--/, '');
   const value = process.argv[i + 1];
@@ -88,25 +88,39 @@ function lockFolders(dir) {
     .map(([where]) => path.join(dir, where));
 }
 
-function treeFolders(dir) {
-  const out = [dir];
-  const below = (nm) => {
-    let names = [];
+// Every package folder of a node_modules anywhere below `dir` (nested copies
+// and linked folders included): what the installation holds, whatever uses it.
+function installedFolders(dir) {
+  const out = [];
+  const seen = new Set();
+  const isPackage = (d) => {
+    const parent = path.dirname(d);
+    const inModules = path.basename(parent) === 'node_modules' ||
+      (path.basename(parent).startsWith('@') && path.basename(path.dirname(parent)) === 'node_modules');
+    return inModules && fs.existsSync(path.join(d, 'package.json'));
+  };
+  const walk = (d) => {
+    let real;
     try {
-      names = fs.readdirSync(nm);
+      real = fs.realpathSync(d);
+    } catch {
+      return;
+    }
+    if (seen.has(real)) return;
+    seen.add(real);
+    if (isPackage(d)) out.push(d);
+    let entries = [];
+    try {
+      entries = fs.readdirSync(d, { withFileTypes: true });
     } catch {}
-    for (const n of names) {
-      if (n.startsWith('.')) continue;
-      if (n.startsWith('@')) {
-        for (const s of fs.readdirSync(path.join(nm, n))) out.push(path.join(nm, n, s)), below(path.join(nm, n, s, 'node_modules'));
-      } else {
-        out.push(path.join(nm, n));
-        below(path.join(nm, n, 'node_modules'));
-      }
+    for (const e of entries) {
+      const p = path.join(d, e.name);
+      if (e.name === '.bin') continue;
+      if (e.isDirectory() || (e.isSymbolicLink() && fs.statSync(p, { throwIfNoEntry: false })?.isDirectory())) walk(p);
     }
   };
-  below(path.join(dir, 'node_modules'));
-  return out.filter((f) => fs.existsSync(path.join(f, 'package.json')));
+  walk(dir);
+  return out;
 }
 
 const npm = new Map();
@@ -118,8 +132,7 @@ const addNpm = (folder) => {
 };
 const byName = new Map();
 for (const dir of args.lock) for (const f of lockFolders(dir)) byName.set(addNpm(f).name, addNpm(f));
-for (const dir of args.reach) for (const f of reach(dir).keys()) addNpm(f);
-for (const dir of args.tree) for (const f of treeFolders(dir)) addNpm(f);
+for (const dir of args.installed) for (const f of installedFolders(dir)) addNpm(f);
 
 // Debian packages: the owner of each linked library, named file or package.
 function run(cmd, argv) {
@@ -130,9 +143,20 @@ function run(cmd, argv) {
   }
 }
 const haveDpkg = run('sh', ['-c', 'command -v dpkg-query']).trim() !== '';
-function needed(file) {
-  return [...run('readelf', ['-d', file]).matchAll(/\(NEEDED\)\s+Shared library: \[([^\]]+)\]/g)].map((m) => m[1]);
+// The NEEDED entries of each file, in one run of readelf.
+function neededOf(files) {
+  const out = new Map(files.map((f) => [f, []]));
+  if (!files.length) return out;
+  let current = files.length === 1 ? files[0] : null;
+  for (const line of run('readelf', ['-d', ...files]).split('\n')) {
+    const file = /^File: (.*)$/.exec(line);
+    if (file) current = file[1];
+    const m = /\(NEEDED\)\s+Shared library: \[([^\]]+)\]/.exec(line);
+    if (m && out.has(current)) out.get(current).push(m[1]);
+  }
+  return out;
 }
+const needed = (file) => neededOf([file]).get(file);
 let ldcache = null;
 function libraryPath(soname) {
   ldcache = ldcache || run('ldconfig', ['-p']);
@@ -166,15 +190,27 @@ function addDebian(pkg, why) {
 }
 if (haveDpkg) {
   if (args.program) {
-    const libs = [];
-    for (const so of needed(args.program)) {
-      const p = libraryPath(so);
-      if (!p) continue;
-      libs.push([so, p]);
-      if (/^libwx_/.test(so)) for (const so2 of needed(p)) if (libraryPath(so2)) libs.push([so2, libraryPath(so2)]);
+    // The libraries it links, and those whose names it holds to open on
+    // first use (dlopen); then every library those link, in turn.
+    const linked = needed(args.program);
+    const named = [...new Set(fs.readFileSync(args.program, 'latin1').match(/\blib[A-Za-z0-9_+-]+(?:\.[0-9]+)*\.so(?:\.[0-9]+)+/g) || [])]
+      .filter((so) => !linked.includes(so) && libraryPath(so));
+    const libs = new Map();
+    let level = [...linked.map((so) => [so, 'linked']), ...named.map((so) => [so, 'opened on first use'])];
+    while (level.length) {
+      const fresh = [];
+      for (const [so, how] of level) {
+        const p = libraryPath(so);
+        if (!p || libs.has(so)) continue;
+        libs.set(so, [p, how]);
+        fresh.push([so, p]);
+      }
+      const deps = neededOf(fresh.map(([, p]) => p));
+      level = fresh.flatMap(([so, p]) => deps.get(p).map((dep) => [dep, `loaded by ${so}`]));
     }
-    const who = owners(libs.map(([, p]) => p));
-    libs.forEach(([so], i) => addDebian(who[i], `linked: ${so}`));
+    const list = [...libs.entries()];
+    const who = owners(list.map(([, [p]]) => p));
+    list.forEach(([so, [, how]], i) => addDebian(who[i], `${how}: ${so}`));
   }
   const files = args['debian-file'];
   owners(files).forEach((pkg, i) => addDebian(pkg, `shipped or compiled in: ${files[i]}`));
@@ -193,11 +229,13 @@ function npmBlock(e) {
 const sortBy = (a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0);
 let text =
   'Third-party notices\n\n' +
-  'Kestrel links the libraries of the first part, and ships, or copies into the\n' +
-  'applications it generates, the packages of the second. Each is used under its\n' +
+  'Kestrel loads the libraries of the first part (those it links, those it opens\n' +
+  'on first use, and the libraries they load), ships the runtime and files named\n' +
+  'there, and ships, or copies into the applications it generates, the packages\n' +
+  'of the second at every version it holds. Each is used under its\n' +
   'own licence, whose text follows its name; the licences that Debian copyright\n' +
   'files refer to are in the appendix.\n';
-text += `\n\nPart 1: libraries the program links, and the runtime it ships\n`;
+text += `\n\nPart 1: libraries the program loads, and the runtime it ships\n`;
 for (const d of [...debian.values()].sort(sortBy)) text += `\n${RULE}\n${d.name} ${d.version} (${d.why})\n${RULE}\n\n${d.text}\n`;
 text += `\n\nPart 2: npm packages\n`;
 for (const e of [...npm.values()].sort(sortBy)) text += npmBlock(e);

@@ -1083,7 +1083,7 @@ Sub Main()
 End Sub
 Print "module"
 
-' == app Controls | id.member | Every form and control of the project is a name in the code: its id. Its members are those of the page element it is made of (see Members by component).
+' == app Controls | id.member | Every form and control of the project is a name in the code: its id. Its members are those of the page element it is made of (see Members by component); the handbook's Controls in code shows how code reads and changes a button, a text box, a label, a list, a select and an image, and fills a list at run time.
 '! element Label1
 '! fire Button1 click
 '> ready

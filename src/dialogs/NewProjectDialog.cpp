@@ -63,7 +63,9 @@ NewProjectDialog::NewProjectDialog(wxWindow* parent, IDEController& controller)
   auto* grid = new wxGridBagSizer(20, 20);
 
   grid->Add(new wxStaticText(this, wxID_ANY, _("Project File")), {0, 0}, {1, 1}, wxALIGN_CENTER_VERTICAL);
-  file_ = new wxTextCtrl(this, wxID_ANY, W(DefaultPath(controller, App().ProjectsFolder())));
+  const std::string proposed = DefaultPath(controller, App().ProjectsFolder());
+  proposedFolder_ = fs::path(proposed).parent_path().string();
+  file_ = new wxTextCtrl(this, wxID_ANY, W(proposed));
   auto* browse = new wxButton(this, wxID_ANY, _("Browse..."));
   auto* fileRow = new wxBoxSizer(wxHORIZONTAL);
   fileRow->Add(file_, 1, wxALIGN_CENTER_VERTICAL);
@@ -147,7 +149,11 @@ void NewProjectDialog::on_ok() {
   std::string language;
   for (size_t i = 0; i < radios_.size(); ++i)
     if (radios_[i]->GetValue()) language = languages_[i].second;
-  results = {{"project_file", file_->GetValue().utf8_string()},
+  // A bare name goes where the proposed file would have gone, not into
+  // whatever folder the program was started from.
+  std::string file = file_->GetValue().utf8_string();
+  if (!file.empty() && !fs::path(file).has_parent_path()) file = (fs::path(proposedFolder_) / file).string();
+  results = {{"project_file", file},
              {"language", language},
              {"form_size", sizes_->GetItemText(row, 0).utf8_string()}};
   if (controller_.settings) controller_.settings->ide_newProjectDialog_language = language;

@@ -24,7 +24,8 @@ class NewProjectDialog : public wxDialog {
  public:
   NewProjectDialog(wxWindow* parent, IDEController& controller);
 
-  // Empty until Create; then "project_file", "language" and "form_size".
+  // Empty until Create; then "project_file", "language" and "form_size". A
+  // bare name typed as the file lies in the proposed file's folder.
   std::map<std::string, std::string> results;
 
   // The proposed project file: a free "ProjectN.project" (no such file and no
@@ -50,6 +51,7 @@ class NewProjectDialog : public wxDialog {
 
   IDEController& controller_;
   std::vector<std::pair<std::string, std::string>> languages_;  // (label, value)
+  std::string proposedFolder_;
   wxTextCtrl* file_ = nullptr;
   std::vector<wxRadioButton*> radios_;
   wxListCtrl* sizes_ = nullptr;

@@ -32,8 +32,8 @@ test('every member offered after an id exists at run time, for every shipped com
     assert.ok(objects.length > 30, `only ${objects.length} objects`);
     for (const o of objects) {
       assert.ok(o.members.length > 0, `${o.type} offers nothing`);
-      // Grid lists its cells under the name the page's elements use.
-      const internal = INTERNAL.filter((n) => o.members.includes(n) && !(n === 'children' && o.type === 'Grid'));
+      // Grid and List list their cells and entries under the name the page's elements use.
+      const internal = INTERNAL.filter((n) => o.members.includes(n) && !(n === 'children' && ['Grid', 'List_jqm14'].includes(o.type)));
       assert.deepStrictEqual(internal, [], `${o.type} offers internal names`);
     }
     const out = generateApp(path.join(folder, 'Every.project'));

@@ -67,3 +67,73 @@ test("a framework folder whose package is not installed fails", () => {
   assert.strictEqual(r.status, 1);
   assert.match(r.stderr, /missing-package: not installed/);
 });
+
+test("every package folder below an installed tree gets its entry: nested copies, other versions, linked folders", () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "notices-"));
+  const pkg = (folder, name, version) => {
+    fs.mkdirSync(folder, { recursive: true });
+    fs.writeFileSync(path.join(folder, "package.json"), JSON.stringify({ name, version, license: "MIT" }));
+  };
+  const modules = path.join(dir, "tree", "node", "node_modules");
+  pkg(path.join(modules, "outer"), "outer", "1.0.0");
+  pkg(path.join(modules, "outer", "node_modules", "inner"), "inner", "2.0.0");
+  pkg(path.join(modules, "inner"), "inner", "1.0.0");
+  // A linked package, with a scoped package nested inside it.
+  pkg(path.join(dir, "elsewhere", "tool"), "tool", "3.0.0");
+  pkg(path.join(dir, "elsewhere", "tool", "node_modules", "@scope", "deep"), "@scope/deep", "4.0.0");
+  fs.symlinkSync(path.join(dir, "elsewhere", "tool"), path.join(modules, "tool"));
+  // A package's own files are no packages, even with a package.json.
+  pkg(path.join(modules, "outer", "lib", "part"), "part", "9.9.9");
+  const r = write(fixture({ framework: { meta: { license: "MIT" } } }), "--installed", path.join(dir, "tree"));
+  assert.strictEqual(r.status, 0, r.stderr);
+  const headers = [...r.text.matchAll(/^(\S+ \d[^ ]*) \(MIT\)$/gm)].map((m) => m[1]).sort();
+  assert.deepStrictEqual(headers, ["@scope/deep 4.0.0", "framework 1.0.0", "inner 1.0.0", "inner 2.0.0", "outer 1.0.0", "tool 3.0.0"]);
+});
+
+// The real installation, against what it holds (found by find, not by the
+// writer's walk) and what the loader maps for the program (ldd); the
+// libraries opened on first use are checked after a real first use by
+// tests/deploy/NetLibrariesTest.cpp.
+const INSTALL = process.env.KESTREL_INSTALL_TREE;
+const NOTICES = INSTALL && path.join(INSTALL, "ThirdPartyNotices.txt");
+const installed = NOTICES && fs.existsSync(NOTICES) ? {} : { skip: "no built installation" };
+
+test("the installation's notices name every npm package it holds, at every version", installed, () => {
+  const notices = fs.readFileSync(NOTICES, "utf8");
+  const found = spawnSync("find", ["-L", INSTALL, "-name", "package.json", "-path", "*/node_modules/*"], { encoding: "utf8", maxBuffer: 1 << 28 });
+  const missing = new Set();
+  let count = 0;
+  for (const file of found.stdout.split("\n").filter(Boolean)) {
+    const folder = path.dirname(file);
+    const parent = path.basename(path.dirname(folder));
+    const isPackage = parent === "node_modules" || (parent.startsWith("@") && path.basename(path.dirname(path.dirname(folder))) === "node_modules");
+    if (!isPackage) continue;
+    const meta = JSON.parse(fs.readFileSync(file, "utf8"));
+    if (!meta.name || !meta.version) continue;
+    count++;
+    if (!notices.includes(`\n${meta.name} ${meta.version} (`)) missing.add(`${meta.name} ${meta.version} (${path.relative(INSTALL, folder)})`);
+  }
+  assert.ok(count > 100, `only ${count} packages found`);
+  assert.deepStrictEqual([...missing], []);
+});
+
+test("the installation's notices name the Debian package of every library the loader maps for the program", installed, () => {
+  const notices = fs.readFileSync(NOTICES, "utf8");
+  const ldd = spawnSync("ldd", [path.join(INSTALL, "kestrel")], { encoding: "utf8" });
+  const libs = [...ldd.stdout.matchAll(/=>\s+(\/\S+)/g)].map((m) => fs.realpathSync(m[1]));
+  assert.ok(libs.length > 20, ldd.stdout);
+  const asked = [...new Set(libs.flatMap((f) => [f, f.replace(/^\/usr\/lib\//, "/lib/")]))];
+  const answer = spawnSync("dpkg-query", ["-S", ...asked], { encoding: "utf8" }).stdout;
+  const owner = new Map();
+  for (const line of answer.split("\n")) {
+    const i = line.indexOf(": /");
+    if (i > 0) owner.set(line.slice(i + 2), line.slice(0, i).split(",")[0].split(":")[0]);
+  }
+  const missing = new Set();
+  for (const f of libs) {
+    const pkg = owner.get(f) || owner.get(f.replace(/^\/usr\/lib\//, "/lib/"));
+    if (!pkg) missing.add(`${f}: no Debian package`);
+    else if (!notices.includes(`\n${pkg} `)) missing.add(`${pkg} (${f})`);
+  }
+  assert.deepStrictEqual([...missing], []);
+});

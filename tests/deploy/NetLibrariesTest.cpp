@@ -1,6 +1,7 @@
 // On Linux libcurl and libssh are opened on first use. A child run of this
 // executable, whose library path finds unusable ones first, shows what a
-// request and a connection report then.
+// request and a connection report then; after a real first use, every
+// library the process has mapped is named in the installation's notices.
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,7 +9,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <set>
+#include <sstream>
 
 #include "TestSupport.h"
 #include "core/base/ChildProcess.h"
@@ -96,4 +100,74 @@ TEST(UnusableNetLibraries, ALibraryWithoutTheFunctionsFailsEachUseWithTheMissing
   EXPECT_THAT(out, HasSubstr("undefined symbol: ssh_new"));
   EXPECT_THAT(out, Not(HasSubstr(": answered")));
   EXPECT_THAT(out, Not(HasSubstr(": connected")));
+}
+
+namespace {
+// The shared libraries this process has mapped.
+std::set<std::string> MappedLibraries() {
+  std::set<std::string> out;
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    const auto slash = line.find('/');
+    if (slash == std::string::npos) continue;
+    const std::string file = line.substr(slash);
+    if (file.find(".so") != std::string::npos && fs::exists(file)) out.insert(file);
+  }
+  return out;
+}
+}  // namespace
+
+TEST(NetLibrariesNotices, EveryLibraryMappedAfterARequestAndAConnectionIsInTheNotices) {
+  // The first request and the first connection open the libraries.
+  HttpRequest r;
+  r.url = "http://127.0.0.1:" + std::to_string(test::RefusedPort()) + "/";
+  EXPECT_THROW(HttpSend(r), HttpError);
+  SftpOptions o;
+  o.host = "127.0.0.1";
+  o.port = test::RefusedPort();
+  o.user = "deployer";
+  o.password = "pw";
+  EXPECT_THROW(MakeSftpClient()->Connect(o), SftpError);
+  const std::set<std::string> mapped = MappedLibraries();
+  auto has = [&](const char* soname) {
+    for (const auto& f : mapped)
+      if (fs::path(f).filename().string().rfind(soname, 0) == 0) return true;
+    return false;
+  };
+  ASSERT_TRUE(has("libcurl.so.4") && has("libssh.so.4")) << "the first use opened neither library";
+
+  // Their Debian packages, asked of dpkg by the real paths (packages from
+  // before the merged /usr name them under /lib).
+  auto variants = [](const std::string& f) {
+    const std::string real = fs::canonical(f).string();
+    std::vector<std::string> v{real};
+    if (real.rfind("/usr/lib/", 0) == 0) v.push_back(real.substr(4));
+    return v;
+  };
+  ChildOptions q;
+  q.argv = {"dpkg-query", "-S"};
+  for (const auto& f : mapped)
+    for (const auto& v : variants(f)) q.argv.push_back(v);
+  q.mergeStderr = true;
+  auto child = ChildProcess::Spawn(q);
+  std::istringstream answer(child->ReadAll());
+  child->Wait();
+  std::set<std::string> packages, owned;
+  for (std::string line; std::getline(answer, line);) {
+    const auto colon = line.find(": /");
+    if (line.rfind("dpkg-query:", 0) == 0 || colon == std::string::npos) continue;
+    owned.insert(line.substr(colon + 2));
+    std::string pkg = line.substr(0, colon);
+    pkg = pkg.substr(0, pkg.find(','));
+    packages.insert(pkg.substr(0, pkg.find(':')));
+  }
+  for (const auto& f : mapped) {
+    bool found = false;
+    for (const auto& v : variants(f)) found = found || owned.count(v);
+    EXPECT_TRUE(found) << f << " belongs to no Debian package";
+  }
+  const std::string notices = test::ReadFile(test::InstallTree() / "ThirdPartyNotices.txt");
+  ASSERT_FALSE(notices.empty());
+  for (const auto& pkg : packages)
+    EXPECT_THAT(notices, HasSubstr("\n" + pkg + " ")) << pkg << " is loaded but has no notice";
 }

@@ -13,12 +13,17 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <set>
+#include <sstream>
 
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/dialog.h>
 #include <wx/image.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/radiobut.h>
 #include <wx/menu.h>
 #include <wx/propgrid/manager.h>
 #include <wx/propgrid/propgrid.h>
@@ -43,6 +48,7 @@
 #include "dialogs/NewProjectDialog.h"
 #include "DeployTestSupport.h"
 #include "dialogs/OpenSampleDialog.h"
+#include "dialogs/Preferences.h"
 #include "editors/CodeEditor.h"
 #include "editors/CodeEditorCtrl.h"
 #include "editors/DesignEditor.h"
@@ -78,6 +84,8 @@ struct Road {
   TarnObjectPtr form, button, label;
   std::string address;  // of the new project in the browser
   int nodePid = 0;
+  fs::path localDeploy;  // the local folder the last deploy went to
+  TarnObjectPtr textBox;  // the tutorial's
 };
 Road& R() {
   static Road road;
@@ -392,41 +400,52 @@ TEST_F(RoadTest, Step1FirstStart) {
 
 // ---------------------------------------------------------------- 2
 
+// The steps of "Create a Project" by real input: `first` on the opened
+// dialog, then a click into Project File, its whole text replaced by `text`
+// and a click on Create.
+std::vector<WhileModal<NewProjectDialog>::Step> TypeProjectFile(const std::string& text,
+                                                              std::function<void(NewProjectDialog&)> first) {
+  auto clickOn = [](wxWindow* w) {
+    const wxRect r = w->GetScreenRect();
+    wxUIActionSimulator().MouseMove(r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
+  };
+  return {
+      [=](NewProjectDialog& d) {
+        first(d);
+        clickOn(d.fileText());
+        return true;
+      },
+      [](NewProjectDialog&) {
+        wxUIActionSimulator().MouseClick();
+        return true;
+      },
+      [](NewProjectDialog& d) {
+        if (wxWindow::FindFocus() != d.fileText()) d.fileText()->SetFocus();
+        return wxWindow::FindFocus() == d.fileText();
+      },
+      [=](NewProjectDialog&) {
+        wxUIActionSimulator().Char('a', wxMOD_CONTROL);
+        wxUIActionSimulator().Text(text.c_str());
+        return true;
+      },
+      [=](NewProjectDialog& d) { return d.fileText()->GetValue().utf8_string() == text; },
+      [=](NewProjectDialog& d) {
+        clickOn(d.createButton());
+        return true;
+      },
+      [](NewProjectDialog&) {
+        wxUIActionSimulator().MouseClick();
+        return true;
+      },
+  };
+}
+
+
 TEST_F(RoadTest, Step2NewProject) {
   const fs::path file = R().documents / "Road" / "Road.project";
   ModalAnswers::Get().Clear();
   ModalAnswers::Get().Push(wxID_NONE);
-  WhileModal<NewProjectDialog> create({
-      [&](NewProjectDialog& d) {
-        Shot("2-new-project", &d);
-        const wxRect r = d.fileText()->GetScreenRect();
-        wxUIActionSimulator().MouseMove(r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
-        return true;
-      },
-      [&](NewProjectDialog&) {
-        wxUIActionSimulator().MouseClick();
-        return true;
-      },
-      [&](NewProjectDialog& d) {
-        if (wxWindow::FindFocus() != d.fileText()) d.fileText()->SetFocus();
-        return wxWindow::FindFocus() == d.fileText();
-      },
-      [&](NewProjectDialog& d) {
-        d.fileText()->SelectAll();
-        wxUIActionSimulator().Text(file.string().c_str());
-        return true;
-      },
-      [&](NewProjectDialog& d) { return d.fileText()->GetValue().utf8_string() == file.string(); },
-      [&](NewProjectDialog& d) {
-        const wxRect r = d.createButton()->GetScreenRect();
-        wxUIActionSimulator().MouseMove(r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
-        return true;
-      },
-      [&](NewProjectDialog&) {
-        wxUIActionSimulator().MouseClick();
-        return true;
-      },
-  });
+  WhileModal<NewProjectDialog> create(TypeProjectFile(file.string(), [](NewProjectDialog& d) { Shot("2-new-project", &d); }));
   FocusIn(R().frame->Work);
   Key('N', wxMOD_CONTROL);
   ASSERT_TRUE(WaitFor([&] {
@@ -602,17 +621,22 @@ TEST_F(RoadTest, Step4Properties) {
 
 // ---------------------------------------------------------------- 5
 
-TEST_F(RoadTest, Step5CodeView) {
-  const TarnObjectPtr button = R().button, label = R().label;
-  ASSERT_TRUE(button && label);
-  Select(button);
-  // The events row: its first event chosen with the keyboard.
+// The events row: its first event chosen with the keyboard opens the Code view.
+void OpenFirstEvent() {
   FocusRow("events");
   Key(WXK_DOWN);
   if (!WaitFor([] { return Controller().current_view() == std::optional<std::string>("Code"); }, 3s))
     Key(WXK_RETURN);
   ASSERT_TRUE(WaitFor([] { return Controller().current_view() == std::optional<std::string>("Code"); }, 30s))
       << "the handler did not open";
+}
+
+
+TEST_F(RoadTest, Step5CodeView) {
+  const TarnObjectPtr button = R().button, label = R().label;
+  ASSERT_TRUE(button && label);
+  Select(button);
+  ASSERT_NO_FATAL_FAILURE(OpenFirstEvent());
   CodeEditor* view = Code(R().form);
   ASSERT_TRUE(view);
   auto* c = view->ctrl();
@@ -779,6 +803,7 @@ TEST_F(RoadTest, Step7DeployLocalAndFtp) {
   ASSERT_TRUE(WaitFor([] { return !ModalAnswers::Get().shown.empty(); }, 60s));
   EXPECT_EQ(ModalAnswers::Get().shown[0].caption, "Successful Deployment") << ModalAnswers::Get().shown[0].text;
   EXPECT_THAT(ReadFile(out / pageId / "index.html"), HasSubstr("</html>"));
+  R().localDeploy = out;
 
   // FTP on loopback.
   TempDir ftpRoot;
@@ -838,6 +863,383 @@ TEST_F(RoadTest, Step7FindAndReplaceInAllCode) {
   EXPECT_TRUE(WaitFor([&] { return !find->IsShown(); }, 30s));
 }
 
+// ---------------------------------------------------------------- the tutorial
+
+// The installed tutorial's first part, walked as it is worded: the names,
+// texts and code it tells the user to type are read from the page.
+struct Tutorial {
+  std::string html;
+  std::string Find(const std::string& pattern) const {
+    std::smatch m;
+    if (!std::regex_search(html, m, std::regex(pattern))) {
+      ADD_FAILURE() << "the tutorial no longer says /" << pattern << "/";
+      return {};
+    }
+    return Decode(m[1].str());
+  }
+  static std::string Decode(std::string s) {
+    for (auto [from, to] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}})
+      for (auto at = s.find(from); at != std::string::npos; at = s.find(from, at + 1)) s.replace(at, strlen(from), to);
+    return s;
+  }
+};
+// The part of the page from the heading with id `from` to the one with id `to`.
+Tutorial Section(const std::string& from, const std::string& to) {
+  const std::string page = ReadFile(InstallTree() / "docs" / "wiki" / "Tutorials.html");
+  const auto a = page.find("id=\"" + from + "\""), b = page.find("id=\"" + to + "\"");
+  EXPECT_NE(a, std::string::npos) << from;
+  EXPECT_NE(b, std::string::npos) << to;
+  return Tutorial{a == std::string::npos || b == std::string::npos ? std::string() : page.substr(a, b - a)};
+}
+const Tutorial& T() {
+  static const Tutorial t = Section("basic", "javascript");
+  return t;
+}
+const Tutorial& TJS() {
+  static const Tutorial t = Section("javascript", "forms");
+  return t;
+}
+
+// Lines without their indentation, blank ones dropped: the editor indents by itself.
+std::string Unindented(const std::string& text) {
+  std::string out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    const auto b = line.find_first_not_of(" \t\r"), e = line.find_last_not_of(" \t\r");
+    if (b != std::string::npos) out += line.substr(b, e - b + 1) + "\n";
+  }
+  return out;
+}
+
+TarnObjectPtr WidgetOf(const std::string& type) {
+  for (const auto& w : R().form->Children())
+    if (w->Type() == type) return w;
+  return nullptr;
+}
+
+// File > New Project (Ctrl+N) by real input: `first` on the opened dialog,
+// then the whole Project File replaced by `name` and Create. The new project's
+// form becomes the road's, its design page loaded.
+void CreateTheProject(const std::string& name, std::function<void(NewProjectDialog&)> first) {
+  ModalAnswers::Get().Clear();
+  ModalAnswers::Get().Push(wxID_NONE);
+  WhileModal<NewProjectDialog> create(TypeProjectFile(name, std::move(first)));
+  FocusIn(R().frame->Work);
+  Key('N', wxMOD_CONTROL);
+  ASSERT_TRUE(WaitFor([&] {
+    auto p = Controller().GetCurrent();
+    return p && fs::path(p->GetText("filename")).filename() == name + ".project";
+  }, 60s)) << "no new project; shown: " << Shown();
+  create.Stop();
+  for (const auto& child : Controller().GetCurrent()->Children().front()->Children())
+    if (child->Kind() == BuiltinKind::Form) R().form = child;
+  ASSERT_TRUE(R().form);
+  ASSERT_TRUE(WaitFor([] { return PageReady(Design(R().form)); }, 60s));
+}
+
+TEST_F(RoadTest, TutorialMakeTheProject) {
+  const std::string name = T().Find(R"(by the name <code>([^<]+)</code>)");
+  ASSERT_FALSE(name.empty());
+  // The road's project saved, so that the new one asks nothing about it.
+  FocusIn(R().frame->Work);
+  Key('S', wxMOD_CONTROL);
+  ASSERT_TRUE(WaitFor([] { return !Controller().dirty(); }, 30s));
+  std::string proposed;
+  // "replace the whole text of Project File by the name"
+  ASSERT_NO_FATAL_FAILURE(CreateTheProject(name, [&](NewProjectDialog& d) {
+    proposed = d.fileText()->GetValue().utf8_string();
+    // "leave the language on BASIC", "leave the first size ... selected"
+    EXPECT_TRUE(d.radios().at(0)->GetValue());
+    EXPECT_EQ(d.radios().at(0)->GetLabel(), "BASIC");
+    EXPECT_EQ(d.sizeList()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 0);
+    Shot("tutorial-new-project", &d);
+  }));
+  // In a folder of its own, where the dialog proposed.
+  const fs::path file = Controller().GetCurrent()->GetText("filename");
+  EXPECT_EQ(file, fs::path(proposed).parent_path() / (name + ".kestrel") / (name + ".project"));
+  EXPECT_EQ(R().form->Id(), T().Find(R"(The empty form <code>([^<]+)</code>)"));
+  EXPECT_EQ(Controller().current_view(), "Design");
+
+  // "Save Project (Ctrl+S) once: the project file ... is written in ... its own folder"
+  EXPECT_FALSE(fs::exists(file));
+  FocusIn(R().frame->Work);
+  Key('S', wxMOD_CONTROL);
+  ASSERT_TRUE(WaitFor([] { return !Controller().dirty(); }, 30s));
+  EXPECT_EQ(file.filename(), T().Find(R"(the project file <code>([^<]+)</code>)"));
+  EXPECT_EQ(file.parent_path().filename(), T().Find(R"(own folder, <code>([^<]+)</code>)"));
+  EXPECT_TRUE(fs::exists(file));
+}
+
+// "Place the controls" of the first part, on the current form.
+void PlaceTheControls() {
+  ASSERT_TRUE(R().form && R().form->Children().empty());
+  DesignEditor* d = Design(R().form);
+  ASSERT_TRUE(d);
+  ToolboxPanel* box = Toolbox();
+  wxTreeCtrl* tree = box->tree;
+  ASSERT_TRUE(WaitFor([&] { return tree->IsShownOnScreen(); }, 30s));
+  // "under jQuery Mobile, double-click TextBox, then Button, then Label"
+  const std::string category = T().Find(R"(In the Toolbox, under <b>([^<]+)</b>)");
+  std::smatch m;
+  const std::string& html = T().html;
+  ASSERT_TRUE(std::regex_search(html, m, std::regex(R"(double-click <b>([^<]+)</b>, then <b>([^<]+)</b>, then <b>([^<]+)</b>)")));
+  int row = 0;
+  for (size_t i = 1; i <= 3; ++i) {
+    const std::string shown = m[i].str();
+    // The entry of that name under the category.
+    wxTreeItemId entry;
+    wxTreeItemIdValue c1, c2;
+    for (auto cat = tree->GetFirstChild(tree->GetRootItem(), c1); cat.IsOk(); cat = tree->GetNextChild(tree->GetRootItem(), c1)) {
+      if (tree->GetItemText(cat).utf8_string() != category) continue;
+      for (auto e = tree->GetFirstChild(cat, c2); e.IsOk(); e = tree->GetNextChild(cat, c2))
+        if (tree->GetItemText(e).utf8_string() == shown) entry = e;
+    }
+    ASSERT_TRUE(entry.IsOk()) << "no " << shown << " under " << category;
+    tree->EnsureVisible(entry);
+    PumpEvents(5);
+    wxRect rect;
+    ASSERT_TRUE(tree->GetBoundingRect(entry, rect, true));
+    const size_t before = R().form->Children().size();
+    MoveTo(tree, wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
+    wxUIActionSimulator().MouseDblClick();
+    ASSERT_TRUE(WaitFor([&] { return R().form->Children().size() == before + 1; }, 30s)) << shown;
+    const TarnObjectPtr added = R().form->Children().back();
+    ASSERT_TRUE(WaitFor([&] { return PageReady(d) && d->ElementMap()->contains(added->Id()); }, 30s));
+    // "drag them where you like them, one under the other"
+    ClickAt(d->skin(), Middle(d, added->Id()));
+    ASSERT_TRUE(WaitFor([&] { return Controller().selection == Selection{added}; }, 30s));
+    const Json& e = (*d->ElementMap())[added->Id()];
+    const int top = static_cast<int>(e[1].get<double>());
+    DragBy(d->skin(), Middle(d, added->Id()), wxPoint(0, 20 + row - top));
+    ASSERT_TRUE(WaitFor([&] { return PageReady(d); }, 30s));
+    row += 70;
+  }
+  R().textBox = WidgetOf("TextBox_jqm14");
+  R().button = WidgetOf("Button_jqm14");
+  R().label = WidgetOf("Label_jqm14");
+  ASSERT_TRUE(R().textBox && R().button && R().label);
+
+  // "click the value row, type Say hello and press Enter"
+  Select(R().button);
+  const std::string caption = T().Find(R"(<code>value</code> row, type <code>([^<]+)</code> and press Enter)");
+  TypeRow("value", caption);
+  EXPECT_EQ(R().button->GetText("value"), caption);
+  // "set its placeholder to Your name"
+  Select(R().textBox);
+  const std::string hint = T().Find(R"(<code>placeholder</code> to <code>([^<]+)</code>)");
+  TypeRow("placeholder", hint);
+  EXPECT_EQ(R().textBox->GetText("placeholder"), hint);
+  // "click its value row, delete the text and press Enter"
+  Select(R().label);
+  FocusRow("value");
+  Key('a', wxMOD_CONTROL);
+  Key(WXK_BACK);
+  Key(WXK_RETURN);
+  EXPECT_TRUE(WaitFor([] { return R().label->GetText("value").empty(); }, 30s)) << R().label->GetText("value");
+  Shot("tutorial-controls");
+}
+
+TEST_F(RoadTest, TutorialPlaceTheControls) { ASSERT_NO_FATAL_FAILURE(PlaceTheControls()); }
+
+// Picks onclick in the button's events row and types the handler's body
+// so that it reads `code`; the view opens on `stub`, the cursor in its body.
+void WriteTheHandler(const std::string& code, const std::string& stub) {
+  Select(R().button);
+  ASSERT_NO_FATAL_FAILURE(OpenFirstEvent());
+  CodeEditor* view = Code(R().form);
+  ASSERT_TRUE(view);
+  auto* c = view->ctrl();
+  EXPECT_THAT(view->Text(), HasSubstr(stub));
+  EXPECT_EQ(Unindented(code).substr(0, stub.size()), stub) << "the tutorial's code starts as the events row wrote it";
+  EXPECT_EQ(c->GetLine(c->GetCurrentLine()).Trim().Trim(false), "") << "the cursor is in the handler's body";
+  ASSERT_TRUE(FocusIn(c));
+
+  // The lines between the first and the last, typed where the cursor is.
+  std::vector<std::string> lines;
+  {
+    std::istringstream in(Unindented(code));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  ASSERT_GE(lines.size(), 3u);
+  bool offered = false;
+  for (size_t i = 1; i + 1 < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    // "After TextBox1. the editor offers the members of the text box"
+    const std::string dot = R().textBox->Id() + ".";
+    if (const auto at = line.find(dot); at != std::string::npos && !offered) {
+      Type(line.substr(0, at + dot.size()));
+      offered = WaitFor([&] { return c->AutoCompActive(); }, 30s);
+      EXPECT_TRUE(offered) << "no completion after " << dot;
+      Type(line.substr(at + dot.size()));
+    } else {
+      Type(line);
+    }
+    if (c->AutoCompActive()) Key(WXK_ESCAPE);
+    // The editor indents each new line itself.
+    if (i + 2 < lines.size()) Key(WXK_RETURN);
+  }
+  PumpEvents(10);
+  EXPECT_THAT(Unindented(view->Text()), HasSubstr(Unindented(code))) << view->Text();
+}
+
+std::string CodeBlock(const Tutorial& t, const std::string& language) {
+  std::smatch m;
+  const std::string& html = t.html;
+  if (!std::regex_search(html, m, std::regex("<code class=\"language-" + language + "\">([\\s\\S]*?)</code>"))) {
+    ADD_FAILURE() << "no " << language << " code in the tutorial";
+    return {};
+  }
+  return Tutorial::Decode(m[1].str());
+}
+
+TEST_F(RoadTest, TutorialWriteTheCode) {
+  ASSERT_TRUE(R().button && R().textBox && R().label);
+  const std::string code = CodeBlock(T(), "basic");
+  // "pick onclick. The Code view opens on a new, empty Function Button1_onclick()"
+  ASSERT_NO_FATAL_FAILURE(WriteTheHandler(code, T().Find(R"(a new, empty <code>([^<]+)</code>)")));
+  Shot("tutorial-code");
+  auto* c = Code(R().form)->ctrl();
+
+  // "A line with a mistake (try name = (Trim() gets a red squiggle as soon as the cursor leaves it"
+  const std::string wrong = T().Find(R"(\(try <code>([^<]+)</code>\))");
+  Key(WXK_END);
+  Key(WXK_RETURN);
+  Type(wrong);
+  if (c->AutoCompActive()) Key(WXK_ESCAPE);
+  const int bad = c->GetCurrentLine();
+  Key(WXK_RETURN);
+  ASSERT_TRUE(WaitFor([&] { return c->Errors().count(bad) == 1; }, 30s)) << "no squiggle for " << wrong;
+  Shot("tutorial-squiggle");
+  Key(WXK_UP);
+  Key(WXK_HOME);
+  Key(WXK_END, wxMOD_SHIFT);
+  Key(WXK_BACK);
+  Key(WXK_BACK);
+  EXPECT_TRUE(WaitFor([&] { return c->Errors().empty(); }, 30s)) << c->Errors().begin()->second;
+  Controller().Message(nullptr, IDECMessages::MSG_COMMIT);
+  EXPECT_THAT(Unindented(R().form->GetText("script")), HasSubstr(Unindented(code)));
+}
+
+// Runs the greeter with F5 in a page of its own: the name typed, the button
+// pressed, the label greets.
+void RunTheGreeter() {
+  ASSERT_TRUE(R().button && R().browser);
+  // Away from the page open before, so that the run opens the greeter's own.
+  Page("goto about:blank");
+  ASSERT_TRUE(WaitFor([] { return TheApp().hotreload_server->clients() == 0; }, 20s));
+  const size_t openedBefore = OpenedAddresses().size();
+  PressF5();
+  ASSERT_TRUE(WaitFor([&] { return OpenedAddresses().size() == openedBefore + 1; }, 60s)) << "no browser opened";
+  Page("goto " + OpenedAddresses().back());
+  ASSERT_TRUE(WaitFor([] { return TheApp().hotreload_server->clients() == 1; }, 20s));
+  EXPECT_EQ(Page("attr #" + R().textBox->Id() + " placeholder"), "\"" + R().textBox->GetText("placeholder") + "\"");
+  EXPECT_EQ(Page("text #" + R().label->Id()), "\"\"");
+  // "Type a name, say Ann, and press the button: the label says Hello, Ann!"
+  Page("fill #" + R().textBox->Id() + " " + T().Find(R"(Type a name, say\s+<code>([^<]+)</code>)"));
+  Page("click #" + R().button->Id());
+  EXPECT_EQ(Page("text #" + R().label->Id()), "\"" + T().Find(R"(the label says <code>([^<]+)</code>)") + "\"");
+}
+
+TEST_F(RoadTest, TutorialRunIt) {
+  ASSERT_NO_FATAL_FAILURE(RunTheGreeter());
+  const TarnObjectPtr button = R().button;
+  const size_t openedBefore = OpenedAddresses().size();
+  Shot("tutorial-run");
+
+  // "change the button's value to Greet me and press F5 again: the page already open reloads"
+  const std::string caption = T().Find(R"(<code>value</code> to <code>([^<]+)</code> and press F5 again)");
+  Select(button);
+  TypeRow("value", caption);
+  const int loads = Loads();
+  PressF5();
+  ASSERT_TRUE(BrowserLine("load", 60s)) << "the page did not reload";
+  EXPECT_EQ(Loads(), loads + 1);
+  EXPECT_THAT(Page("text #" + button->Id()), HasSubstr(caption));
+  PumpEvents(10);
+  EXPECT_EQ(OpenedAddresses().size(), openedBefore) << "a second browser was opened";
+}
+
+TEST_F(RoadTest, TutorialDeployIt) {
+  ASSERT_TRUE(R().form);
+  const fs::path out = R().root->path() / "greeter-site";
+  fs::create_directories(out);
+  // "Open Tools > Preferences, page Deploy, and set Local Path ... Press OK."
+  ModalAnswers::Get().Clear();
+  ModalAnswers::Get().Push(wxID_NONE);
+  WhileModal<Preferences> prefs({
+      [&](Preferences& p) {
+        EXPECT_EQ(p.notebook->GetPageText(p.notebook->GetSelection()), T().Find(R"(Preferences</i>, page <b>([^<]+)</b>)"));
+        ClickMiddle(p.deploy->localPath.text);
+        return true;
+      },
+      [&](Preferences& p) {
+        if (wxWindow::FindFocus() != p.deploy->localPath.text) p.deploy->localPath.text->SetFocus();
+        return wxWindow::FindFocus() == p.deploy->localPath.text;
+      },
+      [&](Preferences&) {
+        wxUIActionSimulator().Char('a', wxMOD_CONTROL);
+        wxUIActionSimulator().Text(out.string().c_str());
+        return true;
+      },
+      [&](Preferences& p) { return p.deploy->localPath.text->GetValue().utf8_string() == out.string(); },
+      [&](Preferences& p) {
+        Shot("tutorial-preferences", &p);
+        ClickMiddle(p.FindWindow(wxID_OK));
+        return true;
+      },
+  });
+  SendMenu("Tools", "Preferences");
+  ASSERT_TRUE(WaitFor([&] { return prefs.seen && !ModalAnswers::Get().shown.empty(); }, 60s)) << Shown();
+  prefs.Stop();
+  // "Choose Run > Deploy to Local Folder": the success box offers the browser; No.
+  ModalAnswers::Get().Clear();
+  ModalAnswers::Get().Push(wxID_NO);
+  SendMenu("Run", "Deploy to Local Folder");
+  ASSERT_TRUE(WaitFor([] { return !ModalAnswers::Get().shown.empty(); }, 60s));
+  EXPECT_EQ(ModalAnswers::Get().shown[0].caption, "Successful Deployment") << ModalAnswers::Get().shown[0].text;
+  R().localDeploy = out;
+  // "the folder holds a folder Greeter with index.html, code.js, ... ThirdPartyNotices.txt"
+  const fs::path app = out / T().Find(R"(holds a folder <code>([^<]+)</code>)");
+  std::smatch m;
+  const std::string& html = T().html;
+  ASSERT_TRUE(std::regex_search(html, m, std::regex(R"(holds a folder <code>[^<]+</code> with ([\s\S]*?)\. Copy)")));
+  const std::string listed = m[1].str();
+  int files = 0;
+  const std::regex codes(R"(<code>([^<]+)</code>)");
+  for (auto it = std::sregex_iterator(listed.begin(), listed.end(), codes); it != std::sregex_iterator(); ++it, ++files)
+    EXPECT_TRUE(fs::exists(app / (*it)[1].str())) << app / (*it)[1].str();
+  EXPECT_GE(files, 3);
+  EXPECT_THAT(ReadFile(app / "index.html"), HasSubstr("</html>"));
+}
+
+TEST_F(RoadTest, TutorialTheSameInJavaScript) {
+  // "File > New Project, name GreeterJS, language JavaScript, Create."
+  std::smatch m;
+  const std::string& html = TJS().html;
+  ASSERT_TRUE(std::regex_search(html, m, std::regex(R"(name <code>([^<]+)</code>, language <b>([^<]+)</b>)")));
+  const std::string name = m[1].str(), language = m[2].str();
+  FocusIn(R().frame->Work);
+  Key('S', wxMOD_CONTROL);
+  ASSERT_TRUE(WaitFor([] { return !Controller().dirty(); }, 30s));
+  ASSERT_NO_FATAL_FAILURE(CreateTheProject(name, [&](NewProjectDialog& d) {
+    for (wxRadioButton* radio : d.radios()) {
+      if (radio->GetLabel().utf8_string() != language) continue;
+      wxUIActionSimulator sim;
+      sim.MouseMove(radio->GetScreenPosition() + wxPoint(8, radio->GetSize().y / 2));
+      sim.MouseClick();
+    }
+  }));
+  EXPECT_EQ(Controller().GetCurrent()->Children().front()->GetText("language"), language);
+
+  // "Place a TextBox, a Button and a Label as before, and set the same properties."
+  ASSERT_NO_FATAL_FAILURE(PlaceTheControls());
+  // "Pick onclick in the button's events row: the Code view opens on a new, empty Button1.onclick=function(){"
+  ASSERT_NO_FATAL_FAILURE(WriteTheHandler(CodeBlock(TJS(), "javascript"), TJS().Find(R"(a new, empty\s+<code>([^<]+)</code>)")));
+  Shot("tutorial-javascript");
+  // "F5 runs it"
+  ASSERT_NO_FATAL_FAILURE(RunTheGreeter());
+}
+
 // ---------------------------------------------------------------- 8
 
 // Our children still running (ended ones not yet collected do not count).
@@ -886,7 +1288,7 @@ TEST_F(RoadTest, Step8Exit) {
   }();
   const std::string stored = ReadFile(R().store);
   EXPECT_THAT(stored, HasSubstr("Basics/HelloWorld/HelloWorld.project"));
-  EXPECT_THAT(stored, HasSubstr((R().root->path() / "deployed").string()));
+  EXPECT_THAT(stored, HasSubstr(R().localDeploy.string()));
 }
 
 }  // namespace

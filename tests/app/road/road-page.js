@@ -1,6 +1,7 @@
 'use strict';
 // A headless Chromium page driven line by line on standard input:
-//   goto <url> | click <selector> | fill <selector> <text> | text <selector> | exit
+//   goto <url> | click <selector> | fill <selector> <text> | text <selector> |
+//   attr <selector> <name> | exit
 // Each command answers one line "ok <json>" or "fail <message>"; each load
 // prints "load <n>", each dialog "dialog <message>" and each console error or
 // page error "console-error <text>".
@@ -32,6 +33,8 @@ const { launch } = require(path.join(__dirname, '..', '..', 'browser', 'browser.
       if (cmd === 'text') {
         const text = await page.textContent(sel, { timeout: 20000 });
         console.log(`ok ${JSON.stringify((text || '').replace(/\s+/g, ' ').trim())}`);
+      } else if (cmd === 'attr') {
+        console.log(`ok ${JSON.stringify(await page.getAttribute(sel, rest[0], { timeout: 20000 }))}`);
       } else {
         console.log('ok null');
       }

@@ -113,6 +113,26 @@ TEST_F(NewProject, CreateHandsBackTheChoicesAndRemembersTheLanguage) {
   EXPECT_EQ(controller->settings->ide_newProjectDialog_language, firstValue);
 }
 
+TEST_F(NewProject, ABareNameGoesIntoTheProposedFolderAndAPathStaysAsTyped) {
+  // The program's own working folder must not decide where a bare name goes.
+  fs::create_directories(tmp.path() / "work" / "X.kestrel");
+  OpenProjectAt(tmp.path() / "work" / "X.kestrel" / "X.project");
+  const struct {
+    std::string typed, expected;
+  } cases[] = {
+      {"Greeter", (tmp.path() / "work" / "Greeter").string()},
+      {"Greeter.project", (tmp.path() / "work" / "Greeter.project").string()},
+      {(tmp.path() / "else" / "Shop").string(), (tmp.path() / "else" / "Shop").string()},
+      {"sub/Shop", "sub/Shop"},
+  };
+  for (const auto& c : cases) {
+    auto d = Make();
+    d->fileText()->SetValue(wxString::FromUTF8(c.typed));
+    d->on_ok();
+    EXPECT_EQ(d->results["project_file"], c.expected) << c.typed;
+  }
+}
+
 TEST_F(NewProject, CancelHandsBackNothing) {
   auto d = Make();
   d->radios().back()->SetValue(true);
