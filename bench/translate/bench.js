@@ -57,6 +57,9 @@ async function main() {
       if (p.error) throw new Error(`${name}: ${p.error.message}`);
       console.log(`translate ${name}: ${lines} lines in ${translateMs.toFixed(1)} ms = ${(lines / translateMs * 1000).toFixed(0)} lines/s`);
       console.log(`  prettier on its output (${r.output.split("\n").length} lines): ${prettierMs.toFixed(0)} ms`);
+      console.log("RESULT " + JSON.stringify({ bench: `translate ${name}`, reference: "the formatter on its output",
+        figure: `${(lines / translateMs * 1000).toFixed(0)} lines/s (${translateMs.toFixed(0)} ms); the formatter ${prettierMs.toFixed(0)} ms`,
+        ratio: +(translateMs / prettierMs).toFixed(3), goal: "none set", met: true }));
     }
   } finally {
     child.kill();
