@@ -30,7 +30,7 @@ for run in bench/*/RUN; do
     [[ -z "${command// }" || "$command" =~ ^[[:space:]]*# ]] && continue
     echo ">> $command" >&2
     before=$(load)
-    out=$(eval "$command" 2>&1 | tee /dev/stderr)
+    out=$(eval "$command" 2>&1 | tee -a /dev/stderr)
     status=$?
     after=$(load)
     results=$(grep '^RESULT ' <<<"$out" | sed 's/^RESULT //')
@@ -59,7 +59,7 @@ if (fs.existsSync(table)) {
 const fresh_ = fresh.map((r) => Object.assign(r, { day }));
 const all = [...kept, ...fresh_].sort((a, b) => a.command.localeCompare(b.command) || String(a.bench).localeCompare(String(b.bench)));
 const cell = (v) => String(v === undefined || v === null ? "" : v).replace(/\|/g, "\\|").replace(/\n/g, " ");
-const met = (v) => (v === true ? "met" : v === false ? "**not met**" : "");
+const met = (r) => (r.goal === "none set" ? "" : r.met === true ? "met" : r.met === false ? "**not met**" : "");
 const lines = [
   "# Benchmark figures",
   "",
@@ -69,7 +69,7 @@ const lines = [
   "",
   "| benchmark | command | reference | figures | goal | | machine load | run on |",
   "|---|---|---|---|---|---|---|---|",
-  ...all.map((r) => `| ${cell(r.bench)} | \`${cell(r.command)}\` | ${cell(r.reference)} | ${cell(r.figure)} | ${cell(r.goal)} | ${met(r.met)} | ${cell(r.load)} | ${cell(r.day)} |`),
+  ...all.map((r) => `| ${cell(r.bench)} | \`${cell(r.command)}\` | ${cell(r.reference)} | ${cell(r.figure)} | ${cell(r.goal)} | ${met(r)} | ${cell(r.load)} | ${cell(r.day)} |`),
   "",
   `<!-- rows ${JSON.stringify(all)} -->`,
   "",

@@ -87,7 +87,7 @@ async function main() {
     console.log(`idle ${idle.toFixed(0)} MiB; settled at most ${worstRest.toFixed(0)} MiB (goal ${(idle + 200).toFixed(0)}); ` +
                 `peaks ${firstPeak.toFixed(0)}..${worstPeak.toFixed(0)} MiB`);
     console.log("RESULT " + JSON.stringify({
-      bench: "toolmem", figure: `idle ${idle.toFixed(0)} MiB, settled ≤ ${worstRest.toFixed(0)} MiB, peak ${firstPeak.toFixed(0)}→${worstPeak.toFixed(0)} MiB over ${ROUNDS} rounds`,
+      bench: "toolmem", reference: "the service idle, before the first round", figure: `idle ${idle.toFixed(0)} MiB, settled ≤ ${worstRest.toFixed(0)} MiB, peak ${firstPeak.toFixed(0)}→${worstPeak.toFixed(0)} MiB over ${ROUNDS} rounds`,
       ratio: +(worstRest - idle).toFixed(0), goal: "settled ≤ idle + 200 MiB; later peaks ≤ 1.5× the first", met }));
   } finally {
     child.kill();

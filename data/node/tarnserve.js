@@ -54,8 +54,9 @@ const RECYCLE_HEAP = 160 * 1024 * 1024;
 // that dies fails its job and is replaced; one that is retired is replaced
 // only when a job finds no worker free.
 class Pool {
-  constructor(size, limits) {
+  constructor(size, limits, recycleHeap = RECYCLE_HEAP) {
     this.limits = limits;
+    this.recycleHeap = recycleHeap;
     this.idle = [];
     this.queue = [];
     this.jobs = new Map();
@@ -72,7 +73,7 @@ class Pool {
       const job = this.jobs.get(m.id);
       this.jobs.delete(m.id);
       w.job = null;
-      if (m.heap > RECYCLE_HEAP) this.retire(w);
+      if (m.heap > this.recycleHeap) this.retire(w);
       else this.release(w);
       if (!job) return;
       if (m.error !== undefined) job.reject(Object.assign(new Error(m.error), m.status ? { status: m.status } : {}));
@@ -242,4 +243,4 @@ if (require.main === module) {
   process.on("unhandledRejection", (e) => log("tarnserve: unhandled", e && e.stack ? e.stack : String(e)));
 }
 
-module.exports = { createServer, allowedHost };
+module.exports = { createServer, allowedHost, Pool };
