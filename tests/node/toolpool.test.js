@@ -12,6 +12,11 @@ const { Pool } = require(path.join(NODE_DIR, "tarnserve.js"));
 // Every worker's heap is above one byte: each job retires its worker.
 const RETIRE_ALWAYS = 1;
 
+// Ends the workers left, as retired ones (a worker that merely ends is replaced).
+function close(pool) {
+  return Promise.all(pool.idle.map((w) => { w.retired = true; return w.terminate(); }));
+}
+
 test("a pool that retires its workers after each job answers every job", async () => {
   const pool = new Pool(2, undefined, RETIRE_ALWAYS);
   const spawned = [];
@@ -25,7 +30,7 @@ test("a pool that retires its workers after each job answers every job", async (
   assert.ok(pool.count <= 2, `at most two workers alive, ${pool.count} counted`);
   // The pool started with two; each of the other six jobs had a fresh one.
   assert.ok(spawned.length >= 6, `${spawned.length} workers spawned`);
-  await Promise.all(pool.idle.map((w) => w.terminate()));
+  await close(pool);
 });
 
 test("a pool whose workers stay small keeps them", async () => {
@@ -33,5 +38,5 @@ test("a pool whose workers stay small keeps them", async () => {
   const first = pool.idle.slice();
   for (let i = 0; i < 3; i++) await pool.run("prettier", { code: "a", options: "null" });
   assert.deepStrictEqual(new Set(pool.idle), new Set(first));
-  await Promise.all(pool.idle.map((w) => w.terminate()));
+  await close(pool);
 });

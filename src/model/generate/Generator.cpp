@@ -628,7 +628,7 @@ std::optional<std::string> Generator::Deploy(const DeployFlags& flags) {
     if (!flags.design) WriteText(run, "index.html", run.gen->Html(*run.project));
     else if (flags.designIndex) WriteText(run, "index.html", run.gen->PageDesign(page));
     if (!flags.design) {
-      if (translations) translations->Finish();
+      if (translations) run.gen->FinishTranslations(*translations);
       WriteText(run, "code.js", run.gen->CodeJs(*run.project));
     }
   }  // 11. the policy is restored here
