@@ -17,20 +17,18 @@
 #include <wx/log.h>
 
 #include "../BenchSupport.h"
+#include "../ToolService.h"
 #include "../design/DesignBenchSupport.h"
-#include "core/base/ChildProcess.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDECMessages.h"
 #include "core/controller/IDEController.h"
 #include "editors/WorkPanel.h"
 #include "frame/MainFrame.h"
 #include "model/project/Persist.h"
-#include "model/translator/Translator.h"
 
 using namespace kestrel;
 using kestrel::bench::Median;
 using Clock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
@@ -43,13 +41,7 @@ class BenchApp : public wxApp {
     bench::UseBuildInstallation();
     delete wxLog::SetActiveTarget(new wxLogStderr);  // no log window left to answer at the end
     // The code views' declarations come from the tool service, as in the program.
-    ChildOptions service;
-    service.argv = {std::string(KESTREL_BENCH_INSTALL) + "/node/bin/node",
-                    std::string(KESTREL_BENCH_INSTALL) + "/node/tarnserve.js"};
-    auto tools = ChildProcess::Spawn(service);
-    const int toolPort = std::stoi(tools->RequireLine(30s, "the tool service"));
-    tools->DrainInBackground();
-    TarnObject::SetTranslatorFactory([toolPort] { return std::make_shared<Translator>(toolPort); });
+    auto tools = bench::StartToolService(KESTREL_BENCH_INSTALL);
 
     auto settings = Settings::getInstance();
     bench::QuietHost host;

@@ -22,6 +22,7 @@
 #include <wx/image.h>
 
 #include "../BenchSupport.h"
+#include "../ToolService.h"
 #include "core/base/AppContext.h"
 #include "core/base/ChildProcess.h"
 #include "core/base/TarnBuild.h"
@@ -33,7 +34,6 @@
 #include "deploy/targets/RunTargets.h"
 #include "frame/MainFrame.h"
 #include "model/project/Persist.h"
-#include "model/translator/Translator.h"
 
 namespace fs = std::filesystem;
 using namespace kestrel;
@@ -99,12 +99,7 @@ int main(int argc, char** argv) {
   TarnBuild::OverrideForTest(c);
   const fs::path work = TempFolder("kestrel-bench-run");
   // The forms' BASIC code is translated by the tool service, as in the program.
-  ChildOptions service;
-  service.argv = {Node(), std::string(KESTREL_INSTALL) + "/node/tarnserve.js"};
-  auto tools = ChildProcess::Spawn(service);
-  const int toolPort = std::stoi(tools->RequireLine(30s, "the tool service"));
-  tools->DrainInBackground();
-  TarnObject::SetTranslatorFactory([toolPort] { return std::make_shared<Translator>(toolPort); });
+  auto tools = bench::StartToolService(KESTREL_INSTALL);
 
   auto settings = Settings::getInstance();
   bench::QuietHost host;
