@@ -1,7 +1,9 @@
 // What the benchmarks share: milliseconds of a duration, a host that prints
-// message boxes, and the project they work on.
+// message boxes, the project they work on, and the result line that
+// bench/run-all.sh collects.
 #pragma once
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -12,6 +14,22 @@
 namespace kestrel::bench {
 
 inline double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// The one line of a bench's outcome: "RESULT " and a JSON object.
+inline void PrintResult(const std::string& bench, const std::string& reference, const std::string& figure,
+                        double ratio, const std::string& goal, bool met) {
+  const Json line{{"bench", bench}, {"reference", reference}, {"figure", figure},
+                  {"ratio", ratio}, {"goal", goal},           {"met", met}};
+  std::cout << "RESULT " << line.dump() << std::endl;
+}
+
+// printf into a string.
+template <class... Args>
+std::string Printf(const char* format, Args... args) {
+  char text[512];
+  std::snprintf(text, sizeof text, format, args...);
+  return text;
+}
 
 // Message boxes go to standard error, answered OK.
 class QuietHost : public IHost {

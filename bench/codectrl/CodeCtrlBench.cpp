@@ -19,6 +19,7 @@
 #include <wx/image.h>
 #include <wx/stc/stc.h>
 
+#include "../BenchSupport.h"
 #include "core/base/AppContext.h"
 #include "core/base/TarnBuild.h"
 #include "core/config/Settings.h"
@@ -141,6 +142,8 @@ class BenchApp : public wxApp {
     std::printf("bare styled text control: %.1f us per key\n", b);
     std::printf("code control:             %.1f us per key\n", o);
     std::printf("ratio: %.2f\n", o / b);
+    bench::PrintResult("code view keystroke", "a bare styled text control",
+                       bench::Printf("%.1f µs against %.1f µs per key (%.2f×)", o, b, o / b), o / b, "none set", true);
     std::fflush(stdout);
     frame->Destroy();
     return false;

@@ -114,6 +114,10 @@ class BenchApp : public wxApp {
     std::printf("widget added to map:          %s\n", bench::Range(adds).c_str());
     std::printf("ratio: property %.2f, add %.2f (goal at most 1.5)\n", Median(ours) / Median(plain),
                 Median(adds) / Median(plainAfterAdd));
+    const double property = Median(ours) / Median(plain), add = Median(adds) / Median(plainAfterAdd);
+    bench::PrintResult(bench::Printf("design %d forms", forms), "a bare web view loading the same page",
+                       bench::Printf("property change %.2f×, add a widget %.2f×", property, add), std::max(property, add),
+                       "≤ 1.5×", property <= 1.5 && add <= 1.5);
     std::fflush(stdout);
     controller.RemoveBroadcastView(design);
     frame->Destroy();

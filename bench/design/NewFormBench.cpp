@@ -24,6 +24,7 @@
 #include <wx/webview.h>
 
 #include "../BenchSupport.h"
+#include "../ToolService.h"
 #include "DesignBenchSupport.h"
 #include "core/base/ChildProcess.h"
 #include "core/base/TarnBuild.h"
@@ -36,7 +37,6 @@
 #include "editors/WorkPanel.h"
 #include "frame/MainFrame.h"
 #include "model/project/Persist.h"
-#include "model/translator/Translator.h"
 
 using namespace kestrel;
 using kestrel::bench::Median;
@@ -55,12 +55,7 @@ class BenchApp : public wxApp {
     wxImage::AddHandler(new wxPNGHandler);
     bench::UseBuildInstallation();
     // The forms' BASIC code is translated by the tool service, as in the program.
-    ChildOptions service;
-    service.argv = {std::string(KESTREL_BENCH_INSTALL) + "/node/bin/node", std::string(KESTREL_BENCH_INSTALL) + "/node/tarnserve.js"};
-    tools_ = ChildProcess::Spawn(service);
-    const int toolPort = std::stoi(tools_->RequireLine(std::chrono::seconds(30), "the tool service"));
-    tools_->DrainInBackground();
-    TarnObject::SetTranslatorFactory([toolPort] { return std::make_shared<Translator>(toolPort); });
+    tools_ = bench::StartToolService(KESTREL_BENCH_INSTALL);
     auto settings = Settings::getInstance();
     bench::QuietHost host;
     IDEController controller(settings, &host);
@@ -153,6 +148,10 @@ class BenchApp : public wxApp {
     std::printf("  until the view exists:             %s\n", Range(made).c_str());
     if (!loadEvent.empty()) std::printf("  until its page's load event:       %s\n", Range(loadEvent).c_str());
     std::printf("ratio %.2f (goal at most 1)\n", Median(ours) / Median(bare));
+    bench::PrintResult(bench::Printf("new form %d forms", forms), "a new bare web view's first load of the page",
+                       bench::Printf("%.0f ms against %.0f ms (%.2f×)", Median(ours), Median(bare),
+                                     Median(ours) / Median(bare)),
+                       Median(ours) / Median(bare), "≤ 1×", Median(ours) <= Median(bare));
     std::fflush(stdout);
     tools_->Terminate();
     std::error_code ec;

@@ -183,8 +183,12 @@ int main(int argc, char** argv) {
       std::vector<double> a = totals, b = theirs;
       std::sort(a.begin(), a.end());
       std::sort(b.begin(), b.end());
-      std::cout << Fmt("  echo translator, alternated: {}; ratio {} (goal at most 2)\n", stats(theirs),
-                       a[a.size() / 2] / b[b.size() / 2]);
+      const double ratio = a[a.size() / 2] / b[b.size() / 2];
+      std::cout << Fmt("  echo translator, alternated: {}; ratio {} (goal at most 2)\n", stats(theirs), ratio);
+      bench::PrintResult(Fmt("generate {} forms", forms), "the same generation with an echo translator",
+                         bench::Printf("%.0f ms against %.0f ms (%.2f×); the first cold run %.0f ms", a[a.size() / 2],
+                                       b[b.size() / 2], ratio, totals.front()),
+                         ratio, "≤ 2×", ratio <= 2);
     }
   };
   std::cout << forms << " forms x " << widgets << " widgets, " << runs << " runs each, translator: " << (fake ? "echo" : "tool service")

@@ -112,6 +112,12 @@ int main(int argc, char** argv) {
                    *std::min_element(open.begin(), open.end()) + *std::min_element(save.begin(), save.end()),
                    *std::max_element(open.begin(), open.end()) + *std::max_element(save.begin(), save.end()));
   std::cout << Fmt("save/open {}\n", Median(save) / Median(open));
+  bench::PrintResult(Fmt("open+save {} forms", forms), "node's JSON.parse + JSON.stringify of the file",
+                     bench::Printf("first open %.0f ms, %.2f× node's first %.0f ms; median open %.2f×; save/open %.2f",
+                                   firstOpen, firstOpen / firstNode, firstNode, Median(open) / nodeMs,
+                                   Median(save) / Median(open)),
+                     firstOpen / firstNode, "open ≤ 2×; save ≤ 1.2× open",
+                     firstOpen / firstNode <= 2 && Median(save) <= 1.2 * Median(open));
   fs::remove_all(folder);
   return 0;
 }

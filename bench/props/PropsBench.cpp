@@ -90,6 +90,9 @@ int main(int argc, char** argv) {
     std::cout << Fmt("{} groups, {} events entries\n", panel->grid()->GetRoot()->GetChildCount(), panel->events().size());
     const double g = Ms(grid) / runs, p = Ms(plain) / runs;
     std::cout << Fmt("select to grid rebuilt: {} ms; bare grid, same rows: {} ms; ratio {}\n", g, p, p > 0 ? g / p : 0);
+    bench::PrintResult("property grid", "a bare grid with the same rows",
+                       bench::Printf("%.1f ms against %.1f ms (%.2f×)", g, p, p > 0 ? g / p : 0), p > 0 ? g / p : 0,
+                       "none set", true);
     frame->Destroy();
     wxTheApp->ProcessPendingEvents();
   }

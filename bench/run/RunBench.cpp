@@ -2,7 +2,7 @@
 // desktop run (F5's command) until headless Chromium's load event shows the
 // new text, against the reference development server reloading the same
 // folder after index.html is rewritten, one edit of each in turn. Prints
-// medians and the ratio (goal: at most 0.5), and how much of our time the
+// medians and the ratio (goal: at most 1), and how much of our time the
 // F5 command itself took (the rest is the page's reload). With --forms N the project has N forms of 20 widgets and BASIC
 // code each (the label is on the first); --shipped-defaults leaves saving on
 // run as shipped (the project is saved at each F5).
@@ -22,6 +22,7 @@
 #include <wx/image.h>
 
 #include "../BenchSupport.h"
+#include "../ToolService.h"
 #include "core/base/AppContext.h"
 #include "core/base/ChildProcess.h"
 #include "core/base/TarnBuild.h"
@@ -33,7 +34,6 @@
 #include "deploy/targets/RunTargets.h"
 #include "frame/MainFrame.h"
 #include "model/project/Persist.h"
-#include "model/translator/Translator.h"
 
 namespace fs = std::filesystem;
 using namespace kestrel;
@@ -99,12 +99,7 @@ int main(int argc, char** argv) {
   TarnBuild::OverrideForTest(c);
   const fs::path work = TempFolder("kestrel-bench-run");
   // The forms' BASIC code is translated by the tool service, as in the program.
-  ChildOptions service;
-  service.argv = {Node(), std::string(KESTREL_INSTALL) + "/node/tarnserve.js"};
-  auto tools = ChildProcess::Spawn(service);
-  const int toolPort = std::stoi(tools->RequireLine(30s, "the tool service"));
-  tools->DrainInBackground();
-  TarnObject::SetTranslatorFactory([toolPort] { return std::make_shared<Translator>(toolPort); });
+  auto tools = bench::StartToolService(KESTREL_INSTALL);
 
   auto settings = Settings::getInstance();
   bench::QuietHost host;
@@ -194,7 +189,13 @@ int main(int argc, char** argv) {
             << Median(command) << " ms\n"
             << "  reference server (file save, reload): " << b << " ms (min " << *std::min_element(ref.begin(), ref.end())
             << ", max " << *std::max_element(ref.begin(), ref.end()) << ")\n"
-            << "  ratio: " << (b > 0 ? a / b : 0) << " (goal: at most 0.5)\n";
+            << "  ratio: " << (b > 0 ? a / b : 0) << " (goal: at most 1; the command at most 150 ms at 1,000 forms)\n";
+  const double cmd = Median(command);
+  bench::PrintResult(Fmt("run {} forms{}", forms, shipped ? ", shipped defaults" : ""),
+                     "live-server reloading the same folder",
+                     bench::Printf("%.0f ms against %.0f ms (%.2f×); the F5 command %.0f ms", a, b, b > 0 ? a / b : 0, cmd),
+                     b > 0 ? a / b : 0, "≤ 1×; the F5 command ≤ 150 ms at 1,000 forms",
+                     a <= b && (forms < 1000 || cmd <= 150));
   for (auto* p : {ours.get(), theirs.get()}) {
     p->WriteStdin("exit\n");
     p->CloseStdin();

@@ -236,6 +236,13 @@ int main(int argc, char** argv) {
   std::cout << Fmt("peak memory with children: bare frame {} MiB, Kestrel {} MiB; project file {} MiB; "
                    "goal at most {} MiB, ratio {}\n",
                    mb, mk, projectMiB, allowed, mk / allowed);
+  const double limit = 150 + 2 * (forms >= 1000 ? first : 0);
+  bench::PrintResult(Fmt("startup {} forms", forms), "a bare frame with a web view; node's first parse + stringify",
+                     bench::Printf("mapped %.2f× the bare frame (%.0f / %.0f ms); opening %.0f ms (node %.0f ms); "
+                                   "memory %.3f× its goal",
+                                   k / b, k, b, open, first, mk / allowed),
+                     k / b, "mapped ≤ 1.5×; opening ≤ 150 ms (+ 2× node's at 1,000 forms); memory ≤ 1×",
+                     k / b <= 1.5 && open <= limit && mk <= allowed);
   for (const auto& [who, peaks] : {std::pair{"the bare frame", &lastBarePeaks}, std::pair{"Kestrel", &lastPeaks}}) {
     std::cout << "  " << who << "'s last run by process name:";
     for (const auto& [name, mib] : *peaks) std::cout << Fmt(" {} {} MiB;", name, mib);

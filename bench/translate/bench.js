@@ -10,48 +10,10 @@ const fs = require("fs");
 const http = require("http");
 const path = require("path");
 const { spawn } = require("child_process");
+const { module_ } = require("./module.js");
 
 const LINES = Number(process.argv[2]) || 10000;
 const WARM_UP = 4;  // the service formats in up to four workers, taken in turn
-
-function module_(lines) {
-  const out = ["Dim table(100), total", "Const LIMIT = 50"];
-  let n = 0;
-  for (;;) {
-    n++;
-    const block = [
-      `Function Calc${n}(a, b)`,
-      `  Dim i, s`,
-      `  s = ""`,
-      `  For i = 1 To a Step 2`,
-      `    If i Mod 3 = 0 Then`,
-      `      s = s & i & ","`,
-      `    ElseIf i > LIMIT Then`,
-      `      Exit For`,
-      `    Else`,
-      `      table(i Mod 100) = table(i Mod 100) + b ^ 2 \\ 3`,
-      `    End If`,
-      `  Next`,
-      `  Do While Len(s) < 10`,
-      `    s = s & "x" ' pad`,
-      `  Loop`,
-      `  Select Case a`,
-      `    Case 1, 2: Calc${n} = "low"`,
-      `    Case 3 To 9: Calc${n} = Mid(s, 1, 3)`,
-      `    Case Is > 100: Calc${n} = UCase(s)`,
-      `    Case Else: Calc${n} = s`,
-      `  End Select`,
-      `End Function`,
-      `Sub Show${n}()`,
-      `  MsgBox "Result: " & Calc${n}(${n % 20}, 2), 0, "Bench"`,
-      `End Sub`,
-    ];
-    if (out.length + block.length > lines) break;
-    out.push(...block);
-  }
-  while (out.length < lines) out.push("' filler");
-  return out.join("\n");
-}
 
 function post(port, op, fields) {
   const body = new URLSearchParams(fields).toString();
@@ -95,6 +57,9 @@ async function main() {
       if (p.error) throw new Error(`${name}: ${p.error.message}`);
       console.log(`translate ${name}: ${lines} lines in ${translateMs.toFixed(1)} ms = ${(lines / translateMs * 1000).toFixed(0)} lines/s`);
       console.log(`  prettier on its output (${r.output.split("\n").length} lines): ${prettierMs.toFixed(0)} ms`);
+      console.log("RESULT " + JSON.stringify({ bench: `translate ${name}`, reference: "the formatter on its output",
+        figure: `${(lines / translateMs * 1000).toFixed(0)} lines/s (${translateMs.toFixed(0)} ms); the formatter ${prettierMs.toFixed(0)} ms`,
+        ratio: +(translateMs / prettierMs).toFixed(3), goal: "none set", met: true }));
     }
   } finally {
     child.kill();

@@ -9,6 +9,8 @@
 const http = require("http");
 const os = require("os");
 const path = require("path");
+const v8 = require("v8");
+const vm = require("vm");
 const { Worker } = require("worker_threads");
 
 const ops = require(path.join(__dirname, "toolops.js"));
@@ -41,27 +43,38 @@ function allowedHost(host, port) {
   return !!m && (m[2] === undefined || Number(m[2]) === port);
 }
 
-// A pool of workers; a job waits for a free one, and the worker freed last
-// takes it: the one whose tools the engine has compiled furthest, so that
-// one request at a time is not spread over cold workers. A worker that dies
-// fails its job and is replaced.
+// A worker whose heap a job left above this is retired: the engine keeps
+// the pages a large job took long after the job (a formatted 100,000-line
+// module left 1.8 GB).
+const RECYCLE_HEAP = 160 * 1024 * 1024;
+
+// A pool of up to `size` workers; a job waits for a free one, and the worker
+// freed last takes it: the one whose tools the engine has compiled furthest,
+// so that one request at a time is not spread over cold workers. A worker
+// that dies fails its job and is replaced; one that is retired is replaced
+// only when a job finds no worker free.
 class Pool {
-  constructor(size, limits) {
+  constructor(size, limits, recycleHeap = RECYCLE_HEAP) {
     this.limits = limits;
+    this.recycleHeap = recycleHeap;
     this.idle = [];
     this.queue = [];
     this.jobs = new Map();
     this.next = 1;
+    this.size = size;
+    this.count = 0;
     for (let i = 0; i < size; i++) this.idle.push(this.spawn());
   }
   spawn() {
     const w = new Worker(path.join(__dirname, "toolworker.js"), this.limits ? { resourceLimits: this.limits } : undefined);
+    this.count++;
     w.unref();
     w.on("message", (m) => {
       const job = this.jobs.get(m.id);
       this.jobs.delete(m.id);
       w.job = null;
-      this.release(w);
+      if (m.heap > this.recycleHeap) this.retire(w);
+      else this.release(w);
       if (!job) return;
       if (m.error !== undefined) job.reject(Object.assign(new Error(m.error), m.status ? { status: m.status } : {}));
       else job.resolve(m.value);
@@ -73,9 +86,18 @@ class Pool {
         w.job.reject(new Error("The tool ended unexpectedly"));
       }
       this.idle = this.idle.filter((x) => x !== w);
-      if (!w.retired) this.release(this.spawn());
+      if (!w.retired) {
+        this.count--;
+        this.release(this.spawn());
+      }
     });
     return w;
+  }
+  retire(w) {
+    w.retired = true;
+    this.count--;
+    w.terminate();
+    if (this.queue.length) this.release(this.spawn());
   }
   release(w) {
     const job = this.queue.shift();
@@ -90,11 +112,25 @@ class Pool {
   run(name, input) {
     return new Promise((resolve, reject) => {
       const job = { id: this.next++, name, input, resolve, reject };
-      const w = this.idle.pop();
+      const w = this.idle.pop() || (this.count < this.size ? this.spawn() : null);
       if (w) this.start(w, job);
       else this.queue.push(job);
     });
   }
+}
+
+// The main thread holds each body and answer while it passes them on; after a
+// large one the engine may keep the heap it grew to for many seconds, so the
+// service collects as soon as no request is left.
+const COLLECT_HEAP = 96 * 1024 * 1024;
+let collect = null, active = 0;
+function collectWhenIdle() {
+  if (active > 0 || v8.getHeapStatistics().total_heap_size < COLLECT_HEAP) return;
+  if (!collect) {
+    v8.setFlagsFromString("--expose-gc");
+    collect = vm.runInNewContext("gc");
+  }
+  setImmediate(() => { if (active === 0) collect(); });
 }
 
 let pool = null, translations = null;
@@ -160,6 +196,8 @@ function badRequest(read) {
 
 function createServer() {
   const server = http.createServer(async (req, res) => {
+    active++;
+    res.on("close", () => { active--; collectWhenIdle(); });
     try {
       const port = server.address().port;
       if (req.headers.origin !== undefined) return send(res, 403, { error: "Forbidden" });
@@ -214,4 +252,4 @@ if (require.main === module) {
   process.on("unhandledRejection", (e) => log("tarnserve: unhandled", e && e.stack ? e.stack : String(e)));
 }
 
-module.exports = { createServer, allowedHost };
+module.exports = { createServer, allowedHost, Pool };

@@ -4,7 +4,12 @@
 
 const { parentPort } = require("worker_threads");
 const path = require("path");
+const v8 = require("v8");
 const ops = require(path.join(__dirname, "toolops.js"));
+
+// What this worker's heap holds now, so that the pool can replace a worker a
+// large job left large.
+const heapSize = () => v8.getHeapStatistics().total_heap_size;
 
 parentPort.on("message", async ({ id, name, input }) => {
   try {
@@ -12,8 +17,8 @@ parentPort.on("message", async ({ id, name, input }) => {
     const value = name === "translate"
       ? JSON.stringify(await ops.runTranslateFormatted(Object.fromEntries(new URLSearchParams(input))))
       : await ops.OPERATIONS[name].run(input);
-    parentPort.postMessage({ id, value });
+    parentPort.postMessage({ id, value, heap: heapSize() });
   } catch (e) {
-    parentPort.postMessage({ id, error: String(e && e.message ? e.message : e), status: e && e.status });
+    parentPort.postMessage({ id, error: String(e && e.message ? e.message : e), status: e && e.status, heap: heapSize() });
   }
 });

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 
 #include "core/base/Digest.h"
 #include "core/base/HtmlEscape.h"
@@ -77,12 +76,31 @@ class RestoreValue {
 // Whether the application opens a database: a manifest database, or code
 // that calls SqlOpenDatabase or SQLImport (every other database word needs
 // a database from one of them).
+// A plain scan, not a regular expression: it runs over all code at every
+// generation, and the library's engine took most of a run at 1,000 forms.
+bool AsciiWordChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether `text` holds `word` (lower case) in any letter case, with no word
+// character on either side.
+bool HoldsWord(std::string_view text, std::string_view word) {
+  for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
+    if (AsciiLower(text[i]) != word[0] || (i > 0 && AsciiWordChar(text[i - 1]))) continue;
+    std::size_t k = 1;
+    while (k < word.size() && AsciiLower(text[i + k]) == word[k]) ++k;
+    if (k == word.size() && (i + k == text.size() || !AsciiWordChar(text[i + k]))) return true;
+  }
+  return false;
+}
+
 bool UsesDatabase(const TarnObjectPtr& project, bool manifestDatabases) {
   if (manifestDatabases) return true;
-  static const std::regex words(R"(\b(sqlopendatabase|sqlimport)\b)", std::regex::icase);
   for (const auto& o : TarnLoader::walk_project(project)) {
-    const std::string script = o->GetText("script");
-    if (std::regex_search(script, words)) return true;
+    const std::string text = o->GetText("script");
+    if (HoldsWord(text, "sqlopendatabase") || HoldsWord(text, "sqlimport")) return true;
   }
   return false;
 }
@@ -611,7 +629,7 @@ std::optional<std::string> Generator::Deploy(const DeployFlags& flags) {
     if (!flags.design) WriteText(run, "index.html", run.gen->Html(*run.project));
     else if (flags.designIndex) WriteText(run, "index.html", run.gen->PageDesign(page));
     if (!flags.design) {
-      if (translations) translations->Finish();
+      if (translations) run.gen->FinishTranslations(*translations);
       WriteText(run, "code.js", run.gen->CodeJs(*run.project));
     }
   }  // 11. the policy is restored here

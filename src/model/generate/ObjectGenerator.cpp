@@ -392,6 +392,24 @@ std::unique_ptr<PendingTranslations> ObjectGenerator::TranslateAhead(TarnObject&
   return pending;
 }
 
+void ObjectGenerator::FinishTranslations(PendingTranslations& pending) const {
+  pending.Wait();
+  std::vector<std::pair<FormOutputCache::Entry*, TarnObject*>> current;
+  if (cache_)
+    for (const auto& job : pending.jobs_) {
+      auto e = cache_->entries_.find(job.object.get());
+      if (job.js && e != cache_->entries_.end() && e->second.form.lock() == job.object &&
+          e->second.subtree == job.object->SubtreeRevision() &&
+          e->second.attributes == PaletteClass::AttributesRevision())
+        current.emplace_back(&e->second, job.object.get());
+    }
+  pending.Finish();
+  for (auto& [entry, form] : current) {
+    entry->subtree = form->SubtreeRevision();
+    entry->codejs.reset();
+  }
+}
+
 void PendingTranslations::Wait() {
   if (lead_.joinable()) lead_.join();
 }

@@ -105,6 +105,9 @@ class ObjectGenerator {
   // it there. A failure fills nothing: CodeJs meets it in its turn. Null
   // when there is nothing to send ahead or the translator cannot.
   std::unique_ptr<PendingTranslations> TranslateAhead(TarnObject& root, const TarnObjectPtr& project) const;
+  // Finish of the translations sent ahead. A form's new translation changes
+  // only its code text: its other texts kept in the form cache stay valid.
+  void FinishTranslations(PendingTranslations& pending) const;
 
   std::string ChildHtml(TarnObject& o) const;
   std::string ChildCss(TarnObject& o) const;

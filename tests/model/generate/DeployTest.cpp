@@ -331,6 +331,16 @@ TEST_F(GenerateTest, SqliteShippedWithApplicationsThatOpenADatabase) {
   design.design = true;
   EXPECT_FALSE(Has(Files(Deploy(design)), "tarn/library/sqljs/sql-asm.js"));
   EXPECT_EQ(gen->Html(*project).find("sql-asm.js"), std::string::npos) << "the runtime loads it only where needed";
+  // Either word, in any letter case, counts only as a whole word.
+  const std::pair<const char*, bool> scripts[] = {
+      {"SQLIMPORT(x)", true},           {"x = sqlimport", true},       {"db=SqlOpenDatabase(\"a\")", true},
+      {"mySqlOpenDatabase()", false},   {"sqlimport_2()", false},      {"sqlimports", false},
+      {"sqlopendatabas", false},        {"2sqlimport", false},         {"é sqlimport é", true},
+  };
+  for (const auto& [script, ships] : scripts) {
+    Find("Code1")->StoreValue("script", script);
+    EXPECT_EQ(Has(Files(Deploy()), "tarn/library/sqljs/sql-asm.js"), ships) << script;
+  }
 }
 
 TEST_F(GenerateTest, NoticesOfTheFrameworksTheApplicationCarries) {

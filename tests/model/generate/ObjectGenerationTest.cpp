@@ -133,8 +133,13 @@ TEST_F(GenerateTest, KeptFormTextsFollowEveryChange) {
   FormOutputCache cache;
   ObjectGenerator kept(translator, &controller.host, projectDir.str());
   kept.UseFormCache(&cache);
+  // As a run generation makes them: the translations sent ahead finish
+  // after the page's text is made.
   auto texts = [&](ObjectGenerator& g) {
-    return Normalized(g.Html(*project)) + "\n--\n" + g.CodeJs(*project) + "\n--\n" + ReplaceAll(g.ReqHeaders(*page), "\n", ",");
+    auto pending = g.TranslateAhead(*project, project);
+    const std::string html = Normalized(g.Html(*project));
+    if (pending) g.FinishTranslations(*pending);
+    return html + "\n--\n" + g.CodeJs(*project) + "\n--\n" + ReplaceAll(g.ReqHeaders(*page), "\n", ",");
   };
   auto fresh = [&] {
     ObjectGenerator g(translator, &controller.host, projectDir.str());
