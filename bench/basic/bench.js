@@ -81,7 +81,7 @@ async function measure(tool, dir, [name, about]) {
   console.log(`${name}: ${about}, ${RUNS} runs each, taken in turn`);
   console.log(`  hand-written JavaScript: ${show(j)}`);
   console.log(`  translated BASIC:        ${show(b)}`);
-  return { name, ratio: b.median / j.median };
+  return { name, about, ratio: b.median / j.median, j, b };
 }
 
 async function main() {
@@ -92,7 +92,13 @@ async function main() {
   try {
     const results = [];
     for (const c of cases) results.push(await measure(tool, dir, c));
-    for (const r of results) console.log(`basic ${r.name}: against hand-written JavaScript, ratio of the medians ${r.ratio.toFixed(2)} (goal: at most 3)`);
+    for (const r of results) {
+      console.log(`basic ${r.name}: against hand-written JavaScript, ratio of the medians ${r.ratio.toFixed(2)} (goal: at most 3)`);
+      // The line bench/run-all.sh gathers into the benchmarks' table.
+      console.log("RESULT " + JSON.stringify({ bench: `basic ${r.name}`, reference: "the same algorithm written by hand in JavaScript",
+        figure: `${r.about}: ${r.b.median.toFixed(0)} ms against ${r.j.median.toFixed(0)} ms (${r.ratio.toFixed(2)}×)`,
+        ratio: r.ratio, goal: "≤ 3×", met: r.ratio <= 3 }));
+    }
   } finally {
     tool.stop();
     fs.rmSync(dir, { recursive: true, force: true });
