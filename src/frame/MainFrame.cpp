@@ -18,6 +18,7 @@
 #include "core/base/TarnLog.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
+#include "core/dialogs/FirstShowPlace.h"
 #include "editors/WorkPanel.h"
 #include "frame/AuiTarnDockArt.h"
 #include "frame/DockManager.h"
@@ -76,6 +77,7 @@ MainFrame::MainFrame(wxWindow* parent, IDEController& c, std::shared_ptr<Setting
       controller(c),
       settings(std::move(s)) {
   DrawTreeExpandersAtTheThemesSize();
+  KeepFirstShowPlaces();
   projectCommands = std::make_unique<ProjectCommands>(this, controller, settings);
   projectCommands->enableToolBar = [this] {
     EnableToolBar(true);
@@ -221,9 +223,11 @@ bool OnScreen(wxWindow* w) {
 void MainFrame::OnStart(wxIdleEvent& event) {
   event.Skip();
   if (started_) return;
-  if (projfile.empty() && IsShown() && !OnScreen(this)) {
-    // The samples dialog is centred on the window: wait until it is there,
-    // though never for long.
+  // What the start shows (the samples, a message of the project's opening)
+  // is centred on the window and stands above it: wait until the window
+  // manager shows the window as it will stay, though never for long.
+  const bool placed = OnScreen(this) && (!startMaximized_ || IsMaximized());
+  if (IsShown() && !placed) {
     const auto now = std::chrono::steady_clock::now();
     if (!startWait_) startWait_ = now;
     if (now - *startWait_ < std::chrono::seconds(10)) {
@@ -233,6 +237,12 @@ void MainFrame::OnStart(wxIdleEvent& event) {
   }
   started_ = true;
   Unbind(wxEVT_IDLE, &MainFrame::OnStart, this);
+  // Not from inside the idle handler: the modal run of a message box would
+  // dispatch idle events into the handler table being walked.
+  CallAfter([this] { OpenStartProject(); });
+}
+
+void MainFrame::OpenStartProject() {
   if (!projfile.empty() && controller.OpenProject(projfile)) {
     EnableToolBar(true);
     MainToolBar->Realize();
@@ -267,8 +277,22 @@ void MainFrame::OnSize(wxEvent& event) {
     if (r.y < area.y) Move(r.x, area.y);
   }
 #endif
-  if (IsMaximized() || IsIconized()) return;
+  if (IsMaximized()) {
+    if (restoreRect_) wasMaximized_ = true;
+    return;
+  }
+  if (IsIconized()) return;
   const wxRect r = GetRect();
+  // A window that starts maximized is mapped before it has its normal size:
+  // leaving the maximized state gives back the rectangle it was started with.
+  if (restoreRect_ && wasMaximized_) {
+    const wxRect normal = *restoreRect_;
+    restoreRect_.reset();
+    if (r != normal) {
+      SetSize(normal);
+      return;
+    }
+  }
   // While a window manager maps or maximizes the window, the toolkit reports
   // passing sizes below the minimum: they are no rectangle to restore.
   if (r.width < GetMinSize().x || r.height < GetMinSize().y) return;

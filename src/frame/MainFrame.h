@@ -208,6 +208,7 @@ class MainFrame : public wxFrame, public IFrameServices {
   void SyncToggles();
   void CheckViewItems();
   void OnStart(wxIdleEvent& event);
+  void OpenStartProject();
   void OnClose(wxCloseEvent& event);
   void OnSize(wxEvent& event);
   void OnRecentFile(wxCommandEvent& event);
@@ -240,6 +241,10 @@ class MainFrame : public wxFrame, public IFrameServices {
   // Where the restored window belongs until a window manager has placed it.
   wxPoint placeWanted_;
   int placeTries_ = 0;
+  // The normal rectangle of a window started maximized, until it first leaves that state.
+  std::optional<wxRect> restoreRect_;
+  bool wasMaximized_ = false;
+  bool startMaximized_ = false;
 };
 
 }  // namespace kestrel

@@ -97,6 +97,9 @@ void MainFrame::InitPerspective(const std::string& layout, std::vector<int> rect
   SetSize(place);
   placeWanted_ = place.GetPosition();
   placeTries_ = maximized ? 0 : 3;
+  startMaximized_ = maximized;
+  if (maximized) restoreRect_ = place;
+  else restoreRect_.reset();
   if (maximized) {
     Maximize(true);
   } else if (IsMaximized()) {

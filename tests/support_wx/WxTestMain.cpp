@@ -75,7 +75,11 @@ wxImage SaveScreenShot(wxWindow* window, const std::string& name) {
     wxMilliSleep(20);
     PumpEvents(2);
   }
-  wxBitmap shot = ReadScreen(window->GetScreenRect());
+  return SaveScreenArea(window->GetScreenRect(), name);
+}
+
+wxImage SaveScreenArea(const wxRect& screen, const std::string& name) {
+  wxBitmap shot = ReadScreen(screen);
   const std::filesystem::path folder = InstallTree().parent_path() / "screenshots";
   std::filesystem::create_directories(folder);
   shot.SaveFile(wxString::FromUTF8((folder / (name + ".png")).string()), wxBITMAP_TYPE_PNG);

@@ -64,11 +64,13 @@ bool PumpUntil(const std::function<bool()>& done, int limitMs = 60000);
 // `from + by` and a release, each handled before the next; it waits out the
 // double-click time of an earlier click first.
 void DragBy(wxWindow* w, wxPoint from, wxPoint by);
+// What the screen shows in a rectangle, read as it is (nothing repainted first).
+wxBitmap ReadScreen(const wxRect& screen);
 // Keeps a picture of the screen under `window` (its menu bar included) as
 // build/screenshots/<name>.png, for review; repaints it first so that no
 // window closed earlier shows through. Answers the picture.
-// What the screen shows in a rectangle, read as it is (nothing repainted first).
-wxBitmap ReadScreen(const wxRect& screen);
 wxImage SaveScreenShot(wxWindow* window, const std::string& name);
+// The same for a rectangle of the screen (windows of another program), read as it is.
+wxImage SaveScreenArea(const wxRect& screen, const std::string& name);
 
 }  // namespace kestrel::test

@@ -50,6 +50,20 @@ wxDialog* NewMessageBox(wxWindow* parent, const std::string& text, const std::st
   return new TitledMessageBox(parent, wxString::FromUTF8(text), wxString::FromUTF8(caption), WxStyle(style));
 }
 
+int RunMessageBox(wxWindow* parent, const wxString& text, const wxString& caption, long style) {
+  TitledMessageBox box(parent, text, caption, style);
+  return box.ShowModal();
+}
+
+int ShowMessageBox(const wxString& text, const wxString& caption, long style, wxWindow* parent) {
+  switch (RunMessageBox(parent, text, caption, style)) {
+    case wxID_YES: return wxYES;
+    case wxID_NO: return wxNO;
+    case wxID_CANCEL: return wxCANCEL;
+    default: return wxOK;
+  }
+}
+
 int WxHost::MessageBox(const std::string& text, const std::string& caption, int style) {
   std::unique_ptr<wxDialog> box(NewMessageBox(parent_, text, caption, style));
   switch (box->ShowModal()) {
