@@ -225,8 +225,13 @@ void MainFrame::OnStart(wxIdleEvent& event) {
   if (started_) return;
   // What the start shows (the samples, a message of the project's opening)
   // is centred on the window and stands above it: wait until the window
-  // manager shows the window as it will stay, though never for long.
-  const bool placed = OnScreen(this) && (!startMaximized_ || IsMaximized());
+  // manager shows the window as it will stay, though never for long. Until
+  // the window manager has sized it, the toolkit knows the window at a
+  // placeholder size, then at its minimum size.
+  const wxSize size = GetSize();
+  const bool placed = OnScreen(this) && (startMaximized_ ? IsMaximized() && size.x >= GetMinSize().x &&
+                                                               size.y >= GetMinSize().y
+                                                         : GetRect() == startRect_);
   if (IsShown() && !placed) {
     const auto now = std::chrono::steady_clock::now();
     if (!startWait_) startWait_ = now;
@@ -234,6 +239,10 @@ void MainFrame::OnStart(wxIdleEvent& event) {
       event.RequestMore();
       return;
     }
+  }
+  if (maximizeOnShow_) {
+    maximizeOnShow_ = false;
+    Maximize(true);
   }
   started_ = true;
   Unbind(wxEVT_IDLE, &MainFrame::OnStart, this);
@@ -277,21 +286,12 @@ void MainFrame::OnSize(wxEvent& event) {
     if (r.y < area.y) Move(r.x, area.y);
   }
 #endif
-  if (IsMaximized()) {
-    if (restoreRect_) wasMaximized_ = true;
-    return;
-  }
-  if (IsIconized()) return;
+  if (IsMaximized() || IsIconized()) return;
   const wxRect r = GetRect();
-  // A window that starts maximized is mapped before it has its normal size:
-  // leaving the maximized state gives back the rectangle it was started with.
-  if (restoreRect_ && wasMaximized_) {
-    const wxRect normal = *restoreRect_;
-    restoreRect_.reset();
-    if (r != normal) {
-      SetSize(normal);
-      return;
-    }
+  if (maximizeOnShow_ && r == startRect_ && OnScreen(this)) {
+    maximizeOnShow_ = false;
+    Maximize(true);
+    return;
   }
   // While a window manager maps or maximizes the window, the toolkit reports
   // passing sizes below the minimum: they are no rectangle to restore.

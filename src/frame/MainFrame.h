@@ -241,10 +241,9 @@ class MainFrame : public wxFrame, public IFrameServices {
   // Where the restored window belongs until a window manager has placed it.
   wxPoint placeWanted_;
   int placeTries_ = 0;
-  // The normal rectangle of a window started maximized, until it first leaves that state.
-  std::optional<wxRect> restoreRect_;
-  bool wasMaximized_ = false;
   bool startMaximized_ = false;
+  bool maximizeOnShow_ = false;
+  wxRect startRect_;  // the rectangle the window was given at its start
 };
 
 }  // namespace kestrel

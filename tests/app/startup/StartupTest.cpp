@@ -2,9 +2,6 @@
 // larger than the window, a project whose opening shows a message. The
 // windows are read from the window manager (its client list, bottom to top)
 // and answered with real keys.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -23,6 +20,7 @@
 #include <wx/utils.h>
 
 #include "MenuInput.h"
+#include "ScreenWindows.h"
 #include "TestSupport.h"
 #include "WxTestSupport.h"
 #include "core/base/ChildProcess.h"
@@ -34,101 +32,6 @@ namespace kestrel::test {
 namespace {
 
 const auto* const kWindowManager = ::testing::AddGlobalTestEnvironment(new WindowManager);
-
-struct ShownWindow {
-  Window id = 0;
-  std::string title;
-  wxRect rect;  // the client area on the screen
-  bool maximized = false;
-};
-
-// What the window manager tells of the program's windows.
-class Screen {
- public:
-  Screen() : d_(XOpenDisplay(nullptr)) {}
-  ~Screen() {
-    if (d_) XCloseDisplay(d_);
-  }
-  bool ok() const { return d_ != nullptr; }
-
-  // The managed windows of process `pid`, bottom to top.
-  std::vector<ShownWindow> WindowsOf(int pid) {
-    std::vector<ShownWindow> out;
-    for (unsigned long w : Longs(DefaultRootWindow(d_), "_NET_CLIENT_LIST_STACKING", XA_WINDOW)) {
-      const auto owner = Longs(w, "_NET_WM_PID", XA_CARDINAL);
-      if (owner.empty() || static_cast<int>(owner[0]) != pid) continue;
-      XWindowAttributes a;
-      if (!XGetWindowAttributes(d_, w, &a) || a.map_state != IsViewable) continue;
-      ShownWindow s;
-      s.id = w;
-      s.title = Title(w);
-      int x = 0, y = 0;
-      Window child;
-      XTranslateCoordinates(d_, w, DefaultRootWindow(d_), 0, 0, &x, &y, &child);
-      s.rect = wxRect(x, y, a.width, a.height);
-      for (unsigned long state : Longs(w, "_NET_WM_STATE", XA_ATOM))
-        s.maximized |= state == Atom_("_NET_WM_STATE_MAXIMIZED_VERT");
-      out.push_back(s);
-    }
-    return out;
-  }
-  Window Active() {
-    const auto a = Longs(DefaultRootWindow(d_), "_NET_ACTIVE_WINDOW", XA_WINDOW);
-    return a.empty() ? 0 : a[0];
-  }
-  // What a user does with the title bar's buttons and its border: asked of
-  // the window manager.
-  void Maximize(Window w, bool on) {
-    Send(w, "_NET_WM_STATE", {on ? 1L : 0L, static_cast<long>(Atom_("_NET_WM_STATE_MAXIMIZED_VERT")),
-                              static_cast<long>(Atom_("_NET_WM_STATE_MAXIMIZED_HORZ")), 1, 0});
-  }
-  void MoveResize(Window w, const wxRect& r) {
-    // Static gravity: the position is the client's, as read back.
-    Send(w, "_NET_MOVERESIZE_WINDOW", {StaticGravity | (0xf << 8) | (1 << 12), r.x, r.y, r.width, r.height});
-  }
-
- private:
-  Atom Atom_(const char* name) { return XInternAtom(d_, name, False); }
-  std::vector<unsigned long> Longs(Window w, const char* name, Atom type) {
-    std::vector<unsigned long> out;
-    Atom actual;
-    int format;
-    unsigned long count, rest;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(d_, w, Atom_(name), 0, 4096, False, type, &actual, &format, &count, &rest, &data) ==
-            Success &&
-        data && format == 32) {
-      auto* values = reinterpret_cast<unsigned long*>(data);
-      out.assign(values, values + count);
-    }
-    if (data) XFree(data);
-    return out;
-  }
-  std::string Title(Window w) {
-    Atom actual;
-    int format;
-    unsigned long count, rest;
-    unsigned char* data = nullptr;
-    std::string out;
-    if (XGetWindowProperty(d_, w, Atom_("_NET_WM_NAME"), 0, 1024, False, Atom_("UTF8_STRING"), &actual, &format,
-                           &count, &rest, &data) == Success &&
-        data)
-      out.assign(reinterpret_cast<char*>(data), count);
-    if (data) XFree(data);
-    return out;
-  }
-  void Send(Window w, const char* message, std::vector<long> values) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = Atom_(message);
-    e.xclient.format = 32;
-    for (size_t i = 0; i < values.size() && i < 5; ++i) e.xclient.data.l[i] = values[i];
-    XSendEvent(d_, DefaultRootWindow(d_), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    XFlush(d_);
-  }
-  Display* d_;
-};
 
 // Polls what the screen shows until `done`; the bound only ends a hung run.
 bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit = 120s) {
@@ -239,7 +142,7 @@ class StartupTest : public ::testing::Test {
     EXPECT_EQ(program->Wait(), 0) << what;
   }
 
-  Screen screen;
+  ScreenWindows screen;
   std::unique_ptr<ChildProcess> program;
 };
 
@@ -301,7 +204,7 @@ TEST_F(StartupTest, TheWindowComesBackAsTheUserLeftIt) {
   Press(WXK_ESCAPE);
   ASSERT_TRUE(WaitFor([&] { return Windows().size() == 1; }));
 
-  const Window main = Windows()[0].id;
+  const unsigned long main = Windows()[0].id;
   const wxRect mine(200, 150, 1000, 700);
   screen.MoveResize(main, mine);
   ASSERT_TRUE(WaitFor([&] { return Windows()[0].rect == mine; })) << Windows()[0].rect.x << "," << Windows()[0].rect.y

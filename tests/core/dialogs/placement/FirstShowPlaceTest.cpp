@@ -1,12 +1,10 @@
-// The first dialog of a fresh process over a maximized window, under openbox:
-// the toolkit shows it late, once the window manager has told its frame size,
-// and it must still open where it was placed.
+// The first windows of a fresh process, under openbox: the toolkit shows them
+// late, once the window manager has told their frame size, and they must
+// still open where they were placed.
 #include <gtest/gtest.h>
 
 #include <wx/dialog.h>
 #include <wx/frame.h>
-#include <wx/panel.h>
-#include <wx/sizer.h>
 
 #include "MenuInput.h"
 #include "WxTestSupport.h"
@@ -31,33 +29,34 @@ wxRect Settled(wxWindow* w) {
   return last;
 }
 
-// Only test of this program: a second dialog would find the frame size known.
-TEST(FirstShowPlace, TheFirstDialogOverAMaximizedWindowOpensCentredOnItsPanel) {
+// Only test of this program: later windows find the frame size known and are
+// shown at once. A window and a dialog over it shown together, as at a start,
+// before the window manager has framed either.
+TEST(FirstShowPlace, AWindowAndItsDialogShownTogetherOpenWhereTheyWerePlaced) {
   if (!WindowManager::up) GTEST_SKIP() << "no window manager (openbox) on this machine";
   KeepFirstShowPlaces();
-  auto* frame = new wxFrame(nullptr, wxID_ANY, "Main", wxPoint(50, 50), wxSize(1080, 756));
-  auto* left = new wxPanel(frame);
-  auto* right = new wxPanel(frame);  // where the property grid stands
-  auto* row = new wxBoxSizer(wxHORIZONTAL);
-  row->Add(left, 3, wxEXPAND);
-  row->Add(right, 1, wxEXPAND);
-  frame->SetSizer(row);
-  frame->Maximize();
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "Main", wxDefaultPosition, wxSize(1080, 756));
+  const wxRect placed(50, 50, 1080, 756);
+  frame->SetSize(placed);
   frame->Show();
-  ASSERT_TRUE(PumpUntil([&] { return frame->IsMaximized() && frame->IsActive(); }, 20000));
-  Settled(frame);
-
-  auto* dialog = new wxDialog(right, wxID_ANY, "Editor", wxDefaultPosition, wxSize(320, 240),
+  auto* dialog = new wxDialog(frame, wxID_ANY, "Choose", wxDefaultPosition, wxSize(500, 400),
                               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
   dialog->CentreOnParent();
   dialog->Show();
+  ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen() && dialog->IsShownOnScreen(); }, 20000));
+  // Until the window manager has framed it, the toolkit knows the window at a
+  // placeholder size.
+  EXPECT_TRUE(PumpUntil([&] { return frame->GetRect() == placed; }, 20000))
+      << frame->GetRect().x << "," << frame->GetRect().y << " " << frame->GetRect().width << "x"
+      << frame->GetRect().height;
+  EXPECT_TRUE(PumpUntil([&] { return dialog->GetSize() == wxSize(500, 400); }, 20000));
+  const wxRect main = frame->GetScreenRect();
   const wxRect shown = Settled(dialog);
-  const wxRect panel = right->GetScreenRect();
   const wxPoint mid = shown.GetPosition() + shown.GetSize() / 2;
-  const wxPoint theirs = panel.GetPosition() + panel.GetSize() / 2;
+  const wxPoint theirs = main.GetPosition() + main.GetSize() / 2;
   EXPECT_LE(std::abs(mid.x - theirs.x), 40) << mid.x << "," << mid.y << " vs " << theirs.x << "," << theirs.y;
   EXPECT_LE(std::abs(mid.y - theirs.y), 40) << mid.x << "," << mid.y << " vs " << theirs.x << "," << theirs.y;
-  SaveScreenShot(frame, "placement-first-dialog-over-maximized");
+  SaveScreenArea(main, "placement-window-and-dialog-together");
   dialog->Destroy();
   frame->Destroy();
   PumpEvents(5);
