@@ -26,6 +26,9 @@ struct ShownDialog {
   std::string caption;
   std::string text;     // the message (a ClipboardMessageDialog's text box)
   bool answered = false;  // false: the queue was empty and the default answer given
+  // A message box's drawn picture: "question", "error", "warning",
+  // "information", or empty when it draws none.
+  std::string icon;
 };
 
 struct ModalAnswer {

@@ -243,6 +243,31 @@ TEST(DeployDialogTest, TheQrCodeIsFramedAndEachButtonCopiesItsLink) {
   d->Destroy();
 }
 
+// The first link would take the focus when the dialog opens: Enter must press
+// Close, the default button, and open no browser.
+TEST(DeployDialogTest, EnterPressesClose) {
+  UseInstallTree();
+  GaleUploadResult record;
+  record.link = "http://127.0.0.1/app-9/";
+  record.manage = "https://dash.test/#/app/app-9";
+  record.qrcode = QrPngDataUrl(record.link);
+  DeployDialog d(nullptr, record);
+  std::vector<std::string> opened;
+  d.openBrowser = [&](const std::string& address) { opened.push_back(address); };
+  ModalAnswers::Get().Clear();
+  ModalAnswers::Get().PushLive([&](wxDialog* shown) {
+    ASSERT_TRUE(PumpUntil([&] { return shown->IsShownOnScreen(); }, 20000));
+    wxUIActionSimulator sim;
+    sim.MouseMove(shown->GetScreenRect().GetPosition() + shown->GetSize() / 2);
+    PumpEvents(5);
+    sim.Char(WXK_RETURN);
+    // Only ends a run that Enter did not end.
+    if (!PumpUntil([&] { return !shown->IsShown(); }, 20000)) shown->EndModal(wxID_CANCEL);
+  });
+  EXPECT_EQ(d.ShowModal(), wxID_OK);
+  EXPECT_TRUE(opened.empty()) << opened.front();
+}
+
 namespace {
 // Every text of a page lies whole inside the page and gets at least the size
 // its text needs: its best size, and the extent of each of its lines.

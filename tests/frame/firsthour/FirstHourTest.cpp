@@ -575,6 +575,45 @@ TEST_F(FirstHourTest, PopUpCodeEditorOpensCentredOnThePropertyGrid) {
   PumpEvents(5);
 }
 
+// A rename to an id in use, typed into the explorer: the box stands centred
+// on the explorer with the error picture.
+TEST_F(FirstHourTest, DuplicateIdOpensCentredOnTheExplorer) {
+  MainFrame& f = StartOnShop();
+  TarnObjectPtr button = AddButton();
+  ASSERT_TRUE(button);
+  auto* explorer = static_cast<ProjectManagerPanel*>(f.ProjectManager);
+  wxTreeCtrl* tree = explorer->tree();
+  const wxTreeItemId node = explorer->NodeOf(button.get());
+  ASSERT_TRUE(node.IsOk());
+  tree->EnsureVisible(node);
+  PumpEvents(3);
+  wxRect label;
+  ASSERT_TRUE(tree->GetBoundingRect(node, label, true));
+  wxUIActionSimulator sim;
+  sim.MouseMove(tree->ClientToScreen(label.GetPosition() + label.GetSize() / 2));
+  PumpEvents(3);
+  sim.MouseClick();
+  PumpEvents(5);
+  sim.Char(WXK_RETURN);
+  ASSERT_TRUE(PumpUntil([&] { return tree->GetEditControl() != nullptr; }, 10000)) << "no label editing";
+  const std::string before = button->Id();
+  wxRect shown;
+  ModalAnswers::Get().Clear();
+  ModalAnswers::Get().PushLive([&](wxDialog* box) {
+    shown = SettledRect(box);
+    SaveScreenShot(&f, "firsthour-duplicate-id");
+    box->EndModal(wxID_OK);
+  });
+  sim.Text("Form1");
+  PumpEvents(3);
+  sim.Char(WXK_RETURN);
+  ASSERT_TRUE(PumpUntil([&] { return !ModalAnswers::Get().shown.empty() && !shown.IsEmpty(); }, 20000));
+  EXPECT_EQ(ModalAnswers::Get().shown[0].caption, "Duplicate ID");
+  EXPECT_EQ(ModalAnswers::Get().shown[0].icon, "error");
+  ExpectCentredOn(shown, explorer);
+  EXPECT_EQ(button->Id(), before);
+}
+
 TEST_F(FirstHourTest, ViewJavaScriptOpensCentredOnTheCodeView) {
   MainFrame& f = StartOnShop();
   const TarnObjectPtr form = Form1();
