@@ -227,11 +227,13 @@ void MainFrame::OnStart(wxIdleEvent& event) {
   // is centred on the window and stands above it: wait until the window
   // manager shows the window as it will stay, though never for long. Until
   // the window manager has sized it, the toolkit knows the window at a
-  // placeholder size, then at its minimum size.
+  // placeholder size, then at its minimum size; its place is taken back
+  // from a window manager that chose another (OnSize).
   const wxSize size = GetSize();
-  const bool placed = OnScreen(this) && (startMaximized_ ? IsMaximized() && size.x >= GetMinSize().x &&
-                                                               size.y >= GetMinSize().y
-                                                         : GetRect() == startRect_);
+  const bool placed =
+      OnScreen(this) && (startMaximized_ ? IsMaximized() && size.x >= GetMinSize().x && size.y >= GetMinSize().y
+                                         : size == startRect_.GetSize() &&
+                                               (GetPosition() == startRect_.GetPosition() || placeTries_ == 0));
   if (IsShown() && !placed) {
     const auto now = std::chrono::steady_clock::now();
     if (!startWait_) startWait_ = now;
@@ -256,10 +258,11 @@ void MainFrame::OpenStartProject() {
     EnableToolBar(true);
     MainToolBar->Realize();
     Log().Debug("Start-up project open: " + projfile);
-    return;
+  } else {
+    Log().Debug("No start-up project; offering the samples");
+    RunCommand("OnMenuFileOpensampleprojectMenu");
   }
-  Log().Debug("No start-up project; offering the samples");
-  RunCommand("OnMenuFileOpensampleprojectMenu");
+  startDone_ = true;
 }
 
 void MainFrame::OnClose(wxCloseEvent& event) {
@@ -288,11 +291,6 @@ void MainFrame::OnSize(wxEvent& event) {
 #endif
   if (IsMaximized() || IsIconized()) return;
   const wxRect r = GetRect();
-  if (maximizeOnShow_ && r == startRect_ && OnScreen(this)) {
-    maximizeOnShow_ = false;
-    Maximize(true);
-    return;
-  }
   // While a window manager maps or maximizes the window, the toolkit reports
   // passing sizes below the minimum: they are no rectangle to restore.
   if (r.width < GetMinSize().x || r.height < GetMinSize().y) return;
@@ -301,6 +299,15 @@ void MainFrame::OnSize(wxEvent& event) {
   if (placeTries_ > 0 && r.GetPosition() != placeWanted_) {
     --placeTries_;
     Move(placeWanted_);
+    return;
+  }
+  if (maximizeOnShow_) {
+    // Maximized once shown at its normal rectangle; the sizes it passes
+    // through before are no rectangle to restore.
+    if (r == startRect_ && OnScreen(this)) {
+      maximizeOnShow_ = false;
+      Maximize(true);
+    }
     return;
   }
   settings->ide_windowRect = {r.x, r.y, r.width, r.height};

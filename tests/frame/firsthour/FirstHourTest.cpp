@@ -61,10 +61,11 @@ class FirstHourTest : public FrameTest {
     if (!WindowManager::up) GTEST_SKIP() << "no window manager (openbox) on this machine";
     ASSERT_TRUE(gtk.ok());
   }
-  // Shows the window and waits until the window manager has framed it.
+  // Shows the window and waits until the window manager has framed it and
+  // the start-up project is open.
   MainFrame& Start(const std::string& projectFile = {}) {
     MainFrame& f = Make(projectFile);
-    EXPECT_TRUE(PumpUntil([&] { return f.IsShownOnScreen() && f.IsActive(); }, 20000));
+    EXPECT_TRUE(PumpUntil([&] { return f.IsShownOnScreen() && f.IsActive() && f.StartDone(); }, 20000));
     PumpEvents(5);
     return f;
   }
