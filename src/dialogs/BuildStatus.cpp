@@ -97,8 +97,8 @@ void NoLinksHTMLWindow::OnLinkClicked(const wxHtmlLinkInfo& link) {
     return;
   }
   if (answer.status >= 400) {
-    ShowMessageBox(wxString::FromUTF8(Translate("Download failed: HTTP status ") + std::to_string(answer.status)), "Kestrel",
-                 wxOK, this);
+    ShowMessageBox(wxString::FromUTF8(Translate("Download failed: HTTP status ") + std::to_string(answer.status)),
+                   "Kestrel", wxOK, this);
     status_->Close();
     return;
   }
@@ -157,8 +157,8 @@ BuildStatus::~BuildStatus() {
 bool BuildStatus::DownloadFile(const std::string& address, const std::string& folder, const std::string& defaultName) {
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
-    ShowMessageBox(T("Download directory not found. Please correct in Preferences, under GaleBuilder."), "Kestrel", wxOK,
-                 this);
+    ShowMessageBox(T("Download directory not found. Please correct in Preferences, under GaleBuilder."), "Kestrel",
+                   wxOK, this);
     return false;
   }
   try {

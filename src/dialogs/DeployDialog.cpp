@@ -131,8 +131,9 @@ bool GaleDeployCommand(wxWindow* parent, IDEController& c, const GaleErrorReport
     } else if (e.message == "Invalid login.") {
       ShowMessageBox(T("Please enter your credentials in the GaleServer tab of Preferences."), "Kestrel", wxOK, parent);
     } else {
-      ShowMessageBox(wxString::FromUTF8(Failed("Deployment galeserver failed - {exception}: {data}", e.type, e.message)),
-                   "Kestrel", wxOK, parent);
+      ShowMessageBox(
+          wxString::FromUTF8(Failed("Deployment galeserver failed - {exception}: {data}", e.type, e.message)),
+          "Kestrel", wxOK, parent);
     }
   }
   return false;
@@ -146,8 +147,8 @@ void InstallGaleCommands(MainFrame& frame, IDEController& c) {
   auto deployFailed = [f](const DeployError& e) {
     log::GetLogger("MainFrame").Warning(e.source() + ": " + e.data());
     f->SetStatusText(e.source(), 0);
-    ShowMessageBox(wxString::FromUTF8(Failed("Deployment failed - {exception}: {data}", e.source(), e.data())), "Kestrel",
-                 wxOK, f);
+    ShowMessageBox(wxString::FromUTF8(Failed("Deployment failed - {exception}: {data}", e.source(), e.data())),
+                   "Kestrel", wxOK, f);
   };
   frame.targets.GaleDeploy = [f, ctl, report] { GaleDeployCommand(f, *ctl, report); };
   frame.commands["OnMenuRunGaleDashboard"] = [f, dashboard](wxCommandEvent&) { f->openBrowser(dashboard() + "/"); };

@@ -290,7 +290,7 @@ void GaleDialog::Finish() {
 
 void GaleDialog::OnClose(wxCloseEvent& event) {
   const int answer = ShowMessageBox(T("Cancel your deployment?"), T("GaleServer Deploy"),
-                                  wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this);
+                                    wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this);
   if (answer == wxYES) {
     SetReturnCode(wxID_CANCEL);
     event.Skip();  // the dialog's own close ends it as Cancel

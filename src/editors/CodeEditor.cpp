@@ -683,7 +683,7 @@ void CodeEditor::RunESLint() {
   const std::optional<Json> config = codetext::EslintConfig(rules, &problem);
   if (!config) {
     ShowMessageBox(_("Your custom ESLint rules are not valid JSON.") + "\n\n" + wxString::FromUTF8(problem),
-                 _("Bad ESLint Rules"), wxOK | wxICON_EXCLAMATION, this);
+                   _("Bad ESLint Rules"), wxOK | wxICON_EXCLAMATION, this);
     return;
   }
   std::string report;

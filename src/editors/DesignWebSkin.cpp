@@ -46,8 +46,8 @@ DesignWebSkin::DesignWebSkin(wxWindow* parent, const wxPoint& pos, const wxSize&
   Log().Info(edge ? "WebView2 is available" : "WebView2 is not available");
   if (!edge) {
     ShowMessageBox(wxString::FromUTF8(Translate(
-                     "Your system does not have WebView2 installed. You can download this from Microsoft.")),
-                 "Kestrel", wxOK);
+                       "Your system does not have WebView2 installed. You can download this from Microsoft.")),
+                   "Kestrel", wxOK);
   } else {
     web_ = wxWebView::New(this, wxID_ANY, wxWebViewDefaultURLStr, wxPoint(0, 0), size, wxWebViewBackendEdge);
   }

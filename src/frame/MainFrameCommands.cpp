@@ -128,8 +128,8 @@ void MainFrame::OnMenuToolsGitHubDesktop() {
   const std::string folder = fs::absolute(fs::path(project->GetText("filename"))).parent_path().string();
   if (runProgram({"github", folder}) != 0)
     ShowMessageBox(_("Please verify GitHub Desktop is installed. Also, have you done 'Install Command Line Tool' from "
-                   "Github Desktop?"),
-                 "Kestrel", wxOK, this);
+                     "Github Desktop?"),
+                   "Kestrel", wxOK, this);
 }
 
 void MainFrame::OnMenuToolsGitHubWebsite() {

@@ -89,6 +89,19 @@ wxImage SaveScreenArea(const wxRect& screen, const std::string& name) {
   return shot.ConvertToImage();
 }
 
+wxRect SettledRect(wxWindow* w) {
+  EXPECT_TRUE(PumpUntil([&] { return w->IsShownOnScreen(); }, 20000));
+  wxRect last;
+  PumpUntil([&] {
+    const wxRect now = w->GetScreenRect();
+    const bool same = now == last;
+    last = now;
+    PumpEvents(5);
+    return same;
+  }, 60000);
+  return last;
+}
+
 void DragBy(wxWindow* w, wxPoint from, wxPoint by) {
   wxMilliSleep(600);
   wxUIActionSimulator sim;

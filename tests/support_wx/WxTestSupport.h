@@ -63,6 +63,9 @@ void PumpEvents(int rounds = 3);
 // that only ends a hung run (focus and window-manager events arrive late on a
 // loaded machine). Answers `done()`.
 bool PumpUntil(const std::function<bool()>& done, int limitMs = 60000);
+// Waits until the window is mapped and the window manager has stopped moving
+// it; answers where it stands on the screen.
+wxRect SettledRect(wxWindow* w);
 // A press at `from` (client coordinates of `w`), eight moves on to
 // `from + by` and a release, each handled before the next; it waits out the
 // double-click time of an earlier click first.

@@ -104,7 +104,8 @@ void ScreenWindows::Maximize(unsigned long window, bool on) {
 
 void ScreenWindows::MoveResize(unsigned long window, const wxRect& r) {
   // Static gravity: the position is the client's; x, y, width and height given; from a user's tool.
-  Send(D(display_), window, "_NET_MOVERESIZE_WINDOW", {StaticGravity | (0xf << 8) | (2 << 12), r.x, r.y, r.width, r.height});
+  Send(D(display_), window, "_NET_MOVERESIZE_WINDOW",
+       {StaticGravity | (0xf << 8) | (2 << 12), r.x, r.y, r.width, r.height});
 }
 
 }  // namespace kestrel::test

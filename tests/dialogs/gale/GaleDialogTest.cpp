@@ -202,13 +202,21 @@ TEST_F(GaleWizardTest, LinksOpenTheDashboardPages) {
   EXPECT_EQ(opened, (std::vector<std::string>{fake_->base + "/#/signup", fake_->base + "/#/forgot"}));
 }
 
-TEST(DeployDialogTest, TheQrCodeIsFramedAndEachButtonCopiesItsLink) {
-  UseInstallTree();
+namespace {
+// What the hosting service answers for an upload.
+GaleUploadResult UploadRecord() {
   GaleUploadResult record;
   record.link = "http://127.0.0.1/app-9/";
   record.manage = "https://dash.test/#/app/app-9";
   record.qrcode = QrPngDataUrl(record.link);
   record.app_id = "app-9";
+  return record;
+}
+}  // namespace
+
+TEST(DeployDialogTest, TheQrCodeIsFramedAndEachButtonCopiesItsLink) {
+  UseInstallTree();
+  const GaleUploadResult record = UploadRecord();
   auto* d = new DeployDialog(nullptr, record);
   d->Show();
   PumpEvents(4);
@@ -247,11 +255,7 @@ TEST(DeployDialogTest, TheQrCodeIsFramedAndEachButtonCopiesItsLink) {
 // Close, the default button, and open no browser.
 TEST(DeployDialogTest, EnterPressesClose) {
   UseInstallTree();
-  GaleUploadResult record;
-  record.link = "http://127.0.0.1/app-9/";
-  record.manage = "https://dash.test/#/app/app-9";
-  record.qrcode = QrPngDataUrl(record.link);
-  DeployDialog d(nullptr, record);
+  DeployDialog d(nullptr, UploadRecord());
   std::vector<std::string> opened;
   d.openBrowser = [&](const std::string& address) { opened.push_back(address); };
   ModalAnswers::Get().Clear();

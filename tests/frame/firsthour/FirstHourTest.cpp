@@ -130,19 +130,6 @@ class FirstHourTest : public FrameTest {
     EXPECT_LE(std::abs(mid.x - theirs.x), 40) << mid.x << "," << mid.y << " vs " << theirs.x << "," << theirs.y;
     EXPECT_LE(std::abs(mid.y - theirs.y), 40) << mid.x << "," << mid.y << " vs " << theirs.x << "," << theirs.y;
   }
-  // Waits until the window is mapped and the window manager has stopped moving it.
-  static wxRect SettledRect(wxWindow* w) {
-    EXPECT_TRUE(PumpUntil([&] { return w->IsShownOnScreen(); }, 20000));
-    wxRect last;
-    PumpUntil([&] {
-      const wxRect now = w->GetScreenRect();
-      const bool same = now == last;
-      last = now;
-      PumpEvents(5);
-      return same;
-    }, 60000);
-    return last;
-  }
   // The window on a saved new project, opened at start-up as the last one.
   MainFrame& StartOnShop() {
     const std::string shop = SavedProject("Shop");

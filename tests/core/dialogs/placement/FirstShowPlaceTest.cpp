@@ -15,20 +15,6 @@ namespace {
 
 const auto* const kWindowManager = ::testing::AddGlobalTestEnvironment(new WindowManager);
 
-// Shown, and no longer moved by the window manager.
-wxRect Settled(wxWindow* w) {
-  EXPECT_TRUE(PumpUntil([&] { return w->IsShownOnScreen(); }, 20000));
-  wxRect last;
-  PumpUntil([&] {
-    const wxRect now = w->GetScreenRect();
-    const bool same = now == last;
-    last = now;
-    PumpEvents(5);
-    return same;
-  });
-  return last;
-}
-
 // Only test of this program: later windows find the frame size known and are
 // shown at once. A window and a dialog over it shown together, as at a start,
 // before the window manager has framed either.
@@ -51,7 +37,7 @@ TEST(FirstShowPlace, AWindowAndItsDialogShownTogetherOpenWhereTheyWerePlaced) {
       << frame->GetRect().height;
   EXPECT_TRUE(PumpUntil([&] { return dialog->GetSize() == wxSize(500, 400); }, 20000));
   const wxRect main = frame->GetScreenRect();
-  const wxRect shown = Settled(dialog);
+  const wxRect shown = SettledRect(dialog);
   const wxPoint mid = shown.GetPosition() + shown.GetSize() / 2;
   const wxPoint theirs = main.GetPosition() + main.GetSize() / 2;
   EXPECT_LE(std::abs(mid.x - theirs.x), 40) << mid.x << "," << mid.y << " vs " << theirs.x << "," << theirs.y;
