@@ -38,7 +38,6 @@
 #include "model/project/ProjectPaths.h"
 #include "core/dialogs/ClipboardMessageDialog.h"
 #include "core/dialogs/WidgetInspector.h"
-#include "core/dialogs/FirstShowPlace.h"
 #include "core/dialogs/WxHost.h"
 #include "deploy/net/HotReloadServer.h"
 #include "deploy/net/LocalServer.h"
@@ -104,8 +103,6 @@ bool Kestrel::OnInit() {
 
 bool Kestrel::Start(const std::vector<std::string>& args) {
   shutDown_ = false;
-  // Before the first window: the splash and the update dialog are placed too.
-  KeepFirstShowPlaces();
   CatchEndSignals();
   endSignalTimer_ = std::make_unique<wxTimer>();
   endSignalTimer_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {

@@ -18,7 +18,6 @@
 #include "core/base/TarnLog.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
-#include "core/dialogs/FirstShowPlace.h"
 #include "editors/WorkPanel.h"
 #include "frame/AuiTarnDockArt.h"
 #include "frame/DockManager.h"
@@ -77,7 +76,6 @@ MainFrame::MainFrame(wxWindow* parent, IDEController& c, std::shared_ptr<Setting
       controller(c),
       settings(std::move(s)) {
   DrawTreeExpandersAtTheThemesSize();
-  KeepFirstShowPlaces();
   projectCommands = std::make_unique<ProjectCommands>(this, controller, settings);
   projectCommands->enableToolBar = [this] {
     EnableToolBar(true);
@@ -228,10 +226,12 @@ void MainFrame::OnStart(wxIdleEvent& event) {
   // manager shows the window as it will stay, though never for long. Until
   // the window manager has sized it, the toolkit knows the window at a
   // placeholder size, then at its minimum size; its place is taken back
-  // from a window manager that chose another (OnSize).
+  // from a window manager that chose another (OnSize). A maximized window is
+  // reported maximized before it has its maximized size.
   const wxSize size = GetSize();
   const bool placed =
-      OnScreen(this) && (startMaximized_ ? IsMaximized() && size.x >= GetMinSize().x && size.y >= GetMinSize().y
+      OnScreen(this) && (startMaximized_ ? IsMaximized() && size != startRect_.GetSize() &&
+                                               size.x >= GetMinSize().x && size.y >= GetMinSize().y
                                          : size == startRect_.GetSize() &&
                                                (GetPosition() == startRect_.GetPosition() || placeTries_ == 0));
   if (IsShown() && !placed) {
