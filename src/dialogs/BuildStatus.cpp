@@ -20,6 +20,7 @@
 #include "core/controller/IDEController.h"
 #include "core/dialogs/ClipboardMessageDialog.h"
 #include "core/dialogs/PleaseWait.h"
+#include "core/dialogs/WxHost.h"
 #include "deploy/net/GaleBuilder.h"
 #include "model/host/Host.h"
 #include "model/net/Http.h"
@@ -91,13 +92,13 @@ void NoLinksHTMLWindow::OnLinkClicked(const wxHtmlLinkInfo& link) {
     PleaseWait wait(this, T("Downloading build..."));
     answer = status_->fetch(href, 5);
   } catch (const std::exception& e) {
-    wxMessageBox(wxString::FromUTF8(Translate("Download failed: ") + e.what()), "Kestrel", wxOK, this);
+    ShowMessageBox(wxString::FromUTF8(Translate("Download failed: ") + e.what()), "Kestrel", wxOK, this);
     status_->Close();
     return;
   }
   if (answer.status >= 400) {
-    wxMessageBox(wxString::FromUTF8(Translate("Download failed: HTTP status ") + std::to_string(answer.status)), "Kestrel",
-                 wxOK, this);
+    ShowMessageBox(wxString::FromUTF8(Translate("Download failed: HTTP status ") + std::to_string(answer.status)),
+                   "Kestrel", wxOK, this);
     status_->Close();
     return;
   }
@@ -111,7 +112,7 @@ void NoLinksHTMLWindow::OnLinkClicked(const wxHtmlLinkInfo& link) {
     try {
       SafeSave(path, answer.body);
     } catch (const SaveError& e) {
-      wxMessageBox(wxString::FromUTF8(e.what()), "Kestrel", wxOK, this);
+      ShowMessageBox(wxString::FromUTF8(e.what()), "Kestrel", wxOK, this);
     }
   }
   status_->Close();
@@ -156,8 +157,8 @@ BuildStatus::~BuildStatus() {
 bool BuildStatus::DownloadFile(const std::string& address, const std::string& folder, const std::string& defaultName) {
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
-    wxMessageBox(T("Download directory not found. Please correct in Preferences, under GaleBuilder."), "Kestrel", wxOK,
-                 this);
+    ShowMessageBox(T("Download directory not found. Please correct in Preferences, under GaleBuilder."), "Kestrel",
+                   wxOK, this);
     return false;
   }
   try {
@@ -168,7 +169,7 @@ bool BuildStatus::DownloadFile(const std::string& address, const std::string& fo
     SafeSave((fs::path(folder) / name).string(), a.body);
     return true;
   } catch (const std::exception& e) {
-    wxMessageBox(wxString::FromUTF8(Translate("Download failed: ") + e.what()), "Kestrel", wxOK, this);
+    ShowMessageBox(wxString::FromUTF8(Translate("Download failed: ") + e.what()), "Kestrel", wxOK, this);
     return false;
   }
 }
@@ -250,7 +251,7 @@ void BuildStatus::StatusRefresh() {
       controller.SetStatusText(Translate("Ready"), 0);
       download = HtmlEscape(Translate("Log is in ") + downloads);
     } else {
-      wxMessageBox(T("To see log, set 'Download to:' in Preferences, under GaleBuilder."), "Kestrel", wxOK, this);
+      ShowMessageBox(T("To see log, set 'Download to:' in Preferences, under GaleBuilder."), "Kestrel", wxOK, this);
     }
   } else if (status == "Queueing" || status == "Processing") {
     statusCell = HtmlEscape(status);

@@ -18,6 +18,7 @@
 #include "core/config/EmptySetting.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
+#include "core/dialogs/WxHost.h"
 #include "deploy/targets/GaleDeploy.h"
 #include "dialogs/BuildStatus.h"
 #include "dialogs/GaleDialog.h"
@@ -92,6 +93,8 @@ DeployDialog::DeployDialog(wxWindow* parent, const GaleUploadResult& record)
 
   auto* close = new wxButton(this, wxID_OK, T("Close"));
   close->SetDefault();
+  // The first link would take the focus, and Enter would open the browser.
+  close->SetFocus();
   s->Add(close, 0, wxALL | wxALIGN_RIGHT, 20);
   SetSizerAndFit(s);
   CentreOnParent();
@@ -126,10 +129,11 @@ bool GaleDeployCommand(wxWindow* parent, IDEController& c, const GaleErrorReport
     if (report) {
       report(e.type, e.message);
     } else if (e.message == "Invalid login.") {
-      wxMessageBox(T("Please enter your credentials in the GaleServer tab of Preferences."), "Kestrel", wxOK, parent);
+      ShowMessageBox(T("Please enter your credentials in the GaleServer tab of Preferences."), "Kestrel", wxOK, parent);
     } else {
-      wxMessageBox(wxString::FromUTF8(Failed("Deployment galeserver failed - {exception}: {data}", e.type, e.message)),
-                   "Kestrel", wxOK, parent);
+      ShowMessageBox(
+          wxString::FromUTF8(Failed("Deployment galeserver failed - {exception}: {data}", e.type, e.message)),
+          "Kestrel", wxOK, parent);
     }
   }
   return false;
@@ -143,8 +147,8 @@ void InstallGaleCommands(MainFrame& frame, IDEController& c) {
   auto deployFailed = [f](const DeployError& e) {
     log::GetLogger("MainFrame").Warning(e.source() + ": " + e.data());
     f->SetStatusText(e.source(), 0);
-    wxMessageBox(wxString::FromUTF8(Failed("Deployment failed - {exception}: {data}", e.source(), e.data())), "Kestrel",
-                 wxOK, f);
+    ShowMessageBox(wxString::FromUTF8(Failed("Deployment failed - {exception}: {data}", e.source(), e.data())),
+                   "Kestrel", wxOK, f);
   };
   frame.targets.GaleDeploy = [f, ctl, report] { GaleDeployCommand(f, *ctl, report); };
   frame.commands["OnMenuRunGaleDashboard"] = [f, dashboard](wxCommandEvent&) { f->openBrowser(dashboard() + "/"); };
@@ -156,7 +160,7 @@ void InstallGaleCommands(MainFrame& frame, IDEController& c) {
   frame.commands["OnMenuRunGaleSignerMenu"] = [f](wxCommandEvent&) {
     std::string web = f->settings->galeBuilderWeb;
     if (web.empty()) {
-      wxMessageBox(wxString::FromUTF8(EmptySettingText("galeBuilderWeb")), "Kestrel", wxOK, f);
+      ShowMessageBox(wxString::FromUTF8(EmptySettingText("galeBuilderWeb")), "Kestrel", wxOK, f);
       return;
     }
     while (!web.empty() && web.back() == '/') web.pop_back();

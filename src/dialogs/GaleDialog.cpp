@@ -16,6 +16,7 @@
 #include <wx/textctrl.h>
 
 #include "core/config/Settings.h"
+#include "core/dialogs/WxHost.h"
 #include "deploy/net/GaleApi.h"
 #include "deploy/targets/GaleDeploy.h"
 #include "model/host/Host.h"
@@ -288,8 +289,8 @@ void GaleDialog::Finish() {
 }
 
 void GaleDialog::OnClose(wxCloseEvent& event) {
-  const int answer = wxMessageBox(T("Cancel your deployment?"), T("GaleServer Deploy"),
-                                  wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this);
+  const int answer = ShowMessageBox(T("Cancel your deployment?"), T("GaleServer Deploy"),
+                                    wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this);
   if (answer == wxYES) {
     SetReturnCode(wxID_CANCEL);
     event.Skip();  // the dialog's own close ends it as Cancel

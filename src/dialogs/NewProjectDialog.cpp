@@ -1,10 +1,12 @@
 #include "dialogs/NewProjectDialog.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <wx/button.h>
 #include <wx/dirdlg.h>
 #include <wx/gbsizer.h>
+#include <wx/gdicmn.h>
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -66,6 +68,10 @@ NewProjectDialog::NewProjectDialog(wxWindow* parent, IDEController& controller)
   const std::string proposed = DefaultPath(controller, App().ProjectsFolder());
   proposedFolder_ = fs::path(proposed).parent_path().string();
   file_ = new wxTextCtrl(this, wxID_ANY, W(proposed));
+  // Wide enough for the proposed path whatever the width of the button beside
+  // it in the language shown, up to most of the screen.
+  const int pathWidth = file_->GetTextExtent(file_->GetValue()).x + 4 * file_->GetCharWidth();
+  file_->SetMinSize(wxSize(std::min(pathWidth, wxGetDisplaySize().x * 2 / 3), -1));
   auto* browse = new wxButton(this, wxID_ANY, _("Browse..."));
   auto* fileRow = new wxBoxSizer(wxHORIZONTAL);
   fileRow->Add(file_, 1, wxALIGN_CENTER_VERTICAL);

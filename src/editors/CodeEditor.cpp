@@ -25,6 +25,7 @@
 #include "core/controller/IDEController.h"
 #include "core/controller/UserError.h"
 #include "core/dialogs/ClipboardMessageDialog.h"
+#include "core/dialogs/WxHost.h"
 #include "editors/CodeEditorCtrl.h"
 #include "editors/CodeEditorText.h"
 #include "model/object/TarnObject.h"
@@ -397,6 +398,7 @@ void CodeEditor::update_property(const Selection& selection, const std::string& 
   if (o != object_) return;
   if (property == "language" && value.is_string()) {
     ctrl_->SetLanguage(value.get<std::string>());
+    if (_editor_bar) _editor_bar->language_changed();
   } else if (property == "script" && Stored() != Text()) {
     SetText(Stored());
     ctrl_->SendFunctionEvent();
@@ -481,7 +483,7 @@ void CodeEditor::GotoLineEntry(const std::string& entry) {
   if (auto number = codetext::ParseLineNumber(entry)) {
     ctrl_->GotoLine(static_cast<int>(std::clamp<long>(*number - 1, 0, ctrl_->GetLineCount())));
   } else {
-    wxMessageBox(_("Line numbers must be positive integers."), _("Invalid Line Number"), wxOK | wxICON_ERROR, this);
+    ShowMessageBox(_("Line numbers must be positive integers."), _("Invalid Line Number"), wxOK | wxICON_ERROR, this);
   }
   ScrollToCaret();
 }
@@ -506,7 +508,7 @@ bool CodeEditor::FindNext(const Json& request, Json& start) {
 
   auto passedStart = [&] {
     if (!Flag(request, "quiet"))
-      wxMessageBox(_("Find passed the start of the search."), _("Find Wrapped"), wxOK | wxICON_INFORMATION, this);
+      ShowMessageBox(_("Find passed the start of the search."), _("Find Wrapped"), wxOK | wxICON_INFORMATION, this);
     ctrl_->GotoPos(pos);
     start["wrap"] = false;
     if (_controller) _controller->find_passed_start();
@@ -680,8 +682,8 @@ void CodeEditor::RunESLint() {
   std::string problem;
   const std::optional<Json> config = codetext::EslintConfig(rules, &problem);
   if (!config) {
-    wxMessageBox(_("Your custom ESLint rules are not valid JSON.") + "\n\n" + wxString::FromUTF8(problem),
-                 _("Bad ESLint Rules"), wxOK | wxICON_EXCLAMATION, this);
+    ShowMessageBox(_("Your custom ESLint rules are not valid JSON.") + "\n\n" + wxString::FromUTF8(problem),
+                   _("Bad ESLint Rules"), wxOK | wxICON_EXCLAMATION, this);
     return;
   }
   std::string report;

@@ -332,6 +332,11 @@ void CodeEditorCtrl::DisplayCallTip(const std::string& word) {
 
 void CodeEditorCtrl::OnModified(wxStyledTextEvent& event) {
   event.Skip();
+  // Text taken away before the open call (an undo, a cut) takes the call's
+  // words with it: its tip goes too.
+  if ((event.GetModificationType() & wxSTC_MOD_DELETETEXT) && CallTipActive() &&
+      event.GetPosition() < CallTipPosAtStart())
+    CallTipCancel();
   if (!(event.GetModificationType() & wxSTC_MOD_INSERTTEXT) || event.GetLinesAdded() < 1) return;
   const wxCharBuffer raw = event.GetString().utf8_str();
   const std::string text(raw.data(), raw.length());

@@ -171,7 +171,8 @@ CodeEditorCtrl::CodeEditorCtrl(wxWindow* parent, IDEController& c, const std::st
   if (!_popup) Bind(wxEVT_CONTEXT_MENU, &CodeEditorCtrl::OnContextMenu, this);
   UsePopUp(_popup ? wxSTC_POPUP_ALL : wxSTC_POPUP_NEVER);
 
-  SetModEventMask(wxSTC_MOD_INSERTTEXT);
+  // Deletions only for the call tip, which goes with its call's words.
+  SetModEventMask(wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT);
 
   SetMouseDwellTime(500);
   Bind(wxEVT_STC_DWELLSTART, &CodeEditorCtrl::ShowError, this);

@@ -100,6 +100,9 @@ std::optional<Json> DecodeResult(bool success, const std::string& output) {
   return value;
 }
 
+const char* const kShownToken =
+    "typeof Tarn === 'undefined' || !Tarn.designEditor ? null : Tarn.designEditor.uuid";
+
 void DesignLoader::Started(std::string token) {
   load_uuid = std::move(token);
   map.reset();
@@ -116,7 +119,7 @@ void DesignLoader::Loaded(const std::string& title) {
 void DesignLoader::Idle() {
   if (idling || link_.Dragging()) return;
   idling = true;
-  std::optional<Json> uuid = link_.Read("Tarn.designEditor.uuid");
+  std::optional<Json> uuid = link_.Read(kShownToken);
   if (!uuid || uuid->is_null()) {
     idling = false;
     return;

@@ -43,6 +43,10 @@ std::string WrapExpression(const std::string& expression);
 // the text itself.
 std::optional<Json> DecodeResult(bool success, const std::string& output);
 
+// The load token of the page shown; null while its design block has not run
+// yet (between loads the document has no Tarn object to ask).
+extern const char* const kShownToken;
+
 // What the load wait needs of the editor.
 class DesignPageLink {
  public:

@@ -13,6 +13,7 @@
 #endif
 
 #include "core/base/TarnLog.h"
+#include "core/dialogs/WxHost.h"
 #include "editors/DesignPage.h"
 #include "editors/PageCalls.h"
 #include "model/host/Host.h"
@@ -44,9 +45,9 @@ DesignWebSkin::DesignWebSkin(wxWindow* parent, const wxPoint& pos, const wxSize&
   const bool edge = wxWebView::IsBackendAvailable(wxWebViewBackendEdge);
   Log().Info(edge ? "WebView2 is available" : "WebView2 is not available");
   if (!edge) {
-    wxMessageBox(wxString::FromUTF8(Translate(
-                     "Your system does not have WebView2 installed. You can download this from Microsoft.")),
-                 "Kestrel", wxOK);
+    ShowMessageBox(wxString::FromUTF8(Translate(
+                       "Your system does not have WebView2 installed. You can download this from Microsoft.")),
+                   "Kestrel", wxOK);
   } else {
     web_ = wxWebView::New(this, wxID_ANY, wxWebViewDefaultURLStr, wxPoint(0, 0), size, wxWebViewBackendEdge);
   }

@@ -155,6 +155,10 @@ void EditorBar::ApplyState(const std::string& view) {
   Layout();
 }
 
+void EditorBar::language_changed() {
+  if (!tabbed_) ApplyState(std::string());
+}
+
 void EditorBar::EnterState(const std::string& view) {
   if (!tabbed_ || _current_tab == view) return;
   ApplyState(view);

@@ -53,6 +53,10 @@ class EditorBar : public wxPanel {
   void on_code();
   void on_css();
   void update_function_list(FunctionList list) { _function_list = std::move(list); }
+  // The shown object's language changed. A stand-alone code view's bar shows
+  // the ESLint button by it at once, as its context menu offers the check;
+  // a tabbed bar follows on the next change of view.
+  void language_changed();
   void on_zoom_button();
   void on_zoom_menu(int level);
 

@@ -221,9 +221,20 @@ bool OnScreen(wxWindow* w) {
 void MainFrame::OnStart(wxIdleEvent& event) {
   event.Skip();
   if (started_) return;
-  if (projfile.empty() && IsShown() && !OnScreen(this)) {
-    // The samples dialog is centred on the window: wait until it is there,
-    // though never for long.
+  // What the start shows (the samples, a message of the project's opening)
+  // is centred on the window and stands above it: wait until the window
+  // manager shows the window as it will stay, though never for long. Until
+  // the window manager has sized it, the toolkit knows the window at a
+  // placeholder size, then at its minimum size; its place is taken back
+  // from a window manager that chose another (OnSize). A maximized window is
+  // reported maximized before it has its maximized size.
+  const wxSize size = GetSize();
+  const bool placed =
+      OnScreen(this) && (startMaximized_ ? IsMaximized() && size != startRect_.GetSize() &&
+                                               size.x >= GetMinSize().x && size.y >= GetMinSize().y
+                                         : size == startRect_.GetSize() &&
+                                               (GetPosition() == startRect_.GetPosition() || placeTries_ == 0));
+  if (IsShown() && !placed) {
     const auto now = std::chrono::steady_clock::now();
     if (!startWait_) startWait_ = now;
     if (now - *startWait_ < std::chrono::seconds(10)) {
@@ -231,16 +242,27 @@ void MainFrame::OnStart(wxIdleEvent& event) {
       return;
     }
   }
+  if (maximizeOnShow_) {
+    maximizeOnShow_ = false;
+    Maximize(true);
+  }
   started_ = true;
   Unbind(wxEVT_IDLE, &MainFrame::OnStart, this);
+  // Not from inside the idle handler: the modal run of a message box would
+  // dispatch idle events into the handler table being walked.
+  CallAfter([this] { OpenStartProject(); });
+}
+
+void MainFrame::OpenStartProject() {
   if (!projfile.empty() && controller.OpenProject(projfile)) {
     EnableToolBar(true);
     MainToolBar->Realize();
     Log().Debug("Start-up project open: " + projfile);
-    return;
+  } else {
+    Log().Debug("No start-up project; offering the samples");
+    RunCommand("OnMenuFileOpensampleprojectMenu");
   }
-  Log().Debug("No start-up project; offering the samples");
-  RunCommand("OnMenuFileOpensampleprojectMenu");
+  startDone_ = true;
 }
 
 void MainFrame::OnClose(wxCloseEvent& event) {
@@ -277,6 +299,15 @@ void MainFrame::OnSize(wxEvent& event) {
   if (placeTries_ > 0 && r.GetPosition() != placeWanted_) {
     --placeTries_;
     Move(placeWanted_);
+    return;
+  }
+  if (maximizeOnShow_) {
+    // Maximized once shown at its normal rectangle; the sizes it passes
+    // through before are no rectangle to restore.
+    if (r == startRect_ && OnScreen(this)) {
+      maximizeOnShow_ = false;
+      Maximize(true);
+    }
     return;
   }
   settings->ide_windowRect = {r.x, r.y, r.width, r.height};

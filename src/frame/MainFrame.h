@@ -93,6 +93,8 @@ class MainFrame : public wxFrame, public IFrameServices {
   ~MainFrame() override;
 
   // ---- IFrameServices
+  // The start-up project was opened, or the samples offered instead.
+  bool StartDone() const { return startDone_; }
   void SetTitleBar(const TarnObjectPtr& project) override;
   Json Message(const std::string& method, const MessageArgs& args) override;
   std::string SavePerspective() override;
@@ -208,6 +210,7 @@ class MainFrame : public wxFrame, public IFrameServices {
   void SyncToggles();
   void CheckViewItems();
   void OnStart(wxIdleEvent& event);
+  void OpenStartProject();
   void OnClose(wxCloseEvent& event);
   void OnSize(wxEvent& event);
   void OnRecentFile(wxCommandEvent& event);
@@ -235,11 +238,15 @@ class MainFrame : public wxFrame, public IFrameServices {
   std::map<int, int> itemRule_;
   bool inStatus_ = false;
   bool started_ = false;
+  bool startDone_ = false;
   std::optional<std::chrono::steady_clock::time_point> startWait_;
   std::vector<std::pair<std::string, int>> shownRecent_;  // what the File menu lists
   // Where the restored window belongs until a window manager has placed it.
   wxPoint placeWanted_;
   int placeTries_ = 0;
+  bool startMaximized_ = false;
+  bool maximizeOnShow_ = false;
+  wxRect startRect_;  // the rectangle the window was given at its start
 };
 
 }  // namespace kestrel

@@ -17,6 +17,7 @@
 #include "core/controller/IDEController.h"
 #include "core/controller/UserError.h"
 #include "core/dialogs/ClipboardMessageDialog.h"
+#include "core/dialogs/WxHost.h"
 #include "editors/WorkPanel.h"
 #include "frame/GitRemote.h"
 #include "frame/MainFrame.h"
@@ -64,7 +65,7 @@ void MainFrame::InstallCommands() {
     const Json value = settings->Get(key);
     const std::string base = value.is_string() ? value.get<std::string>() : std::string();
     if (base.empty())
-      wxMessageBox(wxString::FromUTF8(EmptyAddressMessage(key)), "Kestrel", wxOK | wxICON_INFORMATION, this);
+      ShowMessageBox(wxString::FromUTF8(EmptyAddressMessage(key)), "Kestrel", wxOK | wxICON_INFORMATION, this);
     OpenOnline(base, path);
   };
   commands["OnMenuHelpLanguageReferenceMenu"] = [online](wxCommandEvent&) {
@@ -126,9 +127,9 @@ void MainFrame::OnMenuToolsGitHubDesktop() {
   if (!project) return;
   const std::string folder = fs::absolute(fs::path(project->GetText("filename"))).parent_path().string();
   if (runProgram({"github", folder}) != 0)
-    wxMessageBox(_("Please verify GitHub Desktop is installed. Also, have you done 'Install Command Line Tool' from "
-                   "Github Desktop?"),
-                 "Kestrel", wxOK, this);
+    ShowMessageBox(_("Please verify GitHub Desktop is installed. Also, have you done 'Install Command Line Tool' from "
+                     "Github Desktop?"),
+                   "Kestrel", wxOK, this);
 }
 
 void MainFrame::OnMenuToolsGitHubWebsite() {
@@ -136,7 +137,7 @@ void MainFrame::OnMenuToolsGitHubWebsite() {
   if (!project) return;
   const fs::path config = fs::absolute(fs::path(project->GetText("filename"))).parent_path() / ".git" / "config";
   if (!fs::is_regular_file(config)) {
-    wxMessageBox(_("Cannot find git config for project. Is this project set up for GitHub?"), "Kestrel", wxOK, this);
+    ShowMessageBox(_("Cannot find git config for project. Is this project set up for GitHub?"), "Kestrel", wxOK, this);
     return;
   }
   std::ifstream in(config, std::ios::binary);

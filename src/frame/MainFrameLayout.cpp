@@ -96,9 +96,16 @@ void MainFrame::InitPerspective(const std::string& layout, std::vector<int> rect
   const wxRect place = UsableRect(rect);
   SetSize(place);
   placeWanted_ = place.GetPosition();
-  placeTries_ = maximized ? 0 : 3;
+  placeTries_ = 3;
+  startMaximized_ = maximized;
+  startRect_ = place;
+  maximizeOnShow_ = false;
   if (maximized) {
-    Maximize(true);
+    // Shown at its normal rectangle first, then maximized: the window manager
+    // gives that rectangle back when the user un-maximizes it, and the
+    // toolkit learns the frame's borders of a normal window.
+    if (IsShown()) Maximize(true);
+    else maximizeOnShow_ = true;
   } else if (IsMaximized()) {
     Maximize(false);
   }

@@ -20,6 +20,7 @@
 #include "core/config/Settings.h"
 #include "core/config/SettingsSchema.h"
 #include "core/controller/IDEController.h"
+#include "core/dialogs/WxHost.h"
 #include "deploy/net/CheckDeployment.h"
 #include "deploy/net/HotReloadServer.h"
 #include "deploy/net/LocalServer.h"
@@ -55,7 +56,7 @@ SettingsRecord NewServerRecord() {
 
 // The main window's message boxes speak as the rest of the program.
 int Box(wxWindow* parent, const std::string& text, const std::string& caption, long style) {
-  return wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), style, parent);
+  return ShowMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), style | wxCENTRE, parent);
 }
 
 void LogDeployError(const DeployError& e) {

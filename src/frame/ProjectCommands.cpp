@@ -20,6 +20,7 @@
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "core/controller/UserError.h"
+#include "core/dialogs/WxHost.h"
 #include "frame/CommandsLog.h"
 #include "frame/FileCopy.h"
 #include "model/generate/Generator.h"
@@ -117,8 +118,7 @@ void ProjectCommands::InstallInto(CommandTable& commands) {
 // ---------------------------------------------------------------- helpers
 
 int ProjectCommands::Ask(const std::string& text, const std::string& caption, long style) {
-  wxMessageDialog dlg(frame_, wxString::FromUTF8(text), wxString::FromUTF8(caption), style | wxCENTRE);
-  return dlg.ShowModal();
+  return RunMessageBox(frame_, wxString::FromUTF8(text), wxString::FromUTF8(caption), style | wxCENTRE);
 }
 
 void ProjectCommands::Tell(const std::string& text) { Ask(text, Translate("Kestrel"), wxOK); }

@@ -15,6 +15,7 @@
 #include "core/base/TarnLog.h"
 #include "core/controller/IDEController.h"
 #include "core/controller/UserError.h"
+#include "core/dialogs/WxHost.h"
 #include "frame/ProjectManagerPanel.h"
 #include "model/code/Unicode.h"
 #include "model/project/ProjectPaths.h"
@@ -217,9 +218,9 @@ void ProjectManagerPanel::OnBtnDeleteButton() {
   TarnObjectPtr object = SelectedObject();
   if (!object || !_controller) return;
   if (object->Kind() == BuiltinKind::Form || object->Kind() == BuiltinKind::Code) {
-    wxMessageDialog ask(this, wxString::FromUTF8(Translate("Are you sure you want to delete this item?")),
-                        wxString::FromUTF8(Translate("Delete?")), wxYES_NO | wxICON_QUESTION);
-    if (ask.ShowModal() != wxID_YES) return;
+    if (RunMessageBox(this, wxString::FromUTF8(Translate("Are you sure you want to delete this item?")),
+                      wxString::FromUTF8(Translate("Delete?")), wxYES_NO | wxICON_QUESTION | wxCENTRE) != wxID_YES)
+      return;
   }
   _controller->delete_({object});
 }
@@ -269,8 +270,7 @@ bool ProjectManagerPanel::DropFiles(const std::vector<std::string>& paths) {
   const TarnObjectPtr project = _controller->_current;
   const fs::path folder = fs::absolute(ProjectFolder(project->GetText("filename")));
   auto tell = [this](const std::string& text) {
-    wxMessageDialog box(this, wxString::FromUTF8(text), "Kestrel", wxOK);
-    box.ShowModal();
+    RunMessageBox(this, wxString::FromUTF8(text), "Kestrel", wxOK | wxCENTRE);
   };
   for (const auto& dropped : paths) {
     try {

@@ -21,6 +21,7 @@
 #include "core/base/TarnLog.h"
 #include "core/controller/IDEController.h"
 #include "core/controller/MessageTable.h"
+#include "core/dialogs/WxHost.h"
 #include "model/code/Unicode.h"
 #include "model/project/ProjectPaths.h"
 
@@ -605,9 +606,7 @@ void ProjectManagerPanel::OnMenu(wxCommandEvent& event) {
 }
 
 void ProjectManagerPanel::ShowError(const std::string& message, const std::string& caption) {
-  wxMessageDialog dialog(this, wxString::FromUTF8(message), wxString::FromUTF8(caption),
-                         wxOK | wxICON_ERROR | wxCENTRE);
-  dialog.ShowModal();
+  RunMessageBox(this, wxString::FromUTF8(message), wxString::FromUTF8(caption), wxOK | wxICON_ERROR | wxCENTRE);
 }
 
 }  // namespace kestrel

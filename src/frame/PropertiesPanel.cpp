@@ -17,6 +17,7 @@
 #include "core/base/TarnLog.h"
 #include "core/controller/FormReferences.h"
 #include "core/controller/IDEController.h"
+#include "core/dialogs/WxHost.h"
 #include "frame/IconProperty.h"
 #include "frame/PropertiesPanelRules.h"
 #include "model/code/CodeScan.h"
@@ -312,8 +313,10 @@ void PropertiesPanel::do_select(const Selection& selection, const std::string&) 
 
   // Groups are named in English (the toolbox files, the collapsed list) and shown translated.
   _categories["Common"] = pg->Append(new wxPropertyCategory(W(Translate("Common")), "Common"));
-  static const std::set<std::string> skipped = {"children",    "cached_js",       "cache_dirty",
-                                                "_controller", "expanded_pmp",    "cached_js_script_hash"};
+  // Values the program keeps on objects for itself; a new page's
+  // "manifestFile" is one, which no page class declares.
+  static const std::set<std::string> skipped = {"children",     "cached_js",             "cache_dirty", "_controller",
+                                                "expanded_pmp", "cached_js_script_hash", "manifestFile"};
   const std::string id = object->Id();
   const std::string separator = props::EventSeparator(*object);
   for (const auto& [name, value] : object->Values().items()) {
@@ -535,8 +538,7 @@ void PropertiesPanel::OnPropGridChanging(wxPropertyGridEvent& event) {
   const std::string wanted = U(event.GetValue().GetString());
   if (wanted == current) return;
   if (auto problem = props::CheckNewId(wanted, _controller->GetObjIds())) {
-    wxMessageDialog box(this, W(problem->message), W(problem->title), wxOK | wxICON_ERROR | wxCENTRE);
-    box.ShowModal();
+    RunMessageBox(this, W(problem->message), W(problem->title), wxOK | wxICON_ERROR | wxCENTRE);
     event.Veto();
     return;
   }
@@ -599,9 +601,8 @@ void PropertiesPanel::RowChanged(wxPGProperty* row) {
       if (!IsUtf8(script)) {
         // Decoding it would replace the module's code with garbage, and the
         // next save would write that over the user's file.
-        wxMessageDialog box(this, W(Fmt(Translate("The file {} is not UTF-8 text and was not loaded."), path)),
-                            W(Translate("Kestrel")), wxOK | wxICON_ERROR | wxCENTRE);
-        box.ShowModal();
+        RunMessageBox(this, W(Fmt(Translate("The file {} is not UTF-8 text and was not loaded."), path)),
+                      W(Translate("Kestrel")), wxOK | wxICON_ERROR | wxCENTRE);
         ShowValue(row, *shadow, name, object->GetProperty(name), true);
         return;
       }

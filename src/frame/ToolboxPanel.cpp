@@ -35,8 +35,10 @@ const log::Logger& Log() {
 // The tabbed editor's own name: its view of that name comes to the front.
 constexpr IDECMessage MSG_SHOW_TAB{IDECMessages::DEST_WORKPANEL, "ShowTab"};
 
-constexpr const char* GO_TO_TOP = "Go to Top";
-constexpr const char* GO_TO_BOTTOM = "Go to Bottom";
+constexpr const char* GO_TO_TOP = wxTRANSLATE("Go to Top");
+constexpr const char* GO_TO_BOTTOM = wxTRANSLATE("Go to Bottom");
+// A row's text as the tree shows it, in the interface language.
+std::string Shown(const char* text) { return wxGetTranslation(text).utf8_string(); }
 
 class NodeData : public wxTreeItemData {
  public:
@@ -316,8 +318,8 @@ void ToolboxPanel::build_function_tree() {
   tree->DeleteChildren(root);
   hoveritem = wxTreeItemId();
   last_item = wxTreeItemId();
-  tree->AppendItem(root, GO_TO_TOP);
-  tree->AppendItem(root, GO_TO_BOTTOM);
+  tree->AppendItem(root, wxGetTranslation(GO_TO_TOP));
+  tree->AppendItem(root, wxGetTranslation(GO_TO_BOTTOM));
 
   std::vector<TarnObjectPtr> sorted = _functions;
   std::stable_sort(sorted.begin(), sorted.end(),
@@ -378,9 +380,9 @@ void ToolboxPanel::JumpTo(const wxTreeItemId& item) {
   _controller->Message(this, IDECMessages::MSG_COMMIT);
   const std::string label = tree->GetItemText(item).utf8_string();
   const TarnObjectPtr shown = display_object();
-  if (label == GO_TO_TOP && KindOf(item) == NodeKind::None) {
+  if (label == Shown(GO_TO_TOP) && KindOf(item) == NodeKind::None) {
     _controller->Message(this, IDECMessages::MSG_GOTO_TOP);
-  } else if (label == GO_TO_BOTTOM && KindOf(item) == NodeKind::None) {
+  } else if (label == Shown(GO_TO_BOTTOM) && KindOf(item) == NodeKind::None) {
     _controller->Message(this, IDECMessages::MSG_GOTO_BOTTOM);
   } else if (KindOf(item) == NodeKind::Function && shown) {
     if (auto at = FunctionPosition(shown->GetText("script"), DataText(item)))

@@ -124,6 +124,24 @@ TEST_F(EditorBarTest, EslintFollowsTheLanguageOnlyWhenTheStateIsEntered) {
   EXPECT_TRUE(bar->eslint_button()->IsShown());
 }
 
+// A code module's page has no view to enter again: its bar follows the
+// language as its context menu does.
+TEST_F(EditorBarTest, AStandAloneCodeViewsEslintFollowsItsLanguageAtOnce) {
+  TarnObjectPtr code = controller->AddCode(Class("Code"), "Lib");
+  code->StoreValue("language", "BASIC");
+  workPanel->Reset();
+  controller->select({project});
+  controller->select({code});
+  PumpEvents(3);
+  EditorBar* bar = BarOf(*code);
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(Shown(bar), "assistant find");
+  controller->set_property({code}, "language", "JavaScript");
+  EXPECT_EQ(Shown(bar), "assistant eslint find");
+  controller->set_property({code}, "language", "BASIC");
+  EXPECT_EQ(Shown(bar), "assistant find");
+}
+
 TEST_F(EditorBarTest, ZoomMenuSetsTheImagesAndZoomsTheDesignView) {
   EditorBar* bar = BarOf(*form);
   EXPECT_TRUE(SamePixels(bar->zoom_button()->GetBitmapLabel(), Installed("zoom-button-100%-64x30.png")));

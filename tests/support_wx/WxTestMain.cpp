@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/artprov.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/statbmp.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/dcmemory.h>
@@ -15,6 +17,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -75,11 +78,28 @@ wxImage SaveScreenShot(wxWindow* window, const std::string& name) {
     wxMilliSleep(20);
     PumpEvents(2);
   }
-  wxBitmap shot = ReadScreen(window->GetScreenRect());
+  return SaveScreenArea(window->GetScreenRect(), name);
+}
+
+wxImage SaveScreenArea(const wxRect& screen, const std::string& name) {
+  wxBitmap shot = ReadScreen(screen);
   const std::filesystem::path folder = InstallTree().parent_path() / "screenshots";
   std::filesystem::create_directories(folder);
   shot.SaveFile(wxString::FromUTF8((folder / (name + ".png")).string()), wxBITMAP_TYPE_PNG);
   return shot.ConvertToImage();
+}
+
+wxRect SettledRect(wxWindow* w) {
+  EXPECT_TRUE(PumpUntil([&] { return w->IsShownOnScreen(); }, 20000));
+  wxRect last;
+  PumpUntil([&] {
+    const wxRect now = w->GetScreenRect();
+    const bool same = now == last;
+    last = now;
+    PumpEvents(5);
+    return same;
+  }, 60000);
+  return last;
 }
 
 void DragBy(wxWindow* w, wxPoint from, wxPoint by) {
@@ -112,6 +132,25 @@ bool PumpUntil(const std::function<bool()>& done, int limitMs) {
 
 namespace {
 
+// The message-box picture a dialog shows, compared with the toolkit's art.
+std::string DrawnIcon(wxWindow* dialog) {
+  static const std::pair<const char*, const char*> kinds[] = {
+      {"question", wxART_QUESTION}, {"error", wxART_ERROR}, {"warning", wxART_WARNING},
+      {"information", wxART_INFORMATION}};
+  for (wxWindow* child : dialog->GetChildren()) {
+    auto* picture = dynamic_cast<wxStaticBitmap*>(child);
+    if (!picture) continue;
+    const wxImage shown = picture->GetBitmap().ConvertToImage();
+    for (const auto& [name, art] : kinds) {
+      const wxImage icon = wxArtProvider::GetBitmap(art, wxART_MESSAGE_BOX).ConvertToImage();
+      if (shown.IsOk() && icon.IsOk() && shown.GetSize() == icon.GetSize() &&
+          std::equal(shown.GetData(), shown.GetData() + 3 * shown.GetWidth() * shown.GetHeight(), icon.GetData()))
+        return name;
+    }
+  }
+  return {};
+}
+
 class AnsweringHook : public wxModalDialogHook {
  protected:
   int Enter(wxDialog* dialog) override {
@@ -122,6 +161,7 @@ class AnsweringHook : public wxModalDialogHook {
     wxDirDialog* dir = dynamic_cast<wxDirDialog*>(dialog);
     if (auto* m = dynamic_cast<wxMessageDialogBase*>(dialog)) {
       shown.kind = "message";
+      shown.icon = DrawnIcon(dialog);
       shown.caption = m->GetCaption().utf8_string();
       shown.text = m->GetMessage().utf8_string();
       if (!m->GetExtendedMessage().empty()) shown.text += "\n" + m->GetExtendedMessage().utf8_string();

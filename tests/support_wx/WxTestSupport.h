@@ -27,6 +27,9 @@ struct ShownDialog {
   std::string text;     // the message (a ClipboardMessageDialog's text box)
   bool answered = false;  // false: the queue was empty and the default answer given
   long style = 0;         // a message box's style (its buttons, wxNO_DEFAULT)
+  // A message box's drawn picture: "question", "error", "warning",
+  // "information", or empty when it draws none.
+  std::string icon;
 };
 
 struct ModalAnswer {
@@ -61,15 +64,20 @@ void PumpEvents(int rounds = 3);
 // that only ends a hung run (focus and window-manager events arrive late on a
 // loaded machine). Answers `done()`.
 bool PumpUntil(const std::function<bool()>& done, int limitMs = 60000);
+// Waits until the window is mapped and the window manager has stopped moving
+// it; answers where it stands on the screen.
+wxRect SettledRect(wxWindow* w);
 // A press at `from` (client coordinates of `w`), eight moves on to
 // `from + by` and a release, each handled before the next; it waits out the
 // double-click time of an earlier click first.
 void DragBy(wxWindow* w, wxPoint from, wxPoint by);
+// What the screen shows in a rectangle, read as it is (nothing repainted first).
+wxBitmap ReadScreen(const wxRect& screen);
 // Keeps a picture of the screen under `window` (its menu bar included) as
 // build/screenshots/<name>.png, for review; repaints it first so that no
 // window closed earlier shows through. Answers the picture.
-// What the screen shows in a rectangle, read as it is (nothing repainted first).
-wxBitmap ReadScreen(const wxRect& screen);
 wxImage SaveScreenShot(wxWindow* window, const std::string& name);
+// The same for a rectangle of the screen (windows of another program), read as it is.
+wxImage SaveScreenArea(const wxRect& screen, const std::string& name);
 
 }  // namespace kestrel::test

@@ -1,7 +1,9 @@
 #include "core/dialogs/WxHost.h"
 
+#include <algorithm>
 #include <memory>
 
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/msgdlg.h>
@@ -49,6 +51,30 @@ long WxStyle(int style) {
 
 wxDialog* NewMessageBox(wxWindow* parent, const std::string& text, const std::string& caption, int style) {
   return new TitledMessageBox(parent, wxString::FromUTF8(text), wxString::FromUTF8(caption), WxStyle(style));
+}
+
+int RunMessageBox(wxWindow* parent, const wxString& text, const wxString& caption, long style) {
+  TitledMessageBox box(parent, text, caption, style);
+  // The toolkit centres a box on its parent's frame; a panel's box stands
+  // over the panel. Its corner stays on the screen.
+  if (parent && !parent->IsTopLevel()) {
+    wxRect place = box.GetRect().CentreIn(parent->GetScreenRect());
+    const int display = wxDisplay::GetFromWindow(parent);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0 : display).GetClientArea();
+    place.x = std::max(area.x, std::min(place.x, area.GetRight() - place.width));
+    place.y = std::max(area.y, std::min(place.y, area.GetBottom() - place.height));
+    box.Move(place.GetPosition());
+  }
+  return box.ShowModal();
+}
+
+int ShowMessageBox(const wxString& text, const wxString& caption, long style, wxWindow* parent) {
+  switch (RunMessageBox(parent, text, caption, style)) {
+    case wxID_YES: return wxYES;
+    case wxID_NO: return wxNO;
+    case wxID_CANCEL: return wxCANCEL;
+    default: return wxOK;
+  }
 }
 
 int WxHost::MessageBox(const std::string& text, const std::string& caption, int style) {

@@ -18,6 +18,7 @@
 #include <wx/modalhook.h>
 #include <wx/radiobox.h>
 #include <wx/textctrl.h>
+#include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
 #include "Catalogues.h"
@@ -31,6 +32,7 @@
 #include "dialogs/NewProjectDialog.h"
 #include "dialogs/Preferences.h"
 #include "frame/MainFrame.h"
+#include "frame/ProjectManagerPanel.h"
 
 namespace fs = std::filesystem;
 using namespace kestrel;
@@ -258,6 +260,10 @@ TEST_P(Languages, NoEnglishTextLeftInTheWindowItsMenusAndPreferences) {
       {0, -1, "new-project", [](wxDialog* d) { return dynamic_cast<NewProjectDialog*>(d) != nullptr; },
        [&](wxDialog* d) {
          auto* create = static_cast<NewProjectDialog*>(d);
+         // The proposed path shows whole in its box.
+         wxTextCtrl* path = create->fileText();
+         EXPECT_LE(path->GetTextExtent(path->GetValue()).x, path->GetClientSize().x)
+             << "the path box cuts \"" << path->GetValue().utf8_string() << "\" short";
          create->fileText()->SetValue(wxString::FromUTF8(project.string()));
          create->on_ok();
          return create->GetReturnCode();
@@ -286,6 +292,17 @@ TEST_P(Languages, NoEnglishTextLeftInTheWindowItsMenusAndPreferences) {
     test::PumpEvents(5);
   }
   EXPECT_NE(GetKestrel()->controller->GetCurrent(), nullptr) << "Create made no project";
+  // The explorer's root, the page, shows its whole label in the pane's width.
+  {
+    wxTreeCtrl* tree = static_cast<ProjectManagerPanel*>(frame->ProjectManager)->tree();
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId root = tree->GetFirstChild(tree->GetRootItem(), cookie);  // the page under the hidden root
+    wxRect label;
+    ASSERT_TRUE(root.IsOk() && tree->GetBoundingRect(root, label, true));
+    EXPECT_LE(label.GetRight(), tree->GetClientSize().x)
+        << "\"" << tree->GetItemText(root).utf8_string() << "\" is cut at the pane's edge";
+    test::SaveScreenShot(frame, "lang-" + code + "-explorer");
+  }
   // The dialogs the program opened on its own (the first start's samples) and any message.
   for (const auto& shown : test::ModalAnswers::Get().shown) {
     seen.push_back({shown.kind + " " + shown.caption, Plain(shown.caption)});

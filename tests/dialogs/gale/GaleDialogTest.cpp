@@ -202,13 +202,21 @@ TEST_F(GaleWizardTest, LinksOpenTheDashboardPages) {
   EXPECT_EQ(opened, (std::vector<std::string>{fake_->base + "/#/signup", fake_->base + "/#/forgot"}));
 }
 
-TEST(DeployDialogTest, TheQrCodeIsFramedAndEachButtonCopiesItsLink) {
-  UseInstallTree();
+namespace {
+// What the hosting service answers for an upload.
+GaleUploadResult UploadRecord() {
   GaleUploadResult record;
   record.link = "http://127.0.0.1/app-9/";
   record.manage = "https://dash.test/#/app/app-9";
   record.qrcode = QrPngDataUrl(record.link);
   record.app_id = "app-9";
+  return record;
+}
+}  // namespace
+
+TEST(DeployDialogTest, TheQrCodeIsFramedAndEachButtonCopiesItsLink) {
+  UseInstallTree();
+  const GaleUploadResult record = UploadRecord();
   auto* d = new DeployDialog(nullptr, record);
   d->Show();
   PumpEvents(4);
@@ -241,6 +249,27 @@ TEST(DeployDialogTest, TheQrCodeIsFramedAndEachButtonCopiesItsLink) {
   EXPECT_EQ(clipboardText(), record.manage);
   EXPECT_FALSE(FramedQrImage("data:image/png;base64,not-a-picture").IsOk());
   d->Destroy();
+}
+
+// The first link would take the focus when the dialog opens: Enter must press
+// Close, the default button, and open no browser.
+TEST(DeployDialogTest, EnterPressesClose) {
+  UseInstallTree();
+  DeployDialog d(nullptr, UploadRecord());
+  std::vector<std::string> opened;
+  d.openBrowser = [&](const std::string& address) { opened.push_back(address); };
+  ModalAnswers::Get().Clear();
+  ModalAnswers::Get().PushLive([&](wxDialog* shown) {
+    ASSERT_TRUE(PumpUntil([&] { return shown->IsShownOnScreen(); }, 20000));
+    wxUIActionSimulator sim;
+    sim.MouseMove(shown->GetScreenRect().GetPosition() + shown->GetSize() / 2);
+    PumpEvents(5);
+    sim.Char(WXK_RETURN);
+    // Only ends a run that Enter did not end.
+    if (!PumpUntil([&] { return !shown->IsShown(); }, 20000)) shown->EndModal(wxID_CANCEL);
+  });
+  EXPECT_EQ(d.ShowModal(), wxID_OK);
+  EXPECT_TRUE(opened.empty()) << opened.front();
 }
 
 namespace {

@@ -106,7 +106,7 @@ TEST_F(CodeCtrlAids, TypingOverASelectionIsOneUndoStep) {
     Settle();
     Type("len(new) + 1");
     EXPECT_NE(ctrl->RawText(), before);
-    Key('Z', wxMOD_CONTROL);
+    Key('z', wxMOD_CONTROL);
     EXPECT_EQ(ctrl->RawText(), before) << "one Ctrl+Z takes the whole typing back";
     // Again, through the view's undo command this time.
     ctrl->SetSelection(from, from + 8);
@@ -182,6 +182,14 @@ TEST_F(CodeCtrlAids, CallTipsForBuiltInWordsAndProjectFunctions) {
   EXPECT_FALSE(ctrl->CallTipActive());
   Type(" + nothing(");
   EXPECT_FALSE(ctrl->CallTipActive());
+
+  // Undoing the words of the open call takes its tip away.
+  MakeCtrl("BASIC", "");
+  Type("x = mid(");
+  ASSERT_TRUE(ctrl->CallTipActive());
+  Key('z', wxMOD_CONTROL);
+  EXPECT_EQ(ctrl->RawText().find("Mid("), std::string::npos) << ctrl->RawText();
+  EXPECT_FALSE(ctrl->CallTipActive()) << ctrl->RawText();
 
   // Project functions of scripts are a BASIC control's only.
   MakeCtrl("JavaScript", "");

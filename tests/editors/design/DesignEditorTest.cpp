@@ -21,8 +21,10 @@
 #include <wx/utils.h>
 
 #include "EditorsFixture.h"
+#include "TestSupport.h"
 #include "WxTestSupport.h"
 #include "editors/DesignEditor.h"
+#include "editors/DesignPage.h"
 #include "editors/DesignWebSkin.h"
 #include "editors/TabbedEditor.h"
 #include "core/controller/IDECMessages.h"
@@ -487,6 +489,17 @@ TEST_F(DesignViewTest, ReadsAnswerTheValueWholeAndFailuresAnswerNone) {
   EXPECT_EQ(web->Run("nosuchname.field"), std::nullopt);
   EXPECT_EQ(web->Run("1 +"), std::nullopt) << "a script that does not parse";
   EXPECT_EQ(web->Run("Tarn.designEditor.loaded"), Json(true)) << "the page still answers after the failures";
+
+  // Between loads (a zoom, a style change) the document has no Tarn yet: the
+  // load wait's question answers null, and nothing is logged.
+  EXPECT_TRUE(web->Run(design::kShownToken).value_or(Json()).is_string()) << "the page shown has its token";
+  ASSERT_EQ(web->Run("window.KeptTarn = window.Tarn, delete window.Tarn"), Json(true));
+  {
+    LogCapture warnings(log::Level::Warning);
+    EXPECT_EQ(web->Run(design::kShownToken), Json(nullptr));
+    EXPECT_TRUE(warnings.lines().empty()) << warnings.lines().front();
+  }
+  EXPECT_EQ(web->Run("window.Tarn = window.KeptTarn, true"), Json(true));
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ class LoadWait : public ::testing::Test {
   std::vector<std::string> ran;
 
   void Ready(const std::string& token, Json map) {
-    page.answers["Tarn.designEditor.uuid"] = {Json(token)};
+    page.answers[kShownToken] = {Json(token)};
     page.answers["Tarn.designEditor.loaded"] = {Json(true)};
     page.answers["Tarn.designEditor.map"] = {map};
   }
@@ -123,7 +123,7 @@ TEST_F(LoadWait, PollsUntilReadyThenRunsTheDeferredActionsInOrder) {
 
   loader.Idle();  // the page answers nothing yet
   EXPECT_TRUE(loader.bound);
-  page.answers["Tarn.designEditor.uuid"] = {Json("t1")};
+  page.answers[kShownToken] = {Json("t1")};
   page.answers["Tarn.designEditor.loaded"] = {Json(false)};
   loader.Idle();
   EXPECT_TRUE(loader.bound);

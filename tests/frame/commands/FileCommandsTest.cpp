@@ -43,6 +43,7 @@ TEST_F(FileCommandsTest, QuerySaveAsksOnlyForUnsavedChanges) {
     if (row.dirty) {
       ASSERT_EQ(shown.size(), 1u);
       EXPECT_EQ(shown[0].caption, "Save Changes?");
+      EXPECT_EQ(shown[0].icon, "question");
       EXPECT_EQ(shown[0].text, kSaveChanges);
     } else {
       EXPECT_TRUE(shown.empty());

@@ -73,6 +73,7 @@ TEST_F(RenameTest, NewIdsAreCheckedInOrder) {
       ASSERT_EQ(Shown().size(), 1u) << row.typed;
       EXPECT_EQ(Shown()[0].text, row.message) << row.typed;
       EXPECT_EQ(Shown()[0].caption, row.caption) << row.typed;
+      EXPECT_EQ(Shown()[0].icon, "error") << row.typed;
     }
     controller->set_property({button1}, "id", "Button1");
   }
@@ -209,6 +210,7 @@ TEST_F(ExplorerTest, DeleteAsksOnlyForFormsAndCodeModules) {
   ASSERT_EQ(Shown().size(), 1u);
   EXPECT_EQ(Shown()[0].text, "Are you sure you want to delete this item?");
   EXPECT_EQ(Shown()[0].caption, "Delete?");
+  EXPECT_EQ(Shown()[0].icon, "question");
   EXPECT_TRUE(Find("Form2"));
   EXPECT_TRUE(Node("Form2").IsOk());
 

@@ -61,10 +61,11 @@ class FirstHourTest : public FrameTest {
     if (!WindowManager::up) GTEST_SKIP() << "no window manager (openbox) on this machine";
     ASSERT_TRUE(gtk.ok());
   }
-  // Shows the window and waits until the window manager has framed it.
+  // Shows the window and waits until the window manager has framed it and
+  // the start-up project is open.
   MainFrame& Start(const std::string& projectFile = {}) {
     MainFrame& f = Make(projectFile);
-    EXPECT_TRUE(PumpUntil([&] { return f.IsShownOnScreen() && f.IsActive(); }, 20000));
+    EXPECT_TRUE(PumpUntil([&] { return f.IsShownOnScreen() && f.IsActive() && f.StartDone(); }, 20000));
     PumpEvents(5);
     return f;
   }
@@ -128,19 +129,6 @@ class FirstHourTest : public FrameTest {
     const wxPoint theirs = parent.GetPosition() + parent.GetSize() / 2;
     EXPECT_LE(std::abs(mid.x - theirs.x), 40) << mid.x << "," << mid.y << " vs " << theirs.x << "," << theirs.y;
     EXPECT_LE(std::abs(mid.y - theirs.y), 40) << mid.x << "," << mid.y << " vs " << theirs.x << "," << theirs.y;
-  }
-  // Waits until the window is mapped and the window manager has stopped moving it.
-  static wxRect SettledRect(wxWindow* w) {
-    EXPECT_TRUE(PumpUntil([&] { return w->IsShownOnScreen(); }, 20000));
-    wxRect last;
-    PumpUntil([&] {
-      const wxRect now = w->GetScreenRect();
-      const bool same = now == last;
-      last = now;
-      PumpEvents(5);
-      return same;
-    }, 60000);
-    return last;
   }
   // The window on a saved new project, opened at start-up as the last one.
   MainFrame& StartOnShop() {
@@ -573,6 +561,45 @@ TEST_F(FirstHourTest, PopUpCodeEditorOpensCentredOnThePropertyGrid) {
   wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
   editor->GetEventHandler()->ProcessEvent(cancel);
   PumpEvents(5);
+}
+
+// A rename to an id in use, typed into the explorer: the box stands centred
+// on the explorer with the error picture.
+TEST_F(FirstHourTest, DuplicateIdOpensCentredOnTheExplorer) {
+  MainFrame& f = StartOnShop();
+  TarnObjectPtr button = AddButton();
+  ASSERT_TRUE(button);
+  auto* explorer = static_cast<ProjectManagerPanel*>(f.ProjectManager);
+  wxTreeCtrl* tree = explorer->tree();
+  const wxTreeItemId node = explorer->NodeOf(button.get());
+  ASSERT_TRUE(node.IsOk());
+  tree->EnsureVisible(node);
+  PumpEvents(3);
+  wxRect label;
+  ASSERT_TRUE(tree->GetBoundingRect(node, label, true));
+  wxUIActionSimulator sim;
+  sim.MouseMove(tree->ClientToScreen(label.GetPosition() + label.GetSize() / 2));
+  PumpEvents(3);
+  sim.MouseClick();
+  PumpEvents(5);
+  sim.Char(WXK_RETURN);
+  ASSERT_TRUE(PumpUntil([&] { return tree->GetEditControl() != nullptr; }, 10000)) << "no label editing";
+  const std::string before = button->Id();
+  wxRect shown;
+  ModalAnswers::Get().Clear();
+  ModalAnswers::Get().PushLive([&](wxDialog* box) {
+    shown = SettledRect(box);
+    SaveScreenShot(&f, "firsthour-duplicate-id");
+    box->EndModal(wxID_OK);
+  });
+  sim.Text("Form1");
+  PumpEvents(3);
+  sim.Char(WXK_RETURN);
+  ASSERT_TRUE(PumpUntil([&] { return !ModalAnswers::Get().shown.empty() && !shown.IsEmpty(); }, 20000));
+  EXPECT_EQ(ModalAnswers::Get().shown[0].caption, "Duplicate ID");
+  EXPECT_EQ(ModalAnswers::Get().shown[0].icon, "error");
+  ExpectCentredOn(shown, explorer);
+  EXPECT_EQ(button->Id(), before);
 }
 
 TEST_F(FirstHourTest, ViewJavaScriptOpensCentredOnTheCodeView) {

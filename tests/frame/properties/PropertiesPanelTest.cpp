@@ -14,6 +14,7 @@
 #include <wx/uiaction.h>
 
 #include "PanelFixture.h"
+#include "TestSupport.h"
 #include "WxTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -83,8 +84,12 @@ TEST_F(PropertiesPanelTest, TwoObjectsOrNoneLeaveTheGridEmpty) {
 
 TEST_F(PropertiesPanelTest, PageCollapsesItsGroupsAndSendsItsDescription) {
   Page()->SetProperty("description", "The <b>shop</b> application");
+  LogCapture warnings(log::Level::Warning);
   controller->select({Page()});
   PumpEvents();
+  // A new page's stored values all have their place: none is reported missing.
+  ASSERT_EQ(Page()->GetText("manifestFile"), "appcache");
+  for (const auto& line : warnings.lines()) EXPECT_EQ(line.find("Property does not exist"), std::string::npos) << line;
   for (const char* group : {"Electron", "Frameworks", "GaleBuilder", "Progressive Web App", "GaleServer"}) {
     wxPGProperty* cat = props->pg->GetPropertyByName(group);
     ASSERT_TRUE(cat) << group;
@@ -136,6 +141,7 @@ TEST_F(PropertiesPanelTest, IdCheckVetoesWithItsMessage) {
     } else {
       ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u) << c.typed;
       EXPECT_EQ(ModalAnswers::Get().shown[0].text, c.message);
+      EXPECT_EQ(ModalAnswers::Get().shown[0].icon, "error") << c.typed;
       EXPECT_EQ(button->Id(), before) << c.typed;
       EXPECT_EQ(Shown("id"), before) << c.typed;
     }

@@ -261,6 +261,7 @@ TEST_F(RunTest, FailuresAndSuccessesAreTold) {
   const std::string absolute = fs::current_path().string() + "/out/index.html";
   EXPECT_EQ(Texts().back(), "You can now run your app from " + absolute + "\n\nVisit it now?");
   EXPECT_EQ(ModalAnswers::Get().shown.back().caption, "Successful Deployment");
+  EXPECT_EQ(ModalAnswers::Get().shown.back().icon, "question");
   EXPECT_EQ(opened, std::vector<std::string>{"file://" + absolute});
   EXPECT_EQ(f.status->Field(0), "Ready");
 
