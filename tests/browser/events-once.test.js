@@ -182,10 +182,11 @@ async function step(page, id, [kind, a, b]) {
   }
 }
 
-// Waits until the page has made `count` calls, then for what the same
-// events could still call: the tasks and a frame already queued.
+// Waits until the page has made `count` calls (or gives up, and the
+// comparison shows what is missing), then for what the same events could
+// still call: the tasks and a frame already queued.
 async function settle(page, count) {
-  await page.waitForFunction((n) => window.__calls.length >= n, count, { timeout: WAIT_MS });
+  await page.waitForFunction((n) => window.__calls.length >= n, count, { timeout: WAIT_MS }).catch(() => {});
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
   return page.evaluate(() => window.__calls.slice());
 }
@@ -229,7 +230,7 @@ test('every handler runs once per event, however it was attached, in BASIC and J
     for (const [n, way] of WAYS.entries()) {
       const form = `${way.tag}_Form`;
       if (n) {
-        await page.evaluate((f) => ChangeForm(f), form);
+        await page.evaluate((f) => ChangeForm(f), form).catch((err) => wrong.push(`${form} shown: ${err.message}`));
         await check(`${form} shown`, callsOf(way, form, 'onshow'));
       } else {
         const started = WAYS.flatMap((w) => START.flatMap(([type, e]) => callsOf(w, `${w.tag}_${type}`, e)));
