@@ -8,7 +8,9 @@
 // the handler must run once per event. Prints one line per case and size:
 // the median time per event, the reference's and the ratio of the medians
 // (goal: at most 1.5 at 1,000 forms).
-// Usage: node bench/taps/bench.js [--forms 100,1000] [--rounds N] [--events N]
+// Each framework is an app of its own (its forms hold its components only),
+// so that a library's own cost per event shows apart.
+// Usage: node bench/taps/bench.js [--forms 100,1000] [--rounds N] [--events N] [--kits jqm14,bs5,html]
 'use strict';
 const assert = require('node:assert');
 const fs = require('node:fs');
@@ -27,17 +29,21 @@ const arg = (name, fallback) => {
 };
 const SIZES = arg('--forms', '100,1000').split(',').map(Number);
 const ROUNDS = Number(arg('--rounds', 7));
-const EVENTS = Number(arg('--events', 200));
+const EVENTS = Number(arg('--events', 50));
+const KITS = arg('--kits', 'jqm14,html,bs5').split(',');
+const kitOf = (type) => (type.endsWith('_jqm14') ? 'jqm14' : type.endsWith('_bs5') ? 'bs5' : 'html');
 const TOOLBOX = path.join(ROOT, 'data', 'toolbox');
 
-// How each event kind reaches the control: the DOM event its binding waits
-// for, dispatched where it comes from (a jQuery event through jQuery).
-const click = (el) => el.dispatchEvent(new MouseEvent('click', { bubbles: true }));
-const dom = (type, bubbles = true) => `el => el.dispatchEvent(new Event('${type}', { bubbles: ${bubbles} }))`;
+// How each event kind reaches the control: a click as the element's click()
+// makes it, other DOM events dispatched where they come from, a jQuery
+// event through jQuery.
+const click = 'el => el.click()';
+const dom = (type, bubbles = true) => `el => el.dispatchEvent(new Event('${type}', { bubbles: ${bubbles}, cancelable: true }))`;
 const jq = (type) => `el => jQuery(el).trigger('${type}')`;
-const inner = (selector) => `el => el.querySelector('${selector}').dispatchEvent(new MouseEvent('click', { bubbles: true }))`;
+const inner = (selector) => `el => el.querySelector('${selector}').click()`;
+const byId = (suffix) => `el => document.getElementById(el.id + '${suffix}').click()`;
 const FIRE = {
-  onclick: String(click),
+  onclick: click,
   onchange: dom('change'),
   oninput: dom('input'),
   onload: dom('load', false),
@@ -52,14 +58,14 @@ const SPECIAL = {
   'FooterBar_jqm14.onclick': inner('a'),
   'HeaderBar_jqm14.onclick': inner('a'),
   'List_jqm14.onclick': inner('li a'),
-  'Modal_bs5.onclick': `el => document.getElementById(el.id + '_ok').dispatchEvent(new MouseEvent('click', { bubbles: true }))`,
+  'Modal_bs5.onclick': byId('_ok'),
   'Modal_bs5.onshow': dom('shown.bs.modal'),
   'Modal_bs5.onhide': dom('hidden.bs.modal'),
   'NavBar_jqm14.onclick': inner('li a'),
   'Navbar_bs5.onclick': inner('li a'),
   'Popup_jqm14.onopen': jq('popupafteropen'),
   'Popup_jqm14.onclose': jq('popupafterclose'),
-  'Progress_bs5.onclick': `el => document.getElementById(el.id + '_outer').dispatchEvent(new MouseEvent('click', { bubbles: true }))`,
+  'Progress_bs5.onclick': byId('_outer'),
   'RadioButton_jqm14.onchange': `el => el.querySelector('input').dispatchEvent(new Event('change', { bubbles: true }))`,
   'Table_bs5.onclick': inner('td'),
 };
@@ -114,7 +120,10 @@ async function measure(page, id, fire) {
 const median = (xs) => { const s = xs.slice().sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 
 async function main() {
-  const comps = components();
+  for (const kit of KITS) await bench(kit, components().filter(({ type }) => kitOf(type) === kit));
+}
+
+async function bench(kit, comps) {
   const cases = comps.flatMap(({ type, events }) => events.map((e) => ({ type, event: e,
     fire: SPECIAL[`${type}.${e}`] || FIRE[e] })));
   for (const c of cases) assert.ok(c.fire, `no way to fire ${c.type}.${c.event}`);
@@ -132,7 +141,7 @@ async function main() {
       const page = await context.newPage();
       await page.goto(pathToFileURL(path.join(out, 'index.html')).href, { waitUntil: 'load', timeout: 600000 });
       await page.waitForFunction(() => window.Tarn && Tarn.currentForm, null, { timeout: 600000 });
-      console.log(`# ${forms} forms: generated and loaded in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
+      console.log(`# ${kit}, ${forms} forms: generated and loaded in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
       pages[forms] = page;
     }
     let worst = 0;
@@ -155,7 +164,7 @@ async function main() {
           `reference 1 form ${ref.toFixed(4)} ms, ratio ${ratio.toFixed(2)}x (goal <= 1.5)`);
       }
     }
-    console.log(`taps worst ratio at ${Math.max(...SIZES)} forms: ${worst.toFixed(2)}x (goal <= 1.5)`);
+    console.log(`taps ${kit} worst ratio at ${Math.max(...SIZES)} forms: ${worst.toFixed(2)}x (goal <= 1.5)`);
   } finally {
     await close();
     for (const out of outs) fs.rmSync(out, { recursive: true, force: true });
