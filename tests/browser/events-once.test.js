@@ -13,9 +13,8 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
-const { launch, openPage, generateApp } = require('./browser');
+const { launch, openPage, generateApp, toolboxClasses: classes } = require('./browser');
 
-const TOOLBOX = path.resolve(__dirname, '..', '..', 'data', 'toolbox');
 const FIXTURE = path.join(__dirname, 'fixtures', 'clicker');
 const WAIT_MS = 60000;  // only ends a hung run
 
@@ -105,14 +104,6 @@ const WAYS = [
   { tag: 'jc', language: 'JavaScript', property: 'custom', code: 'name' },
 ];
 
-function classes() {
-  const out = {};
-  for (const f of fs.readdirSync(TOOLBOX).filter((n) => n.endsWith('.json'))) {
-    const cls = JSON.parse(fs.readFileSync(path.join(TOOLBOX, f), 'utf8'));
-    if (cls._type) out[cls._type] = cls;
-  }
-  return out;
-}
 const eventsOf = (cls) => Object.keys(cls).filter((k) => !k.startsWith('_') && cls[`_${k}`] && cls[`_${k}`].type === 'js');
 
 // What one firing of `event` of `id` must call, in order.
