@@ -51,4 +51,15 @@ function generateApp(project, args = [], tolerated = []) {
   return r.stdout.trim().split('\n').pop();
 }
 
-module.exports = { launch, openPage, generateApp, EXECUTABLE };
+// The classes of the shipped toolbox, by type name.
+function toolboxClasses() {
+  const dir = path.resolve(__dirname, '..', '..', 'data', 'toolbox');
+  const out = {};
+  for (const f of fs.readdirSync(dir).filter((n) => n.endsWith('.json'))) {
+    const cls = JSON.parse(fs.readFileSync(path.join(dir, f), 'utf8'));
+    if (cls._type) out[cls._type] = cls;
+  }
+  return out;
+}
+
+module.exports = { launch, openPage, generateApp, toolboxClasses, EXECUTABLE };

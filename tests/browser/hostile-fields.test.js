@@ -10,9 +10,8 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
-const { launch, openPage, generateApp } = require('./browser');
+const { launch, openPage, generateApp, toolboxClasses: classes } = require('./browser');
 
-const TOOLBOX = path.resolve(__dirname, '..', '..', 'data', 'toolbox');
 const FIXTURE = path.join(__dirname, 'fixtures', 'clicker');
 
 // Marks `tag` as run; written without blanks so that it also works as an
@@ -36,15 +35,6 @@ function kept(cls, name, shadow) {
   // counter is refused unless a whole number.
   if (cls._type === 'Page' && ['configxml', 'manifest', 'language', 'phoneGapBuildCounter'].includes(name)) return true;
   return false;
-}
-
-function classes() {
-  const out = {};
-  for (const f of fs.readdirSync(TOOLBOX).filter((n) => n.endsWith('.json'))) {
-    const cls = JSON.parse(fs.readFileSync(path.join(TOOLBOX, f), 'utf8'));
-    if (cls._type) out[cls._type] = cls;
-  }
-  return out;
 }
 
 // The fields of a class that the test sets: every value with a shadow.
