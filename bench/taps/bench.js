@@ -148,7 +148,7 @@ async function bench(kit, comps) {
       console.log(`# ${kit}, ${forms} forms: generated and loaded in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
       pages[forms] = page;
     }
-    let worst = 0;
+    let worst = 0, worstCase = "";
     for (const c of cases) {
       const id = `f1_${c.type}`;
       const times = {};
@@ -163,12 +163,15 @@ async function bench(kit, comps) {
       const ref = median(times[1]);
       for (const forms of SIZES) {
         const ratio = median(times[forms]) / ref;
-        if (forms === Math.max(...SIZES)) worst = Math.max(worst, ratio);
+        if (forms === Math.max(...SIZES) && ratio > worst) { worst = ratio; worstCase = `${c.type}.${c.event}`; }
         console.log(`taps ${c.type}.${c.event} at ${forms} forms: ${median(times[forms]).toFixed(4)} ms per event, ` +
           `reference 1 form ${ref.toFixed(4)} ms, ratio ${ratio.toFixed(2)}x (goal <= 1.5)`);
       }
     }
     console.log(`taps ${kit} worst ratio at ${Math.max(...SIZES)} forms: ${worst.toFixed(2)}x (goal <= 1.5)`);
+    // The line bench/run-all.sh gathers into the benchmarks' table.
+    console.log('RESULT ' + JSON.stringify({ bench: `taps ${kit} ${Math.max(...SIZES)} forms`, reference: 'the same tap at 1 form',
+      figure: `worst ${worstCase} ${worst.toFixed(2)}×`, ratio: worst, goal: '≤ 1.5× for every event kind', met: worst <= 1.5 }));
   } finally {
     await close();
     for (const out of outs) fs.rmSync(out, { recursive: true, force: true });

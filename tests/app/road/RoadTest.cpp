@@ -445,7 +445,28 @@ TEST_F(RoadTest, Step2NewProject) {
   const fs::path file = R().documents / "Road" / "Road.project";
   ModalAnswers::Get().Clear();
   ModalAnswers::Get().Push(wxID_NONE);
-  WhileModal<NewProjectDialog> create(TypeProjectFile(file.string(), [](NewProjectDialog& d) { Shot("2-new-project", &d); }));
+  auto steps = TypeProjectFile(file.string(), [](NewProjectDialog& d) { Shot("2-new-project", &d); });
+  // Before Create: the size a user picks, "Large phone (375x667)".
+  const auto large = [](NewProjectDialog& d) { return d.sizeList()->FindItem(-1, "375x667"); };
+  steps.insert(steps.begin() + 5,
+               {[=](NewProjectDialog& d) {
+                  wxRect r;
+                  d.sizeList()->GetItemRect(large(d), r);
+                  wxUIActionSimulator().MouseMove(d.sizeList()->ClientToScreen(r.GetPosition() + wxPoint(10, r.height / 2)));
+                  return true;
+                },
+                [](NewProjectDialog&) {
+                  wxUIActionSimulator().MouseClick();
+                  return true;
+                },
+                [=](NewProjectDialog& d) {
+                  return d.sizeList()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED) == large(d);
+                },
+                [](NewProjectDialog& d) {
+                  Shot("2-new-project-large-phone", &d);
+                  return true;
+                }});
+  WhileModal<NewProjectDialog> create(std::move(steps));
   FocusIn(R().frame->Work);
   Key('N', wxMOD_CONTROL);
   ASSERT_TRUE(WaitFor([&] {
@@ -466,6 +487,9 @@ TEST_F(RoadTest, Step2NewProject) {
   ASSERT_TRUE(WaitFor([] { return PageReady(Design(R().form)); }, 60s)) << "the design page did not load";
   EXPECT_EQ(Controller().current_view(), "Design");
   EXPECT_TRUE(Design(R().form)->ElementMap()->empty());
+  // The design surface is the size chosen (and its frame), not a default.
+  EXPECT_EQ(R().form->GetProperty("width"), Json(375));
+  EXPECT_EQ(Design(R().form)->web()->SurfaceSize(), wxSize(379, 671));
   Shot("2-empty-form");
 }
 
