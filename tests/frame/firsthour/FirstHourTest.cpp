@@ -531,9 +531,15 @@ TEST_F(FirstHourTest, StatusBarTellsWhatTheChooserShowsAfterARestart) {
   SaveScreenShot(f.status, "firsthour-status-local");
 }
 
-TEST_F(FirstHourTest, PopUpCodeEditorOpensCentredOnThePropertyGrid) {
+// In a window as the user left it, and in one started maximized.
+class PopUpCodeEditorTest : public FirstHourTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PopUpCodeEditorTest, OpensCentredOnThePropertyGrid) {
   settings->ide_codeWindowSize = {320, 240};
+  settings->ide_maximized = GetParam();
   MainFrame& f = StartOnShop();
+  if (GetParam()) ASSERT_TRUE(PumpUntil([&] { return f.IsMaximized(); }, 20000));
+  SettledRect(&f);
   TarnObjectPtr button = AddButton();
   ASSERT_TRUE(button);
   auto* props = static_cast<PropertiesPanel*>(f.Properties);
@@ -557,11 +563,14 @@ TEST_F(FirstHourTest, PopUpCodeEditorOpensCentredOnThePropertyGrid) {
   }, 10000));
   EXPECT_EQ(editor->GetTitle(), button->Id() + ".style");
   ExpectCentredOn(SettledRect(editor), g);
-  SaveScreenShot(&f, "firsthour-popup-code-editor");
+  SaveScreenShot(&f, GetParam() ? "firsthour-popup-code-editor-maximized" : "firsthour-popup-code-editor");
   wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
   editor->GetEventHandler()->ProcessEvent(cancel);
   PumpEvents(5);
 }
+
+INSTANTIATE_TEST_SUITE_P(Window, PopUpCodeEditorTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Maximized" : "Normal"; });
 
 // A rename to an id in use, typed into the explorer: the box stands centred
 // on the explorer with the error picture.
@@ -666,6 +675,70 @@ TEST_F(FirstHourTest, ViewJavaScriptOpensCentredOnTheCodeView) {
   ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
   ExpectCentredOn(shown, view);
   escape.Stop();
+}
+
+// The ESLint report from the code view's context menu, in a window started
+// maximized: centred on the code view.
+TEST_F(FirstHourTest, ESLintReportOpensCentredOnTheCodeViewOfAMaximizedWindow) {
+  ToolServiceChild service;
+  const int oldPort = App().node_port;
+  App().node_port = service.port();
+  settings->ide_maximized = true;
+  MainFrame& f = StartOnShop();
+  ASSERT_TRUE(PumpUntil([&] { return f.IsMaximized(); }, 20000));
+  SettledRect(&f);
+  const TarnObjectPtr form = Form1();
+  ASSERT_TRUE(form);
+  controller->set_property({form}, "language", "JavaScript");
+  controller->set_property({form}, "script", "function Form1_onshow() {\n  return undeclared;\n}\n");
+  controller->select({form}, "Code");
+  CodeEditor* view = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    if (auto* tabbed = dynamic_cast<TabbedEditor*>(f.Work->PageOf(*form)))
+      view = dynamic_cast<CodeEditor*>(tabbed->View("Code"));
+    return view && view->IsShownOnScreen();
+  }, 10000));
+  PumpEvents(5);
+
+  wxMenu* menu = nullptr;
+  wxTimer point, click, escape;
+  auto entry = [&]() -> wxMenuItem* {
+    for (wxMenuItem* item : menu->GetMenuItems())
+      if (item->GetItemLabelText() == "Check syntax using ESLint") return item;
+    return nullptr;
+  };
+  point.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    wxMenuItem* item = menu ? entry() : nullptr;
+    if (!item || !gtk.IsOpen(menu)) {
+      point.StartOnce(50);
+      return;
+    }
+    const wxRect popup = gtk.PopupRect(menu), r = gtk.ItemRect(menu, item);
+    wxUIActionSimulator().MouseMove(popup.GetPosition() + wxPoint(r.x + r.width / 2, r.y + r.height / 2));
+    click.StartOnce(200);
+  });
+  click.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().MouseClick(); });
+  escape.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().Char(WXK_ESCAPE); });
+  view->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& e) {
+    e.Skip();
+    if (menu) return;
+    menu = e.GetMenu();
+    point.StartOnce(100);
+    escape.StartOnce(30000);  // should the click miss
+  });
+  wxWindow* text = view->ctrl();
+  wxUIActionSimulator sim;
+  sim.MouseMove(text->GetScreenRect().GetPosition() + text->GetSize() / 2);
+  PumpEvents(3);
+  sim.MouseClick(wxMOUSE_BTN_RIGHT);
+  ASSERT_TRUE(PumpUntil([&] { return view->report() && view->report()->IsShownOnScreen(); }, 40000))
+      << "no report; shown: " << ModalAnswers::Get().shown.size();
+  ExpectCentredOn(SettledRect(view->report()), view);
+  SaveScreenShot(&f, "firsthour-eslint-report-maximized");
+  escape.Stop();
+  view->report()->Destroy();
+  PumpEvents(5);
+  App().node_port = oldPort;
 }
 
 TEST_F(FirstHourTest, NumberRowSaysInTheStatusBarWhatItRefused) {
