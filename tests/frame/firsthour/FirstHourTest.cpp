@@ -168,6 +168,48 @@ class FirstHourTest : public FrameTest {
     PumpEvents(5);
   }
   GtkMenus gtk;
+
+  // A right click on `view`'s text, then, once its context menu is up, the
+  // pointer onto the entry `label` and a click; Escape should the click miss.
+  struct ContextMenuClick {
+    ContextMenuClick(GtkMenus& gtk, CodeEditor* view, const wxString& label) : view_(view) {
+      point.Bind(wxEVT_TIMER, [this, &gtk, label](wxTimerEvent&) {
+        wxMenuItem* item = nullptr;
+        if (menu)
+          for (wxMenuItem* i : menu->GetMenuItems())
+            if (i->GetItemLabelText() == label) item = i;
+        if (!item || !gtk.IsOpen(menu)) {
+          point.StartOnce(50);
+          return;
+        }
+        const wxRect popup = gtk.PopupRect(menu), r = gtk.ItemRect(menu, item);
+        wxUIActionSimulator().MouseMove(popup.GetPosition() + wxPoint(r.x + r.width / 2, r.y + r.height / 2));
+        click.StartOnce(200);
+      });
+      click.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().MouseClick(); });
+      escape.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().Char(WXK_ESCAPE); });
+      view->Bind(wxEVT_MENU_OPEN, &ContextMenuClick::OnOpen, this);
+      wxWindow* text = view->ctrl();
+      wxUIActionSimulator sim;
+      sim.MouseMove(text->GetScreenRect().GetPosition() + text->GetSize() / 2);
+      PumpEvents(3);
+      sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    }
+    ~ContextMenuClick() {
+      escape.Stop();
+      view_->Unbind(wxEVT_MENU_OPEN, &ContextMenuClick::OnOpen, this);
+    }
+    void OnOpen(wxMenuEvent& e) {
+      e.Skip();
+      if (menu) return;
+      menu = e.GetMenu();
+      point.StartOnce(100);
+      escape.StartOnce(30000);
+    }
+    CodeEditor* view_;
+    wxMenu* menu = nullptr;
+    wxTimer point, click, escape;
+  };
 };
 
 TEST_F(FirstHourTest, WindowOpensAtTheDefaultFirstThenWhereItWas) {
@@ -626,34 +668,6 @@ TEST_F(FirstHourTest, ViewJavaScriptOpensCentredOnTheCodeView) {
   }, 10000));
   PumpEvents(5);
 
-  // Once the context menu is up: the pointer onto "View JavaScript", then a click.
-  wxMenu* menu = nullptr;
-  wxTimer point, click, escape;
-  auto entry = [&]() -> wxMenuItem* {
-    for (wxMenuItem* item : menu->GetMenuItems())
-      if (item->GetItemLabelText() == "View JavaScript") return item;
-    return nullptr;
-  };
-  point.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    wxMenuItem* item = menu ? entry() : nullptr;
-    if (!item || !gtk.IsOpen(menu)) {
-      point.StartOnce(50);
-      return;
-    }
-    const wxRect popup = gtk.PopupRect(menu), r = gtk.ItemRect(menu, item);
-    wxUIActionSimulator().MouseMove(popup.GetPosition() + wxPoint(r.x + r.width / 2, r.y + r.height / 2));
-    click.StartOnce(200);
-  });
-  click.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().MouseClick(); });
-  escape.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().Char(WXK_ESCAPE); });
-  view->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& e) {
-    e.Skip();
-    if (menu) return;
-    menu = e.GetMenu();
-    point.StartOnce(100);
-    escape.StartOnce(30000);  // should the click miss
-  });
-
   // The window is really shown; its place is read inside its modal run.
   wxRect shown;
   bool seen = false;
@@ -666,15 +680,10 @@ TEST_F(FirstHourTest, ViewJavaScriptOpensCentredOnTheCodeView) {
     seen = true;
     dialog->EndModal(wxID_OK);
   });
-  wxWindow* text = view->ctrl();
-  wxUIActionSimulator sim;
-  sim.MouseMove(text->GetScreenRect().GetPosition() + text->GetSize() / 2);
-  PumpEvents(3);
-  sim.MouseClick(wxMOUSE_BTN_RIGHT);
+  ContextMenuClick menu(gtk, view, "View JavaScript");
   ASSERT_TRUE(PumpUntil([&] { return seen; }, 40000));
   ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
   ExpectCentredOn(shown, view);
-  escape.Stop();
 }
 
 // The ESLint report from the code view's context menu, in a window started
@@ -700,42 +709,11 @@ TEST_F(FirstHourTest, ESLintReportOpensCentredOnTheCodeViewOfAMaximizedWindow) {
   }, 10000));
   PumpEvents(5);
 
-  wxMenu* menu = nullptr;
-  wxTimer point, click, escape;
-  auto entry = [&]() -> wxMenuItem* {
-    for (wxMenuItem* item : menu->GetMenuItems())
-      if (item->GetItemLabelText() == "Check syntax using ESLint") return item;
-    return nullptr;
-  };
-  point.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    wxMenuItem* item = menu ? entry() : nullptr;
-    if (!item || !gtk.IsOpen(menu)) {
-      point.StartOnce(50);
-      return;
-    }
-    const wxRect popup = gtk.PopupRect(menu), r = gtk.ItemRect(menu, item);
-    wxUIActionSimulator().MouseMove(popup.GetPosition() + wxPoint(r.x + r.width / 2, r.y + r.height / 2));
-    click.StartOnce(200);
-  });
-  click.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().MouseClick(); });
-  escape.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().Char(WXK_ESCAPE); });
-  view->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& e) {
-    e.Skip();
-    if (menu) return;
-    menu = e.GetMenu();
-    point.StartOnce(100);
-    escape.StartOnce(30000);  // should the click miss
-  });
-  wxWindow* text = view->ctrl();
-  wxUIActionSimulator sim;
-  sim.MouseMove(text->GetScreenRect().GetPosition() + text->GetSize() / 2);
-  PumpEvents(3);
-  sim.MouseClick(wxMOUSE_BTN_RIGHT);
+  ContextMenuClick menu(gtk, view, "Check syntax using ESLint");
   ASSERT_TRUE(PumpUntil([&] { return view->report() && view->report()->IsShownOnScreen(); }, 40000))
       << "no report; shown: " << ModalAnswers::Get().shown.size();
   ExpectCentredOn(SettledRect(view->report()), view);
   SaveScreenShot(&f, "firsthour-eslint-report-maximized");
-  escape.Stop();
   view->report()->Destroy();
   PumpEvents(5);
   App().node_port = oldPort;
