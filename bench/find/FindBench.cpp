@@ -1,10 +1,11 @@
-// Find Next with the scope All Code, from the top of the first form's code,
-// for a name that only the last form's code holds, in a project of FORMS
-// forms of 20 widgets and code each: until the last form's code tab shows
-// the name selected. Against the reference of the same run: the explorer's
-// selection of the last form in its Code view (what the search ends with).
-// Each search opens the last form's page anew (the others are closed first),
-// and the events the search left (the views it opened) count.
+// The Find dialog's Find Next, clicked with the scope All Code while the
+// first form shows its Design view (as a project opens), for a name that only
+// the last form's code holds, in a project of FORMS forms of 20 widgets and
+// code each: from the click until the last form's code tab shows the name
+// selected. Against the reference of the same run: the explorer's selection
+// of the last form in its Code view (what the search ends with). Each search
+// opens its pages anew (the others are closed first), and the events the
+// search left (the views it opened) count.
 //
 //   scripts/run-gui-test.sh build/bench/find/bench_find [--runs N] [--forms N]
 #include <chrono>
@@ -14,7 +15,12 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/log.h>
+#include <wx/uiaction.h>
 
 #include "../BenchSupport.h"
 #include "../ToolService.h"
@@ -22,6 +28,7 @@
 #include "core/config/Settings.h"
 #include "core/controller/IDECMessages.h"
 #include "core/controller/IDEController.h"
+#include "dialogs/FindDialog.h"
 #include "editors/WorkPanel.h"
 #include "frame/MainFrame.h"
 #include "model/project/Persist.h"
@@ -54,6 +61,7 @@ class BenchApp : public wxApp {
       return false;
     }
     auto* frame = new MainFrame(nullptr, controller, settings);
+    controller.make_find_dialog = [frame](IDEController& c) -> IFindDialog* { return new Find(frame, c); };
     frame->Show();
     // Looked up each time: the window's start may open the project again.
     auto form = [&](bool lastOne) {
@@ -62,10 +70,11 @@ class BenchApp : public wxApp {
     };
     const std::string name = Fmt("W{}_3_onclick", forms);  // a button of the last form only
     auto settle = [] { bench::Until([] { return false; }, 0.3); };
-    auto startAtFirst = [&] {
+    auto startAtFirst = [&](const std::string& view) {
       controller.select({form(false)}, "Code");
       frame->Work->OnCloseOther();
       controller.Message(&controller, IDECMessages::MSG_GOTO_POS, MessageArgs(Json::array({0})));
+      controller.select({form(false)}, view);
       settle();
     };
     auto shownSelected = [&] {
@@ -74,23 +83,31 @@ class BenchApp : public wxApp {
     };
     std::vector<double> finds, selects;
     for (int r = 0; r < runs; ++r) {
-      startAtFirst();
+      startAtFirst("Design");
+      // Edit > Find/Replace; the user types the name and picks All Code.
+      controller.Message(&controller, IDECMessages::MSG_FIND_REPLACE);
+      auto* dialog = dynamic_cast<Find*>(controller._find);
+      if (!dialog || !bench::Until([&] { return dialog->IsShownOnScreen(); })) return false;
+      dialog->findCombo->SetValue(wxString::FromUTF8(name));
+      dialog->scopeChoice->SetSelection(IDEController::SCOPE_PROJECT);
       // Each request differs from the one before, so that each is a new search.
-      const Json request{{"find", name}, {"replace", ""}, {"match_case", r % 2 == 0}, {"whole_word", false},
-                         {"dir", IDEController::DIR_DOWN}, {"scope", IDEController::SCOPE_PROJECT}};
+      dialog->matchCase->SetValue(r % 2 == 0);
+      wxUIActionSimulator input;
+      input.MouseMove(dialog->findNextButton->GetScreenRect().GetPosition() + wxPoint(8, 8));
+      settle();
       auto start = Clock::now();
-      const bool found = controller.FindNext(request);
+      input.MouseClick();
       // What the search left to the event loop (the views it opened) is part of the wait.
-      wxYield();
-      if (!found || !bench::Until(shownSelected)) {
-        std::fprintf(stderr, "the name was not found in the last form (%d, %s of %s, %s)\n", found,
+      if (!bench::Until(shownSelected)) {
+        std::fprintf(stderr, "the name was not found in the last form (%s of %s, %s)\n",
                      controller.current_object() ? controller.current_object()->Id().c_str() : "-", form(true)->Id().c_str(),
                      controller.Message(&controller, IDECMessages::MSG_GET_SELECTED_TEXT).dump().c_str());
         return false;
       }
       finds.push_back(bench::Ms(Clock::now() - start));
 
-      startAtFirst();
+      dialog->Hide();
+      startAtFirst("Code");
       start = Clock::now();
       controller.select({form(true)}, "Code");
       wxYield();

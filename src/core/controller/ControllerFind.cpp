@@ -4,6 +4,9 @@
 // panel); here the search is carried from object to object and replacements
 // over several objects are made on the stored scripts.
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/base/StrFormat.h"
 #include "core/base/TarnLog.h"
@@ -35,10 +38,14 @@ std::string TextOf(const Json& request, const char* name) {
   return it != request.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-// By id, comparing code points (upper case before lower case).
+// By id, comparing code points (upper case before lower case). Each id is
+// read once: reading it walks the object's stored values.
 void SortById(std::vector<TarnObjectPtr>& objects) {
-  std::stable_sort(objects.begin(), objects.end(),
-                   [](const TarnObjectPtr& a, const TarnObjectPtr& b) { return a->Id() < b->Id(); });
+  std::vector<std::pair<std::string, TarnObjectPtr>> keyed;
+  keyed.reserve(objects.size());
+  for (auto& object : objects) keyed.emplace_back(object->Id(), std::move(object));
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < keyed.size(); ++i) objects[i] = std::move(keyed[i].second);
 }
 
 bool Holds(const std::vector<TarnObjectPtr>& objects, const TarnObjectPtr& object) {
