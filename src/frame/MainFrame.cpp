@@ -229,8 +229,12 @@ void MainFrame::OnStart(wxIdleEvent& event) {
   // from a window manager that chose another (OnSize). A maximized window is
   // reported maximized before it has its maximized size.
   const wxSize size = GetSize();
+  // A maximized window fills most of its display's work area; on the way
+  // it is reported maximized at its normal size, even moved to the corner.
+  const wxRect area = wxDisplay(this).GetClientArea();
+  const bool filling = size.x >= area.width * 9 / 10 && size.y >= area.height * 9 / 10;
   const bool placed =
-      OnScreen(this) && (startMaximized_ ? IsMaximized() && size != startRect_.GetSize() &&
+      OnScreen(this) && (startMaximized_ ? IsMaximized() && size != startRect_.GetSize() && filling &&
                                                size.x >= GetMinSize().x && size.y >= GetMinSize().y
                                          : size == startRect_.GetSize() &&
                                                (GetPosition() == startRect_.GetPosition() || placeTries_ == 0));

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -99,18 +100,24 @@ class StartupTest : public ::testing::Test {
   struct Pair {
     ShownWindow main, box;
   };
-  Pair WaitForBoxOver(const std::string& title) {
+  // `normal`: the main window's normal size, which a window the window
+  // manager already calls maximized may still have for a moment.
+  Pair WaitForBoxOver(const std::string& title, std::optional<wxSize> normal = {}) {
     Pair p;
     EXPECT_TRUE(WaitFor([&] {
       const auto shown = Windows();
       p = {};
       for (const auto& w : shown) (w.title == title ? p.box : p.main) = w;
-      // Shown, focused, and no longer moved by the window manager.
+      // Shown, focused, and no longer moved or sized by the window manager.
       if (!p.box.id || !p.main.id || screen.Active() != p.box.id) return false;
+      if (normal && p.main.maximized && p.main.rect.GetSize() == *normal) return false;
       std::this_thread::sleep_for(200ms);
       const auto again = Windows();
-      return again.size() == shown.size() && again.back().id == shown.back().id &&
-             again.back().rect == shown.back().rect;
+      if (again.size() != shown.size()) return false;
+      for (size_t i = 0; i < again.size(); ++i)
+        if (again[i].id != shown[i].id || again[i].rect != shown[i].rect || again[i].maximized != shown[i].maximized)
+          return false;
+      return true;
     })) << "no window \"" << title << "\" came";
     return p;
   }
@@ -124,8 +131,10 @@ class StartupTest : public ::testing::Test {
     EXPECT_EQ(shown.back().id, p.box.id) << what << ": the box is not on top; " << titles;
     const wxPoint mid = p.box.rect.GetPosition() + p.box.rect.GetSize() / 2;
     const wxPoint theirs = p.main.rect.GetPosition() + p.main.rect.GetSize() / 2;
-    EXPECT_LE(std::abs(mid.x - theirs.x), 40) << what << ": box at " << p.box.rect.x << "," << p.box.rect.y
-                                              << ", window at " << p.main.rect.x << "," << p.main.rect.y;
+    EXPECT_LE(std::abs(mid.x - theirs.x), 40) << what << ": box at " << p.box.rect.x << "," << p.box.rect.y << " "
+                                              << p.box.rect.width << "x" << p.box.rect.height << ", window at "
+                                              << p.main.rect.x << "," << p.main.rect.y << " " << p.main.rect.width
+                                              << "x" << p.main.rect.height;
     EXPECT_LE(std::abs(mid.y - theirs.y), 40) << what << ": box at " << p.box.rect.x << "," << p.box.rect.y
                                               << ", window at " << p.main.rect.x << "," << p.main.rect.y;
   }
@@ -215,7 +224,7 @@ TEST_F(StartupTest, TheWindowComesBackAsTheUserLeftIt) {
   ExpectUsableThenQuit("maximized");
 
   Start(user);
-  const Pair again = WaitForBoxOver("Choose a Sample");
+  const Pair again = WaitForBoxOver("Choose a Sample", mine.GetSize());
   EXPECT_TRUE(again.main.maximized);
   ExpectAloneOnTopCentred(again, "maximized start");
   SaveScreen("startup-maximized-samples");
