@@ -169,6 +169,24 @@ class FirstHourTest : public FrameTest {
   }
   GtkMenus gtk;
 
+  // Form1's code made `script` in JavaScript and its Code view shown; null
+  // when the view does not come.
+  CodeEditor* ShowJavaScript(MainFrame& f, const std::string& script) {
+    const TarnObjectPtr form = Form1();
+    if (!form) return nullptr;
+    controller->set_property({form}, "language", "JavaScript");
+    controller->set_property({form}, "script", script);
+    controller->select({form}, "Code");
+    CodeEditor* view = nullptr;
+    const bool shown = PumpUntil([&] {
+      if (auto* tabbed = dynamic_cast<TabbedEditor*>(f.Work->PageOf(*form)))
+        view = dynamic_cast<CodeEditor*>(tabbed->View("Code"));
+      return view && view->IsShownOnScreen();
+    }, 10000);
+    PumpEvents(5);
+    return shown ? view : nullptr;
+  }
+
   // A right click on `view`'s text, then, once its context menu is up, the
   // pointer onto the entry `label` and a click; Escape should the click miss.
   struct ContextMenuClick {
@@ -655,18 +673,8 @@ TEST_F(FirstHourTest, DuplicateIdOpensCentredOnTheExplorer) {
 
 TEST_F(FirstHourTest, ViewJavaScriptOpensCentredOnTheCodeView) {
   MainFrame& f = StartOnShop();
-  const TarnObjectPtr form = Form1();
-  ASSERT_TRUE(form);
-  controller->set_property({form}, "language", "JavaScript");
-  controller->set_property({form}, "script", "function Form1_onshow() {\n  return 1;\n}\n");
-  controller->select({form}, "Code");
-  CodeEditor* view = nullptr;
-  ASSERT_TRUE(PumpUntil([&] {
-    if (auto* tabbed = dynamic_cast<TabbedEditor*>(f.Work->PageOf(*form)))
-      view = dynamic_cast<CodeEditor*>(tabbed->View("Code"));
-    return view && view->IsShownOnScreen();
-  }, 10000));
-  PumpEvents(5);
+  CodeEditor* view = ShowJavaScript(f, "function Form1_onshow() {\n  return 1;\n}\n");
+  ASSERT_TRUE(view);
 
   // The window is really shown; its place is read inside its modal run.
   wxRect shown;
@@ -696,18 +704,8 @@ TEST_F(FirstHourTest, ESLintReportOpensCentredOnTheCodeViewOfAMaximizedWindow) {
   MainFrame& f = StartOnShop();
   ASSERT_TRUE(PumpUntil([&] { return f.IsMaximized(); }, 20000));
   SettledRect(&f);
-  const TarnObjectPtr form = Form1();
-  ASSERT_TRUE(form);
-  controller->set_property({form}, "language", "JavaScript");
-  controller->set_property({form}, "script", "function Form1_onshow() {\n  return undeclared;\n}\n");
-  controller->select({form}, "Code");
-  CodeEditor* view = nullptr;
-  ASSERT_TRUE(PumpUntil([&] {
-    if (auto* tabbed = dynamic_cast<TabbedEditor*>(f.Work->PageOf(*form)))
-      view = dynamic_cast<CodeEditor*>(tabbed->View("Code"));
-    return view && view->IsShownOnScreen();
-  }, 10000));
-  PumpEvents(5);
+  CodeEditor* view = ShowJavaScript(f, "function Form1_onshow() {\n  return undeclared;\n}\n");
+  ASSERT_TRUE(view);
 
   ContextMenuClick menu(gtk, view, "Check syntax using ESLint");
   ASSERT_TRUE(PumpUntil([&] { return view->report() && view->report()->IsShownOnScreen(); }, 40000))
