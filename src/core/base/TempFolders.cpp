@@ -1,5 +1,6 @@
 #include "core/base/TempFolders.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -8,7 +9,9 @@
 
 #include <random>
 #else
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,13 +28,33 @@ const std::vector<std::string>& SessionTempPrefixes() {
 
 #if !defined(_WIN32)
 
-std::string MakeSessionTempFolder(const std::string& prefix) {
+SessionTempFolder& SessionTempFolder::operator=(SessionTempFolder&& other) noexcept {
+  if (this != &other) {
+    if (lockFd_ >= 0) ::close(lockFd_);
+    path_ = std::exchange(other.path_, {});
+    lockFd_ = std::exchange(other.lockFd_, -1);
+  }
+  return *this;
+}
+
+SessionTempFolder::~SessionTempFolder() {
+  if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+SessionTempFolder MakeSessionTempFolder(const std::string& prefix) {
   std::error_code ec;
   const fs::path temp = fs::temp_directory_path(ec);
   if (ec) return {};
   std::string pattern = (temp / (prefix + std::to_string(::getpid()) + "-XXXXXX")).string();
   if (!::mkdtemp(pattern.data())) return {};
-  return pattern;
+  // A shared lock: the folder's owner never waits on it, a cleaner's
+  // exclusive try fails while it is held.
+  const int fd = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    ::close(fd);
+    return {pattern, -1};
+  }
+  return {pattern, fd};
 }
 
 namespace {
@@ -50,6 +73,16 @@ pid_t OwnerOf(const std::string& name, const std::string& prefix) {
 }
 
 bool ProcessGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// Whether a live SessionTempFolder of some process, perhaps of another
+// process-id namespace, holds the folder.
+bool Held(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return true;
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
 }  // namespace
 
 std::vector<std::string> RemoveLeftTempFolders(const std::vector<std::string>& prefixes) {
@@ -65,6 +98,7 @@ std::vector<std::string> RemoveLeftTempFolders(const std::vector<std::string>& p
     if (pid <= 0 || pid == ::getpid() || !ProcessGone(pid)) continue;
     struct stat st {};
     if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if (Held(it->path())) continue;
     std::error_code gone;
     fs::remove_all(it->path(), gone);
     if (!gone) removed.push_back(it->path().string());
@@ -74,7 +108,13 @@ std::vector<std::string> RemoveLeftTempFolders(const std::vector<std::string>& p
 
 #else
 
-std::string MakeSessionTempFolder(const std::string& prefix) {
+SessionTempFolder& SessionTempFolder::operator=(SessionTempFolder&& other) noexcept {
+  path_ = std::exchange(other.path_, {});
+  return *this;
+}
+SessionTempFolder::~SessionTempFolder() = default;
+
+SessionTempFolder MakeSessionTempFolder(const std::string& prefix) {
   std::error_code ec;
   const fs::path temp = fs::temp_directory_path(ec);
   if (ec) return {};
@@ -83,7 +123,7 @@ std::string MakeSessionTempFolder(const std::string& prefix) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = prefix + std::to_string(::_getpid()) + "-";
     for (int i = 0; i < 6; ++i) name += letters[rng() % (sizeof letters - 1)];
-    if (fs::create_directory(temp / name, ec)) return (temp / name).string();
+    if (fs::create_directory(temp / name, ec)) return {(temp / name).string(), -1};
   }
   return {};
 }

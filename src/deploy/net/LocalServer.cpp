@@ -40,7 +40,7 @@ LocalServer::LocalServer(std::string nodePath, std::string scriptPath)
 LocalServer::~LocalServer() { stop(); }
 
 int LocalServer::StartChild(int port) {
-  child_ = ChildProcess::Spawn({{node_, script_, folder_, std::to_string(port)}});
+  child_ = ChildProcess::Spawn({{node_, script_, folder_.path(), std::to_string(port)}});
   std::string line = child_->RequireLine(firstLineLimit, "The local server");
   line = Trim(line);
   if (line == "X") {
@@ -66,8 +66,8 @@ std::pair<int, std::string> LocalServer::start(int port) {
       if (served < 0) throw LocalServerError("The local server could not serve on any port");
     }
     port_ = served;
-    Log().Debug(Fmt("Local server on port {} serving {}", port_.load(), folder_));
-    return {port_, folder_};
+    Log().Debug(Fmt("Local server on port {} serving {}", port_.load(), folder_.path()));
+    return {port_, folder_.path()};
   } catch (const std::exception& e) {
     stop();
     if (dynamic_cast<const LocalServerError*>(&e)) throw;
@@ -82,8 +82,8 @@ void LocalServer::stop() {
   }
   if (!folder_.empty()) {
     std::error_code ec;
-    fs::remove_all(folder_, ec);
-    folder_.clear();
+    fs::remove_all(folder_.path(), ec);
+    folder_ = {};
   }
   port_ = -1;
 }

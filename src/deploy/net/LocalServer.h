@@ -9,6 +9,8 @@
 #include <utility>
 #include <atomic>
 
+#include "core/base/TempFolders.h"
+
 namespace kestrel {
 
 class ChildProcess;
@@ -35,7 +37,7 @@ class LocalServer {
   void stop();
 
   int port() const { return port_; }
-  const std::string& folder() const { return folder_; }
+  const std::string& folder() const { return folder_.path(); }
   bool running() const { return child_ != nullptr; }
 
   std::chrono::milliseconds firstLineLimit{10000};
@@ -44,7 +46,7 @@ class LocalServer {
   int StartChild(int port);  // the first line as a port, or -1 for "X"
   std::string node_, script_;
   std::unique_ptr<ChildProcess> child_;
-  std::string folder_;
+  SessionTempFolder folder_;
   std::atomic<int> port_{-1};
 };
 

@@ -36,8 +36,8 @@ std::string Quote(const std::string& s) {
   return out + "'";
 }
 
-std::string NewTempFolder(const char* prefix) {
-  std::string folder = MakeSessionTempFolder(prefix);
+SessionTempFolder NewTempFolder(const char* prefix) {
+  SessionTempFolder folder = MakeSessionTempFolder(prefix);
   if (folder.empty()) throw DeployError("Cannot make a temporary folder", std::string(prefix) + "...");
   return folder;
 }
@@ -118,14 +118,14 @@ struct Generator::Run {
   std::vector<CopyItem> copyList;
   std::vector<CopyItem> required;
   std::vector<std::string> dbFiles;
-  std::vector<std::string> tempFolders;  // of this generation's import scripts
+  std::vector<SessionTempFolder> tempFolders;  // of this generation's import scripts
   std::unique_ptr<ObjectGenerator> gen;
   // A status text lets the event loop run, so another generation may run
   // inside this one: each removes only its own temporary files.
   ~Run() {
     for (const auto& f : tempFolders) {
       std::error_code e;
-      fs::remove_all(f, e);
+      fs::remove_all(f.path(), e);
     }
   }
 };
@@ -284,8 +284,8 @@ void Generator::basic2js() {
 void Generator::RemoveSessionFolders() {
   for (const auto& folder : sessionFolders_) {
     std::error_code ec;
-    fs::remove_all(folder, ec);
-    if (ec) Log().Warning(Fmt("Could not remove {}: {}", folder, ec.message()));
+    fs::remove_all(folder.path(), ec);
+    if (ec) Log().Warning(Fmt("Could not remove {}: {}", folder.path(), ec.message()));
   }
   sessionFolders_.clear();
   lastDeppath_.clear();
@@ -293,7 +293,7 @@ void Generator::RemoveSessionFolders() {
 }
 
 std::string Generator::MakeOutputFolder(const DeployFlags& flags) {
-  if (flags.design) return sessionFolders_.emplace_back(NewTempFolder("kestrel-design-"));
+  if (flags.design) return sessionFolders_.emplace_back(NewTempFolder("kestrel-design-")).path();
   std::error_code ec;
   if (!lastDeppath_.empty() && fs::is_directory(lastDeppath_, ec)) {
     for (fs::directory_iterator it(lastDeppath_, ec), end; !ec && it != end; it.increment(ec)) {
@@ -303,7 +303,7 @@ std::string Generator::MakeOutputFolder(const DeployFlags& flags) {
     }
     return lastDeppath_;
   }
-  lastDeppath_ = sessionFolders_.emplace_back(NewTempFolder("kestrel-run-"));
+  lastDeppath_ = sessionFolders_.emplace_back(NewTempFolder("kestrel-run-")).path();
   return lastDeppath_;
 }
 
@@ -374,10 +374,10 @@ void Generator::ReadManifest(Run& run) {
     std::string ext = Extension(name);
     if ((ext == ".db" || ext == ".sqlite") && !run.flags.design) {
       std::string script = sqlite2json(*path, SQL_IMPORT_PREFIX, SQL_IMPORT_SUFFIX, options, controller_.Host());
-      std::string folder = NewTempFolder("kestrel-db-");
-      std::string temp = (fs::path(folder) / (fs::path(name).stem().string() + ".js")).string();
+      SessionTempFolder folder = NewTempFolder("kestrel-db-");
+      std::string temp = (fs::path(folder.path()) / (fs::path(name).stem().string() + ".js")).string();
+      run.tempFolders.push_back(std::move(folder));
       SafeSave(temp, script);
-      run.tempFolders.push_back(folder);
       std::string jsName = name.substr(0, name.size() - ext.size()) + ".js";
       run.copyList.emplace_back(temp, jsName);
       run.dbFiles.push_back(jsName);

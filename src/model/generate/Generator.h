@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/TempFolders.h"
 #include "model/generate/CodeTranslator.h"
 #include "model/generate/DeployError.h"
 #include "model/generate/ObjectGenerator.h"
@@ -116,7 +117,7 @@ class Generator {
   Json meta_;
   std::string installDir_;
   std::string lastDeppath_;
-  std::vector<std::string> sessionFolders_;  // made in the temporary folder, removed at the end
+  std::vector<SessionTempFolder> sessionFolders_;  // made in the temporary folder, removed at the end
   FormOutputCache formCache_;  // of the generations other than design ones
   FormOutputCache designReqFiles_;  // the forms' required files, of the design ones
 };

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -219,6 +221,7 @@ TEST(ProgramEnd, TheNextStartRemovesWhatAKilledRunLeft) {
       "kestrel-design-" + pid + "-file00",  // a file
       "kestrel-db-" + pid + "-other0",    // another user's
       "kestrel-runs-" + pid + "-Ee5Ff6",  // another name
+      "kestrel-run-" + pid + "-held00",   // held by a process of another pid namespace
   };
   for (const auto& name : kept) {
     const fs::path p = tmp.path() / name;
@@ -232,6 +235,10 @@ TEST(ProgramEnd, TheNextStartRemovesWhatAKilledRunLeft) {
       std::ofstream(p / "inside/x.txt") << "x";
     }
   }
+  // The lock a live folder's owner holds, whatever its process id means here.
+  const int held = ::open((tmp.path() / kept.back()).c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_SH), 0);
   const bool otherUser = ::geteuid() == 0 && ::chown((tmp.path() / kept[4]).c_str(), 65534, 65534) == 0;
 
   auto next = ChildProcess::Spawn(o);
@@ -250,4 +257,6 @@ TEST(ProgramEnd, TheNextStartRemovesWhatAKilledRunLeft) {
   }
   EXPECT_EQ(ReadFile(elsewhere.path() / "keep.txt"), "kept");
   EXPECT_TRUE(fs::exists(tmp.path() / kept[0] / "inside/x.txt"));
+  EXPECT_TRUE(fs::exists(tmp.path() / kept.back() / "inside/x.txt"));
+  ::close(held);
 }
