@@ -72,7 +72,7 @@ class PreferencesTest : public DialogTest {
     TarnConfig::SetStoreFile((tmp.path() / "Kestrel.conf").string());
     TarnConfig::SetCredentialStore(credentials);
     DialogTest::SetUp();
-    settings = Settings::getInstance();  // the one the fixture gave the controller
+    settings = controller->GetSettings();
     settings->deploy_servers = {{{"name", "main"}, {"deploymode", "sftp"}, {"protocol", "sftp"}, {"port", "2222"},
                                  {"server", "global.example"}, {"path", "/g"}, {"userName", "gu"},
                                  {"password", "gpw"}, {"key", "/keys/g"}, {"localPath", "/out/g"}}};
@@ -123,7 +123,7 @@ class PreferencesTest : public DialogTest {
   }
 
   std::shared_ptr<MemoryCredentialStore> credentials = std::make_shared<MemoryCredentialStore>();
-  std::shared_ptr<Settings> settings;
+  Settings* settings = nullptr;  // the controller's
   TarnObjectPtr project;
   RecordingView* view = nullptr;
   ViewRegistration registration;
