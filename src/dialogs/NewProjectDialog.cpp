@@ -82,7 +82,8 @@ NewProjectDialog::NewProjectDialog(wxWindow* parent, IDEController& controller)
 
   grid->Add(new wxStaticText(this, wxID_ANY, _("Language")), {2, 0}, {1, 1});
   auto* radioColumn = new wxBoxSizer(wxVERTICAL);
-  const std::string remembered = controller.GetSettings() ? controller.GetSettings()->ide_newProjectDialog_language : "";
+  const Settings* settings = controller.GetSettings();
+  const std::string remembered = settings ? settings->ide_newProjectDialog_language : "";
   for (size_t i = 0; i < languages_.size(); ++i) {
     auto* radio = new wxRadioButton(this, wxID_ANY, W(languages_[i].first), wxDefaultPosition, wxDefaultSize,
                                     i == 0 ? wxRB_GROUP : 0);

@@ -107,7 +107,8 @@ class ControllerTest : public ::testing::Test {
   void Register(const std::string& role, IDEPanel* view) { registered[view] = controller->append_panel(role, view); }
   // Empties the recent files (the shared settings may bring some).
   void ForgetRecentFiles() {
-    while (!controller->GetRecentFiles().empty()) controller->RemoveRecentFile(controller->GetRecentFiles().front().first);
+    while (!controller->GetRecentFiles().empty())
+      controller->RemoveRecentFile(controller->GetRecentFiles().front().first);
   }
   int designRuns = 0;
 };

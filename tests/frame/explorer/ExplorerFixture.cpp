@@ -102,7 +102,8 @@ void ExplorerTest::OpenFixture(const std::function<void()>& adjust) {
   work.Write("Shop.kestrel/Shop.project", "{}");
   project = TarnObject::Create(controller->GetPalette().Find("Project"));
   project->SetProperty("filename", (fs::path(folder) / "Shop.project").string());
-  page = std::static_pointer_cast<TarnProject>(project)->AddPage(TarnObject::Create(controller->GetPalette().Find("Page")));
+  page = std::static_pointer_cast<TarnProject>(project)->AddPage(
+      TarnObject::Create(controller->GetPalette().Find("Page")));
   form1 = Make("Form", "Form1", page);
   button1 = Make("Button_bs5", "Button1", form1);
   button1->SetProperty("onclick", "alert(1)");

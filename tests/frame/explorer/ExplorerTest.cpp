@@ -87,7 +87,8 @@ TEST_F(ExplorerTest, RowHoldsTheSearchAndTheThreeButtonsInOrder) {
 TEST_F(ExplorerTest, ProjectWithoutFormsShowsThePageAlone) {
   project = TarnObject::Create(controller->GetPalette().Find("Project"));
   project->SetProperty("filename", (work.path() / "Empty.project").string());
-  page = std::static_pointer_cast<TarnProject>(project)->AddPage(TarnObject::Create(controller->GetPalette().Find("Page")));
+  page = std::static_pointer_cast<TarnProject>(project)->AddPage(
+      TarnObject::Create(controller->GetPalette().Find("Page")));
   controller->AddProject(project);
   EXPECT_EQ(Dump(), "Project Properties and Global Code {missing}\n");
   EXPECT_EQ(tree->GetSelection(), NodeOf(page));

@@ -584,7 +584,8 @@ TEST_F(FirstHourTest, StatusBarTellsWhatTheChooserShowsAfterARestart) {
   settings->deploy_servers = {{{"deploymode", "desktop"}, {"localPath", "/srv/site"}}};
   settings->ide_deployChooser = 3;
   controller = std::make_unique<IDEController>(settings, &host);
-  controller->SetDeployLocation([this] { return "Deploy Location: " + settings->deploy_servers.front()["deploymode"]; });
+  controller->SetDeployLocation(
+      [this] { return "Deploy Location: " + settings->deploy_servers.front()["deploymode"]; });
   MainFrame& f = Start();
   EXPECT_EQ(f.deploy_choice->GetStringSelection(), "Deploy to local folder");
   EXPECT_EQ(f.status->Field(1), "Deploy Location: local");

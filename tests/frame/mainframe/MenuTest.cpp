@@ -201,7 +201,8 @@ TEST_F(FrameTest, MenuActionCommitsFirstAndRechecksItsCapability) {
 
 TEST_F(FrameTest, RecentProjectsShowTheLastTenNewestFirst) {
   controller = std::make_unique<IDEController>(settings, &host);
-  while (!controller->GetRecentFiles().empty()) controller->RemoveRecentFile(controller->GetRecentFiles().front().first);
+  while (!controller->GetRecentFiles().empty())
+    controller->RemoveRecentFile(controller->GetRecentFiles().front().first);
   for (int i = 1; i <= 12; ++i) {
     std::string path = "/projects/p" + std::to_string(i) + ".kestrel/p" + std::to_string(i) + ".project";
     if (i == 12) path = "/projects/R&D\tx.kestrel/R&D.project";
