@@ -47,6 +47,7 @@
 #include "dialogs/FindDialog.h"
 #include "dialogs/NewProjectDialog.h"
 #include "DeployTestSupport.h"
+#include "MenuInput.h"
 #include "dialogs/OpenSampleDialog.h"
 #include "dialogs/Preferences.h"
 #include "editors/CodeEditor.h"
@@ -149,23 +150,56 @@ bool FocusIn(wxWindow* w) {
   return WaitFor([&] { return wxWindow::FindFocus() == w || (wxWindow::FindFocus() && w->IsDescendant(wxWindow::FindFocus())); }, 30s);
 }
 
-// A menu command that has no accelerator: GTK's native menus cannot be opened
-// by synthetic input under Xvfb, so the item's command event is sent as the
-// menu would send it.
-void SendMenu(const std::string& menu, const std::string& label) {
+// GTK menus open from synthetic input only under a window manager.
+const auto* const kWindowManager = ::testing::AddGlobalTestEnvironment(new WindowManager);
+
+const GtkMenus& Menus() {
+  static const GtkMenus menus;
+  return menus;
+}
+
+// A menu of the menu bar, the letter that opens it with Alt, and one of its items.
+struct MenuPick {
+  wxMenu* menu = nullptr;
+  char letter = 0;
+  wxMenuItem* item = nullptr;
+};
+MenuPick FindMenuItem(const std::string& menu, const std::string& label) {
+  MenuPick pick;
   wxMenuBar* bar = R().frame->GetMenuBar();
   const int m = bar->FindMenu(wxString::FromUTF8(menu));
-  ASSERT_NE(m, wxNOT_FOUND) << menu;
-  for (wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
-    if (item->IsSeparator() || item->GetItemLabelText().Trim(false) != wxString::FromUTF8(label)) continue;
-    ASSERT_TRUE(item->IsEnabled()) << label;
-    wxCommandEvent event(wxEVT_MENU, item->GetId());
-    event.SetEventObject(R().frame);
-    R().frame->GetEventHandler()->ProcessEvent(event);
-    PumpEvents(4);
-    return;
-  }
-  FAIL() << "no menu item " << menu << " > " << label;
+  if (m == wxNOT_FOUND) return pick;
+  pick.menu = bar->GetMenu(m);
+  const wxString title = bar->GetMenuLabel(m);
+  if (const int amp = title.Find('&'); amp != wxNOT_FOUND && size_t(amp) + 1 < title.size())
+    pick.letter = static_cast<char>(wxTolower(title[amp + 1]));
+  for (wxMenuItem* item : pick.menu->GetMenuItems())
+    if (!item->IsSeparator() && item->GetItemLabelText().Trim(false) == wxString::FromUTF8(label)) pick.item = item;
+  return pick;
+}
+
+// Opens `menu` as the user does, with Alt and its letter on the main window,
+// and clicks the item; a dialog it shows runs before this returns.
+void OpenMenuAndClick(const MenuPick& pick, const std::string& what) {
+  ASSERT_TRUE(WindowManager::up) << "no window manager (openbox): GTK menus do not open from synthetic input";
+  ASSERT_TRUE(Menus().ok());
+  ASSERT_TRUE(pick.menu && pick.letter && pick.item) << "no menu item " << what;
+  ASSERT_TRUE(pick.item->IsEnabled()) << what;
+  R().frame->Raise();
+  ASSERT_TRUE(WaitFor([] { return R().frame->IsActive(); }, 30s)) << "the main window is not active";
+  PumpEvents(3);
+  Menus().OpenByAlt(pick.letter);
+  ASSERT_TRUE(WaitFor([&] { return Menus().IsOpen(pick.menu); }, 30s)) << "the menu did not open: " << what;
+  PumpEvents(3);
+  Menus().ClickItem(pick.menu, pick.item);
+}
+
+// A menu command chosen by real input; the popup closes on the click.
+void ChooseMenu(const std::string& menu, const std::string& label) {
+  const MenuPick pick = FindMenuItem(menu, label);
+  ASSERT_NO_FATAL_FAILURE(OpenMenuAndClick(pick, menu + " > " + label));
+  ASSERT_TRUE(WaitFor([&] { return !Menus().IsOpen(pick.menu); }, 60s)) << menu << " > " << label;
+  PumpEvents(4);
 }
 
 // Runs `steps` on a modal dialog of type T once it is on the screen, one step
@@ -823,7 +857,7 @@ TEST_F(RoadTest, Step7DeployLocalAndFtp) {
   // Local folder: the success box offers the browser; No.
   ModalAnswers::Get().Clear();
   ModalAnswers::Get().Push(wxID_NO);
-  SendMenu("Run", "Deploy to Local Folder");
+  ChooseMenu("Run", "Deploy to Local Folder");
   ASSERT_TRUE(WaitFor([] { return !ModalAnswers::Get().shown.empty(); }, 60s));
   EXPECT_EQ(ModalAnswers::Get().shown[0].caption, "Successful Deployment") << ModalAnswers::Get().shown[0].text;
   EXPECT_THAT(ReadFile(out / pageId / "index.html"), HasSubstr("</html>"));
@@ -843,7 +877,7 @@ TEST_F(RoadTest, Step7DeployLocalAndFtp) {
   ModalAnswers::Get().Clear();
   ModalAnswers::Get().Push(wxID_OK);
   ModalAnswers::Get().Push(wxID_OK);
-  SendMenu("Run", "Deploy to FTP/SFTP Server");
+  ChooseMenu("Run", "Deploy to FTP/SFTP Server");
   ASSERT_TRUE(WaitFor([] { return ModalAnswers::Get().shown.size() >= 2; }, 60s)) << Shown();
   EXPECT_EQ(ModalAnswers::Get().shown[0].text, "OK to deploy to FTP/SFTP now?");
   EXPECT_EQ(ModalAnswers::Get().shown[1].text, "You can now run your app from your server.");
@@ -1212,13 +1246,13 @@ TEST_F(RoadTest, TutorialDeployIt) {
         return true;
       },
   });
-  SendMenu("Tools", "Preferences");
+  ChooseMenu("Tools", "Preferences");
   ASSERT_TRUE(WaitFor([&] { return prefs.seen && !ModalAnswers::Get().shown.empty(); }, 60s)) << Shown();
   prefs.Stop();
   // "Choose Run > Deploy to Local Folder": the success box offers the browser; No.
   ModalAnswers::Get().Clear();
   ModalAnswers::Get().Push(wxID_NO);
-  SendMenu("Run", "Deploy to Local Folder");
+  ChooseMenu("Run", "Deploy to Local Folder");
   ASSERT_TRUE(WaitFor([] { return !ModalAnswers::Get().shown.empty(); }, 60s));
   EXPECT_EQ(ModalAnswers::Get().shown[0].caption, "Successful Deployment") << ModalAnswers::Get().shown[0].text;
   R().localDeploy = out;
@@ -1296,9 +1330,10 @@ TEST_F(RoadTest, Step8Exit) {
   const int nodePid = TheApp().node->pid();
   EXPECT_FALSE(RunningChildren().empty());
   ModalAnswers::Get().Clear();
-  wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);  // File > Exit
-  exit.SetEventObject(R().frame);
-  R().frame->GetEventHandler()->ProcessEvent(exit);
+  // File > Exit: the window and its menus go with the click.
+  MenuPick exit = FindMenuItem("File", "");
+  if (exit.menu) exit.item = exit.menu->FindItem(wxID_EXIT);
+  ASSERT_NO_FATAL_FAILURE(OpenMenuAndClick(exit, "File > Exit"));
   ASSERT_TRUE(WaitFor([] { return TheApp().GetTopWindow() == nullptr || !TheApp().GetTopWindow()->IsShown(); }, 30s));
   EXPECT_TRUE(ModalAnswers::Get().shown.empty()) << ModalAnswers::Get().shown[0].caption;
   PumpEvents(5);
