@@ -1314,8 +1314,10 @@ std::vector<int> RunningChildren() {
     int ppid = 0;
     if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) != 2) continue;
     if (ppid != ::getpid() || state == 'Z') continue;
-    // The web view's own helper processes live as long as the toolkit does.
-    if (ReadFile(e.path() / "cmdline").find("webkit2gtk") != std::string::npos) continue;
+    // The web view's own helper processes live as long as the toolkit does,
+    // and the test's window manager as long as the test.
+    const std::string command = ReadFile(e.path() / "cmdline");
+    if (command.find("webkit2gtk") != std::string::npos || command.rfind("openbox", 0) == 0) continue;
     pids.push_back(std::stoi(name));
   }
   return pids;

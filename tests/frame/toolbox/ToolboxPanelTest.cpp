@@ -498,12 +498,12 @@ TEST_F(ToolboxTest, ScreenshotOfComponents) {
   settings->ide_toolboxState = Json{{"Late", true}};
   ShowTree();
   const wxImage shot = Screenshot("toolbox-components");
-  // The search box over the tree; every category drawn, the stored state's
+  // The tree over the search box; every category drawn, the stored state's
   // open, and each open one's components drawn with their icons.
   const wxRect search = InPicture(panel->search, panel->search->GetClientRect());
   const wxRect tree = InPicture(panel->tree, panel->tree->GetClientRect());
   EXPECT_TRUE(panel->search->IsShownOnScreen());
-  EXPECT_LE(search.GetBottom(), tree.y);
+  EXPECT_LE(tree.GetBottom(), search.y);
   EXPECT_TRUE(wxRect(shot.GetSize()).Contains(search));
   EXPECT_EQ(TopLabels(), (std::vector<std::string>{"Common", "Extras", "Forms", "Late"}));
   EXPECT_TRUE(Open("Late"));
