@@ -12,7 +12,7 @@
 #include <wx/window.h>
 
 #include "WxTestSupport.h"
-#include "core/base/ChildProcess.h"
+#include "platform/ChildProcess.h"
 
 namespace fs = std::filesystem;
 

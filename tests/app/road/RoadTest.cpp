@@ -35,15 +35,15 @@
 #include "TestSupport.h"
 #include "WxTestSupport.h"
 #include "app/Kestrel.h"
-#include "core/base/ChildProcess.h"
-#include "core/base/TarnBuild.h"
+#include "platform/ChildProcess.h"
+#include "base/TarnBuild.h"
 #include "core/config/CredentialStore.h"
 #include "core/config/Settings.h"
 #include "core/config/TarnConfig.h"
 #include "core/controller/IDECMessages.h"
 #include "core/controller/IDEController.h"
-#include "deploy/net/HotReloadServer.h"
-#include "deploy/net/LocalServer.h"
+#include "net/HotReloadServer.h"
+#include "net/LocalServer.h"
 #include "dialogs/FindDialog.h"
 #include "dialogs/NewProjectDialog.h"
 #include "DeployTestSupport.h"
@@ -178,9 +178,8 @@ MenuPick FindMenuItem(const std::string& menu, const std::string& label) {
   return pick;
 }
 
-// Opens `menu` as the user does, with Alt and its letter on the main window,
-// and clicks the item; a dialog it shows runs before this returns.
-void OpenMenuAndClick(const MenuPick& pick, const std::string& what) {
+// The item can be chosen by real input, the main window active.
+void MenuReady(const MenuPick& pick, const std::string& what) {
   ASSERT_TRUE(WindowManager::up) << "no window manager (openbox): GTK menus do not open from synthetic input";
   ASSERT_TRUE(Menus().ok());
   ASSERT_TRUE(pick.menu && pick.letter && pick.item) << "no menu item " << what;
@@ -188,17 +187,14 @@ void OpenMenuAndClick(const MenuPick& pick, const std::string& what) {
   R().frame->Raise();
   ASSERT_TRUE(WaitFor([] { return R().frame->IsActive(); }, 30s)) << "the main window is not active";
   PumpEvents(3);
-  Menus().OpenByAlt(pick.letter);
-  ASSERT_TRUE(WaitFor([&] { return Menus().IsOpen(pick.menu); }, 30s)) << "the menu did not open: " << what;
-  PumpEvents(3);
-  Menus().ClickItem(pick.menu, pick.item);
 }
 
-// A menu command chosen by real input; the popup closes on the click.
+// A menu command as the user gives it: Alt and the menu's letter, then a
+// click on the item; a dialog it shows runs before this returns.
 void ChooseMenu(const std::string& menu, const std::string& label) {
   const MenuPick pick = FindMenuItem(menu, label);
-  ASSERT_NO_FATAL_FAILURE(OpenMenuAndClick(pick, menu + " > " + label));
-  ASSERT_TRUE(WaitFor([&] { return !Menus().IsOpen(pick.menu); }, 60s)) << menu << " > " << label;
+  ASSERT_NO_FATAL_FAILURE(MenuReady(pick, menu + " > " + label));
+  ASSERT_TRUE(Menus().Choose(pick.menu, pick.letter, pick.item)) << menu << " > " << label;
   PumpEvents(4);
 }
 
@@ -1335,7 +1331,11 @@ TEST_F(RoadTest, Step8Exit) {
   // File > Exit: the window and its menus go with the click.
   MenuPick exit = FindMenuItem("File", "");
   if (exit.menu) exit.item = exit.menu->FindItem(wxID_EXIT);
-  ASSERT_NO_FATAL_FAILURE(OpenMenuAndClick(exit, "File > Exit"));
+  ASSERT_NO_FATAL_FAILURE(MenuReady(exit, "File > Exit"));
+  Menus().OpenByAlt(exit.letter);
+  ASSERT_TRUE(WaitFor([&] { return Menus().IsOpen(exit.menu); }, 30s)) << "the File menu did not open";
+  PumpEvents(3);
+  Menus().ClickItem(exit.menu, exit.item);
   ASSERT_TRUE(WaitFor([] { return TheApp().GetTopWindow() == nullptr || !TheApp().GetTopWindow()->IsShown(); }, 30s));
   EXPECT_TRUE(ModalAnswers::Get().shown.empty()) << ModalAnswers::Get().shown[0].caption;
   PumpEvents(5);
