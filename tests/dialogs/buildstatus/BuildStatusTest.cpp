@@ -411,7 +411,8 @@ TEST_F(BuildStatusTest, AMainWindowClosedDuringAnUploadIsNotReached) {
   const auto t0 = std::chrono::steady_clock::now();
   GaleBuilderThread::CancelAll();
   PumpEvents(3);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  // Ended by the shut-down, not by the limits: the bound lies far from both.
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(job.limits.authenticate / 2));
   EXPECT_EQ(posted, 1);
   EXPECT_FALSE(fs::exists(job.zipPath));
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <wx/frame.h>
+#include <wx/image.h>
 
 #include "TestSupport.h"
 #include "base/TarnBuild.h"
@@ -75,8 +76,14 @@ class ToolboxPanelTest : public ::testing::Test {
   wxPoint LabelPoint(const wxTreeItemId& item) const;
   wxPoint ButtonPoint(const wxTreeItemId& item) const;
   void Click(const wxPoint& screen, bool twice = false);
-  // Saves the panel as build/screenshots/<name>.png.
-  void Screenshot(const std::string& name);
+  // Saves the panel as build/screenshots/<name>.png and answers the picture.
+  wxImage Screenshot(const std::string& name);
+  // Where a rectangle of `w`'s client area lies in the panel's picture.
+  wxRect InPicture(wxWindow* w, const wxRect& client) const;
+  // The picture shows a tree row whole, its label drawn; a component's row
+  // also shows its icon from the image list, at the list's size.
+  void ExpectRowDrawn(const wxImage& shot, const wxTreeItemId& item) const;
+  void ExpectIconDrawn(const wxImage& shot, const wxTreeItemId& item) const;
 
   BuildConstants saved_;
   TempDir install;
