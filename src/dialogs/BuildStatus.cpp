@@ -14,6 +14,7 @@
 
 #include "core/base/AppContext.h"
 #include "core/base/SafeSave.h"
+#include "core/base/TempFolders.h"
 #include "core/base/TarnBuild.h"
 #include "core/base/TarnLog.h"
 #include "core/config/Settings.h"
@@ -217,9 +218,7 @@ void BuildStatus::StatusRefresh() {
     try {
       Answer q = fetch(qrcode, 30);
       std::string path = (fs::temp_directory_path() / "kestrel-qr-XXXXXX.png").string();
-      const int fd = mkstemps(path.data(), 4);
-      if (fd >= 0) {
-        ::close(fd);
+      if (MakeTempFile(path, 4)) {
         SafeSave(path, q.body);
         std::error_code ec;
         if (!qrFile_.empty()) fs::remove(qrFile_, ec);

@@ -69,7 +69,7 @@ StatusFn Status(IDEController& c) {
 DeploySettings deploy_settings(const IDEController& c) {
   const Json* values = c._current ? &c._current->Values() : nullptr;
   DeploySettings s = MakeDeploySettings(GlobalEntry(c), values);
-  if (!UsesGlobalLocation(values)) s.password = ProjectDeployPassword(*c._current);
+  if (!UsesGlobalLocation(values)) s.password = c.secrets().DeployPassword(*c._current);
   return s;
 }
 

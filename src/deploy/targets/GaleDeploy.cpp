@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/base/TempFolders.h"
 #include "core/base/TarnBuild.h"
 #include "core/base/TarnLog.h"
 #include "core/config/Settings.h"
@@ -39,9 +40,7 @@ struct Removed {
 
 std::string NewArchivePath() {
   std::string pattern = (fs::temp_directory_path() / "kestrel-gale-XXXXXX.zip").string();
-  const int fd = mkstemps(pattern.data(), 4);
-  if (fd < 0) throw DeployError(Translate("Could not create a temporary file"), pattern);
-  ::close(fd);
+  if (!MakeTempFile(pattern, 4)) throw DeployError(Translate("Could not create a temporary file"), pattern);
   return pattern;
 }
 
