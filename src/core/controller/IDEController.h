@@ -326,6 +326,7 @@ class IDEController : public IObjectController {
   std::unique_ptr<FormOutputCache> designReqFiles_;
   ProjectSecrets secrets_;
   std::function<void(wxWindow*)> codePreferences_;
+  std::vector<TarnObjectPtr> noIndex_;  // what Index() answers without a project: empty
   wxArtProvider* art_ = nullptr;  // pushed on the toolkit's stack, owned by it
 };
 
