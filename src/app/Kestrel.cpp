@@ -279,7 +279,10 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
       dialog.ShowModal();
       controller->Message(frame_, IDECMessages::MSG_REFRESH);
     };
-    controller->chat_dialog = [this] { ShowChatGPTDialog(frame_, *controller); };
+    // The command keeps the window it showed.
+    controller->chat_dialog = [this, shown = std::make_shared<wxWeakRef<ChatGPTDialog>>()] {
+      ShowChatGPTDialog(frame_, *controller, *shown);
+    };
     frame_->commands["OnMenuToolsPreferencesMenu"] = [this](wxCommandEvent&) {
       if (RunPreferences(frame_, *controller) && controller->deploy_location)
         controller->SetStatusText(controller->deploy_location(), 1);
