@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "core/base/AppContext.h"
-#include "core/base/ChildProcess.h"
+#include "core/controller/AppContext.h"
+#include "platform/ChildProcess.h"
 
 namespace kestrel::bench {
 

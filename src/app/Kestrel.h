@@ -10,7 +10,7 @@
 
 #include <wx/app.h>
 
-#include "dialogs/net/UpdateCheck.h"
+#include "net/UpdateCheck.h"
 
 class wxLocale;
 class wxSplashScreen;

@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "core/base/WholeNumber.h"
-#include "core/base/ChildProcess.h"
-#include "core/base/StrFormat.h"
-#include "core/base/TarnLog.h"
+#include "base/StrFormat.h"
+#include "base/TarnLog.h"
+#include "base/WholeNumber.h"
+#include "platform/ChildProcess.h"
 
 namespace kestrel {
 

@@ -7,7 +7,7 @@
 #include <wx/dialog.h>
 #include <wx/weakref.h>
 
-#include "dialogs/net/ChatGPT.h"
+#include "net/ChatGPT.h"
 #include "dialogs/ProductHeader.h"
 
 class wxHtmlWindow;

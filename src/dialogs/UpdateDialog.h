@@ -6,7 +6,7 @@
 #include <wx/dialog.h>
 
 #include "dialogs/ProductHeader.h"
-#include "dialogs/net/UpdateCheck.h"
+#include "net/UpdateCheck.h"
 
 class wxHtmlWindow;
 class wxStaticText;

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <set>
 
-#include "core/base/WholeNumber.h"
-#include "core/base/StrFormat.h"
+#include "base/StrFormat.h"
+#include "base/WholeNumber.h"
 #include "core/controller/MessageTable.h"
 #include "model/host/Host.h"
 #include "model/object/Events.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/base/WholeNumber.h"
-#include "core/base/StrFormat.h"
+#include "base/StrFormat.h"
+#include "base/WholeNumber.h"
 #include "core/controller/FormSize.h"
 #include "model/object/TarnObject.h"
 #include "model/project/ProjectJson.h"

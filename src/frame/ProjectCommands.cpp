@@ -12,10 +12,10 @@
 #include <wx/msgdlg.h>
 #include <wx/toolbar.h>
 
-#include "core/base/AppContext.h"
-#include "core/base/TempFolders.h"
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
+#include "base/TempFolders.h"
+#include "core/controller/AppContext.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "core/controller/UserError.h"

@@ -13,11 +13,11 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "core/base/WholeNumber.h"
-#include "core/base/StrFormat.h"
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
-#include "core/base/LimitedJson.h"
+#include "base/LimitedJson.h"
+#include "base/StrFormat.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
+#include "base/WholeNumber.h"
 #include "core/config/CredentialStore.h"
 #include "core/config/LegacyEncoding.h"
 

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "core/base/TarnLog.h"
+#include "base/TarnLog.h"
 
 namespace kestrel {
 

@@ -1,8 +1,11 @@
 #include "core/controller/ProjectSecrets.h"
 
-#include "core/base/Digest.h"
-#include "core/base/StrFormat.h"
-#include "core/base/TarnLog.h"
+#include <map>
+#include <set>
+
+#include "base/Digest.h"
+#include "base/StrFormat.h"
+#include "base/TarnLog.h"
 #include "core/config/TarnConfig.h"
 #include "model/host/Host.h"
 #include "model/object/TarnObject.h"

@@ -3,9 +3,9 @@
 #include <cctype>
 #include <optional>
 
-#include "core/base/HtmlEscape.h"
-#include "core/base/StrFormat.h"
-#include "core/base/TarnLog.h"
+#include "base/HtmlEscape.h"
+#include "base/StrFormat.h"
+#include "base/TarnLog.h"
 #include "model/template/FormatSpec.h"
 #include "model/template/TemplateExpr.h"
 #include "model/template/TemplateText.h"

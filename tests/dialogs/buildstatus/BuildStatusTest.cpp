@@ -18,12 +18,12 @@
 #include "core/config/CredentialStore.h"
 #include "core/config/TarnConfig.h"
 #include "core/controller/GuiThread.h"
-#include "deploy/net/GaleBuilder.h"
-#include "deploy/targets/GaleBuilderDeploy.h"
+#include "deploy/GaleBuilderDeploy.h"
+#include "net/GaleBuilder.h"
 #include "dialogs/BuildStatus.h"
 #include "frame/MainFrame.h"
 #include "model/generate/DeployError.h"
-#include "model/net/Http.h"
+#include "platform/Http.h"
 
 namespace fs = std::filesystem;
 using namespace kestrel;
@@ -33,7 +33,7 @@ using ::testing::HasSubstr;
 namespace {
 class BuildStatusTest : public ControllerTest {
  protected:
-  static void SetUpTestSuite() { fake_ = new NodeFake((SourceDir() / "tests/deploy/galebuilder/fake-builder.js").string()); }
+  static void SetUpTestSuite() { fake_ = new NodeFake((SourceDir() / "tests/net/galebuilder/fake-builder.js").string()); }
   static void TearDownTestSuite() { delete fake_; }
   void SetUp() override {
     ControllerTest::SetUp();
