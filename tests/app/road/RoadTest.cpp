@@ -536,7 +536,7 @@ TEST_F(RoadTest, Step3ToolboxDesign) {
   const TarnObjectPtr button = R().button, label = R().label;
   const long left = button->GetProperty("left").get<long>(), top = button->GetProperty("top").get<long>();
   ClickAt(d->skin(), Middle(d, button->Id()));
-  ASSERT_EQ(Controller().selection, Selection{button});
+  ASSERT_EQ(Controller().GetSelection(), Selection{button});
   DragBy(d->skin(), Middle(d, button->Id()), wxPoint(40, 40));
   ASSERT_TRUE(WaitFor([&] { return PageReady(d); }, 30s));
   EXPECT_EQ(button->GetProperty("left"), Json(left + 40));
@@ -544,7 +544,7 @@ TEST_F(RoadTest, Step3ToolboxDesign) {
 
   // The label resized by its bottom-right corner.
   ClickAt(d->skin(), Middle(d, label->Id()));
-  ASSERT_EQ(Controller().selection, Selection{label});
+  ASSERT_EQ(Controller().GetSelection(), Selection{label});
   const Json e = (*d->ElementMap())[label->Id()];
   const long width = std::lround(e[2].get<double>() - e[6].get<double>());
   wxPoint corner(static_cast<int>(e[0].get<double>() + e[2].get<double>()) + 1,
@@ -593,7 +593,7 @@ void Select(const TarnObjectPtr& widget) {
   DesignEditor* d = Design(R().form);
   ASSERT_TRUE(WaitFor([&] { return PageReady(d); }, 30s));
   ClickAt(d->skin(), Middle(d, widget->Id()));
-  ASSERT_TRUE(WaitFor([&] { return Controller().selection == Selection{widget}; }, 30s)) << widget->Id();
+  ASSERT_TRUE(WaitFor([&] { return Controller().GetSelection() == Selection{widget}; }, 30s)) << widget->Id();
 }
 
 TEST_F(RoadTest, Step4Properties) {
@@ -858,7 +858,7 @@ TEST_F(RoadTest, Step7FindAndReplaceInAllCode) {
   Key('F', wxMOD_CONTROL);
   Find* find = nullptr;
   ASSERT_TRUE(WaitFor([&] {
-    find = dynamic_cast<Find*>(Controller()._find);
+    find = dynamic_cast<Find*>(Controller().GetFindDialog());
     return find && find->IsShownOnScreen();
   }, 30s)) << "no Find dialog";
   ClickMiddle(find->findCombo);
@@ -1031,7 +1031,7 @@ void PlaceTheControls() {
     ASSERT_TRUE(WaitFor([&] { return PageReady(d) && d->ElementMap()->contains(added->Id()); }, 30s));
     // "drag them where you like them, one under the other"
     ClickAt(d->skin(), Middle(d, added->Id()));
-    ASSERT_TRUE(WaitFor([&] { return Controller().selection == Selection{added}; }, 30s));
+    ASSERT_TRUE(WaitFor([&] { return Controller().GetSelection() == Selection{added}; }, 30s));
     const Json& e = (*d->ElementMap())[added->Id()];
     const int top = static_cast<int>(e[1].get<double>());
     DragBy(d->skin(), Middle(d, added->Id()), wxPoint(0, 20 + row - top));

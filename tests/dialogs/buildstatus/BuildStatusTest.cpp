@@ -339,8 +339,8 @@ TEST_F(BuildStatusTest, AnUploadThatFindsAnotherRunningSaysSoAndLeavesNoUploadin
   GaleBuilderThread::Job other = SilentJob("other.zip", {300, 300});
   other.post = [](int, const std::string&) {};
   auto* status = new StatusFrame;
-  wxFrame* const kept = controller->frame;
-  controller->frame = status;
+  wxFrame* const kept = controller->GetFrame();
+  controller->SetFrame(status);
   status->onText = [&](const std::string& text) {
     if (text.rfind("Uploading to GaleBuilder", 0) == 0) EXPECT_TRUE(GaleBuilderThread::Start(other));
   };
@@ -348,7 +348,7 @@ TEST_F(BuildStatusTest, AnUploadThatFindsAnotherRunningSaysSoAndLeavesNoUploadin
   host.answers.push_back(ANSWER_OK);
   EXPECT_FALSE(GaleBuilderDeploy(*controller));
   GaleBuilderThread::CancelAll();
-  controller->frame = kept;
+  controller->SetFrame(kept);
   const std::vector<std::string> texts = status->texts;
   status->Destroy();
   ASSERT_FALSE(texts.empty());

@@ -149,7 +149,7 @@ class FirstHourTest : public FrameTest {
   TarnObjectPtr AddButton() {
     const TarnObjectPtr form = Form1();
     if (!form) return nullptr;
-    TarnObjectPtr button = controller->AddWidget(controller->palette.Find("Button_jqm14"), 10, 10, false, form);
+    TarnObjectPtr button = controller->AddWidget(controller->GetPalette().Find("Button_jqm14"), 10, 10, false, form);
     PumpEvents(5);
     return button;
   }
@@ -306,7 +306,7 @@ TEST_F(FirstHourTest, FileMenuOpensAtFullHeightWithTheRecentProjects) {
     }
     ClickItem(f.MenuFile, items[9]);
     ASSERT_TRUE(PumpUntil([&] { return opened != 0; }));
-    EXPECT_EQ(opened, controller->recentFiles[10].second);
+    EXPECT_EQ(opened, controller->GetRecentFiles()[10].second);
   }
   // A project saved under a new place shows on top at the next opening.
   controller->UpdateRecentFiles("/projects/new.kestrel/new.project");
@@ -584,7 +584,8 @@ TEST_F(FirstHourTest, StatusBarTellsWhatTheChooserShowsAfterARestart) {
   settings->deploy_servers = {{{"deploymode", "desktop"}, {"localPath", "/srv/site"}}};
   settings->ide_deployChooser = 3;
   controller = std::make_unique<IDEController>(settings, &host);
-  controller->deploy_location = [this] { return "Deploy Location: " + settings->deploy_servers.front()["deploymode"]; };
+  controller->SetDeployLocation(
+      [this] { return "Deploy Location: " + settings->deploy_servers.front()["deploymode"]; });
   MainFrame& f = Start();
   EXPECT_EQ(f.deploy_choice->GetStringSelection(), "Deploy to local folder");
   EXPECT_EQ(f.status->Field(1), "Deploy Location: local");

@@ -69,7 +69,7 @@ void ToolboxPanelTest::SetUp() {
 void ToolboxPanelTest::Make(bool realWork) {
   controller = std::make_unique<IDEController>(settings, &host);
   const std::string designFolder = work.str();
-  controller->design_generator = [designFolder](IDEController&) { return std::optional<std::string>(designFolder); };
+  controller->SetDesignGenerator([designFolder](IDEController&) { return std::optional<std::string>(designFolder); });
   frame = new CaptionFrame();
   controller->SetFrame(frame);
   help = new HelpRecorder(frame, controller.get());
@@ -86,9 +86,9 @@ void ToolboxPanelTest::Make(bool realWork) {
   sizer->Add(workPanel, realWork ? 1 : 0, wxEXPAND);
   sizer->Add(help, 0);
   frame->SetSizer(sizer);
-  controller->append_panel("help", help);
-  controller->append_panel("tool", panel);
-  controller->append_panel("work", workPanel);
+  registrations.push_back(controller->append_panel("help", help));
+  registrations.push_back(controller->append_panel("tool", panel));
+  registrations.push_back(controller->append_panel("work", workPanel));
   frame->Show();
 
   fs::create_directories(work.path() / "new");

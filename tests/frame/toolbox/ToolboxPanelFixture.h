@@ -65,7 +65,7 @@ class ToolboxPanelTest : public ::testing::Test {
   // Makes the controller, the frame and the views; `realWork` docks the
   // editors' work panel instead of the recorder.
   void Make(bool realWork = false);
-  PaletteClassPtr Class(const std::string& name) const { return controller->palette.Find(name); }
+  PaletteClassPtr Class(const std::string& name) const { return controller->GetPalette().Find(name); }
   // The top-level nodes' labels, and the labels below one of them.
   std::vector<std::string> TopLabels() const;
   std::vector<std::string> ChildLabels(const wxTreeItemId& parent) const;
@@ -89,6 +89,7 @@ class ToolboxPanelTest : public ::testing::Test {
   ToolboxPanel* panel = nullptr;
   WorkRecorder* recorder = nullptr;
   IDEPanel* workPanel = nullptr;
+  std::vector<ViewRegistration> registrations;
   TarnObjectPtr project, page, form;
 };
 

@@ -46,12 +46,12 @@ TEST_F(ToolboxTest, ShowsNothingBeforeTheFirstSelectionAndUsesTheControllersImag
   EXPECT_FALSE(fresh->tree->IsShown());
   EXPECT_FALSE(fresh->search->IsShown());
   EXPECT_FALSE(fresh->checklist->IsShown());
-  EXPECT_EQ(fresh->tree->GetImageList(), controller->toolimgs.get());
-  const int images = controller->toolimgs->GetImageCount();
+  EXPECT_EQ(fresh->tree->GetImageList(), controller->GetToolImages());
+  const int images = controller->GetToolImages()->GetImageCount();
   fresh->Destroy();
   PumpEvents(1);
   // The images stay the controller's: a panel going away leaves them whole.
-  EXPECT_EQ(controller->toolimgs->GetImageCount(), images);
+  EXPECT_EQ(controller->GetToolImages()->GetImageCount(), images);
 }
 
 TEST_F(ToolboxTest, ModeFollowsTheDisplayedObjectAndTheView) {
@@ -110,7 +110,7 @@ TEST_F(ToolboxTest, CategoriesOpenByTheStoredStateElseByTheirDefault) {
 
   wxTreeItemId button = ChildNode(TopNode("Common"), "Button");
   EXPECT_EQ(panel->ComponentOf(button), Class("Button_tb"));
-  const auto& common = std::find_if(controller->tools.begin(), controller->tools.end(),
+  const auto& common = std::find_if(controller->GetTools().begin(), controller->GetTools().end(),
                                     [](const ToolCategory& t) { return t.name == "Common"; })
                            ->entries;
   EXPECT_EQ(panel->tree->GetItemImage(button), common.front().second);
@@ -240,10 +240,10 @@ TEST_F(ToolboxTest, LibraryListIsSortedTickedAndTogglesTheProjectsLibraries) {
     event.SetInt(static_cast<int>(row));
     panel->checklist->ProcessWindowEvent(event);
   };
-  controller->_dirty = false;
+  controller->MarkClean();
   toggle(0, true);
   EXPECT_EQ(project->GetProperty("libraries"), Json::array({"Beta", "Unknown", "Alpha"}));
-  EXPECT_TRUE(controller->_dirty);
+  EXPECT_TRUE(controller->OwnDirty());
   toggle(1, false);
   EXPECT_EQ(project->GetProperty("libraries"), Json::array({"Unknown", "Alpha"}));
 
