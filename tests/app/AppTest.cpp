@@ -128,6 +128,7 @@ TEST_F(AppStart, StepsRunInOrderAndShutDownEndsEverything) {
   EXPECT_EQ(app.settings->staticPort, 0);
   EXPECT_NE(app.GetTopWindow(), nullptr);
   EXPECT_NE(dynamic_cast<MainFrame*>(app.GetTopWindow()), nullptr);
+  EXPECT_TRUE(app.GetTopWindow()->IsShown());
   EXPECT_EQ(app.GetTopWindow()->GetLabel(), "");  // no title before a project is current
   EXPECT_EQ(app.GetAppName(), "Kestrel");
   EXPECT_EQ(app.GetVendorName(), "Tarnsoft");
@@ -141,8 +142,9 @@ TEST_F(AppStart, StepsRunInOrderAndShutDownEndsEverything) {
                     IndexOf(lines, "locale language"),  IndexOf(lines, "making the controller"),
                     IndexOf(lines, "reading the command line"), IndexOf(lines, "hot-reload server"),
                     IndexOf(lines, "starting the local server"), IndexOf(lines, "Starting node..."),
-                    IndexOf(lines, "Node started on port: 54321"), IndexOf(lines, "update check"),
-                    IndexOf(lines, "opening the main window")};
+                    IndexOf(lines, "update check"), IndexOf(lines, "opening the main window"),
+                    // The children load while the window is made; their ports come before it shows.
+                    IndexOf(lines, "Local server on port"), IndexOf(lines, "Node started on port: 54321")};
   for (size_t i = 0; i + 1 < std::size(order); ++i) EXPECT_LT(order[i], order[i + 1]) << i;
   EXPECT_TRUE(capture.Contains("* Frozen: True"));
   EXPECT_TRUE(capture.Contains("* Native OpenSSL"));

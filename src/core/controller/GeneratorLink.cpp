@@ -29,9 +29,10 @@ ServiceTranslator Client() {
     static std::shared_ptr<Translator> made;
     static int madeFor = -1;
     std::lock_guard lock(m);
-    if (!made || madeFor != App().node_port) {
-      made = std::make_shared<Translator>(App().node_port);
-      madeFor = App().node_port;
+    const int port = App().NodePort();
+    if (!made || madeFor != port) {
+      made = std::make_shared<Translator>(port);
+      madeFor = port;
     }
     t = made;
   }
