@@ -226,6 +226,7 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
     // project opens; their ports are taken when they come (TakePorts), and
     // whatever needs one before waits for it (App().awaitPorts).
     Log().Debug("Start-up: starting the local server");
+    node_port = App().node_port = -1;
     pendingService_ = SpawnToolService(InstallPath({"node", "bin", TarnBuild::WIN ? "node.exe" : "node"}),
                                        InstallPath({"node", "tarnserve.js"}), toolServiceLimit);
     local_server->firstLineLimit = staticServerLimit;

@@ -179,10 +179,11 @@ std::string ChildProcess::RequireLine(std::chrono::milliseconds timeout, const s
 std::optional<std::string> ChildProcess::LineDueBy(std::chrono::steady_clock::time_point due,
                                                    std::chrono::milliseconds limit, std::chrono::milliseconds wait,
                                                    const std::string& what) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+  const bool last = left <= wait;  // this look lasts until the line is due
   if (auto line = ReadLine(std::clamp(left, std::chrono::milliseconds(0), wait))) return line;
   if (out_ < 0) throw ChildProcessError(what + " ended its output before writing a line");
-  if (std::chrono::steady_clock::now() >= due)
+  if (last || std::chrono::steady_clock::now() >= due)
     throw ChildProcessError(what + " wrote no line within " + std::to_string(limit.count()) + " ms");
   return std::nullopt;
 }
