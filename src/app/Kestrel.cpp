@@ -400,7 +400,7 @@ bool Kestrel::TakePorts(std::chrono::milliseconds wait) {
   takingPorts_ = false;
   if (pendingService_ || local_server->port() <= 0) return false;
   App().awaitPorts = nullptr;
-  portsTimer_->Stop();
+  if (portsTimer_) portsTimer_->Stop();
   return true;
 }
 
@@ -409,8 +409,11 @@ void Kestrel::PortsFailed(std::exception_ptr error) {
   exitCode_ = 1;
   StopChildren();
   log::ExceptionLogger(error);  // below the release level the error dialog shows it
-  // A changed project may still be saved: the close asks, then ends the loop.
-  if (auto* top = GetTopWindow()) top->Close(true);
+  // Not inside the command that waited: the close asks about a changed
+  // project, then ends the loop.
+  CallAfter([this] {
+    if (auto* top = GetTopWindow()) top->Close(true);
+  });
 }
 
 void Kestrel::StopChildren() {
