@@ -13,6 +13,7 @@
 #include <wx/app.h>
 
 #include "app/ToolService.h"
+#include "net/UpdateCheck.h"
 
 class wxLocale;
 class wxSplashScreen;
@@ -64,6 +65,8 @@ class Kestrel : public wxApp {
   // Time limits of the children's first lines.
   std::chrono::milliseconds toolServiceLimit{30000};
   std::chrono::milliseconds staticServerLimit{10000};
+  // Those of the update check.
+  UpdateLimits updateLimits;
 
  private:
   void ShowSplash();

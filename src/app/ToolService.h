@@ -17,16 +17,12 @@ struct ToolService {
   std::chrono::milliseconds limit{0};
 };
 
-// Runs `node script` and reads the port from its first line (white space
-// trimmed). Throws ChildProcessError when it cannot start, stays silent past
-// the limit or ends its output, std::runtime_error when the line is no port;
-// the child is ended then.
-ToolService StartToolService(const std::string& node, const std::string& script,
-                             std::chrono::milliseconds limit = std::chrono::seconds(30));
-// The same in steps, so that other work goes on while the service loads:
-// Spawn starts it; TakeToolServicePort looks at most `wait` for its line and
-// is true once the port is known. Its errors are StartToolService's, and
-// the child is gone then.
+// Runs `node script` in steps, so that other work goes on while the service
+// loads: Spawn starts it; TakeToolServicePort looks at most `wait` for its
+// first line and is true once the port (white space trimmed) is known. It
+// throws ChildProcessError when the child stays silent past `limit` or ends
+// its output, std::runtime_error when the line is no port; the child is
+// ended then. Spawn throws ChildProcessError when the child cannot start.
 ToolService SpawnToolService(const std::string& node, const std::string& script, std::chrono::milliseconds limit);
 bool TakeToolServicePort(ToolService& service, std::chrono::milliseconds wait);
 

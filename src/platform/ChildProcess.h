@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/UniqueFd.h"
+
 namespace kestrel {
 
 class ChildProcessError : public std::runtime_error {
@@ -58,7 +60,7 @@ class ChildProcess {
   std::optional<std::string> LineDueBy(std::chrono::steady_clock::time_point due, std::chrono::milliseconds limit,
                                        std::chrono::milliseconds wait, const std::string& what);
   // Standard output has ended (or was never piped); a partial last line may stay buffered.
-  bool StdoutEnded() const { return out_ < 0; }
+  bool StdoutEnded() const { return !out_; }
   // Everything left on standard output (and standard error when piped), until both close.
   std::string ReadAll();
   std::string ReadAllStderr();
@@ -99,7 +101,7 @@ class ChildProcess {
   bool released_ = false;
   std::shared_ptr<Drained> drained_;
   std::thread drainErr_;
-  int out_ = -1, err_ = -1, in_ = -1;
+  UniqueFd out_, err_, in_;
   std::string buffer_;
   std::optional<int> status_;
   std::thread drain_;

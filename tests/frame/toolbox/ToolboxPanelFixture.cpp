@@ -53,13 +53,12 @@ void ToolboxPanelTest::SetUp() {
     fs::copy_file(DataDir() / "toolbox" / f, toolbox / f);
   for (const auto& e : fs::directory_iterator(SourceDir() / "tests" / "frame" / "toolbox" / "fixture" / "toolbox"))
     fs::copy_file(e.path(), toolbox / e.path().filename());
-  // Plain coloured squares stand in for the component icons and twists.
-  wxImage blue(16, 16);
-  blue.SetRGB(wxRect(0, 0, 16, 16), 40, 90, 200);
-  blue.SaveFile((toolbox / "icon.png").string(), wxBITMAP_TYPE_PNG);
+  // The installation's own pictures: one component icon for every fixture
+  // component, and the tree's twists.
+  fs::copy_file(InstallTree() / "toolbox" / "Audio.png", toolbox / "icon.png");
   fs::create_directories(install.path() / "images");
   for (const char* f : {"twist-closed.png", "twist-open.png"})
-    wxImage(16, 16).SaveFile((install.path() / "images" / f).string(), wxBITMAP_TYPE_PNG);
+    fs::copy_file(InstallTree() / "images" / f, install.path() / "images" / f);
 
   BuildConstants c = saved_;
   c.LEVEL = TarnBuild::REL;
