@@ -363,11 +363,12 @@ void CodeEditor::StartKeywordWorker() {
           if (!e.code) names.insert(e.id);
           for (const auto& ev : e.events) names.insert(e.id + "_" + ev);
         }
-      std::vector<std::string> list(names.begin(), names.end());
+      // Made here, not in the view: at 1,000 forms that is a pause the user feels.
+      auto keywords = CodeEditorCtrl::ObjectKeywordMap(names);
       if (!wxTheApp) return;
-      wxTheApp->CallAfter([alive, this, list = std::move(list)] {
+      wxTheApp->CallAfter([alive, this, keywords = std::move(keywords)]() mutable {
         if (alive.expired()) return;  // the view has gone
-        ctrl_->UpdateObjectKeywords(list);
+        ctrl_->UpdateObjectKeywords(std::move(keywords));
       });
     });
   }).detach();
