@@ -2,7 +2,7 @@
 // commands and update-UI rules.
 #include <wx/menu.h>
 
-#include "core/base/TarnLog.h"
+#include "base/TarnLog.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "core/controller/UserError.h"
