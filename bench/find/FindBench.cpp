@@ -5,12 +5,15 @@
 // selected. Against the reference of the same run: the explorer's selection
 // of the last form in its Code view (what the search ends with). Each search
 // opens its pages anew (the others are closed first), and the events the
-// search left (the views it opened) count.
+// search left (the views it opened) count. The clock starts when the
+// button's release reaches the program: the input simulator's own pause
+// after it sends the release is no part of the program's wait.
 //
 //   scripts/run-gui-test.sh build/bench/find/bench_find [--runs N] [--forms N]
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,7 +98,12 @@ class BenchApp : public wxApp {
       wxUIActionSimulator input;
       input.MouseMove(dialog->findNextButton->GetScreenRect().GetPosition() + wxPoint(8, 8));
       settle();
-      auto start = Clock::now();
+      std::optional<Clock::time_point> released;
+      auto onRelease = [&](wxMouseEvent& event) {
+        released = Clock::now();
+        event.Skip();
+      };
+      dialog->findNextButton->Bind(wxEVT_LEFT_UP, onRelease);
       input.MouseClick();
       // What the search left to the event loop (the views it opened) is part of the wait.
       if (!bench::Until(shownSelected)) {
@@ -104,11 +112,17 @@ class BenchApp : public wxApp {
                      controller.Message(&controller, IDECMessages::MSG_GET_SELECTED_TEXT).dump().c_str());
         return false;
       }
-      finds.push_back(bench::Ms(Clock::now() - start));
+      const auto shown = Clock::now();
+      dialog->findNextButton->Unbind(wxEVT_LEFT_UP, onRelease);
+      if (!released) {
+        std::fprintf(stderr, "the button's release was not seen\n");
+        return false;
+      }
+      finds.push_back(bench::Ms(shown - *released));
 
       dialog->Hide();
       startAtFirst("Code");
-      start = Clock::now();
+      auto start = Clock::now();
       controller.select({form(true)}, "Code");
       wxYield();
       if (!bench::Until([&] { return controller.current_object() && controller.current_object()->Id() == form(true)->Id(); }))

@@ -35,6 +35,9 @@ class BaseEditor : public wxScrolledWindow, public ControllerProtocol {
   virtual std::optional<double> DesignZoom() const { return std::nullopt; }
   // The work panel leaves this page.
   virtual void Hide_() {}
+  // The tabbed page shows this view: what only a view on show needs can wait
+  // for this.
+  virtual void Shown() {}
   // The page's tab closes; views that hold text commit it.
   virtual void OnClose(wxEvent& event) { event.Skip(); }
   // Stand-alone only: the bar's state for that view (the bar then calls the hook).

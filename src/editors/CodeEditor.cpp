@@ -372,7 +372,10 @@ void CodeEditor::StartKeywordWorker() {
         if (!e.code) names.insert(e.id);
         for (const auto& ev : e.events) names.insert(e.id + "_" + ev);
       }
-    return [this, list = std::vector<std::string>(names.begin(), names.end())] { ctrl_->UpdateObjectKeywords(list); };
+    // Made here, not in the view: at 1,000 forms that is a pause the user feels.
+    return [this, keywords = CodeEditorCtrl::ObjectKeywordMap(names)]() mutable {
+      ctrl_->UpdateObjectKeywords(std::move(keywords));
+    };
   });
 }
 

@@ -174,9 +174,18 @@ bool CodeEditorCtrl::InFreeFormBlock(int line) const {
   }
 }
 
-void CodeEditorCtrl::UpdateObjectKeywords(const std::vector<std::string>& names) {
-  _objectKeywords.clear();
-  for (const auto& n : names) _objectKeywords[unicode::ToLower(n)] = n;
+std::shared_ptr<const CodeEditorCtrl::KeywordMap> CodeEditorCtrl::ObjectKeywordMap(const std::set<std::string>& names) {
+  auto map = std::make_shared<KeywordMap>();
+  map->reserve(names.size());
+  for (const auto& n : names) (*map)[unicode::ToLower(n)] = n;
+  return map;
+}
+
+void CodeEditorCtrl::UpdateObjectKeywords(std::shared_ptr<const KeywordMap> names) { _objectKeywords = std::move(names); }
+
+const CodeEditorCtrl::KeywordMap& CodeEditorCtrl::ObjectKeywords() const {
+  static const KeywordMap none;
+  return _objectKeywords ? *_objectKeywords : none;
 }
 
 std::optional<SplitLine> CodeEditorCtrl::CaseNormalizeLine(int line, bool recase) {
@@ -203,7 +212,7 @@ std::optional<SplitLine> CodeEditorCtrl::CaseNormalizeLine(int line, bool recase
       }
     } else if (auto u = _userKeywords.find(s); u != _userKeywords.end()) {
       symbol = u->second;
-    } else if (auto o = _objectKeywords.find(s); o != _objectKeywords.end()) {
+    } else if (auto o = ObjectKeywords().find(s); o != ObjectKeywords().end()) {
       symbol = o->second;
     }
   }

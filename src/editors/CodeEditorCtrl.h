@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -105,7 +106,9 @@ class CodeEditorCtrl : public wxStyledTextCtrl {
   void SendTextEvent();
   void format_code();
   // Names of the displayed object's tree (ids, handlers), by lower-case form.
-  void UpdateObjectKeywords(const std::vector<std::string>& names);
+  using KeywordMap = std::unordered_map<std::string, std::string>;
+  static std::shared_ptr<const KeywordMap> ObjectKeywordMap(const std::set<std::string>& names);
+  void UpdateObjectKeywords(std::shared_ptr<const KeywordMap> names);
 
   // Undo takes back a whole run typed over a selection (see OnKey).
   void Undo();
@@ -116,7 +119,7 @@ class CodeEditorCtrl : public wxStyledTextCtrl {
   // ---- state the views and tests read
   const CaseTable& KeywordCase() const { return _keywordCase; }
   const std::unordered_map<std::string, std::string>& UserKeywords() const { return _userKeywords; }
-  const std::unordered_map<std::string, std::string>& ObjectKeywords() const { return _objectKeywords; }
+  const KeywordMap& ObjectKeywords() const;
   const std::map<int, std::string>& Errors() const { return errors; }
   int LastKnownLine() const { return _lastKnownLine; }
   bool TextModified() const { return _textModified; }
@@ -169,7 +172,7 @@ class CodeEditorCtrl : public wxStyledTextCtrl {
   bool AutoCompSelected = false;
   int _autoCompStart = 0;  // where the chosen item was inserted
   std::unordered_map<std::string, std::string> _userKeywords;
-  std::unordered_map<std::string, std::string> _objectKeywords;
+  std::shared_ptr<const KeywordMap> _objectKeywords;
   bool _textModified = false;
   bool _typedOnLine = false;  // a character was typed since lines were last handled
   int _typingRun = 0;  // keys typed since a selection was typed over (0: no such run)

@@ -88,7 +88,8 @@ bool DesignEditorDropTarget::Drop(const std::string& text, long x, long y) {
 DesignEditor::DesignEditor(wxWindow* parent, IDEController* controller, Selection selection, BaseEditor* owner)
     : BaseEditor(parent, controller, std::move(selection), {"TarnForm"}, "DesignEditor", owner),
       _loader(*this),
-      _wake(this) {
+      _wake(this),
+      _page_wanted(owner == nullptr) {
   SetBackgroundColour(wxColour(128, 128, 128));
   std::string formSize;
   if (auto project = _controller ? _controller->GetCurrent() : nullptr; project && !project->Children().empty())
@@ -155,12 +156,21 @@ DesignEditor::DesignEditor(wxWindow* parent, IDEController* controller, Selectio
   handlers_.Add("FindNext", [this](const MessageArgs&) -> Json { return RefuseFind(), Json(true); });
   handlers_.Add("ReplaceAll", [this](const MessageArgs&) -> Json { return RefuseFind(), Json(); });
   BuildComponents();
+  LoadPage();
+}
 
+void DesignEditor::LoadPage() {
   try {
     _refresh_webview();
   } catch (const std::exception& e) {
     Log().Error(std::string("An exception has occurred! ") + e.what());
   }
+}
+
+void DesignEditor::Shown() {
+  if (_page_wanted) return;
+  _page_wanted = true;
+  LoadPage();
 }
 
 DesignEditor::~DesignEditor() {
@@ -175,7 +185,9 @@ wxWindow* DesignEditor::skin() const { return _web ? _web->skin() : nullptr; }
 // ---------------------------------------------------------------- page
 
 void DesignEditor::_refresh_webview() {
-  if (!object_ || !_controller) return;
+  // A form opened on its Code view (as a search does) has its page made when
+  // the Design view first shows; until then there is nothing to bring up to date.
+  if (!_page_wanted || !object_ || !_controller) return;
   TarnObjectPtr project = _controller->GetCurrent();
   if (!project || project->Children().empty()) return;
   TarnObjectPtr page = project->Children().front();

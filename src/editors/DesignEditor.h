@@ -62,6 +62,7 @@ class DesignEditor : public BaseEditor, private design::DesignPageLink {
   ~DesignEditor() override;
 
   std::string display_view() const override { return "Design"; }
+  void Shown() override;
   std::optional<double> DesignZoom() const override { return _zoom; }
   void do_select(const Selection& selection, const std::string& view) override;
   void do_append(const Selection& selection, bool batch = false) override;
@@ -181,8 +182,13 @@ class DesignEditor : public BaseEditor, private design::DesignPageLink {
   Json Stored(const TarnObject& widget, const std::string& property, long value) const;
   void SetCursorFor(int handle);
 
+  // Makes the page, logging what failed.
+  void LoadPage();
+
   DesignEditorDropTarget* _drop = nullptr;
   wxTimer _wake;
+  // A view of a tabbed page makes its page when it first shows.
+  bool _page_wanted;
   std::string _page_file;
   std::string _page_url;
 };

@@ -1,6 +1,7 @@
 #include "editors/EditorImages.h"
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include <wx/artprov.h>
@@ -24,7 +25,12 @@ wxBitmap ImageFile(const std::string& path) {
 
 wxBitmap InstalledImage(const std::string& fileName) {
   const std::filesystem::path path = std::filesystem::path(TarnBuild::INSTALL_DIR()) / "images" / fileName;
-  if (wxBitmap bitmap = ImageFile(path.string()); bitmap.IsOk()) return bitmap;
+  // Each editor bar shows a dozen of these; the installation's pictures do
+  // not change while the program runs. Never freed: no bitmap may outlive the
+  // toolkit's end.
+  static auto* decoded = new std::map<std::string, wxBitmap>;
+  if (auto found = decoded->find(path.string()); found != decoded->end()) return found->second;
+  if (wxBitmap bitmap = ImageFile(path.string()); bitmap.IsOk()) return (*decoded)[path.string()] = bitmap;
   static std::set<std::string> reported;
   if (reported.insert(fileName).second) log::GetLogger("EditorImages").Warning("Missing image: " + path.string());
   return wxArtProvider::GetBitmap(wxART_MISSING_IMAGE, wxART_OTHER, wxSize(16, 16));

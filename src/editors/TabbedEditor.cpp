@@ -95,6 +95,7 @@ BaseEditor* TabbedEditor::ShowTab(const std::string& name) {
     else if (name == "CSS") on_css();
     else on_code();
   }
+  if (_editor) _editor->Shown();
   return _editor;
 }
 

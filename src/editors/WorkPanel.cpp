@@ -46,6 +46,21 @@ class WorkNotebook : public wxAuiNotebook {
       ctrl->Refresh();
     }
   }
+
+  // The tab's picture, drawn with the next paint; the toolkit's own setter
+  // repaints the tab row at once, each time a tab is selected.
+  void SetTabBitmap(size_t index, const wxBitmap& bitmap) {
+    if (index >= m_tabs.GetPageCount()) return;
+    wxAuiNotebookPage& info = m_tabs.GetPage(index);
+    info.bitmap = bitmap;
+    UpdateTabCtrlHeight();
+    wxAuiTabCtrl* ctrl = nullptr;
+    int idx = 0;
+    if (FindTab(info.window, &ctrl, &idx) && ctrl) {
+      ctrl->GetPage(idx).bitmap = bitmap;
+      ctrl->Refresh();
+    }
+  }
 };
 
 wxFont SelectedTabFont() {
@@ -144,7 +159,7 @@ wxBitmap WorkPanel::_GetImage(const TarnObject& object, bool selected) {
 void WorkPanel::SetTabImage(int index, bool selected) {
   BaseEditor* page = EditorAt(index);
   TarnObjectPtr shown = page ? page->display_object() : nullptr;
-  if (shown) nb->SetPageBitmap(index, _GetImage(*shown, selected));
+  if (shown && index >= 0) static_cast<WorkNotebook*>(nb)->SetTabBitmap(index, _GetImage(*shown, selected));
 }
 
 void WorkPanel::Reset() {
@@ -155,7 +170,7 @@ void WorkPanel::Reset() {
   _selection.clear();
 }
 
-BaseEditor* WorkPanel::MakePage(const TarnObjectPtr& key, const Selection& selection) {
+BaseEditor* WorkPanel::MakePage(const TarnObjectPtr& key, const Selection& selection, const std::string& view) {
   BaseEditor* page = nullptr;
   switch (key->Kind()) {
     case BuiltinKind::Form:
@@ -169,6 +184,12 @@ BaseEditor* WorkPanel::MakePage(const TarnObjectPtr& key, const Selection& selec
       break;
   }
   _selection = {page->display_object()};
+  // The view asked for shows from the start: a form opened on its Code view
+  // never lays out or maps its design view.
+  if (auto* tabbed = dynamic_cast<TabbedEditor*>(page)) {
+    auto quiet = tabbed->blocking().Guard();
+    tabbed->ShowTab(view);
+  }
   auto scope = _blocking.Guard();
   if (nb->GetSelection() != wxNOT_FOUND) SetTabImage(nb->GetSelection(), false);
   if (nb->GetPageCount() == 0) {
@@ -195,7 +216,7 @@ void WorkPanel::do_select(const Selection& selection, const std::string& view) {
     }
     SetTabImage(index, true);
   } else {
-    page = MakePage(key, selection);
+    page = MakePage(key, selection, view);
   }
   page->do_select(selection, view);
 }

@@ -67,7 +67,7 @@ class WorkPanel : public IDEPanel, public IWorkPanel {
   bool tab_closing() const { return _tab_closing; }
 
  private:
-  BaseEditor* MakePage(const TarnObjectPtr& key, const Selection& selection);
+  BaseEditor* MakePage(const TarnObjectPtr& key, const Selection& selection, const std::string& view);
   BaseEditor* EditorAt(int index) const;
   int IndexOf(const wxWindow* page) const;
   void SetTabImage(int index, bool selected);

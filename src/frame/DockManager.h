@@ -1,5 +1,6 @@
 // The docking manager with access to its docks: the side-pane toggles read
-// and set a dock's width, which the toolkit keeps to itself.
+// and set a dock's width, which the toolkit keeps to itself, and a new caption
+// is drawn without laying the window out again.
 #pragma once
 #include <wx/aui/framemanager.h>
 
@@ -17,6 +18,14 @@ class DockManager : public wxAuiManager {
         if (dock.panes.Item(i)->name == pane) return &dock;
     }
     return nullptr;
+  }
+  // Repaints the named pane's caption bar with the next paint.
+  void RefreshCaption(const wxString& pane) {
+    for (size_t i = 0; i < m_uiParts.GetCount(); ++i) {
+      const wxAuiDockUIPart& part = m_uiParts.Item(i);
+      if (part.type == wxAuiDockUIPart::typeCaption && part.pane && part.pane->name == pane && m_frame)
+        m_frame->RefreshRect(part.rect, false);
+    }
   }
 };
 

@@ -197,14 +197,19 @@ void MainFrame::Recaption(const wxString& caption) {
   wxSize best = old.best_size;
   if (wxAuiDockInfo* dock = _mgr->DockOf(PANE_TOOLBOX); dock && dock->IsVertical()) best.x = dock->size;
   if (best.x < kMinPaneWidth || best.y <= 0) best = wxSize(DEFAULT_PANE_BEST[0], DEFAULT_PANE_BEST[1]);
-  // Every selection comes here: a pane that already has the caption and the
-  // place that adding it again would give keeps them, without laying the
-  // whole window out again.
+  // Every selection comes here: a pane already in the place that adding it
+  // again would give keeps it and only has its caption redrawn, without
+  // laying the whole window out again.
   const wxAuiPaneInfo placed = wxAuiPaneInfo().Left();
-  if (old.IsOk() && old.caption == caption && old.IsDocked() && old.dock_direction == placed.dock_direction &&
+  if (old.IsOk() && old.IsDocked() && old.dock_direction == placed.dock_direction &&
       old.dock_layer == placed.dock_layer && old.dock_row == placed.dock_row && old.dock_pos == placed.dock_pos &&
       old.HasCloseButton() && !old.HasMinimizeButton()) {
-    _mgr->GetPane(PANE_TOOLBOX).BestSize(best);
+    wxAuiPaneInfo& pane = _mgr->GetPane(PANE_TOOLBOX);
+    pane.BestSize(best);
+    if (pane.caption != caption) {
+      pane.Caption(caption);
+      _mgr->RefreshCaption(PANE_TOOLBOX);
+    }
     return;
   }
   _mgr->DetachPane(Toolbox);

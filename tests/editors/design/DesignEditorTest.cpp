@@ -14,6 +14,7 @@
 #include <sstream>
 #include <vector>
 
+#include <wx/aui/auibook.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/timer.h>
@@ -440,6 +441,45 @@ TEST_F(DesignViewTest, TheProjectCssShowsAndTheSurfaceRepaintsAfterAMenu) {
   EXPECT_TRUE(PumpUntil([&] { return Near(ScreenAt(spot), green); }, 60000))
       << "the covered part stays " << ScreenAt(spot).GetAsString();
   Screenshot(d, "design-view-after-menu");
+}
+
+// A search that opens a form on its Code view makes no design page for it;
+// the bar's Design button then shows the form as it is by then.
+TEST_F(DesignViewTest, AFormASearchOpensOnItsCodeShowsOnDesignByTheBarsButton) {
+  TarnObjectPtr second = controller->AddForm(Class("Form"));
+  ASSERT_TRUE(second);
+  TarnObjectPtr button = Add(30, 40);
+  ASSERT_EQ(button->Parent(), second);
+  controller->set_property({second}, "script", "Function needle_onclick()\nEnd Function\n");
+  PressClose(workPanel->nb->GetPageIndex(workPanel->PageOf(*second)));
+  ASSERT_EQ(workPanel->PageOf(*second), nullptr);
+  controller->select({form}, "Design");
+
+  const Json request{{"find", "needle"}, {"replace", ""},  {"match_case", false},
+                     {"whole_word", false}, {"dir", 1}, {"scope", IDEController::SCOPE_PROJECT}};
+  ASSERT_TRUE(controller->FindNext(request));
+  ASSERT_EQ(controller->current_object(), second);
+  EXPECT_EQ(workPanel->view_of(*second), "Code");
+  EXPECT_EQ(controller->Message(nullptr, IDECMessages::MSG_GET_SELECTED_TEXT), "needle");
+  auto* tabs = dynamic_cast<TabbedEditor*>(workPanel->PageOf(*second));
+  ASSERT_TRUE(tabs);
+  auto* design = dynamic_cast<DesignEditor*>(tabs->View("Design"));
+  ASSERT_TRUE(design);
+  EXPECT_EQ(design->reloads, 0) << "no page for a view not shown";
+  // A change meanwhile is on the page the view makes when it shows.
+  const std::string before = button->Id();
+  controller->set_property({button}, "id", "Renamed");
+  EXPECT_EQ(workPanel->view_of(*second), "Code");
+  EXPECT_EQ(design->reloads, 0);
+
+  Click(BarOf(*second)->TabButton("Design"));
+  ASSERT_TRUE(PumpUntil([&] { return controller->current_view() == "Design"; }));
+  ASSERT_TRUE(WaitReady(design));
+  EXPECT_EQ(design->reloads, 1);
+  EXPECT_TRUE(design->ElementMap()->contains("Renamed"));
+  EXPECT_FALSE(design->ElementMap()->contains(before));
+  EXPECT_EQ(controller->current_object(), second);
+  Screenshot(design, "design-view-after-search");
 }
 
 TEST_F(DesignViewTest, RefreshesOfOtherFormsLeaveThePage) {

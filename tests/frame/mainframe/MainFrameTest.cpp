@@ -318,6 +318,27 @@ TEST_F(FrameTest, LeftPaneRecaptionKeepsShownStateAndWidth) {
   EXPECT_EQ(f.Manager().GetPane(PANE_TOOLBOX).caption, "Functions");
 }
 
+// A caption changed in place is drawn anew: the bar above the pane shows the
+// new text and, back to the old caption, what it showed before.
+TEST_F(FrameTest, LeftPaneCaptionRepaintsWhenItChangesInPlace) {
+  MainFrame& f = Make();
+  f.functions2toolbox();
+  auto bar = [&] {
+    const wxRect pane = f.Toolbox->GetScreenRect();
+    const int height = f.Manager().GetArtProvider()->GetMetric(wxAUI_DOCKART_CAPTION_SIZE);
+    wxImage image = ReadScreen(wxRect(pane.x, pane.y - height, pane.width, height)).ConvertToImage();
+    return std::string(reinterpret_cast<const char*>(image.GetData()), image.GetWidth() * image.GetHeight() * 3);
+  };
+  PumpEvents(4);
+  const std::string toolbox = bar();
+  f.toolbox2functions();
+  ASSERT_TRUE(f.Manager().GetPane(PANE_TOOLBOX).IsDocked());
+  EXPECT_TRUE(PumpUntil([&] { return bar() != toolbox; })) << "the bar still shows the old caption";
+  Screenshot(&f, "frame-functions-caption");
+  f.functions2toolbox();
+  EXPECT_TRUE(PumpUntil([&] { return bar() == toolbox; })) << "the bar does not show Toolbox again";
+}
+
 TEST_F(FrameTest, DeployChooserEntriesAndStoredPosition) {
   struct Case {
     std::string server;
