@@ -132,7 +132,9 @@ TEST(LocalServer, ServesItsFolderAndRefusesPathsOutOfIt) {
     auto reply = HttpSend(r);
     if (c.status) EXPECT_EQ(reply.status, c.status) << c.path;
     else EXPECT_TRUE(reply.status == 403 || reply.status == 404) << c.path << " " << reply.status;
-    if (c.status == 200) EXPECT_EQ(reply.body, "<p>hello</p>");
+    if (c.status == 200) {
+      EXPECT_EQ(reply.body, "<p>hello</p>");
+    }
     EXPECT_EQ(reply.body.find("secret"), std::string::npos) << c.path;
   }
   server.stop();
@@ -175,7 +177,9 @@ TEST(LocalServer, RefusesOtherHostsAndNeverLeadsOffTheMachine) {
     EXPECT_EQ(reply.status, c.status) << c.path << " " << c.host;
     EXPECT_EQ(reply.headers["location"], c.location) << c.path;
     EXPECT_EQ(reply.body.find("secret"), std::string::npos) << c.path;
-    if (c.status == 200) EXPECT_EQ(reply.body, "app");
+    if (c.status == 200) {
+      EXPECT_EQ(reply.body, "app");
+    }
   }
 }
 

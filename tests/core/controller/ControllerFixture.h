@@ -28,7 +28,7 @@ class FakeView : public IDEPanel {
  public:
   FakeView(wxWindow* parent, IDEController* c, std::string tag, std::vector<std::string>& log,
            std::vector<std::string> displayable = {});
-  void do_commit(const OptSelection& s = std::nullopt) override { Note("do_commit"); }
+  void do_commit(const OptSelection& = std::nullopt) override { Note("do_commit"); }
   void do_append(const Selection&, bool) override { Note("do_append"); }
   void do_delete(const Selection& s) override {
     Note("do_delete");

@@ -334,7 +334,9 @@ TEST_F(BuildStatusTest, AnUploadThatFindsAnotherRunningSaysSoAndLeavesNoUploadin
   wxFrame* const kept = controller->frame;
   controller->frame = status;
   status->onText = [&](const std::string& text) {
-    if (text.rfind("Uploading to GaleBuilder", 0) == 0) EXPECT_TRUE(GaleBuilderThread::Start(other));
+    if (text.rfind("Uploading to GaleBuilder", 0) == 0) {
+      EXPECT_TRUE(GaleBuilderThread::Start(other));
+    }
   };
   host.boxes.clear();
   host.answers.push_back(ANSWER_OK);
