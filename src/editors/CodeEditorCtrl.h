@@ -108,8 +108,8 @@ class CodeEditorCtrl : public wxStyledTextCtrl {
   void UpdateObjectKeywords(const std::vector<std::string>& names);
 
   // Undo takes back a whole run typed over a selection (see OnKey).
-  void Undo();
-  void Redo();
+  void Undo() override;
+  void Redo() override;
   void EndTypingStep();
   void UndoTypingRun();
 

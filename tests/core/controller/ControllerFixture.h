@@ -64,6 +64,8 @@ class FakeFrame : public wxFrame, public IFrameServices {
   explicit FakeFrame(std::vector<std::string>& log);
   void SetTitleBar(const TarnObjectPtr& project) override { titled = project; }
   Json Message(const std::string& method, const MessageArgs& args) override;
+  using wxFrame::SetStatusText;
+  void SetStatusText(const char* text, int field = 0) { SetStatusText(std::string(text), field); }
   void SetStatusText(const std::string& text, int field = 0) override {
     if (field >= 0 && field < GetStatusBar()->GetFieldsCount()) wxFrame::SetStatusText(wxString::FromUTF8(text), field);
   }

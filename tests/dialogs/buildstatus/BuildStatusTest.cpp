@@ -312,6 +312,7 @@ class StatusFrame : public wxFrame, public IFrameServices {
   StatusFrame() : wxFrame(nullptr, wxID_ANY, "main") {}
   void SetTitleBar(const TarnObjectPtr&) override {}
   Json Message(const std::string&, const MessageArgs&) override { return nullptr; }
+  using wxFrame::SetStatusText;
   void SetStatusText(const std::string& text, int field) override {
     if (field != 0) return;
     texts.push_back(text);
