@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/base/StrFormat.h"
+#include "base/StrFormat.h"
 #include "model/object/TarnObject.h"
 
 namespace kestrel::bench {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/base/ChildProcess.h"
+#include "platform/ChildProcess.h"
 #include "model/object/TarnObject.h"
 #include "model/translator/Translator.h"
 

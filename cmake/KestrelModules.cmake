@@ -1,5 +1,32 @@
 # Helpers that keep each source folder's CMakeLists.txt to a line or two.
 
+# kestrel_headers(<target> <scope> <folder> [EXCLUDE <folders...>])
+# Gives <target> the headers of <folder> (below src/) and nothing else: a tree
+# of links to them under the build folder, named as they are included
+# ("model/object/TarnObject.h"). A library reaches another's headers only
+# through linking it, so an include that points up the layers fails to build.
+function(kestrel_headers target scope folder)
+  cmake_parse_arguments(H "" "" "EXCLUDE" ${ARGN})
+  file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR}/src ${folder})
+  if(_rel MATCHES "^\\.\\.")
+    return()  # outside src/: the caller names its own include folder
+  endif()
+  set(_tree ${CMAKE_BINARY_DIR}/include/${target})
+  file(REMOVE_RECURSE ${_tree})
+  file(GLOB_RECURSE _headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/src ${folder}/*.h)
+  foreach(_skip IN LISTS H_EXCLUDE)
+    file(RELATIVE_PATH _skip_rel ${PROJECT_SOURCE_DIR}/src ${_skip})
+    list(FILTER _headers EXCLUDE REGEX "^${_skip_rel}/")
+  endforeach()
+  foreach(_h IN LISTS _headers)
+    get_filename_component(_d ${_tree}/${_h} DIRECTORY)
+    file(MAKE_DIRECTORY ${_d})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${_h} ${_tree}/${_h} SYMBOLIC COPY_ON_ERROR)
+  endforeach()
+  file(MAKE_DIRECTORY ${_tree})
+  target_include_directories(${target} ${scope} ${_tree})
+endfunction()
+
 # kestrel_module(<target> [WX] [DEPS <targets...>])
 # A static library of every .cpp below the calling folder. WX marks a library
 # that may include wxWidgets; it gets the precompiled wx header. A subfolder
@@ -9,21 +36,22 @@ function(kestrel_module target)
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   # A subfolder with its own CMakeLists.txt is a library of its own.
   file(GLOB_RECURSE _nested CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  set(_nested_dirs "")
   foreach(_list IN LISTS _nested)
     get_filename_component(_dir ${_list} DIRECTORY)
     list(FILTER _src EXCLUDE REGEX "^${_dir}/")
+    list(APPEND _nested_dirs ${_dir})
   endforeach()
   if(_src)
     add_library(${target} STATIC ${_src})
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${M_DEPS})
     set(_scope PUBLIC)
   else()
     add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} INTERFACE ${M_DEPS})
     set(_scope INTERFACE)
   endif()
+  kestrel_headers(${target} ${_scope} ${CMAKE_CURRENT_SOURCE_DIR} EXCLUDE ${_nested_dirs})
   if(M_WX)
     target_link_libraries(${target} ${_scope} kestrel_wx)
     if(_src)

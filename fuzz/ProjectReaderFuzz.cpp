@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/base/TarnLog.h"
+#include "base/TarnLog.h"
 #include "model/project/Persist.h"
 #include "model/project/ProjectLoader.h"
 

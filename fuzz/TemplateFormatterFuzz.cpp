@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/base/LimitedJson.h"
-#include "core/base/TarnLog.h"
+#include "base/LimitedJson.h"
+#include "base/TarnLog.h"
 #include "model/template/JFormat.h"
 
 using namespace kestrel;

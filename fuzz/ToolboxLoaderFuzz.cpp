@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/base/TarnLog.h"
+#include "base/TarnLog.h"
 #include "model/object/PaletteLoader.h"
 #include "model/object/TarnObject.h"
 #include "model/template/JFormat.h"

@@ -20,8 +20,8 @@
 #include <wx/stc/stc.h>
 
 #include "../BenchSupport.h"
-#include "core/base/AppContext.h"
-#include "core/base/TarnBuild.h"
+#include "core/controller/AppContext.h"
+#include "base/TarnBuild.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "editors/CodeEditorCtrl.h"

@@ -11,8 +11,8 @@
 #include <iostream>
 #include <random>
 
-#include "core/base/ChildProcess.h"
-#include "deploy/net/RemoteDeploy.h"
+#include "platform/ChildProcess.h"
+#include "net/RemoteDeploy.h"
 
 namespace fs = std::filesystem;
 using namespace kestrel;
@@ -37,7 +37,7 @@ struct Server {
 
 Server Python(const std::string& script, std::vector<std::string> args, int lines) {
   ChildOptions o;
-  o.argv = {"/usr/bin/python3", std::string(KESTREL_SOURCE) + "/tests/deploy/servers/" + script};
+  o.argv = {"/usr/bin/python3", std::string(KESTREL_SOURCE) + "/tests/net/servers/" + script};
   o.argv.insert(o.argv.end(), args.begin(), args.end());
   o.env = {{"PYTHONWARNINGS", "ignore"}};
   o.pipeStderr = false;
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
 
   // SFTP, with a key so that OpenSSH's batch mode can log in.
   const fs::path key = work / "key";
-  Run({"/usr/bin/python3", std::string(KESTREL_SOURCE) + "/tests/deploy/servers/make_key.py", key.string(),
+  Run({"/usr/bin/python3", std::string(KESTREL_SOURCE) + "/tests/net/servers/make_key.py", key.string(),
        key.string() + ".pub"});
   fs::permissions(key, fs::perms(0600));  // OpenSSH ignores a key others may read
   Server sftp = Python("sftp_server.py",

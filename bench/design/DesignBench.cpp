@@ -21,7 +21,7 @@
 
 #include "../BenchSupport.h"
 #include "DesignBenchSupport.h"
-#include "core/base/TarnBuild.h"
+#include "base/TarnBuild.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "editors/DesignEditor.h"

@@ -12,7 +12,7 @@
 #include <wx/app.h>
 #include <wx/utils.h>
 
-#include "core/base/TarnBuild.h"
+#include "base/TarnBuild.h"
 
 namespace kestrel::bench {
 

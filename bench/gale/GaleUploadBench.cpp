@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "core/base/ChildProcess.h"
-#include "deploy/net/GaleApi.h"
+#include "platform/ChildProcess.h"
+#include "net/GaleApi.h"
 
 namespace fs = std::filesystem;
 using namespace kestrel;
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     if (std::string(argv[i]) == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
 
   ChildOptions o;
-  o.argv = {"node", std::string(KESTREL_SOURCE) + "/tests/deploy/gale/fake-gale.js"};
+  o.argv = {"node", std::string(KESTREL_SOURCE) + "/tests/net/gale/fake-gale.js"};
   auto fake = ChildProcess::Spawn(o);
   const std::string base = "http://127.0.0.1:" + fake->RequireLine(std::chrono::seconds(20), "fake-gale.js");
   fake->DrainInBackground();

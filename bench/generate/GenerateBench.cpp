@@ -16,9 +16,9 @@
 #include <mutex>
 #include <thread>
 
-#include "core/base/ChildProcess.h"
-#include "core/base/StrFormat.h"
-#include "core/base/TarnLog.h"
+#include "platform/ChildProcess.h"
+#include "base/StrFormat.h"
+#include "base/TarnLog.h"
 #include "model/generate/Generator.h"
 #include "model/object/PaletteLoader.h"
 #include "model/translator/Translator.h"

@@ -14,8 +14,8 @@
 #include <iostream>
 #include <vector>
 
-#include "core/base/ChildProcess.h"
-#include "core/base/StrFormat.h"
+#include "platform/ChildProcess.h"
+#include "base/StrFormat.h"
 #include "model/object/PaletteLoader.h"
 #include "model/project/Persist.h"
 #include "model/project/ProjectLoader.h"

@@ -15,7 +15,7 @@
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
 
-#include "core/base/StrFormat.h"
+#include "base/StrFormat.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "frame/PropertiesPanel.h"

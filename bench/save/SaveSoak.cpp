@@ -14,7 +14,7 @@
 #include <set>
 #include <string>
 
-#include "core/base/SafeSave.h"
+#include "base/SafeSave.h"
 #include "model/host/Host.h"
 #include "model/object/PaletteLoader.h"
 #include "model/project/Persist.h"

@@ -20,8 +20,8 @@
 #include <sstream>
 #include <vector>
 
-#include "core/base/ChildProcess.h"
-#include "core/base/StrFormat.h"
+#include "platform/ChildProcess.h"
+#include "base/StrFormat.h"
 #include "model/object/PaletteLoader.h"
 #include "model/project/Persist.h"
 #include "../BenchSupport.h"

@@ -3,10 +3,10 @@
 #include <nlohmann/json.hpp>
 #include <wx/version.h>
 
-#include "core/base/Digest.h"
-#include "core/base/StrFormat.h"
-#include "core/base/TarnBuild.h"
-#include "deploy/net/SftpClient.h"
+#include "base/Digest.h"
+#include "base/StrFormat.h"
+#include "base/TarnBuild.h"
+#include "net/SftpClient.h"
 
 namespace kestrel {
 

@@ -8,8 +8,8 @@
 #include <wx/intl.h>
 #include <wx/translation.h>
 
-#include "core/base/Language.h"
-#include "core/base/TarnLog.h"
+#include "base/Language.h"
+#include "base/TarnLog.h"
 #include "core/config/TarnConfig.h"
 #include "core/dialogs/WxHost.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/base/TarnBuild.h"
+#include "base/TarnBuild.h"
 
 namespace kestrel {
 

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "core/base/ChildProcess.h"
-#include "core/base/StrFormat.h"
-#include "core/base/TarnLog.h"
+#include "platform/ChildProcess.h"
+#include "base/StrFormat.h"
+#include "base/TarnLog.h"
 
 namespace kestrel {
 

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/base/TarnBuild.h"
+#include "base/TarnBuild.h"
 #include "core/dialogs/ClipboardMessageDialog.h"
-#include "dialogs/net/Text.h"
+#include "net/Text.h"
 
 namespace kestrel {
 

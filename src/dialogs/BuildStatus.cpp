@@ -12,18 +12,18 @@
 #include <chrono>
 #include <filesystem>
 
-#include "core/base/AppContext.h"
-#include "core/base/SafeSave.h"
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
+#include "core/controller/AppContext.h"
+#include "base/SafeSave.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "core/dialogs/ClipboardMessageDialog.h"
 #include "core/dialogs/PleaseWait.h"
 #include "core/dialogs/WxHost.h"
-#include "deploy/net/GaleBuilder.h"
+#include "net/GaleBuilder.h"
 #include "model/host/Host.h"
-#include "model/net/Http.h"
+#include "platform/Http.h"
 
 namespace fs = std::filesystem;
 

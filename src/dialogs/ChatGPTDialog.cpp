@@ -6,12 +6,12 @@
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
-#include "core/base/AppContext.h"
+#include "core/controller/AppContext.h"
 #include "core/config/EmptySetting.h"
 #include "core/config/Settings.h"
 #include "core/controller/BusyCursor.h"
 #include "core/controller/IDEController.h"
-#include "dialogs/net/Text.h"
+#include "net/Text.h"
 #include "model/object/TarnObject.h"
 
 namespace kestrel {

@@ -6,7 +6,7 @@
 
 #include <wx/dialog.h>
 
-#include "dialogs/net/ChatGPT.h"
+#include "net/ChatGPT.h"
 #include "dialogs/ProductHeader.h"
 
 class wxHtmlWindow;

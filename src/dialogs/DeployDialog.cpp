@@ -14,18 +14,18 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-#include "core/base/Digest.h"
+#include "base/Digest.h"
 #include "core/config/EmptySetting.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "core/dialogs/WxHost.h"
-#include "deploy/targets/GaleDeploy.h"
+#include "deploy/GaleDeploy.h"
 #include "dialogs/BuildStatus.h"
 #include "dialogs/GaleDialog.h"
-#include "deploy/targets/GaleBuilderDeploy.h"
+#include "deploy/GaleBuilderDeploy.h"
 #include "frame/MainFrame.h"
 #include "frame/ProjectCommands.h"
-#include "core/base/TarnLog.h"
+#include "base/TarnLog.h"
 #include "model/generate/DeployError.h"
 #include "model/host/Host.h"
 #include "model/project/ProjectPaths.h"

@@ -7,7 +7,7 @@
 
 #include <wx/dialog.h>
 
-#include "deploy/net/GaleApi.h"
+#include "net/GaleApi.h"
 #include "dialogs/ProductHeader.h"
 
 class wxBitmapButton;

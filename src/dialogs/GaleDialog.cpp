@@ -17,8 +17,8 @@
 
 #include "core/config/Settings.h"
 #include "core/dialogs/WxHost.h"
-#include "deploy/net/GaleApi.h"
-#include "deploy/targets/GaleDeploy.h"
+#include "net/GaleApi.h"
+#include "deploy/GaleDeploy.h"
 #include "model/host/Host.h"
 
 namespace kestrel {

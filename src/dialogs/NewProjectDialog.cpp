@@ -14,7 +14,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "core/base/AppContext.h"
+#include "core/controller/AppContext.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "model/object/TarnObject.h"

@@ -9,7 +9,7 @@
 #include <wx/srchctrl.h>
 #include <wx/sizer.h>
 
-#include "core/base/TarnLog.h"
+#include "base/TarnLog.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "model/exception/Errors.h"

@@ -10,7 +10,7 @@
 #include <wx/dialog.h>
 #include <wx/treelist.h>
 
-#include "dialogs/samples/SamplesCatalogue.h"
+#include "net/SamplesCatalogue.h"
 
 class wxButton;
 class wxImageList;

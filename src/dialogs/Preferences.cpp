@@ -18,16 +18,16 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
-#include "core/base/AppContext.h"
-#include "core/base/StrFormat.h"
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
+#include "core/controller/AppContext.h"
+#include "base/StrFormat.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
 #include "core/config/Settings.h"
 #include "core/config/SettingsSchema.h"
 #include "core/controller/IDEController.h"
 #include "core/controller/ProjectSecrets.h"
-#include "deploy/net/LocalServer.h"
-#include "model/net/Http.h"
+#include "net/LocalServer.h"
+#include "platform/Http.h"
 
 namespace fs = std::filesystem;
 

@@ -8,9 +8,9 @@
 
 #include <filesystem>
 
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
-#include "dialogs/net/Text.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
+#include "net/Text.h"
 
 namespace kestrel {
 

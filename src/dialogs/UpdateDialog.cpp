@@ -5,11 +5,11 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "core/base/TarnBuild.h"
+#include "base/TarnBuild.h"
 #include "core/config/EmptySetting.h"
 #include "core/controller/BusyCursor.h"
-#include "dialogs/net/Text.h"
-#include "dialogs/net/UpdateCheck.h"
+#include "net/Text.h"
+#include "net/UpdateCheck.h"
 
 namespace kestrel {
 

@@ -7,7 +7,7 @@
 #include <wx/dc.h>
 #include <wx/renderer.h>
 
-#include "core/base/TarnBuild.h"
+#include "base/TarnBuild.h"
 #include "editors/EditorImages.h"
 
 namespace kestrel {

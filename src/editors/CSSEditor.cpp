@@ -1,6 +1,6 @@
 #include "editors/CSSEditor.h"
 
-#include "core/base/TarnLog.h"
+#include "base/TarnLog.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "core/controller/UserError.h"

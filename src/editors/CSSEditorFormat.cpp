@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "core/base/ChildProcess.h"
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
+#include "platform/ChildProcess.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
 
 namespace fs = std::filesystem;
 

@@ -18,9 +18,9 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
-#include "core/base/AppContext.h"
-#include "core/base/Paths.h"
-#include "core/base/TarnLog.h"
+#include "core/controller/AppContext.h"
+#include "base/Paths.h"
+#include "base/TarnLog.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "core/controller/UserError.h"

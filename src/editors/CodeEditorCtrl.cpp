@@ -7,8 +7,8 @@
 #include <wx/fontenum.h>
 #include <wx/image.h>
 
-#include "core/base/AppContext.h"
-#include "core/base/TarnBuild.h"
+#include "core/controller/AppContext.h"
+#include "base/TarnBuild.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "model/translator/Translator.h"

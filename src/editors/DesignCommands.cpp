@@ -5,7 +5,7 @@
 #include <cmath>
 #include <set>
 
-#include "core/base/StrFormat.h"
+#include "base/StrFormat.h"
 #include "core/controller/MessageTable.h"
 #include "model/host/Host.h"
 #include "model/object/Events.h"

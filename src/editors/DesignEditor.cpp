@@ -12,9 +12,9 @@
 #include <wx/sizer.h>
 #include <wx/webview.h>
 
-#include "core/base/Paths.h"
-#include "core/base/StrFormat.h"
-#include "core/base/TarnLog.h"
+#include "base/Paths.h"
+#include "base/StrFormat.h"
+#include "base/TarnLog.h"
 #include "core/config/Settings.h"
 #include "core/controller/GeneratorLink.h"
 #include "core/controller/IDEController.h"

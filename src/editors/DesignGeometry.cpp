@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/base/StrFormat.h"
+#include "base/StrFormat.h"
 #include "core/controller/FormSize.h"
 #include "model/object/TarnObject.h"
 #include "model/project/ProjectJson.h"

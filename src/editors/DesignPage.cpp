@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/base/Digest.h"
-#include "core/base/StrFormat.h"
-#include "core/base/TarnLog.h"
+#include "base/Digest.h"
+#include "base/StrFormat.h"
+#include "base/TarnLog.h"
 #include "editors/DesignGeometry.h"
 
 namespace kestrel::design {

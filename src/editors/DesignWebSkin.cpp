@@ -12,7 +12,7 @@
 #include <glib.h>
 #endif
 
-#include "core/base/TarnLog.h"
+#include "base/TarnLog.h"
 #include "core/dialogs/WxHost.h"
 #include "editors/DesignPage.h"
 #include "editors/PageCalls.h"

@@ -9,8 +9,8 @@
 #include <wx/intl.h>
 #include <wx/sizer.h>
 
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
 #include "core/controller/IDEController.h"
 #include "editors/BaseEditor.h"
 #include "editors/EditorImages.h"

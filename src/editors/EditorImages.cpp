@@ -7,8 +7,8 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
 
 namespace kestrel {
 

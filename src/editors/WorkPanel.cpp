@@ -7,8 +7,8 @@
 #include <wx/aui/auibook.h>
 #include <wx/sizer.h>
 
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
 #include "core/controller/IDEController.h"
 #include "editors/AuiTarnTabArt.h"
 #include "editors/CodeEditor.h"

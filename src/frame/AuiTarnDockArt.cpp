@@ -4,7 +4,7 @@
 #include <wx/dc.h>
 #include <wx/filename.h>
 
-#include "core/base/TarnLog.h"
+#include "base/TarnLog.h"
 
 namespace kestrel {
 

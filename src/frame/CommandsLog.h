@@ -1,6 +1,6 @@
 // The logger of the project commands.
 #pragma once
-#include "core/base/TarnLog.h"
+#include "base/TarnLog.h"
 
 namespace kestrel {
 

@@ -1,6 +1,6 @@
 #include "frame/FileCopy.h"
 
-#include "core/base/SafeSave.h"
+#include "base/SafeSave.h"
 
 namespace fs = std::filesystem;
 

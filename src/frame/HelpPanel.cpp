@@ -5,8 +5,8 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
 #include "frame/PropertiesPanelRules.h"
 
 namespace kestrel {

@@ -7,9 +7,9 @@
 #include <wx/image.h>
 #include <wx/sizer.h>
 
-#include "core/base/Paths.h"
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
+#include "base/Paths.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
 
 namespace fs = std::filesystem;
 

@@ -13,9 +13,9 @@
 #include <gtk/gtk.h>
 #endif
 
-#include "core/base/ChildProcess.h"
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
+#include "platform/ChildProcess.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "editors/WorkPanel.h"

@@ -11,8 +11,8 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "core/controller/UserError.h"

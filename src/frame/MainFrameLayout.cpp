@@ -8,8 +8,8 @@
 #include <wx/menu.h>
 #include <wx/tglbtn.h>
 
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "core/controller/IDEPanel.h"

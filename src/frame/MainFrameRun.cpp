@@ -13,21 +13,21 @@
 #include <wx/msw/registry.h>
 #endif
 
-#include "core/base/AppContext.h"
-#include "core/base/StrFormat.h"
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
+#include "core/controller/AppContext.h"
+#include "base/StrFormat.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
 #include "core/config/Settings.h"
 #include "core/config/SettingsSchema.h"
 #include "core/controller/IDEController.h"
 #include "core/dialogs/WxHost.h"
-#include "deploy/net/CheckDeployment.h"
-#include "deploy/net/HotReloadServer.h"
-#include "deploy/net/LocalServer.h"
+#include "net/CheckDeployment.h"
+#include "net/HotReloadServer.h"
+#include "net/LocalServer.h"
 #include "frame/MainFrame.h"
 #include "frame/ProjectCommands.h"
 #include "model/generate/DeployError.h"
-#include "model/net/Http.h"
+#include "platform/Http.h"
 #include "model/project/ProjectPaths.h"
 
 namespace fs = std::filesystem;

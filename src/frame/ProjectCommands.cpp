@@ -14,9 +14,9 @@
 #include <wx/msgdlg.h>
 #include <wx/toolbar.h>
 
-#include "core/base/AppContext.h"
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
+#include "core/controller/AppContext.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "core/controller/UserError.h"

@@ -10,9 +10,9 @@
 #include <wx/msgdlg.h>
 #include <wx/treectrl.h>
 
-#include "core/base/StrFormat.h"
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
+#include "base/StrFormat.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
 #include "core/controller/IDEController.h"
 #include "core/controller/UserError.h"
 #include "core/dialogs/WxHost.h"

@@ -17,8 +17,8 @@
 #include <wx/srchctrl.h>
 #include <wx/treectrl.h>
 
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
 #include "core/controller/IDEController.h"
 #include "core/controller/MessageTable.h"
 #include "core/dialogs/WxHost.h"

@@ -2,8 +2,8 @@
 // files, and the project's CSS.
 #include <filesystem>
 
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
 #include "core/controller/IDEController.h"
 #include "frame/CommandsLog.h"
 #include "frame/FileCopy.h"

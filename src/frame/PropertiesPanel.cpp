@@ -13,8 +13,8 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
-#include "core/base/StrFormat.h"
-#include "core/base/TarnLog.h"
+#include "base/StrFormat.h"
+#include "base/TarnLog.h"
 #include "core/controller/FormReferences.h"
 #include "core/controller/IDEController.h"
 #include "core/dialogs/WxHost.h"

@@ -7,7 +7,7 @@
 
 #include <wx/gdicmn.h>
 
-#include "core/base/Paths.h"
+#include "base/Paths.h"
 #include "model/code/LanguageTables.h"
 #include "model/code/Unicode.h"
 #include "model/host/Host.h"

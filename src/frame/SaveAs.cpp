@@ -11,9 +11,9 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
-#include "core/base/AppContext.h"
-#include "core/base/Paths.h"
-#include "core/base/TarnLog.h"
+#include "core/controller/AppContext.h"
+#include "base/Paths.h"
+#include "base/TarnLog.h"
 #include "core/controller/IDEController.h"
 #include "core/controller/ProjectSecrets.h"
 #include "frame/CommandsLog.h"

@@ -11,8 +11,8 @@
 #include <wx/srchctrl.h>
 #include <wx/treectrl.h>
 
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDECMessages.h"
 #include "core/controller/IDEController.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/base/LimitedJson.h"
-#include "core/base/SafeSave.h"
-#include "dialogs/samples/SamplesCatalogue.h"
+#include "base/LimitedJson.h"
+#include "base/SafeSave.h"
+#include "net/SamplesCatalogue.h"
 #include "model/code/Completion.h"
 #include "model/code/Csv.h"
 #include "model/code/LanguageTables.h"

@@ -58,7 +58,7 @@ test("every function, constant and object of the runtime appears in the corpus",
 // redone when the translator's output changes; when the service declares the
 // version it writes, both must agree.
 test("the service's declared output version is the environment's LANGUAGE_VERSION", async (t) => {
-  const header = fs.readFileSync(path.join(ROOT, "src", "core", "base", "TarnBuild.h"), "utf8");
+  const header = fs.readFileSync(path.join(ROOT, "src", "base", "TarnBuild.h"), "utf8");
   const m = /LANGUAGE_VERSION\s*=\s*(\d+)/.exec(header);
   assert.ok(m, "LANGUAGE_VERSION in TarnBuild.h");
   const r = await service.post("translate", { code: "x = 1", functions: "[]", arrays: "[]" });

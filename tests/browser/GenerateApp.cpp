@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
-#include "core/base/ChildProcess.h"
-#include "core/base/TarnBuild.h"
+#include "platform/ChildProcess.h"
+#include "base/TarnBuild.h"
 #include "model/generate/Generator.h"
 #include "model/object/PaletteLoader.h"
 #include "model/project/ProjectLoader.h"

@@ -93,7 +93,7 @@ test("every package folder below an installed tree gets its entry: nested copies
 // The real installation, against what it holds (found by find, not by the
 // writer's walk) and what the loader maps for the program (ldd); the
 // libraries opened on first use are checked after a real first use by
-// tests/deploy/NetLibrariesTest.cpp.
+// tests/net/NetLibrariesTest.cpp.
 const INSTALL = process.env.KESTREL_INSTALL_TREE;
 const NOTICES = INSTALL && path.join(INSTALL, "ThirdPartyNotices.txt");
 const installed = NOTICES && fs.existsSync(NOTICES) ? {} : { skip: "no built installation" };

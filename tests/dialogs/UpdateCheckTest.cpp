@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "core/base/ChildProcess.h"
-#include "dialogs/net/UpdateCheck.h"
+#include "platform/ChildProcess.h"
+#include "net/UpdateCheck.h"
 
 using namespace kestrel;
 using namespace std::chrono_literals;

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "TestSupport.h"
-#include "core/base/ChildProcess.h"
+#include "platform/ChildProcess.h"
 
 namespace kestrel::test {
 

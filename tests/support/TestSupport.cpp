@@ -10,7 +10,7 @@
 #include <random>
 #include <sstream>
 
-#include "core/base/ChildProcess.h"
+#include "platform/ChildProcess.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/TarnLog.h"
+#include "base/TarnLog.h"
 #include "model/host/Host.h"
 
 namespace kestrel {

@@ -10,7 +10,7 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
-#include "core/base/ChildProcess.h"
+#include "platform/ChildProcess.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include <initializer_list>
 
 #include "TestSupport.h"
-#include "core/base/TarnBuild.h"
+#include "base/TarnBuild.h"
 
 namespace kestrel::test {
 

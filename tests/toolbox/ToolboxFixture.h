@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "core/base/ChildProcess.h"
+#include "platform/ChildProcess.h"
 #include "model/generate/Generator.h"
 #include "model/object/PaletteLoader.h"
 

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "ToolboxFixture.h"
-#include "core/base/TarnBuild.h"
+#include "base/TarnBuild.h"
 #include "model/generate/ObjectGenerator.h"
 #include "model/object/TarnObject.h"
 

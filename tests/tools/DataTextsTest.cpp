@@ -12,8 +12,8 @@
 
 #include "Catalogues.h"
 #include "TestSupport.h"
-#include "core/base/SafeSave.h"
-#include "dialogs/samples/SamplesCatalogue.h"
+#include "base/SafeSave.h"
+#include "net/SamplesCatalogue.h"
 #include "model/code/Completion.h"
 #include "model/code/LanguageTables.h"
 #include "model/host/Host.h"

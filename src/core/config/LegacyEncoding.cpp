@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "core/base/Digest.h"
+#include "base/Digest.h"
 
 namespace kestrel {
 

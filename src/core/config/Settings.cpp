@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <variant>
 
-#include "core/base/StrFormat.h"
-#include "core/base/TarnLog.h"
-#include "core/base/LimitedJson.h"
+#include "base/StrFormat.h"
+#include "base/TarnLog.h"
+#include "base/LimitedJson.h"
 #include "core/config/EmptySetting.h"
 #include "core/config/SettingsSchema.h"
 #include "core/config/TarnConfig.h"

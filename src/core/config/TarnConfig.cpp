@@ -12,10 +12,10 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "core/base/StrFormat.h"
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
-#include "core/base/LimitedJson.h"
+#include "base/StrFormat.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
+#include "base/LimitedJson.h"
 #include "core/config/CredentialStore.h"
 #include "core/config/LegacyEncoding.h"
 

@@ -13,10 +13,10 @@
 #include <wx/frame.h>
 #include <wx/utils.h>
 
-#include "core/base/AppContext.h"
-#include "core/base/StrFormat.h"
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
+#include "core/controller/AppContext.h"
+#include "base/StrFormat.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
 #include "core/config/Settings.h"
 #include "core/controller/FormReferences.h"
 #include "core/controller/FormSize.h"
@@ -24,7 +24,7 @@
 #include "core/controller/UserError.h"
 #include "core/controller/IDEPanel.h"
 #include "model/generate/Generator.h"
-#include "model/net/Http.h"
+#include "platform/Http.h"
 #include "model/project/Persist.h"
 #include "model/project/ProjectPaths.h"
 

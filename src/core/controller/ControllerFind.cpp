@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/StrFormat.h"
-#include "core/base/TarnLog.h"
+#include "base/StrFormat.h"
+#include "base/TarnLog.h"
 #include "core/controller/FindPattern.h"
 #include "core/controller/IDEController.h"
 #include "core/controller/IDEPanel.h"

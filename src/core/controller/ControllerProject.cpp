@@ -11,11 +11,11 @@
 
 #include <wx/frame.h>
 
-#include "core/base/SafeSave.h"
+#include "base/SafeSave.h"
 #include "core/config/TarnConfig.h"
-#include "core/base/StrFormat.h"
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
+#include "base/StrFormat.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
 #include "core/config/Settings.h"
 #include "core/controller/FormSize.h"
 #include "core/controller/IDEController.h"

@@ -1,7 +1,7 @@
 #include "core/controller/ControllerProtocol.h"
 
-#include "core/base/StrFormat.h"
-#include "core/base/TarnLog.h"
+#include "base/StrFormat.h"
+#include "base/TarnLog.h"
 
 namespace kestrel {
 

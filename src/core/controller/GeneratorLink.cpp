@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "core/base/AppContext.h"
-#include "core/base/TarnBuild.h"
+#include "core/controller/AppContext.h"
+#include "base/TarnBuild.h"
 #include "model/translator/Translator.h"
 #include "core/controller/IDEController.h"
 

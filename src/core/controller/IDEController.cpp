@@ -11,11 +11,11 @@
 #include <wx/intl.h>
 #include <wx/window.h>
 
-#include "core/base/AppContext.h"
-#include "core/base/SafeSave.h"
-#include "core/base/StrFormat.h"
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
+#include "core/controller/AppContext.h"
+#include "base/SafeSave.h"
+#include "base/StrFormat.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
 #include "core/config/Settings.h"
 #include "core/controller/GeneratorLink.h"
 #include "core/controller/IDEPanel.h"

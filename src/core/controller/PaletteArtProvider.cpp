@@ -4,7 +4,7 @@
 
 #include <wx/image.h>
 
-#include "core/base/TarnLog.h"
+#include "base/TarnLog.h"
 
 namespace kestrel {
 

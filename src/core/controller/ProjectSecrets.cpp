@@ -3,9 +3,9 @@
 #include <map>
 #include <set>
 
-#include "core/base/Digest.h"
-#include "core/base/StrFormat.h"
-#include "core/base/TarnLog.h"
+#include "base/Digest.h"
+#include "base/StrFormat.h"
+#include "base/TarnLog.h"
 #include "core/config/TarnConfig.h"
 #include "model/host/Host.h"
 #include "model/object/TarnObject.h"

@@ -4,7 +4,7 @@
 
 #include <wx/msgdlg.h>
 
-#include "core/base/TarnLog.h"
+#include "base/TarnLog.h"
 #include "core/config/TarnConfig.h"
 #include "model/exception/Errors.h"
 #include "model/host/Host.h"

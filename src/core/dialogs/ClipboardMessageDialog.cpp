@@ -6,8 +6,8 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
 
 namespace kestrel {
 

@@ -17,7 +17,7 @@
 #include <wx/treectrl.h>
 #include <wx/utils.h>
 
-#include "core/base/StrFormat.h"
+#include "base/StrFormat.h"
 
 namespace kestrel {
 

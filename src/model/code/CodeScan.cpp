@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/base/StrFormat.h"
-#include "core/base/TarnLog.h"
+#include "base/StrFormat.h"
+#include "base/TarnLog.h"
 #include "model/code/Unicode.h"
 
 namespace kestrel {

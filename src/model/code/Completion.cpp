@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <set>
 
-#include "core/base/SafeSave.h"
-#include "core/base/StrFormat.h"
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
+#include "base/SafeSave.h"
+#include "base/StrFormat.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
 #include "model/code/Csv.h"
 #include "model/code/Unicode.h"
 #include "model/code/Yaml.h"

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "core/base/Digest.h"
+#include "base/Digest.h"
 
 namespace kestrel {
 

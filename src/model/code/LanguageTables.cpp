@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <optional>
 
-#include "core/base/SafeSave.h"
-#include "core/base/StrFormat.h"
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
+#include "base/SafeSave.h"
+#include "base/StrFormat.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
 #include "model/code/CodeScan.h"
 #include "model/code/Unicode.h"
 #include "model/host/Host.h"

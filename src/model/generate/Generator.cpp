@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/base/Digest.h"
-#include "core/base/HtmlEscape.h"
-#include "core/base/Paths.h"
-#include "core/base/SafeSave.h"
-#include "core/base/StrFormat.h"
-#include "core/base/TarnLog.h"
-#include "core/base/TempFolders.h"
+#include "base/Digest.h"
+#include "base/HtmlEscape.h"
+#include "base/Paths.h"
+#include "base/SafeSave.h"
+#include "base/StrFormat.h"
+#include "base/TarnLog.h"
+#include "base/TempFolders.h"
 #include "model/generate/FileWalk.h"
 #include "model/generate/SQLiteWrapper.h"
 #include "model/generate/WebManifest.h"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/TempFolders.h"
+#include "base/TempFolders.h"
 #include "model/generate/CodeTranslator.h"
 #include "model/generate/DeployError.h"
 #include "model/generate/ObjectGenerator.h"

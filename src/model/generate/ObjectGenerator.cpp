@@ -10,11 +10,11 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "core/base/Digest.h"
-#include "core/base/HtmlEscape.h"
-#include "core/base/StrFormat.h"
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
+#include "base/Digest.h"
+#include "base/HtmlEscape.h"
+#include "base/StrFormat.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
 #include "model/generate/FileWalk.h"
 #include "model/project/ProjectPaths.h"
 #include "model/translator/Translator.h"

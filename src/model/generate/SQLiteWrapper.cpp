@@ -4,10 +4,10 @@
 
 #include <stdexcept>
 
-#include "core/base/Digest.h"
-#include "core/base/SafeSave.h"
-#include "core/base/StrFormat.h"
-#include "core/base/TarnLog.h"
+#include "base/Digest.h"
+#include "base/SafeSave.h"
+#include "base/StrFormat.h"
+#include "base/TarnLog.h"
 #include "model/generate/FileWalk.h"
 #include "model/project/ProjectJson.h"
 #include "model/project/ProjectPaths.h"

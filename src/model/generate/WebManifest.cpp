@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "core/base/Paths.h"
-#include "core/base/SafeSave.h"
-#include "core/base/StrFormat.h"
-#include "core/base/TarnLog.h"
-#include "core/base/LimitedJson.h"
+#include "base/Paths.h"
+#include "base/SafeSave.h"
+#include "base/StrFormat.h"
+#include "base/TarnLog.h"
+#include "base/LimitedJson.h"
 #include "model/generate/FileWalk.h"
 #include "model/generate/Generator.h"
 #include "model/generate/ObjectGenerator.h"

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <set>
 
-#include "core/base/StrFormat.h"
+#include "base/StrFormat.h"
 #include "model/exception/Errors.h"
 
 namespace kestrel {

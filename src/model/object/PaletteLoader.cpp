@@ -6,11 +6,11 @@
 #include <map>
 #include <set>
 
-#include "core/base/SafeSave.h"
-#include "core/base/StrFormat.h"
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
-#include "core/base/LimitedJson.h"
+#include "base/SafeSave.h"
+#include "base/StrFormat.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
+#include "base/LimitedJson.h"
 #include "model/exception/Errors.h"
 
 namespace fs = std::filesystem;

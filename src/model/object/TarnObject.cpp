@@ -13,9 +13,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/base/Digest.h"
-#include "core/base/StrFormat.h"
-#include "core/base/TarnLog.h"
+#include "base/Digest.h"
+#include "base/StrFormat.h"
+#include "base/TarnLog.h"
 #include "model/exception/Errors.h"
 #include "model/object/Events.h"
 

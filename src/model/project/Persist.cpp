@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "core/base/SafeSave.h"
-#include "core/base/StrFormat.h"
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
+#include "base/SafeSave.h"
+#include "base/StrFormat.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
 #include "model/exception/Errors.h"
 #include "model/host/Host.h"
 #include "model/project/ProjectPaths.h"

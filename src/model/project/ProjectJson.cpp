@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/base/TarnBuild.h"
+#include "base/TarnBuild.h"
 
 namespace kestrel {
 

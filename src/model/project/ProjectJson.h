@@ -5,7 +5,7 @@
 #pragma once
 #include <nlohmann/json.hpp>
 
-#include "core/base/LimitedJson.h"
+#include "base/LimitedJson.h"
 
 #include <stdexcept>
 #include <string>

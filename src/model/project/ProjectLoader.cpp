@@ -5,11 +5,11 @@
 #include <future>
 #include <system_error>
 
-#include "core/base/Paths.h"
-#include "core/base/SafeSave.h"
-#include "core/base/StrFormat.h"
-#include "core/base/TarnBuild.h"
-#include "core/base/TarnLog.h"
+#include "base/Paths.h"
+#include "base/SafeSave.h"
+#include "base/StrFormat.h"
+#include "base/TarnBuild.h"
+#include "base/TarnLog.h"
 #include "model/project/Migrations.h"
 #include "model/project/Persist.h"
 #include "model/project/ProjectJson.h"

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "core/base/Paths.h"
-#include "core/base/SafeSave.h"
+#include "base/Paths.h"
+#include "base/SafeSave.h"
 #include "model/exception/Errors.h"
 #include "model/host/Host.h"
 #include "model/project/ProjectJson.h"

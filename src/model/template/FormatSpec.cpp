@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/base/StrFormat.h"
+#include "base/StrFormat.h"
 #include "model/template/TemplateText.h"
 
 namespace kestrel::tmpl {

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <optional>
 
-#include "core/base/StrFormat.h"
-#include "core/base/TarnLog.h"
+#include "base/StrFormat.h"
+#include "base/TarnLog.h"
 #include "model/template/FormatSpec.h"
 #include "model/template/TemplateExpr.h"
 #include "model/template/TemplateText.h"

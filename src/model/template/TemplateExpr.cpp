@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/base/StrFormat.h"
+#include "base/StrFormat.h"
 #include "model/template/TemplateText.h"
 
 namespace kestrel::tmpl {

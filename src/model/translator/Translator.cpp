@@ -4,13 +4,13 @@
 #include <atomic>
 #include <mutex>
 
-#include "core/base/Digest.h"
-#include "core/base/StrFormat.h"
-#include "core/base/TarnLog.h"
-#include "core/base/LimitedJson.h"
+#include "base/Digest.h"
+#include "base/StrFormat.h"
+#include "base/TarnLog.h"
+#include "base/LimitedJson.h"
 #include "model/code/CodeScan.h"
 #include "model/code/Declaration.h"
-#include "model/net/Http.h"
+#include "platform/Http.h"
 #include "model/object/TarnObject.h"
 
 namespace kestrel {

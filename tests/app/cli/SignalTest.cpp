@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "TestSupport.h"
-#include "core/base/ChildProcess.h"
+#include "platform/ChildProcess.h"
 
 using namespace kestrel;
 using namespace kestrel::test;

@@ -27,7 +27,7 @@
 #include "TestSupport.h"
 #include "WxTestSupport.h"
 #include "app/Kestrel.h"
-#include "core/base/SafeSave.h"
+#include "base/SafeSave.h"
 #include "core/controller/IDEController.h"
 #include "dialogs/NewProjectDialog.h"
 #include "dialogs/Preferences.h"

@@ -24,7 +24,7 @@
 #include "ScreenWindows.h"
 #include "TestSupport.h"
 #include "WxTestSupport.h"
-#include "core/base/ChildProcess.h"
+#include "platform/ChildProcess.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

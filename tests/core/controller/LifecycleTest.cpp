@@ -7,7 +7,7 @@
 
 #include "ControllerFixture.h"
 #include "WxTestSupport.h"
-#include "core/base/SafeSave.h"
+#include "base/SafeSave.h"
 #include "core/config/CredentialStore.h"
 #include "core/config/TarnConfig.h"
 #include "editors/WorkPanel.h"

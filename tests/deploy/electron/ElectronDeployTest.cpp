@@ -17,8 +17,8 @@
 
 #include "ControllerFixture.h"
 #include "WxTestSupport.h"
-#include "core/base/ChildProcess.h"
-#include "deploy/targets/ElectronDeploy.h"
+#include "platform/ChildProcess.h"
+#include "deploy/ElectronDeploy.h"
 
 namespace fs = std::filesystem;
 using namespace kestrel;

@@ -5,11 +5,11 @@
 #include "../../dialogs/common/NodeFake.h"
 #include "ControllerFixture.h"
 #include "WxTestSupport.h"
-#include "deploy/targets/GaleDeploy.h"
+#include "deploy/GaleDeploy.h"
 #include "dialogs/DeployDialog.h"
 #include "model/generate/DeployError.h"
 #include "model/generate/Generator.h"
-#include "model/net/Http.h"
+#include "platform/Http.h"
 
 namespace fs = std::filesystem;
 using namespace kestrel;
@@ -18,7 +18,7 @@ using namespace kestrel::test;
 namespace {
 class GaleDeployTest : public ControllerTest {
  protected:
-  static void SetUpTestSuite() { fake_ = new NodeFake((SourceDir() / "tests/deploy/gale/fake-gale.js").string()); }
+  static void SetUpTestSuite() { fake_ = new NodeFake((SourceDir() / "tests/net/gale/fake-gale.js").string()); }
   static void TearDownTestSuite() { delete fake_; }
   void SetUp() override {
     ControllerTest::SetUp();
@@ -125,7 +125,7 @@ TEST_F(GaleDeployTest, AnArchiveOverTheLimitIsNotUploaded) {
 }
 
 TEST_F(GaleDeployTest, ANetworkFailureIsADeployError) {
-  NodeFake* gone = new NodeFake((SourceDir() / "tests/deploy/gale/fake-gale.js").string());
+  NodeFake* gone = new NodeFake((SourceDir() / "tests/net/gale/fake-gale.js").string());
   settings->galeServer = gone->base;
   delete gone;
   try {

@@ -7,7 +7,7 @@
 #include "core/config/CredentialStore.h"
 #include "core/controller/ProjectSecrets.h"
 #include "core/config/TarnConfig.h"
-#include "deploy/targets/DeployTargets.h"
+#include "deploy/DeployTargets.h"
 #include "model/generate/DeployError.h"
 
 namespace fs = std::filesystem;

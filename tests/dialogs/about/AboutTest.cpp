@@ -10,7 +10,7 @@
 #include "../common/DialogShot.h"
 #include "TestSupport.h"
 #include "WxTestSupport.h"
-#include "core/base/TarnBuild.h"
+#include "base/TarnBuild.h"
 #include "dialogs/About.h"
 
 using namespace kestrel;

@@ -6,8 +6,8 @@
 
 #include "../common/NodeFake.h"
 #include "TestSupport.h"
-#include "dialogs/net/ChatGPT.h"
-#include "model/net/Http.h"
+#include "net/ChatGPT.h"
+#include "platform/Http.h"
 
 using namespace kestrel;
 using Json = nlohmann::json;

@@ -1,7 +1,7 @@
 // Which links may leave the program, and the file address of a folder.
 #include <gtest/gtest.h>
 
-#include "dialogs/net/Text.h"
+#include "net/Text.h"
 
 using namespace kestrel;
 

@@ -16,11 +16,11 @@
 #include "core/controller/ViewServices.h"
 #include "core/config/CredentialStore.h"
 #include "core/config/TarnConfig.h"
-#include "deploy/net/GaleBuilder.h"
-#include "deploy/targets/GaleBuilderDeploy.h"
+#include "net/GaleBuilder.h"
+#include "deploy/GaleBuilderDeploy.h"
 #include "dialogs/BuildStatus.h"
 #include "model/generate/DeployError.h"
-#include "model/net/Http.h"
+#include "platform/Http.h"
 
 namespace fs = std::filesystem;
 using namespace kestrel;
@@ -30,7 +30,7 @@ using ::testing::HasSubstr;
 namespace {
 class BuildStatusTest : public ControllerTest {
  protected:
-  static void SetUpTestSuite() { fake_ = new NodeFake((SourceDir() / "tests/deploy/galebuilder/fake-builder.js").string()); }
+  static void SetUpTestSuite() { fake_ = new NodeFake((SourceDir() / "tests/net/galebuilder/fake-builder.js").string()); }
   static void TearDownTestSuite() { delete fake_; }
   void SetUp() override {
     ControllerTest::SetUp();

@@ -10,7 +10,7 @@
 
 #include "TestSupport.h"
 #include "WxTestSupport.h"
-#include "core/base/TarnBuild.h"
+#include "base/TarnBuild.h"
 
 namespace kestrel::test {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "core/base/ChildProcess.h"
+#include "platform/ChildProcess.h"
 
 namespace kestrel::test {
 

@@ -21,7 +21,7 @@
 #include "TestSupport.h"
 #include "WxTestSupport.h"
 #include "core/config/Settings.h"
-#include "deploy/net/QrCode.h"
+#include "net/QrCode.h"
 #include "dialogs/DeployDialog.h"
 #include "dialogs/GaleDialog.h"
 
@@ -55,7 +55,7 @@ class GaleWizardTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     UseInstallTree();
-    fake_ = new NodeFake((SourceDir() / "tests/deploy/gale/fake-gale.js").string());
+    fake_ = new NodeFake((SourceDir() / "tests/net/gale/fake-gale.js").string());
   }
   static void TearDownTestSuite() { delete fake_; }
   void SetUp() override {

@@ -5,8 +5,8 @@
 #include "../common/NodeFake.h"
 #include "FrameFixture.h"
 #include "WxTestSupport.h"
-#include "deploy/net/GaleBuilder.h"
-#include "deploy/targets/GaleBuilderDeploy.h"
+#include "net/GaleBuilder.h"
+#include "deploy/GaleBuilderDeploy.h"
 #include "dialogs/BuildStatus.h"
 #include "dialogs/DeployDialog.h"
 #include "frame/ProjectCommands.h"
@@ -88,7 +88,7 @@ TEST_F(GaleCommandsTest, ResultsReachTheLiveWindowOnly) {
 }
 
 TEST_F(GaleCommandsTest, TheHostingDeployRunsFromTheRunMenu) {
-  NodeFake fake((SourceDir() / "tests/deploy/gale/fake-gale.js").string());
+  NodeFake fake((SourceDir() / "tests/net/gale/fake-gale.js").string());
   settings->galeServer = fake.base;
   settings->gale_email = "good@x";
   settings->gale_password = "pw";

@@ -14,7 +14,7 @@
 #include "app/Kestrel.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
-#include "deploy/net/LocalServer.h"
+#include "net/LocalServer.h"
 #include "dialogs/Preferences.h"
 #include "frame/MainFrame.h"
 

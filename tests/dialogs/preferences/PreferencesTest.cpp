@@ -20,7 +20,7 @@
 #include "core/config/TarnConfig.h"
 #include "core/controller/IDEPanel.h"
 #include "core/controller/ProjectSecrets.h"
-#include "deploy/net/LocalServer.h"
+#include "net/LocalServer.h"
 #include "dialogs/Preferences.h"
 
 namespace fs = std::filesystem;

@@ -3,9 +3,9 @@
 #include <functional>
 #include <stdexcept>
 
-#include "core/base/SafeSave.h"
-#include "core/base/TarnBuild.h"
-#include "dialogs/samples/SamplesCatalogue.h"
+#include "base/SafeSave.h"
+#include "base/TarnBuild.h"
+#include "net/SamplesCatalogue.h"
 #include "model/object/TarnObject.h"
 #include "model/project/Persist.h"
 

@@ -8,8 +8,8 @@
 
 #include "../common/NodeFake.h"
 #include "TestSupport.h"
-#include "dialogs/net/UpdateCheck.h"
-#include "model/net/Http.h"
+#include "net/UpdateCheck.h"
+#include "platform/Http.h"
 
 using namespace kestrel;
 

@@ -5,7 +5,7 @@
 #include <wx/image.h>
 
 #include "WxTestSupport.h"
-#include "core/base/AppContext.h"
+#include "core/controller/AppContext.h"
 #include "core/config/Settings.h"
 
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #include <wx/frame.h>
 
 #include "TestSupport.h"
-#include "core/base/TarnBuild.h"
+#include "base/TarnBuild.h"
 #include "core/controller/IDEController.h"
 
 namespace kestrel::test {

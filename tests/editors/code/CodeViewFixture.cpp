@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "WxTestSupport.h"
-#include "core/base/AppContext.h"
+#include "core/controller/AppContext.h"
 #include "editors/CodeEditorCtrl.h"
 #include "editors/TabbedEditor.h"
 #include "editors/WorkPanel.h"

@@ -10,7 +10,7 @@
 #include <wx/uiaction.h>
 
 #include "WxTestSupport.h"
-#include "core/base/AppContext.h"
+#include "core/controller/AppContext.h"
 #include "model/code/LanguageTables.h"
 
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #include "CodeCtrlFixture.h"
 #include "TestSupport.h"
 #include "WxTestSupport.h"
-#include "core/base/AppContext.h"
+#include "core/controller/AppContext.h"
 #include "model/code/LanguageTables.h"
 
 namespace kestrel::test {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "WxTestSupport.h"
-#include "core/base/AppContext.h"
+#include "core/controller/AppContext.h"
 #include "model/translator/Translator.h"
 
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 
 #include "CommandsFixture.h"
 #include "WxTestSupport.h"
-#include "core/base/StrFormat.h"
+#include "base/StrFormat.h"
 #include "model/project/ProjectPaths.h"
 
 namespace kestrel::test {

@@ -17,7 +17,7 @@
 
 #include "TestSupport.h"
 #include "WxTestSupport.h"
-#include "core/base/TarnBuild.h"
+#include "base/TarnBuild.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "frame/ProjectManagerPanel.h"

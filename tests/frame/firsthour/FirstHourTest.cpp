@@ -18,7 +18,7 @@
 #include "FrameFixture.h"
 #include "MenuInput.h"
 #include "WxTestSupport.h"
-#include "core/base/AppContext.h"
+#include "core/controller/AppContext.h"
 #include "core/dialogs/ClipboardMessageDialog.h"
 #include "core/dialogs/WxHost.h"
 #include "editors/CodeEditor.h"

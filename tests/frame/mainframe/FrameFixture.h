@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "core/base/TarnBuild.h"
+#include "base/TarnBuild.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "core/controller/IDEPanel.h"

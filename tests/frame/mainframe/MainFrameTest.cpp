@@ -15,7 +15,7 @@
 #include <wx/utils.h>
 
 #include "FrameFixture.h"
-#include "core/base/ChildProcess.h"
+#include "platform/ChildProcess.h"
 #include "WxTestSupport.h"
 #include "editors/WorkPanel.h"
 #include "frame/AuiTarnDockArt.h"

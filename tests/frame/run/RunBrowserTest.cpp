@@ -14,9 +14,9 @@
 
 #include "RunFixture.h"
 #include "WxTestSupport.h"
-#include "core/base/ChildProcess.h"
-#include "core/base/AppContext.h"
-#include "core/base/TarnLog.h"
+#include "platform/ChildProcess.h"
+#include "core/controller/AppContext.h"
+#include "base/TarnLog.h"
 #include "editors/WorkPanel.h"
 #include "frame/TarnStatusBar.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "FrameFixture.h"
-#include "deploy/net/HotReloadServer.h"
-#include "deploy/net/LocalServer.h"
+#include "net/HotReloadServer.h"
+#include "net/LocalServer.h"
 
 namespace kestrel::test {
 

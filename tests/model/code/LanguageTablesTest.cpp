@@ -4,7 +4,7 @@
 
 #include "TestSupport.h"
 #include "model/code/LanguageTables.h"
-#include "core/base/TarnBuild.h"
+#include "base/TarnBuild.h"
 #include "model/host/Host.h"
 
 namespace kestrel {

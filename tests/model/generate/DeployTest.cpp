@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "GenerateFixture.h"
-#include "core/base/SafeSave.h"
+#include "base/SafeSave.h"
 #include "model/project/ProjectJson.h"
 
 namespace fs = std::filesystem;

@@ -7,8 +7,8 @@
 #include <regex>
 
 #include "GenerateFixture.h"
-#include "core/base/Digest.h"
-#include "core/base/SafeSave.h"
+#include "base/Digest.h"
+#include "base/SafeSave.h"
 #include "model/generate/FileWalk.h"
 
 namespace fs = std::filesystem;

@@ -2,7 +2,7 @@
 #include <sqlite3.h>
 
 #include "GenerateFixture.h"
-#include "core/base/Digest.h"
+#include "base/Digest.h"
 #include "model/generate/SQLiteWrapper.h"
 
 namespace fs = std::filesystem;

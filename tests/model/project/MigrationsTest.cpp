@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "ProjectFixture.h"
-#include "core/base/SafeSave.h"
-#include "core/base/TarnBuild.h"
+#include "base/SafeSave.h"
+#include "base/TarnBuild.h"
 #include "model/object/PaletteLoader.h"
 #include "model/project/Migrations.h"
 #include "model/project/Persist.h"

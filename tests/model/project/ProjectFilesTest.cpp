@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "ProjectFixture.h"
-#include "core/base/SafeSave.h"
+#include "base/SafeSave.h"
 #include "model/project/Persist.h"
 #include "model/project/ProjectJson.h"
 #include "model/project/ProjectLoader.h"

@@ -3,8 +3,8 @@
 // anything but what the client expects.
 #include <gtest/gtest.h>
 
-#include "core/base/ChildProcess.h"
-#include "model/net/Http.h"
+#include "platform/ChildProcess.h"
+#include "platform/Http.h"
 #include "model/object/PaletteClass.h"
 #include "model/object/TarnObject.h"
 #include "model/translator/Translator.h"
