@@ -49,12 +49,12 @@ class BenchApp : public wxApp {
     fs::create_directories(folder);
     {
       // The project is opened from its file, as a user's is.
-      auto made = bench::MakeProject(controller.palette, folder.string(), forms, 20);
+      auto made = bench::MakeProject(controller.GetPalette(), folder.string(), forms, 20);
       TarnObjectPtr first = made->Children().front()->Children().front();
       while (!first->Children().empty()) first->delete_child(*first->Children().front());
       first->StoreValue("script", "");
       for (int w = 0; w < widgets; ++w)
-        first->append_child(bench::Make(controller.palette, "Button_jqm14",
+        first->append_child(bench::Make(controller.GetPalette(), "Button_jqm14",
                                         {{"id", "B" + std::to_string(w)}, {"left", 10 + (w % 2) * 150}, {"top", 30 * w}}));
       Save(*made, (folder / "Bench.project").string());
     }
@@ -68,7 +68,7 @@ class BenchApp : public wxApp {
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(900, 900));
     auto* design = new DesignEditor(frame, &controller, {form});
-    controller.AddBroadcastView(design);
+    ViewRegistration registration = controller.AddBroadcastView(design);
     auto* bare = wxWebView::New(frame, wxID_ANY, wxWebViewDefaultURLStr, wxPoint(400, 0), wxSize(324, 572));
     frame->Show();
     bool bareLoaded = false;
@@ -80,7 +80,7 @@ class BenchApp : public wxApp {
       return false;
     }
     TarnObjectPtr widget = form->Children().front();
-    const PaletteClassPtr added = controller.palette.Find("Button_jqm14");
+    const PaletteClassPtr added = controller.GetPalette().Find("Button_jqm14");
     std::vector<double> ours, plain, adds, plainAfterAdd;
     auto bareLoad = [&](std::vector<double>& into) {
       const wxString url = wxFileName::FileNameToURL(wxFileName(wxString::FromUTF8(design->PageFile())));
@@ -119,7 +119,7 @@ class BenchApp : public wxApp {
                        bench::Printf("property change %.2f×, add a widget %.2f×", property, add), std::max(property, add),
                        "≤ 1.5×", property <= 1.5 && add <= 1.5);
     std::fflush(stdout);
-    controller.RemoveBroadcastView(design);
+    registration.Reset();
     frame->Destroy();
     std::error_code ec;
     fs::remove_all(folder, ec);

@@ -61,7 +61,7 @@ class BenchApp : public wxApp {
     IDEController controller(settings, &host);
     const fs::path folder = fs::temp_directory_path() / ("kestrel-bench-new-form-" + std::to_string(::getpid()));
     fs::create_directories(folder);
-    Save(*bench::MakeProject(controller.palette, folder.string(), forms, 20), (folder / "Bench.project").string());
+    Save(*bench::MakeProject(controller.GetPalette(), folder.string(), forms, 20), (folder / "Bench.project").string());
     // The project opens in the shown window, as a user's does.
     auto* frame = new MainFrame(nullptr, controller, settings);
     frame->Show();
@@ -80,12 +80,12 @@ class BenchApp : public wxApp {
     // The first form's editor is open before any timing: its web process is
     // the program's first, not a new form's.
     const TarnObjectPtr first = controller.GetCurrent()->Children().front()->Children().front();
-    if (controller.selection.empty() || controller.selection.front() != first) controller.select({first});
+    if (controller.GetSelection().empty() || controller.GetSelection().front() != first) controller.select({first});
     if (!Until([&] { return ready(first); })) {
       std::fprintf(stderr, "the first form's design page did not load\n");
       return false;
     }
-    const PaletteClassPtr formClass = controller.palette.Find("Form");
+    const PaletteClassPtr formClass = controller.GetPalette().Find("Form");
     std::vector<double> ours, made, loadEvent, bare, bareLoadEvent;
     for (int r = 0; r < runs; ++r) {
       // Each form is added beside the first form's open editor alone.

@@ -55,13 +55,13 @@ class BenchApp : public wxApp {
     IDEController controller(settings, &host);
     const fs::path folder = fs::temp_directory_path() / ("kestrel-bench-find-" + std::to_string(::getpid()));
     fs::create_directories(folder);
-    Save(*bench::MakeProject(controller.palette, folder.string(), forms, 20), (folder / "Bench.project").string());
+    Save(*bench::MakeProject(controller.GetPalette(), folder.string(), forms, 20), (folder / "Bench.project").string());
     if (!controller.OpenProject((folder / "Bench.project").string())) {
       std::fprintf(stderr, "the project did not open\n");
       return false;
     }
     auto* frame = new MainFrame(nullptr, controller, settings);
-    controller.make_find_dialog = [frame](IDEController& c) -> IFindDialog* { return new Find(frame, c); };
+    controller.SetFindDialogMaker([frame](IDEController& c) -> IFindDialog* { return new Find(frame, c); });
     frame->Show();
     // Looked up each time: the window's start may open the project again.
     auto form = [&](bool lastOne) {
@@ -86,7 +86,7 @@ class BenchApp : public wxApp {
       startAtFirst("Design");
       // Edit > Find/Replace; the user types the name and picks All Code.
       controller.Message(&controller, IDECMessages::MSG_FIND_REPLACE);
-      auto* dialog = dynamic_cast<Find*>(controller._find);
+      auto* dialog = dynamic_cast<Find*>(controller.GetFindDialog());
       if (!dialog || !bench::Until([&] { return dialog->IsShownOnScreen(); })) return false;
       dialog->findCombo->SetValue(wxString::FromUTF8(name));
       dialog->scopeChoice->SetSelection(IDEController::SCOPE_PROJECT);

@@ -62,14 +62,14 @@ int main(int argc, char** argv) {
   {
     QuietHost host;
     IDEController controller(Settings::getInstance(), &host);
-    controller.design_generator = [](IDEController&) -> std::optional<std::string> { return std::nullopt; };
+    controller.SetDesignGenerator([](IDEController&) -> std::optional<std::string> { return std::nullopt; });
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(400, 800));
     auto* panel = new PropertiesPanel(frame, &controller);
     auto* bare = new wxPropertyGrid(frame, wxID_ANY, wxPoint(0, 400), wxSize(400, 400), wxPG_SPLITTER_AUTO_CENTER | wxPG_AUTO_SORT);
     controller.SetFrame(frame);
-    controller.append_panel("prop", panel);
+    ViewRegistration registration = controller.append_panel("prop", panel);
     frame->Show();
-    TarnObjectPtr project = MakeProject(controller.palette, "/tmp/Bench.kestrel");
+    TarnObjectPtr project = MakeProject(controller.GetPalette(), "/tmp/Bench.kestrel");
     controller.AddProject(project);
     TarnObjectPtr page = project->Children().front();
     // Two buttons on far-apart forms, so that every select is a change.

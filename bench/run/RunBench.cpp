@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   auto settings = Settings::getInstance();
   bench::QuietHost host;
   IDEController controller(settings, &host);
-  controller.deploy_location = [&] { return deploy_location(controller); };
+  controller.SetDeployLocation([&] { return deploy_location(controller); });
   LocalServer statics;
   HotReloadServer hot;
   hot.SetOriginPort([&] { return statics.port(); });
@@ -116,9 +116,9 @@ int main(int argc, char** argv) {
   fs::create_directories(work / "project");
   const std::string projectFile = (work / "project" / "Bench.project").string();
   if (forms == 1) {
-    controller.NewProject(controller.palette.Find("Project"), projectFile);
+    controller.NewProject(controller.GetPalette().Find("Project"), projectFile);
   } else {
-    Save(*bench::MakeProject(controller.palette, (work / "project").string(), forms, 20), projectFile);
+    Save(*bench::MakeProject(controller.GetPalette(), (work / "project").string(), forms, 20), projectFile);
     if (!controller.OpenProject(projectFile)) return 1;
   }
   auto* frame = new MainFrame(nullptr, controller, settings);
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
   TarnObjectPtr form;
   for (const auto& child : page->Children())
     if (!form && child->Kind() == BuiltinKind::Form) form = child;
-  const TarnObjectPtr label = controller.AddWidget(controller.palette.Find("Label"), 0, 0, false, form);
+  const TarnObjectPtr label = controller.AddWidget(controller.GetPalette().Find("Label"), 0, 0, false, form);
   controller.set_property({label}, "value", "Edit0");
 
   // Ours: the first F5 opens the page, every later one reloads it.

@@ -201,7 +201,7 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
     Log().Debug("Start-up: making the controller");
     controller = std::make_unique<IDEController>(settings);
     App().controller = controller.get();
-    controller->deploy_location = [c = controller.get()] { return kestrel::deploy_location(*c); };
+    controller->SetDeployLocation([c = controller.get()] { return kestrel::deploy_location(*c); });
 
     // 14. Command line, before any server starts.
     if (!ParseCommandLine(args)) throw StartupAbort{exitCode_};
@@ -280,13 +280,12 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
       dialog.ShowModal();
       controller->Message(frame_, IDECMessages::MSG_REFRESH);
     };
-    controller->chat_dialog = [this] { ShowChatGPTDialog(frame_, *controller); };
+    controller->SetChatDialog([this] { ShowChatGPTDialog(frame_, *controller); });
     frame_->commands["OnMenuToolsPreferencesMenu"] = [this](wxCommandEvent&) {
-      if (RunPreferences(frame_, *controller) && controller->deploy_location)
-        controller->SetStatusText(controller->deploy_location(), 1);
+      if (RunPreferences(frame_, *controller)) controller->ShowDeployLocation();
       controller->Message(frame_, IDECMessages::MSG_REFRESH);
     };
-    controller->make_find_dialog = [this](IDEController& c) -> IFindDialog* { return new Find(frame_, c); };
+    controller->SetFindDialogMaker([this](IDEController& c) -> IFindDialog* { return new Find(frame_, c); });
     InstallDeployTargets(*frame_, *controller);
     // A code view's Settings command: the preferences on their Code tab.
     CodeEditor::CodePreferences() = [this](wxWindow* over) { RunPreferences(over, *controller, true); };
@@ -371,7 +370,7 @@ bool Kestrel::ParseCommandLine(const std::vector<std::string>& args) {
     case -1: exitCode_ = 0; return false;  // help: the usage was printed
     default: exitCode_ = 2; return false;  // the usage and the error went to stderr
   }
-  controller->ftp_active = parser.Found("ftp-active");
+  controller->UseActiveFtp(parser.Found("ftp-active"));
   // Against the folder the program was started in, before anything changes it.
   if (parser.GetParamCount() > 0) projectFile = AbsoluteProjectPath(parser.GetParam(0).utf8_string());
   return true;

@@ -14,13 +14,13 @@ namespace kestrel {
 
 namespace {
 const SettingsRecord* GlobalEntry(const IDEController& c) {
-  if (!c.settings || c.settings->deploy_servers.empty()) return nullptr;
-  return &c.settings->deploy_servers.front();
+  if (!c.GetSettings() || c.GetSettings()->deploy_servers.empty()) return nullptr;
+  return &c.GetSettings()->deploy_servers.front();
 }
 
 TarnObjectPtr PageOf(const IDEController& c) {
-  if (!c._current) return nullptr;
-  for (const auto& child : c._current->Children())
+  if (!c.GetCurrent()) return nullptr;
+  for (const auto& child : c.GetCurrent()->Children())
     if (child->Kind() == BuiltinKind::Page) return child;
   return nullptr;
 }
@@ -34,7 +34,7 @@ std::string DeployMode(const IDEController& c) {
 
 std::string Generate(IDEController& c, DeployFlags flags) {
   auto folder = c.generator().Deploy(flags);
-  if (!folder) throw DeployError(Translate("The application could not be generated"), c._current->DebugText());
+  if (!folder) throw DeployError(Translate("The application could not be generated"), c.GetCurrent()->DebugText());
   return *folder;
 }
 
@@ -67,9 +67,9 @@ StatusFn Status(IDEController& c) {
 }  // namespace
 
 DeploySettings deploy_settings(const IDEController& c) {
-  const Json* values = c._current ? &c._current->Values() : nullptr;
+  const Json* values = c.GetCurrent() ? &c.GetCurrent()->Values() : nullptr;
   DeploySettings s = MakeDeploySettings(GlobalEntry(c), values);
-  if (!UsesGlobalLocation(values)) s.password = ProjectDeployPassword(*c._current);
+  if (!UsesGlobalLocation(values)) s.password = ProjectDeployPassword(*c.GetCurrent());
   return s;
 }
 
@@ -95,11 +95,11 @@ void FtpDeploy(IDEController& c, bool refresh) {
     const RemoteTarget t = Target(c);
     const std::string folder = GenerateForUpload(c, refresh);
     FtpOptions o;
-    o.passive = !c.ftp_active;
+    o.passive = !c.FtpActive();
     if (TarnBuild::LEVEL() < TarnBuild::REL) o.trace = [](const std::string& line) { log::GetLogger("FTP").Debug(line); };
     auto ftp = MakeFtpClient(o);
     FtpUpload(*ftp, t, folder, refresh, Status(c));
-    c._last_deploy = IDEController::Clock::now();
+    c.NoteDeployed();
   });
 }
 
@@ -110,7 +110,7 @@ void SftpDeploy(IDEController& c, bool refresh) {
     SftpOptions o;  // the user's known hosts
     auto sftp = MakeSftpClient();
     SftpUpload(*sftp, o, t, folder, refresh, Status(c));
-    c._last_deploy = IDEController::Clock::now();
+    c.NoteDeployed();
   });
 }
 

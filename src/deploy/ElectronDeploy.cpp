@@ -165,7 +165,7 @@ namespace {
 bool ReportFailedChild(IDEController& c, const std::string& name, const std::string& output) {
   Log().Info("command " + Translate("failed"));
   for (const auto& line : Lines(output)) Log().Error(line);
-  ClipboardMessageDialog dialog(c.frame, wxString::FromUTF8("subprocess " + name + "\n" + output),
+  ClipboardMessageDialog dialog(c.GetFrame(), wxString::FromUTF8("subprocess " + name + "\n" + output),
                                 "subprocess exception");
   dialog.CentreOnParent();
   dialog.ShowModal();
@@ -215,8 +215,8 @@ bool RunNpm(IDEController& c, const std::vector<std::string>& words, const fs::p
 }
 
 TarnObjectPtr PageOf(const IDEController& c) {
-  if (!c._current) return nullptr;
-  for (const auto& child : c._current->Children())
+  if (!c.GetCurrent()) return nullptr;
+  for (const auto& child : c.GetCurrent()->Children())
     if (child->Kind() == BuiltinKind::Page) return child;
   return nullptr;
 }

@@ -30,8 +30,8 @@ namespace {
 const log::Logger& Log() { return log::GetLogger("GaleBuilderDeploy"); }
 
 TarnObjectPtr PageOf(const IDEController& c) {
-  if (!c._current) return nullptr;
-  for (const auto& child : c._current->Children())
+  if (!c.GetCurrent()) return nullptr;
+  for (const auto& child : c.GetCurrent()->Children())
     if (child->Kind() == BuiltinKind::Page) return child;
   return nullptr;
 }
@@ -120,8 +120,8 @@ bool GaleBuilderDeploy(IDEController& c, const GaleBuilderDeployOptions& options
   return busy_cursor([&]() -> bool {
     Log().Info("GaleBuilderDeploy");
     auto page = PageOf(c);
-    if (!page || !c._current) return false;
-    const fs::path projectFolder = fs::path(c._current->GetText("filename")).parent_path();
+    if (!page || !c.GetCurrent()) return false;
+    const fs::path projectFolder = fs::path(c.GetCurrent()->GetText("filename")).parent_path();
     if (Inside(projectFolder, TarnBuild::SAMPLES_DIR())) {
       c.Host()->MessageBox(Translate("Project is in the Samples folder. Please save to a working directory before "
                                      "running this operation."),
@@ -137,7 +137,7 @@ bool GaleBuilderDeploy(IDEController& c, const GaleBuilderDeployOptions& options
       return false;
     }
     // The service's address, and without credentials what signs the fallback token.
-    const Settings& s = *c.settings;
+    const Settings& s = *c.GetSettings();
     for (const auto& [setting, value] :
          std::vector<std::pair<const char*, const std::string*>>{
              {"galeBuilderServer", &s.galeBuilderServer},
@@ -190,7 +190,7 @@ bool GaleBuilderDeploy(IDEController& c, const GaleBuilderDeployOptions& options
     try {
       // The signing passwords live in the credential store, not in the page.
       nlohmann::ordered_json values = page->Values();
-      for (const auto& field : PageSecretFields()) values[field] = ProjectPageSecret(*c._current, field);
+      for (const auto& field : PageSecretFields()) values[field] = ProjectPageSecret(*c.GetCurrent(), field);
       description = GaleBuilderDescription(values, TarnBuild::VERSION, keyInside);
     } catch (const std::invalid_argument& e) {
       throw DeployError(e.what(), page->Id());
@@ -222,13 +222,13 @@ bool GaleBuilderDeploy(IDEController& c, const GaleBuilderDeployOptions& options
     c.SetStatusText(Translate("Uploading to GaleBuilder and processing your project..."), 0);
     Log().Info("Calling GaleBuilder " + page->GetText("platform") + " " + page->GetText("release"));
     GaleBuilderThread::Job job;
-    job.api = c.settings->galeBuilderServer;
+    job.api = c.GetSettings()->galeBuilderServer;
     while (!job.api.empty() && job.api.back() == '/') job.api.pop_back();
     job.zipPath = zip;
     job.platform = page->GetText("platform");
-    job.credentials = c.settings->build_GaleBuilderCertificate;
+    job.credentials = c.GetSettings()->build_GaleBuilderCertificate;
     job.beta = page->GetText("beta") == "1" ? "1" : "";
-    job.claims = GaleBuilderClaims(*c.settings);
+    job.claims = GaleBuilderClaims(*c.GetSettings());
     job.claims.api = job.api;
     job.limits = options.limits;
     job.post = options.post ? options.post : PostGaleBuilderResult();

@@ -21,8 +21,8 @@ namespace {
 const log::Logger& Log() { return log::GetLogger("GaleDeploy"); }
 
 TarnObjectPtr PageOf(const IDEController& c) {
-  if (!c._current) return nullptr;
-  for (const auto& child : c._current->Children())
+  if (!c.GetCurrent()) return nullptr;
+  for (const auto& child : c.GetCurrent()->Children())
     if (child->Kind() == BuiltinKind::Page) return child;
   return nullptr;
 }
@@ -79,8 +79,8 @@ GaleUploadResult GaleDeploy(IDEController& c, const GaleDeployOptions& options) 
     if (!page) throw DeployError(Translate("No project is open"), "");
     std::string appId = page->GetText("galeAppId");
     const std::string projId = page->Id();
-    const std::string base = GaleServerAddress(*c.settings);
-    GaleApi api(base, c.settings->gale_email, c.settings->gale_password, base);
+    const std::string base = GaleServerAddress(*c.GetSettings());
+    GaleApi api(base, c.GetSettings()->gale_email, c.GetSettings()->gale_password, base);
     api.stallSeconds = options.stallSeconds;
 
     if (appId.empty()) {

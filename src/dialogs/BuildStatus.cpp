@@ -127,7 +127,7 @@ BuildStatus::BuildStatus(wxWindow* parent, IDEController& c, int periodMs)
     if (save.ShowModal() != wxID_OK) return std::nullopt;
     return save.GetPath().utf8_string();
   };
-  html = new NoLinksHTMLWindow(*c.settings, this);
+  html = new NoLinksHTMLWindow(*c.GetSettings(), this);
   auto* s = new wxBoxSizer(wxVERTICAL);
   s->Add(html, 1, wxTOP | wxLEFT | wxRIGHT | wxEXPAND, 20);
   auto* buttons = new wxStdDialogButtonSizer();
@@ -181,7 +181,7 @@ void BuildStatus::StatusRefresh() {
   if (!token.empty()) {
     try {
       HttpRequest r;
-      r.url = controller.settings->galeBuilderServer + "/v1/app/";
+      r.url = controller.GetSettings()->galeBuilderServer + "/v1/app/";
       r.headers.emplace_back("Authorization", "Bearer " + token);
       r.connectTimeoutSeconds = 30;
       r.lowSpeedSeconds = 30;
@@ -203,7 +203,7 @@ void BuildStatus::StatusRefresh() {
   const std::string logName = GaleBuilderLogName(timestamp);
   const nlohmann::json links = answer.contains("links") && answer["links"].is_object() ? answer["links"] : nlohmann::json::object();
   const std::string app = Field(links, "app"), log = Field(links, "log"), qrcode = Field(links, "qrcode");
-  const std::string downloads = controller.settings->build_BuildDownloadPath;
+  const std::string downloads = controller.GetSettings()->build_BuildDownloadPath;
   auto logLink = [&] {
     return "<br>" + GaleBuilderTime(timestamp) + "<br><a href=\"" + HtmlEscape(log) + "\" target=\"" +
            HtmlEscape(logName) + "\">Log</a>";
@@ -258,7 +258,7 @@ void BuildStatus::StatusRefresh() {
     const std::string loader = (fs::path(TarnBuild::INSTALL_DIR()) / "tarn/images/ajax-loader.gif").string();
     download = "<img src=\"" + HtmlEscape(loader) + "\" width=\"16\" height=\"16\">";
   }
-  const std::string wiki = controller.settings->helpWiki;
+  const std::string wiki = controller.GetSettings()->helpWiki;
   page = "<html lang=\"en\"><head><meta charset=\"utf-8\"><title>GaleBuilder Build Status</title></head><body>"
          "<table width=\"100%\"><tr><td valign=\"top\"><h1 width=\"400\">GaleBuilder Build Status</h1></td>"
          "<td align=\"right\">" + qrCell + "</td></tr></table>"

@@ -107,7 +107,7 @@ void DeployDialog::copy_to_clipboard(const std::string& text) {
 }
 
 bool GaleDeployCommand(wxWindow* parent, IDEController& c, const GaleErrorReporter& report) {
-  Settings& s = *c.settings;
+  Settings& s = *c.GetSettings();
   if (s.gale_email.empty() && !s.gale_disableNag) {
     GaleDialog wizard(parent, s);
     wizard.disable_dialog = s.gale_disableNag;

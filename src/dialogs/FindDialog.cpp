@@ -22,7 +22,7 @@ wxString W(const std::string& s) { return wxString::FromUTF8(s); }
 std::string U(const wxString& s) { return s.utf8_string(); }
 
 int MaxItems(const IDEController& controller) {
-  return controller.settings ? std::max(0, controller.settings->ide_findDialog_maxItems) : 10;
+  return controller.GetSettings() ? std::max(0, controller.GetSettings()->ide_findDialog_maxItems) : 10;
 }
 
 wxArrayString Items(const std::vector<std::string>& list) {
@@ -41,7 +41,7 @@ std::vector<std::string> Items(const wxComboBox* box) {
 
 Find::Find(wxWindow* parent, IDEController& controller)
     : wxDialog(parent, wxID_ANY, _("Find and Replace")), MAX_ITEMS(MaxItems(controller)), controller_(controller) {
-  const Settings* s = controller.settings.get();
+  const Settings* s = controller.GetSettings();
   auto* grid = new wxGridBagSizer(10, 10);
   const int label = wxLEFT | wxALIGN_CENTER_VERTICAL;
   const int button = wxLEFT | wxEXPAND;
@@ -122,7 +122,7 @@ Find::Find(wxWindow* parent, IDEController& controller)
 }
 
 Find::~Find() {
-  if (controller_._find == this) controller_._find = nullptr;
+  controller_.FindDialogGone(this);
 }
 
 std::string Find::find_text() const { return U(findCombo->GetValue()); }
@@ -203,7 +203,7 @@ void Find::OnReplaceAll() {
 }
 
 void Find::Closing() {
-  if (Settings* s = controller_.settings.get()) {
+  if (Settings* s = controller_.GetSettings()) {
     s->ide_findDialog_wholeWord = wholeWord->GetValue();
     s->ide_findDialog_matchCase = matchCase->GetValue();
     s->ide_findDialog_dir = direction->GetSelection() == 0 ? 0 : 1;

@@ -61,7 +61,7 @@ NewProjectDialog::NewProjectDialog(wxWindow* parent, IDEController& controller)
     : wxDialog(parent, wxID_ANY, _("Create a Project"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       controller_(controller),
-      languages_(controller.languages) {
+      languages_(controller.GetLanguages()) {
   auto* grid = new wxGridBagSizer(20, 20);
 
   grid->Add(new wxStaticText(this, wxID_ANY, _("Project File")), {0, 0}, {1, 1}, wxALIGN_CENTER_VERTICAL);
@@ -82,7 +82,8 @@ NewProjectDialog::NewProjectDialog(wxWindow* parent, IDEController& controller)
 
   grid->Add(new wxStaticText(this, wxID_ANY, _("Language")), {2, 0}, {1, 1});
   auto* radioColumn = new wxBoxSizer(wxVERTICAL);
-  const std::string remembered = controller.settings ? controller.settings->ide_newProjectDialog_language : "";
+  const Settings* settings = controller.GetSettings();
+  const std::string remembered = settings ? settings->ide_newProjectDialog_language : "";
   for (size_t i = 0; i < languages_.size(); ++i) {
     auto* radio = new wxRadioButton(this, wxID_ANY, W(languages_[i].first), wxDefaultPosition, wxDefaultSize,
                                     i == 0 ? wxRB_GROUP : 0);
@@ -102,7 +103,7 @@ NewProjectDialog::NewProjectDialog(wxWindow* parent, IDEController& controller)
                           wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL | wxBORDER_THEME);
   sizes_->AppendColumn(_("Size"));
   sizes_->AppendColumn(_("Device(s)"));
-  for (const auto& [device, size] : controller.form_sizes) {
+  for (const auto& [device, size] : controller.GetFormSizes()) {
     const long row = sizes_->InsertItem(sizes_->GetItemCount(), W(size));
     sizes_->SetItem(row, 1, W(device));
   }
@@ -162,7 +163,7 @@ void NewProjectDialog::on_ok() {
   results = {{"project_file", file},
              {"language", language},
              {"form_size", sizes_->GetItemText(row, 0).utf8_string()}};
-  if (controller_.settings) controller_.settings->ide_newProjectDialog_language = language;
+  if (controller_.GetSettings()) controller_.GetSettings()->ide_newProjectDialog_language = language;
   if (IsModal()) {
     EndModal(wxID_OK);
   } else {

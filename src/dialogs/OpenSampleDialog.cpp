@@ -47,7 +47,7 @@ int ImageOf(const std::map<std::string, int>& names, const char* name) {
 OpenSampleDialog::OpenSampleDialog(wxWindow* parent, IDEController& controller)
     : wxDialog(parent, wxID_ANY, _("Choose a Sample"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      settings_(*controller.settings) {
+      settings_(*controller.GetSettings()) {
   catalogue_ = samples::load();
   for (const auto& name : settings_.ide_openSampleDialog_openCategories) open_categories_.insert(name);
   if (open_categories_.empty() && !catalogue_.subcategories.empty())
@@ -56,7 +56,7 @@ OpenSampleDialog::OpenSampleDialog(wxWindow* parent, IDEController& controller)
   const std::string& stored = settings_.ide_openSampleDialog_selection;
   if (!stored.empty() && fs::exists(stored, ec)) stored_selection_ = stored;
 
-  auto [list, names] = controller.images.images16;
+  auto [list, names] = controller.GetImages().images16;
   images_ = list;
   img_folder_ = ImageOf(names, "folder");
   img_folder_open_ = ImageOf(names, "folder_open");

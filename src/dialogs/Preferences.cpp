@@ -458,7 +458,7 @@ Preferences::Preferences(wxWindow* parent, IDEController& controller, bool codeT
     : wxDialog(parent, wxID_ANY, _("Preferences"), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
       localServer(App().local_server),
       controller_(controller),
-      settings_(*controller.settings),
+      settings_(*controller.GetSettings()),
       project_(controller.GetCurrent()) {
   notebook = new wxNotebook(this, wxID_ANY);
   deploy = new DeployPrefs(settings_, notebook);
@@ -522,7 +522,7 @@ void Preferences::_init_data() {
   deploy->saveOnDeploy->SetValue(s.saveOnDeploy);
 
   // 2. Language.
-  language->Fill(controller_.ui_languages, s.language);
+  language->Fill(controller_.GetUiLanguages(), s.language);
 
   // 3. Code.
   code->reverse->SetValue(s.ide_codeReverse);

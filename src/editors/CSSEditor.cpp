@@ -31,7 +31,7 @@ void CSSEditor::update_property(const Selection& selection, const std::string& p
 
 void CSSEditor::OnTextModified(TextEvent& event) {
   CodeEditor::OnTextModified(event);
-  if (_controller) _controller->_project_css_modified = true;
+  if (_controller) _controller->NoteProjectCssModified();
 }
 
 void CSSEditor::FormatCode() {

@@ -173,12 +173,12 @@ CodeEditor::CodeEditor(wxWindow* parent, IDEController* controller, Selection se
 
 CodeEditor::~CodeEditor() {
   alive_.reset();
-  if (_dialog && _controller && _controller->_eslint == _dialog) _controller->_eslint = nullptr;
+  if (_dialog && _controller) _controller->EslintReportGone(_dialog);
 }
 
 void CodeEditor::Build(const std::string& ctrlLanguage) {
   ctrl_ = new CodeEditorCtrl(this, *_controller, ctrlLanguage);
-  INDENT_SPACES = _controller->settings->ide_codeIndent;
+  INDENT_SPACES = _controller->GetSettings()->ide_codeIndent;
 
   // A code module made from a picture shows the picture instead of the text.
   const std::string src = object_ ? object_->GetText("src") : std::string();
@@ -642,7 +642,7 @@ void CodeEditor::ViewJavascript() {
   if (Language() == "BASIC") {
     try {
       code = translator_->translate(code, std::nullopt, std::nullopt, _controller->GetCurrent(), true,
-                                    Json{{"tabWidth", _controller->settings->ide_codeIndent}});
+                                    Json{{"tabWidth", _controller->GetSettings()->ide_codeIndent}});
     } catch (...) {
       ReportUserError(this, std::current_exception());  // the translator says why
       return;
@@ -668,7 +668,7 @@ void CodeEditor::ShowReport(const std::string& text, bool reuse) {
     e.Skip();
     if (e.GetWindow() != dialog || alive.expired()) return;
     if (_dialog == dialog) _dialog = nullptr;
-    if (_controller && _controller->_eslint == dialog) _controller->_eslint = nullptr;
+    if (_controller) _controller->EslintReportGone(dialog);
   });
   dialog->CentreOnParent();
   dialog->Show();
@@ -694,23 +694,19 @@ void CodeEditor::RunESLint() {
     return;
   }
   if (report.empty()) report = _("Hooray! No problems found.").utf8_string();
-  if (_controller->_eslint) {
-    // Another view's report (or this one's) gives way to the new one.
-    ClipboardMessageDialog* old = _controller->_eslint;
-    _controller->_eslint = nullptr;
-    old->Destroy();
-  }
+  // Another view's report (or this one's) gives way to the new one.
+  _controller->CloseEslintReport();
   report = codetext::FirstChars(report, 10000);
   ShowReport(report, false);
-  _controller->_eslint = _dialog;
+  _controller->KeepEslintReport(_dialog);
 }
 
 void CodeEditor::Settings() {
   if (CodePreferences()) CodePreferences()(this);
   else Log().Info("No preferences dialog installed");
-  if (_controller->deploy_location) _controller->SetStatusText(_controller->deploy_location(), 1);
+  _controller->ShowDeployLocation();
   _controller->Message(this, IDECMessages::MSG_REFRESH);
-  INDENT_SPACES = _controller->settings->ide_codeIndent;
+  INDENT_SPACES = _controller->GetSettings()->ide_codeIndent;
 }
 
 void CodeEditor::_open_function() {

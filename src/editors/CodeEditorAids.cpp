@@ -91,7 +91,7 @@ void CodeEditorCtrl::DoIndent(int line) {
   if (line < 0) line = GetCurrentLine();
   const int prev = line - 1;
   if (prev < 0) return;
-  const int w = controller.settings->ide_codeIndent;
+  const int w = controller.GetSettings()->ide_codeIndent;
   const SplitLine split = symbolize_string(RawLine(prev));
   int indent = GetLineIndentation(prev);
   if (!split.symbols.empty()) {
@@ -275,7 +275,7 @@ void CodeEditorCtrl::CheckSyntax(int line) {
   }
   IndicatorSetStyle(0, wxSTC_INDIC_SQUIGGLE);
   IndicatorSetForeground(0, wxColour(wxString::FromUTF8(CodeThemes().at(
-                                controller.settings->ide_codeReverse ? "Reverse" : "Default").at("error"))));
+                                controller.GetSettings()->ide_codeReverse ? "Reverse" : "Default").at("error"))));
   IndicatorSetAlpha(0, 64);
   IndicatorSetUnder(0, true);
   SetIndicatorCurrent(0);
@@ -359,7 +359,7 @@ void CodeEditorCtrl::OnUpdateUI(wxStyledTextEvent& event) {
 }
 
 void CodeEditorCtrl::HandleLines() {
-  const bool precheck = controller.settings->ide_precheckSyntax;
+  const bool precheck = controller.GetSettings()->ide_precheckSyntax;
   int first = _lastKnownLine, last = _lastKnownLine;
   // Only what the user types is respelled: text that arrives whole (a load,
   // a refresh, a paste, a replacement) and a line the caret merely passes
@@ -391,7 +391,7 @@ void CodeEditorCtrl::ShowCompletion() {
   if (parts.empty()) return;
   const std::string partial = parts.back();
   const std::vector<std::string> chain(parts.begin(), parts.end() - 1);
-  const AutoList list = controller.completion.GetAutoList(chain, controller.CurrentProject());
+  const AutoList list = controller.GetCompletion().GetAutoList(chain, controller.CurrentProject());
   std::vector<std::string> names;
   for (const auto& n : list.names)
     if (StartsWithNoCase(n, partial)) names.push_back(n);
@@ -407,7 +407,7 @@ void CodeEditorCtrl::ShowCompletion() {
 
 std::pair<std::vector<CodeFunction>, std::string> CodeEditorCtrl::GetFunctionList() {
   CodeDefs defs = get_code_defs(RawText());
-  auto& assoc = controller.completion.auto_assoc;
+  auto& assoc = controller.GetCompletion().auto_assoc;
   std::erase_if(assoc, [](const auto& e) { return e.second == "Array"; });
   for (const auto& a : defs.arrays) assoc[a] = "Array";
   std::stable_sort(defs.functions.begin(), defs.functions.end(), [](const CodeFunction& a, const CodeFunction& b) {

@@ -85,7 +85,7 @@ CodeEditorCtrl::CodeEditorCtrl(wxWindow* parent, IDEController& c, const std::st
       _language(language),
       _popup(options.popup) {
   SetLayoutDirection(wxLayout_LeftToRight);
-  const Settings& s = *controller.settings;
+  const Settings& s = *controller.GetSettings();
 
   _face = s.ide_codeFont;
   if (!IsFaceOf(_face, true)) _face = FallbackFace();
@@ -182,7 +182,7 @@ CodeEditorCtrl::CodeEditorCtrl(wxWindow* parent, IDEController& c, const std::st
 CodeEditorCtrl::~CodeEditorCtrl() = default;
 
 const Theme& CodeEditorCtrl::CurrentTheme() const {
-  return CodeThemes().at(controller.settings->ide_codeReverse ? "Reverse" : "Default");
+  return CodeThemes().at(controller.GetSettings()->ide_codeReverse ? "Reverse" : "Default");
 }
 
 void CodeEditorCtrl::ApplyStyles(const Theme& theme, int size) {
@@ -220,7 +220,7 @@ void CodeEditorCtrl::ApplyKeywordSets() {
 }
 
 void CodeEditorCtrl::Restyle() {
-  const Settings& s = *controller.settings;
+  const Settings& s = *controller.GetSettings();
   _face = s.ide_codeFont;
 #if defined(__linux__)
   // A name the system lacks altogether would get a proportional face.
@@ -249,7 +249,7 @@ void CodeEditorCtrl::SetLanguage(const std::string& language) {
 }
 
 const wxCursor& CodeEditorCtrl::CurrentCursor() const {
-  if (controller.settings->ide_codeReverse && _whiteBeam.IsOk()) return _whiteBeam;
+  if (controller.GetSettings()->ide_codeReverse && _whiteBeam.IsOk()) return _whiteBeam;
   return _ibeam;
 }
 

@@ -26,7 +26,7 @@ std::string LineFeedsOnly(const std::string& text) {
 }
 
 wxSize StoredSize(const IDEController& controller, const wxSize& fallback) {
-  const Settings* s = controller.settings.get();
+  const Settings* s = controller.GetSettings();
   if (!s || s->ide_codeWindowSize.size() < 2) return fallback;
   return wxSize(s->ide_codeWindowSize[0], s->ide_codeWindowSize[1]);
 }
@@ -39,10 +39,10 @@ CodeEditorDialog::CodeEditorDialog(const CodeEditorRequest& request, const wxPoi
                          "CodeEditorDialog"),
       request_(request) {
   IDEController& controller = *request.controller;
-  controller._samegrid = true;
+  controller.PopupEditorOpened();
   wxDialog::Create(request.grid, wxID_ANY, wxString::FromUTF8(request.caption), pos,
                    StoredSize(controller, size), style);
-  controller.AddBroadcastView(this);
+  registration_ = controller.AddBroadcastView(this);
   if (request.grid) SetFont(request.grid->GetFont());
 
   controller._commit();
@@ -82,7 +82,7 @@ CodeEditorDialog::CodeEditorDialog(const CodeEditorRequest& request, const wxPoi
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Closing(); });
   Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
     event.Skip();
-    if (Settings* s = _controller->settings.get()) s->ide_codeWindowSize = {event.GetSize().x, event.GetSize().y};
+    if (Settings* s = _controller->GetSettings()) s->ide_codeWindowSize = {event.GetSize().x, event.GetSize().y};
   });
   control_->Bind(EVT_TEXT_MODIFIED, [this](TextEvent& event) {
     event.Skip();
@@ -91,10 +91,9 @@ CodeEditorDialog::CodeEditorDialog(const CodeEditorRequest& request, const wxPoi
   });
 }
 
-CodeEditorDialog::~CodeEditorDialog() {
-  // Destroyed with its parent while still open: leave the broadcast list.
-  if (!closed_ && _controller) _controller->RemoveBroadcastView(this);
-}
+// Destroyed with its parent while still open: the registration leaves the
+// broadcast list.
+CodeEditorDialog::~CodeEditorDialog() = default;
 
 std::string CodeEditorDialog::Text() const { return LineFeedsOnly(control_->RawText()); }
 
@@ -125,8 +124,8 @@ void CodeEditorDialog::OnApply() {
 void CodeEditorDialog::Closing() {
   if (closed_) return;
   closed_ = true;
-  _controller->RemoveBroadcastView(this);
-  if (_controller->_samegrid && request_.giveBack) request_.giveBack();
+  registration_.Reset();
+  if (_controller->PopupEditorOpen() && request_.giveBack) request_.giveBack();
   _controller->toggle_accelerators(true);
   Hide();
   Destroy();

@@ -51,6 +51,7 @@ class CodeEditorDialog : public wxDialog, public ControllerProtocol {
   CodeEditorRequest request_;
   CodeEditorCtrl* control_ = nullptr;
   bool closed_ = false;
+  ViewRegistration registration_;
 };
 
 }  // namespace kestrel

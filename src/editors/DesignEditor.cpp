@@ -76,7 +76,7 @@ wxDragResult DesignEditorDropTarget::OnData(wxCoord x, wxCoord y, wxDragResult d
 
 bool DesignEditorDropTarget::Drop(const std::string& text, long x, long y) {
   if (!controller_) return false;
-  PaletteClassPtr cls = controller_->palette.Find(text);
+  PaletteClassPtr cls = controller_->GetPalette().Find(text);
   // Only components become widgets: a form or project type dropped here is
   // no control of the form.
   if (!cls || cls->Kind() != BuiltinKind::Widget) return false;
@@ -122,7 +122,7 @@ DesignEditor::DesignEditor(wxWindow* parent, IDEController* controller, Selectio
   for (const char* name :
        {"CanCut", "CanCopy", "CanClear", "CanCenterInForm", "CanHorizCenter", "CanVertCenter", "CanNudge"})
     handlers_.Add(name, [this](const MessageArgs&) -> Json { return HasFrames(); });
-  handlers_.Add("CanPaste", [this](const MessageArgs&) -> Json { return !_controller->clipboard.empty(); });
+  handlers_.Add("CanPaste", [this](const MessageArgs&) -> Json { return !_controller->GetClipboard().empty(); });
   handlers_.Add("CanSelectAll", [](const MessageArgs&) -> Json { return true; });
   handlers_.Add("CanFindReplace", [](const MessageArgs&) -> Json { return true; });
   handlers_.Add("CanRefresh", [](const MessageArgs&) -> Json { return false; });
@@ -190,7 +190,7 @@ void DesignEditor::_refresh_webview() {
   design::DesignBlockInput in;
   in.form_id = object_->Id();
   in.uuid = token;
-  in.grid = _controller->settings && _controller->settings->ide_designGrid;
+  in.grid = _controller->GetSettings() && _controller->GetSettings()->ide_designGrid;
   in.grid_width = w - border;
   in.grid_height = h - border;
   in.child_js = gen.ChildJs(*object_);
@@ -543,7 +543,7 @@ Json DesignEditor::Stored(const TarnObject& widget, const std::string& property,
 }
 
 void DesignEditor::_end_drag(const wxPoint& point) {
-  const long step = _controller->settings ? _controller->settings->ide_sizeToGrid : 1;
+  const long step = _controller->GetSettings() ? _controller->GetSettings()->ide_sizeToGrid : 1;
   TarnObjectPtr target = _hit_widget(point);
   bool framed = false;
   for (const auto& [w, sel] : _selectors)
@@ -581,7 +581,7 @@ void DesignEditor::_end_drag(const wxPoint& point) {
 }
 
 void DesignEditor::_end_resize(const wxPoint& point) {
-  const long step = _controller->settings ? _controller->settings->ide_sizeToGrid : 1;
+  const long step = _controller->GetSettings() ? _controller->GetSettings()->ide_sizeToGrid : 1;
   auto s = [step](long v) { return design::Snap(v, step); };
   auto frames = _selectors;
   for (auto& [w, sel] : frames) {
@@ -626,9 +626,9 @@ void DesignEditor::on_add_child(const TarnObjectPtr& child, const TarnObjectPtr&
     }
   }
   parent->append_child(child);
-  _controller->_dirty = true;
+  _controller->MarkDirty();
   _controller->_commit();
-  if (auto* tree = dynamic_cast<IProjectTree*>(_controller->_proj)) tree->Update_(_controller->_meta);
+  _controller->UpdateTree();
   _controller->refresh(std::nullopt, false);
 }
 
@@ -668,7 +668,7 @@ void DesignEditor::CommitAndReload() {
 void DesignEditor::Copy() {
   Selection widgets = SelectedWidgets();
   // The objects themselves, shared: a later delete leaves them alive here.
-  if (!widgets.empty()) _controller->clipboard = widgets;
+  if (!widgets.empty()) _controller->CopyToClipboard(widgets);
 }
 
 void DesignEditor::Clear() {
@@ -713,7 +713,7 @@ bool Given(const Json& v) { return v.is_string() ? !v.get_ref<const std::string&
 void DesignEditor::Paste() {
   TarnObjectPtr project = _controller->GetCurrent();
   if (!project || !object_) return;
-  const std::vector<TarnObjectPtr> clipboard = _controller->clipboard;
+  const std::vector<TarnObjectPtr> clipboard = _controller->GetClipboard();
   Selection added;
   for (const auto& widget : clipboard) {
     if (!widget) continue;
@@ -729,7 +729,7 @@ void DesignEditor::Paste() {
     if (Given(top)) copy->StoreValue("top", top);
     if (TarnObjectPtr made = _controller->AddWidget(copy, 0, 0, true, object_)) added.push_back(made);
   }
-  if (auto* tree = dynamic_cast<IProjectTree*>(_controller->_proj)) tree->Update_(_controller->_meta);
+  _controller->UpdateTree();
   _controller->RegenerateDesignAfterEdit(added);
   _refresh_webview();
   if (!added.empty()) _controller->select(added);
@@ -778,15 +778,15 @@ void DesignEditor::Zoom(int percent) {
 
 void DesignEditor::BuildComponents() {
   if (!_controller) return;
-  auto categories = _controller->metapalette.find("categories");
-  if (categories == _controller->metapalette.end() || !categories->is_array()) return;
+  auto categories = _controller->GetMetapalette().find("categories");
+  if (categories == _controller->GetMetapalette().end() || !categories->is_array()) return;
   for (const auto& category : *categories) {
     const std::string name = category.is_object() ? category.value("name", std::string()) : std::string();
     bool any = false;
-    for (const auto& tools : _controller->tools) {
+    for (const auto& tools : _controller->GetTools()) {
       if (tools.name != name) continue;
       for (const auto& [type, image] : tools.entries) {
-        PaletteClassPtr cls = _controller->palette.Find(type);
+        PaletteClassPtr cls = _controller->GetPalette().Find(type);
         if (!cls) continue;
         _components.push_back({name, cls, cls->GetText("_displayname", type), image});
         any = true;
@@ -873,8 +873,8 @@ void Fill(wxMenu& menu, const std::vector<design::MenuItem>& items, std::map<int
 DesignEditorPopupMenu::DesignEditorPopupMenu(DesignEditor& editor, const std::vector<design::MenuItem>& model) {
   Fill(*this, model, ids, [&editor](const std::string& type) {
     for (const auto& c : editor._components)
-      if (c.cls && c.cls->Name() == type && c.image >= 0 && editor.controller()->toolimgs)
-        return editor.controller()->toolimgs->GetBitmap(c.image);
+      if (c.cls && c.cls->Name() == type && c.image >= 0 && editor.controller()->GetToolImages())
+        return editor.controller()->GetToolImages()->GetBitmap(c.image);
     return wxBitmap();
   });
 }
@@ -942,9 +942,9 @@ void DesignEditor::on_remove_child(const TarnObjectPtr& child) {
   };
   if (!remove(container)) return;
   object_->append_child(child);
-  _controller->_dirty = true;
+  _controller->MarkDirty();
   _controller->_commit();
-  if (auto* tree = dynamic_cast<IProjectTree*>(_controller->_proj)) tree->Update_(_controller->_meta);
+  _controller->UpdateTree();
   _controller->refresh(std::nullopt, false);
 }
 

@@ -245,7 +245,7 @@ void WorkPanel::OnPageChange(wxAuiNotebookEvent& event) {
   if (!_controller) return;
   _controller->select({shown}, page->display_view());
   // An edit of the project CSS reaches the design pages on the next tab change.
-  if (_controller->_project_css_modified) _controller->refresh();
+  if (_controller->ProjectCssModified()) _controller->refresh();
 }
 
 void WorkPanel::OnCloseEditor(wxAuiNotebookEvent& event) {

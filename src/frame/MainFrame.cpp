@@ -176,32 +176,27 @@ MainFrame::MainFrame(wxWindow* parent, IDEController& c, std::shared_ptr<Setting
 
 MainFrame::~MainFrame() {
   // The views go with the window: the controller must not reach them after.
-  for (IDEPanel* view : {ProjectManager, Properties, HelpPanel, Toolbox, static_cast<IDEPanel*>(Work)}) {
-    if (!view) continue;
-    controller.RemoveBroadcastView(view);
-    for (IDEPanel** role : {&controller._proj, &controller._prop, &controller._help, &controller._tool, &controller._work})
-      if (*role == view) *role = nullptr;
-  }
-  if (controller.frame == this) controller.frame = nullptr;
+  views_.clear();
+  controller.ForgetFrame(this);
   if (_mgr) _mgr->UnInit();
 }
 
 void MainFrame::MakeViews() {
   ProjectManager = new ProjectManagerPanel(this, &controller);
   AddSidePane(ProjectManager, PANE_EXPLORER, _("Project Explorer"), 0, false);
-  controller.append_panel("proj", ProjectManager);
+  views_.push_back(controller.append_panel("proj", ProjectManager));
   Properties = new PropertiesPanel(this, &controller);
   AddSidePane(Properties, PANE_PROPERTIES, _("Properties"), 1, false);
-  controller.append_panel("prop", Properties);
+  views_.push_back(controller.append_panel("prop", Properties));
   HelpPanel = new kestrel::HelpPanel(this, &controller);
   AddSidePane(HelpPanel, PANE_HELP, _("Help"), 2, false);
-  controller.append_panel("help", HelpPanel);
+  views_.push_back(controller.append_panel("help", HelpPanel));
   Toolbox = new ToolboxPanel(this, &controller);
   AddSidePane(Toolbox, PANE_TOOLBOX, _("Toolbox"), 0, true);
-  controller.append_panel("tool", Toolbox);
+  views_.push_back(controller.append_panel("tool", Toolbox));
   Work = new WorkPanel(this, &controller);
   _mgr->AddPane(Work, wxAuiPaneInfo().Name(PANE_WORK).CenterPane());
-  controller.append_panel("work", Work);
+  views_.push_back(controller.append_panel("work", Work));
 }
 
 namespace {
@@ -277,9 +272,9 @@ void MainFrame::OnClose(wxCloseEvent& event) {
   settings->ide_maximized = IsMaximized();
   settings->ide_perspective = SavePerspective();
   settings->recentFiles.clear();
-  for (const auto& [path, id] : controller.recentFiles) settings->recentFiles.push_back(path);
+  for (const auto& [path, id] : controller.GetRecentFiles()) settings->recentFiles.push_back(path);
   if (controller.GetCurrent()) controller.StoreTabState();
-  controller.closing = true;
+  controller.SetClosing(true);
   event.Skip();  // the toolkit destroys the window; the last one ends the loop
 }
 
@@ -340,7 +335,7 @@ Json MainFrame::Message(const std::string& method, const MessageArgs& args) {
 void MainFrame::SetTitleBar(const TarnObjectPtr& project) { projectCommands->SetTitleBar(project); }
 
 std::string MainFrame::DeployLocation() const {
-  return controller.deploy_location ? controller.deploy_location() : std::string();
+  return controller.DeployLocation();
 }
 
 }  // namespace kestrel

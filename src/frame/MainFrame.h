@@ -20,6 +20,7 @@
 #include <wx/frame.h>
 
 #include "core/controller/Blocker.h"
+#include "core/controller/ControllerProtocol.h"
 #include "core/controller/IDECMessages.h"
 #include "core/controller/MessageTable.h"
 #include "core/controller/ViewServices.h"
@@ -244,6 +245,8 @@ class MainFrame : public wxFrame, public IFrameServices {
   // Where the restored window belongs until a window manager has placed it.
   wxPoint placeWanted_;
   int placeTries_ = 0;
+  // The five docked views on the controller's broadcast list.
+  std::vector<ViewRegistration> views_;
   bool startMaximized_ = false;
   bool maximizeOnShow_ = false;
   wxRect startRect_;  // the rectangle the window was given at its start

@@ -159,14 +159,14 @@ void MainFrame::OnMenuToolsGitHubWebsite() {
 void MainFrame::OnMenuViewDesignGrid() { controller.change_setting("ide_designGrid", !settings->ide_designGrid); }
 
 void MainFrame::OnViewESLint() {
-  ClipboardMessageDialog* old = controller._eslint;
+  ClipboardMessageDialog* old = controller.EslintReport();
   if (!old || !old->IsShown()) return;
   const wxString text = old->text ? old->text->GetValue() : wxString();
   old->Close();
   old->Destroy();
   auto* fresh = new ClipboardMessageDialog(this, text, "ESLint");
   fresh->CentreOnScreen();
-  controller._eslint = fresh;
+  controller.KeepEslintReport(fresh);
   fresh->Show();
 }
 

@@ -313,7 +313,7 @@ void MainFrame::OnMenuAction(wxCommandEvent& event) {
 void MainFrame::OnSizeToGrid(wxCommandEvent& event) { settings->ide_sizeToGrid = event.IsChecked() ? 8 : 1; }
 
 void MainFrame::RebuildRecentFiles() {
-  const auto& recent = controller.recentFiles;
+  const auto& recent = controller.GetRecentFiles();
   const std::size_t first = recent.size() > 10 ? recent.size() - 10 : 0;
   const std::vector<std::pair<std::string, int>> wanted(recent.begin() + static_cast<std::ptrdiff_t>(first), recent.end());
   if (wanted == shownRecent_) return;
@@ -326,7 +326,7 @@ void MainFrame::RebuildRecentFiles() {
 }
 
 void MainFrame::OnRecentFile(wxCommandEvent& event) {
-  for (const auto& [path, id] : controller.recentFiles)
+  for (const auto& [path, id] : controller.GetRecentFiles())
     if (id == event.GetId()) {
       auto it = commands.find("OnOpenRecentFile");
       if (it != commands.end() && it->second) RunGuarded(*this, it->second, event);

@@ -124,7 +124,7 @@ void MainFrame::SetDeployMode(const std::string& mode) {
 }
 
 bool MainFrame::CanRefreshDeploy() const {
-  return controller.GetCurrent() && DeployMode() == "sftp" && controller._last_deploy >= controller._last_file_added;
+  return controller.GetCurrent() && DeployMode() == "sftp" && controller.DeployedSinceFileAdded();
 }
 
 void MainFrame::OnDeployChoice() {

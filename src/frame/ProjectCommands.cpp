@@ -339,9 +339,9 @@ void ProjectCommands::OnMenuFileExitMenu() {
 void ProjectCommands::OnOpenRecentFile(int id) {
   Guarded(frame_, [&] {
     if (!QuerySave()) return;
-    auto it = std::find_if(controller_.recentFiles.begin(), controller_.recentFiles.end(),
+    auto it = std::find_if(controller_.GetRecentFiles().begin(), controller_.GetRecentFiles().end(),
                            [&](const auto& e) { return e.second == id; });
-    if (it == controller_.recentFiles.end()) return;
+    if (it == controller_.GetRecentFiles().end()) return;
     const std::string path = it->first;
     if (controller_.OpenProject(path)) {
       AfterOpen();

@@ -211,7 +211,7 @@ void ProjectManagerPanel::OnBtnMoveButton(const std::string& action) {
   if (!object || !_controller) return;
   tree_->SetFocus();
   _controller->Modify(static_cast<IDEPanel*>(this), action, object);
-  if (_controller->_work) _controller->_work->do_refresh(Selection{object});
+  if (IDEPanel* work = _controller->PanelOf("work")) work->do_refresh(Selection{object});
 }
 
 void ProjectManagerPanel::OnBtnDeleteButton() {
@@ -230,7 +230,7 @@ void ProjectManagerPanel::OnBtnDeleteButton() {
 void ProjectManagerPanel::Copy() {
   TarnObjectPtr object = SelectedObject();
   if (!object || !_controller) return;
-  _controller->clipboard = {object};
+  _controller->CopyToClipboard({object});
 }
 
 void ProjectManagerPanel::Cut() {
@@ -242,20 +242,20 @@ void ProjectManagerPanel::Cut() {
 
 void ProjectManagerPanel::Paste() {
   TarnObjectPtr target = SelectedObject();
-  if (!target || !_controller || !_controller->_current) return;
-  const TarnObjectPtr project = _controller->_current;
+  if (!target || !_controller || !_controller->GetCurrent()) return;
+  const TarnObjectPtr project = _controller->GetCurrent();
   const TarnObjectPtr shown = _controller->current_object();
-  const std::vector<TarnObjectPtr> snapshot = _controller->clipboard;
+  const std::vector<TarnObjectPtr> snapshot = _controller->GetClipboard();
   Selection pasted;
   for (const auto& widget : snapshot) {
     if (!widget) continue;
     const bool shift = shown && widget->Parent() == shown;
     Json record = explorer::PasteRecord(*widget, *project, shift);
-    TarnObjectPtr copy = TarnObject::Create(widget->Class(), record, _controller->palette, _controller->Host());
+    TarnObjectPtr copy = TarnObject::Create(widget->Class(), record, _controller->GetPalette(), _controller->Host());
     // The position is in the record already; AddWidget leaves 0, 0 alone.
     if (TarnObjectPtr added = _controller->AddWidget(copy, 0, 0, true, target)) pasted.push_back(added);
   }
-  Update_(_controller->_meta);
+  Update_(_controller->ObjectIndex());
   _controller->RegenerateDesignAfterEdit(pasted);
   _controller->refresh(std::nullopt, false);
   if (!pasted.empty()) _controller->select(pasted, "Design");
@@ -266,8 +266,8 @@ void ProjectManagerPanel::Paste() {
 void ProjectManagerPanel::InstallDropTarget() { SetDropTarget(new PMPDropTarget(_controller, this)); }
 
 bool ProjectManagerPanel::DropFiles(const std::vector<std::string>& paths) {
-  if (!_controller || !_controller->_current) return false;
-  const TarnObjectPtr project = _controller->_current;
+  if (!_controller || !_controller->GetCurrent()) return false;
+  const TarnObjectPtr project = _controller->GetCurrent();
   const fs::path folder = fs::absolute(ProjectFolder(project->GetText("filename")));
   auto tell = [this](const std::string& text) {
     RunMessageBox(this, wxString::FromUTF8(text), "Kestrel", wxOK | wxCENTRE);

@@ -336,8 +336,8 @@ void ProjectManagerPanel::Update_(const IndexMap& meta) {
   SyncChildren(root_, pages);
   // A rebuild keeps showing the controller's selection: the controller
   // ignores a repeated select, so nothing else would bring it back.
-  if (_controller && _controller->selection.size() == 1 && _controller->selection.front()) {
-    wxTreeItemId node = NodeOf(_controller->selection.front().get());
+  if (_controller && _controller->GetSelection().size() == 1 && _controller->GetSelection().front()) {
+    wxTreeItemId node = NodeOf(_controller->GetSelection().front().get());
     if (node.IsOk() && node != root_) tree_->SelectItem(node);
   }
   _ToggleButtons();
@@ -495,7 +495,7 @@ void ProjectManagerPanel::_ToggleButtons() {
   TarnObjectPtr object = ObjectOf(node);
   if (!object) return;
   if (Truthy(object->GetClassAttribute("_is_container")) || object->Kind() == BuiltinKind::Form)
-    EnableCommand(ID_PASTE, nullptr, _controller && !_controller->clipboard.empty());
+    EnableCommand(ID_PASTE, nullptr, _controller && !_controller->GetClipboard().empty());
   if (object->Kind() == BuiltinKind::Widget) {
     EnableCommand(ID_COPY, nullptr, true);
     EnableCommand(ID_CUT, nullptr, true);

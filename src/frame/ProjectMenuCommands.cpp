@@ -30,7 +30,7 @@ void ProjectCommands::OnMenuProjectAddExistingFormMenu() {
   auto chosen = Choose(request);
   if (!chosen) return;
   try {
-    TarnObjectPtr form = TarnLoader::ImportForm(*chosen, controller_.palette, controller_.Host());
+    TarnObjectPtr form = TarnLoader::ImportForm(*chosen, controller_.GetPalette(), controller_.Host());
     // Any other record (a project, a widget) would land among the forms.
     if (!form || form->Kind() != BuiltinKind::Form) throw FormatError(*chosen);
     controller_.AddForm(controller_.ChooseFromPalette(TarnLoader::PAL_FORM), form);

@@ -270,7 +270,7 @@ void PropertiesPanel::do_select(const Selection& selection, const std::string&) 
   attrs.clear();
   _selection.clear();
   _refused_keys.clear();
-  if (_controller) _controller->_samegrid = false;
+  if (_controller) _controller->PopupEditorClosed();
   ++_rebuilds;
   // The focused editor goes with the rows, and with it the kill-focus event
   // that would give the accelerators back.
@@ -692,7 +692,7 @@ void PropertiesPanel::OnCssButton(wxPGProperty* row) {
   request.giveBack = [this, name, rebuilds = _rebuilds] {
     // After a rebuild the row is gone, and a row of the same name may belong
     // to a later editor.
-    if (!_controller || !_controller->_samegrid || rebuilds != _rebuilds) return;
+    if (!_controller || !_controller->PopupEditorOpen() || rebuilds != _rebuilds) return;
     if (wxPGProperty* p = Row(name)) pg->EnableProperty(p, true);
   };
   if (openCodeEditor) openCodeEditor(request);

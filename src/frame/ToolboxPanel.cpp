@@ -102,7 +102,7 @@ ToolboxPanel::ToolboxPanel(wxWindow* parent, IDEController* controller)
   tree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                         wxTR_HIDE_ROOT | wxTR_HAS_BUTTONS | wxTR_FULL_ROW_HIGHLIGHT | wxTR_NO_LINES | wxBORDER_NONE);
   // The controller owns the images; the tree only uses them.
-  if (_controller && _controller->toolimgs) tree->SetImageList(_controller->toolimgs.get());
+  if (_controller && _controller->GetToolImages()) tree->SetImageList(_controller->GetToolImages());
   root = tree->AddRoot("root");
   search = new wxSearchCtrl(this, wxID_ANY);
   search->ShowCancelButton(TarnBuild::MAC);
@@ -177,7 +177,7 @@ void ToolboxPanel::do_select(const Selection& selection, const std::string& requ
   _function_mode = false;
 
   std::string view = requested;
-  auto* work = _controller ? dynamic_cast<IWorkPanel*>(_controller->_work) : nullptr;
+  auto* work = _controller ? dynamic_cast<IWorkPanel*>(_controller->PanelOf("work")) : nullptr;
   if (view == "Default" && work && !selection.empty() && selection.front()) {
     if (auto shownView = work->view_of(*selection.front())) view = *shownView;
   }
@@ -185,7 +185,7 @@ void ToolboxPanel::do_select(const Selection& selection, const std::string& requ
   const TarnObjectPtr shown = display_object();
   const bool page = shown && shown->Kind() == BuiltinKind::Page;
   const bool code = shown && shown->Kind() == BuiltinKind::Code;
-  auto* frame = _controller ? dynamic_cast<IFrameServices*>(_controller->frame) : nullptr;
+  auto* frame = _controller ? dynamic_cast<IFrameServices*>(_controller->GetFrame()) : nullptr;
   if (view != "Code" && !page && !code) {
     BuildTree(term);
     tree->Show();
@@ -236,28 +236,28 @@ void ToolboxPanel::BuildTree(const std::optional<std::string>& wanted) {
   const std::string filter = wanted.value_or("");
   const bool filtered = !filter.empty();
 
-  const Json& meta = _controller->metapalette;
-  const Json* stored = _controller->settings ? &_controller->settings->ide_toolboxState : nullptr;
+  const Json& meta = _controller->GetMetapalette();
+  const Json* stored = _controller->GetSettings() ? &_controller->GetSettings()->ide_toolboxState : nullptr;
   wxTreeItemId top;
   auto categories = meta.find("categories");
   if (categories != meta.end() && categories->is_array()) {
     for (const auto& category : *categories) {
       if (!category.is_object() || !category.contains("name") || !category["name"].is_string()) continue;
       const std::string name = category["name"].get<std::string>();
-      auto tools = std::find_if(_controller->tools.begin(), _controller->tools.end(),
+      auto tools = std::find_if(_controller->GetTools().begin(), _controller->GetTools().end(),
                                 [&](const ToolCategory& t) { return t.name == name; });
-      if (tools == _controller->tools.end()) continue;
+      if (tools == _controller->GetTools().end()) continue;
       std::string tooltip;
       if (category.contains("tooltip") && category["tooltip"].is_string()) tooltip = category["tooltip"].get<std::string>();
 
       wxTreeItemId node = tree->AppendItem(root, Wx(name), -1, -1, new NodeData(NodeKind::Category, tooltip));
       tree->SetItemBold(node);
 #ifdef __WXMSW__
-      tree->SetItemImage(node, _controller->TOOL_IMG_CLOSED, wxTreeItemIcon_Normal);
-      tree->SetItemImage(node, _controller->TOOL_IMG_OPEN, wxTreeItemIcon_Expanded);
+      tree->SetItemImage(node, _controller->ToolImageClosed(), wxTreeItemIcon_Normal);
+      tree->SetItemImage(node, _controller->ToolImageOpen(), wxTreeItemIcon_Expanded);
 #endif
       for (const auto& [type, image] : tools->entries) {
-        PaletteClassPtr component = _controller->palette.Find(type);
+        PaletteClassPtr component = _controller->GetPalette().Find(type);
         if (!component || !ComponentMatches(*component, filter)) continue;
         tree->AppendItem(node, Wx(component->GetText("_displayname")), image, -1,
                          new NodeData(NodeKind::Component, {}, component));
@@ -296,7 +296,7 @@ void ToolboxPanel::BuildTree(const std::optional<std::string>& wanted) {
 
 void ToolboxPanel::BuildList() {
   libraryRows_.clear();
-  const Json& meta = _controller->metapalette;
+  const Json& meta = _controller->GetMetapalette();
   auto libraries = meta.find("libraries");
   if (libraries != meta.end() && libraries->is_object())
     for (const auto& [name, record] : libraries->items()) libraryRows_.push_back(name);
@@ -388,7 +388,7 @@ void ToolboxPanel::JumpTo(const wxTreeItemId& item) {
     if (auto at = FunctionPosition(shown->GetText("script"), DataText(item)))
       _controller->Message(this, IDECMessages::MSG_GOTO_POS, Args(Json::array({*at})));
   }
-  auto* work = dynamic_cast<IWorkPanel*>(_controller->_work);
+  auto* work = dynamic_cast<IWorkPanel*>(_controller->PanelOf("work"));
   if (shown && work && work->view_of(*shown)) _controller->Message(this, MSG_SHOW_TAB, Args(Json::array({"Code"})));
 #ifdef __WXMSW__
   ignore_unselect = true;
@@ -476,10 +476,10 @@ void ToolboxPanel::OnLeaveWindow(wxMouseEvent& event) {
 void ToolboxPanel::StateChange(wxTreeEvent& event) {
   event.Skip();
   // Expands made by a rebuild follow the stored state; only the user's are kept.
-  if (building_ || searching || !_controller || !_controller->settings) return;
+  if (building_ || searching || !_controller || !_controller->GetSettings()) return;
   const wxTreeItemId item = event.GetItem();
   if (!item.IsOk() || item == root || KindOf(item) != NodeKind::Category) return;
-  Json& state = _controller->settings->ide_toolboxState;
+  Json& state = _controller->GetSettings()->ide_toolboxState;
   if (!state.is_object()) state = Json::object();
   state[tree->GetItemText(item).utf8_string()] = event.GetEventType() == wxEVT_TREE_ITEM_EXPANDED;
   Log().Debug("Toolbox state: " + state.dump());
@@ -492,7 +492,7 @@ void ToolboxPanel::OnCheckSelect(wxCommandEvent& event) {
   if (row < 0 || static_cast<std::size_t>(row) >= libraryRows_.size()) return;
   const std::string& name = libraryRows_[row];
   std::string tooltip;
-  const Json& meta = _controller->metapalette;
+  const Json& meta = _controller->GetMetapalette();
   auto libraries = meta.find("libraries");
   if (libraries != meta.end() && libraries->is_object() && libraries->contains(name)) {
     const Json& record = (*libraries)[name];

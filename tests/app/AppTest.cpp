@@ -120,7 +120,7 @@ TEST_F(AppStart, StepsRunInOrderAndShutDownEndsEverything) {
   ASSERT_TRUE(TheApp().Start({"kestrel", "--ftp-active", "shop.project"}));
   auto& app = TheApp();
   EXPECT_FALSE(capture.Contains("No splash image"));  // the built splash loads
-  EXPECT_TRUE(app.controller->ftp_active);
+  EXPECT_TRUE(app.controller->FtpActive());
   EXPECT_EQ(app.projectFile, (fs::current_path() / "shop.project").string());  // made absolute where it enters
   EXPECT_EQ(app.node_port, 54321);  // blanks and the carriage return trimmed
   ASSERT_NE(app.local_server, nullptr);
@@ -155,7 +155,7 @@ TEST_F(AppStart, StepsRunInOrderAndShutDownEndsEverything) {
 
   app.GetTopWindow()->Close(true);
   test::PumpEvents();
-  EXPECT_TRUE(app.controller->closing);
+  EXPECT_TRUE(app.controller->IsClosing());
   app.Shutdown();
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_FALSE(Alive(nodePid));
@@ -355,7 +355,7 @@ TEST_F(AppStart, EditFindOpensTheOneFindDialogOverTheMainWindow) {
   auto& controller = *TheApp().controller;
   for (int i = 0; i < 2; ++i) controller.Message(main, IDECMessages::MSG_FIND_REPLACE);
   test::PumpEvents();
-  auto* find = dynamic_cast<wxWindow*>(controller._find);
+  auto* find = dynamic_cast<wxWindow*>(controller.GetFindDialog());
   ASSERT_NE(find, nullptr);
   EXPECT_EQ(find->GetParent(), main);
   EXPECT_TRUE(find->IsShown());

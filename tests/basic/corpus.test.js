@@ -57,16 +57,13 @@ test("every function, constant and object of the runtime appears in the corpus",
 // The environment keeps a language version so that cached translations are
 // redone when the translator's output changes; when the service declares the
 // version it writes, both must agree.
-test("the service's declared output version is the environment's LANGUAGE_VERSION", async (t) => {
+test("the service's declared output version is the environment's LANGUAGE_VERSION", async () => {
   const header = fs.readFileSync(path.join(ROOT, "src", "base", "TarnBuild.h"), "utf8");
   const m = /LANGUAGE_VERSION\s*=\s*(\d+)/.exec(header);
   assert.ok(m, "LANGUAGE_VERSION in TarnBuild.h");
   const r = await service.post("translate", { code: "x = 1", functions: "[]", arrays: "[]" });
   const declared = r.version ?? r.languageVersion ?? r.language_version;
-  if (declared === undefined) {
-    t.skip("the translate answer declares no output version");
-    return;
-  }
+  assert.notStrictEqual(declared, undefined, "the translate answer declares no output version");
   assert.strictEqual(Number(declared), Number(m[1]));
 });
 

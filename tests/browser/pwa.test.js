@@ -113,10 +113,21 @@ test('from a file the page runs without a worker and without a console error', a
   const { context, close } = await launch();
   try {
     loadPwaScript(out);
+    // Every registration the page asks for, and the end of its load handlers.
+    await context.addInitScript(() => {
+      window.registrations = 0;
+      window.loaded = false;
+      if (navigator.serviceWorker) {
+        const register = navigator.serviceWorker.register.bind(navigator.serviceWorker);
+        navigator.serviceWorker.register = (...args) => { window.registrations++; return register(...args); };
+      }
+      window.addEventListener('load', () => setTimeout(() => { window.loaded = true; }));
+    });
     const { page, errors } = await openPage(context, pathToFileURL(path.join(out, 'index.html')).href);
     await page.click('#Button1');
     assert.strictEqual(await page.textContent('#Label1'), 'Clicked OK');
-    await page.waitForTimeout(300);  // a registration would have failed by now
+    await page.waitForFunction(() => window.loaded, null, { timeout: 120000 });
+    assert.strictEqual(await page.evaluate(() => window.registrations), 0);
     assert.deepStrictEqual(errors, []);
   } finally {
     await close();

@@ -96,7 +96,9 @@ test("every package folder below an installed tree gets its entry: nested copies
 // tests/net/NetLibrariesTest.cpp.
 const INSTALL = process.env.KESTREL_INSTALL_TREE;
 const NOTICES = INSTALL && path.join(INSTALL, "ThirdPartyNotices.txt");
-const installed = NOTICES && fs.existsSync(NOTICES) ? {} : { skip: "no built installation" };
+// Outside the build's test run there is no installation to check; in it, a
+// missing notices file fails.
+const installed = NOTICES ? {} : { skip: "no built installation" };
 
 test("the installation's notices name every npm package it holds, at every version", installed, () => {
   const notices = fs.readFileSync(NOTICES, "utf8");

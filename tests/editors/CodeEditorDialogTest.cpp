@@ -34,7 +34,7 @@ class CodeEditorDialogTest : public EditorsTest {
     return dialog;
   }
   bool Listed(ControllerProtocol* view) const {
-    return std::find(controller->_panels.begin(), controller->_panels.end(), view) != controller->_panels.end();
+    return std::find(controller->Views().begin(), controller->Views().end(), view) != controller->Views().end();
   }
   void Press(CodeEditorDialog* dialog, int id) { Click(dialog->FindWindow(id)); }
   int givenBack = 0;
@@ -45,8 +45,8 @@ TEST_F(CodeEditorDialogTest, OpensOnThePropertyAtTheStoredSizeAsTheLastView) {
   CodeEditorDialog* dialog = Open({form}, "style", "Form1.style");
   EXPECT_EQ(dialog->GetTitle(), "Form1.style");
   EXPECT_EQ(dialog->GetSize(), wxSize(420, 310));
-  EXPECT_EQ(controller->_panels.back(), dialog);
-  EXPECT_TRUE(controller->_samegrid);
+  EXPECT_EQ(controller->Views().back(), dialog);
+  EXPECT_TRUE(controller->PopupEditorOpen());
   EXPECT_TRUE(dialog->HasFlag(wxSTAY_ON_TOP) && dialog->HasFlag(wxRESIZE_BORDER));
   EXPECT_EQ(dialog->control()->RawText(), "color: red;");
   EXPECT_FALSE(dialog->control()->CanUndo());  // the loaded text is no undo step
@@ -118,7 +118,7 @@ TEST_F(CodeEditorDialogTest, OkWritesEveryObjectOfItsSelectionAfterTheGridMovedO
   TarnObjectPtr second = controller->AddForm(Class("Form"));
   CodeEditorDialog* dialog = Open({form, second}, "style", "Form1.style");
   controller->select({page});  // the grid rebuilds on another selection
-  controller->_samegrid = false;
+  controller->PopupEditorClosed();
   dialog->control()->SetText("shared");
   Press(dialog, wxID_OK);
   EXPECT_EQ(form->GetText("style"), "shared");

@@ -100,15 +100,15 @@ TEST_F(EditorBarTest, ViewButtonsSwitchTheViewAndSelectTheForm) {
   TarnObjectPtr widget = controller->AddWidget(Class("Button_jqm14"));
   // The state already shown: no view change, no selection.
   Click(bar->TabButton("Design"));
-  EXPECT_EQ(controller->selection, Selection{widget});
+  EXPECT_EQ(controller->GetSelection(), Selection{widget});
   EXPECT_EQ(workPanel->display_view(), "Design");
   // Code with a widget selected selects the form itself with "Code".
   Click(bar->TabButton("Code"));
-  EXPECT_EQ(controller->selection, Selection{form});
-  EXPECT_EQ(controller->view, "Code");
+  EXPECT_EQ(controller->GetSelection(), Selection{form});
+  EXPECT_EQ(controller->GetSelectedView(), "Code");
   EXPECT_EQ(workPanel->display_view(), "Code");
   Click(bar->TabButton("Design"));
-  EXPECT_EQ(controller->view, "Design");
+  EXPECT_EQ(controller->GetSelectedView(), "Design");
   EXPECT_EQ(workPanel->display_view(), "Design");
 }
 
@@ -233,7 +233,7 @@ TEST_F(EditorBarTest, RightHandButtonsReachTheirCommands) {
   Click(bar->find_button());
   EXPECT_TRUE(capture.Contains("Find dialog asked for")) << "the controller's FindReplaceDialog";
   int chats = 0;
-  controller->chat_dialog = [&] { ++chats; };
+  controller->SetChatDialog([&] { ++chats; });
   bar->on_code();
   PumpEvents(3);
   Click(bar->chatgpt_button());

@@ -62,14 +62,14 @@ TEST_F(TabbedEditorTest, ShowTabAndSelectKeepOrChangeTheView) {
 
 TEST_F(TabbedEditorTest, ShowTabOutsideSelectionSelectsTheObjectWithTheNewView) {
   TarnObjectPtr widget = controller->AddWidget(Class("Button_jqm14"));
-  ASSERT_EQ(controller->selection, Selection{widget});
+  ASSERT_EQ(controller->GetSelection(), Selection{widget});
   Tabbed(*form)->ShowTab("Code");
-  EXPECT_EQ(controller->selection, Selection{form});
-  EXPECT_EQ(controller->view, "Code");
+  EXPECT_EQ(controller->GetSelection(), Selection{form});
+  EXPECT_EQ(controller->GetSelectedView(), "Code");
   // Already shown: nothing is selected again.
   controller->select({widget}, "Code");
   Tabbed(*form)->ShowTab("Code");
-  EXPECT_EQ(controller->selection, Selection{widget});
+  EXPECT_EQ(controller->GetSelection(), Selection{widget});
   // Through the work panel's dispatch, answering the view shown.
   EXPECT_EQ(workPanel->Message("ShowTab", MessageArgs(Json::array({"Design"}))), "Design");
   EXPECT_EQ(controller->current_view(), "Design");

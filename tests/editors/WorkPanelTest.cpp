@@ -106,7 +106,7 @@ TEST_F(WorkPanelTest, ClosingTabsFollowsTheCloseRules) {
   PressClose(2);
   EXPECT_EQ(Tabs(), (Tabs_{"A", "B", "+"}));
   EXPECT_EQ(ActiveTab(), "B");
-  EXPECT_EQ(controller->selection, Selection{b}) << "the controller hears of the new current tab";
+  EXPECT_EQ(controller->GetSelection(), Selection{b}) << "the controller hears of the new current tab";
   EXPECT_FALSE(workPanel->tab_closing());
 
   c = controller->AddForm(Class("Form"));
@@ -181,12 +181,12 @@ TEST_F(WorkPanelTest, CloseOtherTabsKeepsTheCurrentEditorAndPlus) {
   controller->select({page}, "CSS");
   controller->select({form});
   ASSERT_EQ(Tabs(), (Tabs_{"Form1", "Lib", "Shop", "+"}));
-  const Selection before = controller->selection;
+  const Selection before = controller->GetSelection();
   workPanel->OnCloseOther();
   EXPECT_EQ(Tabs(), (Tabs_{"Form1", "+"}));
   EXPECT_EQ(ActiveTab(), "Form1");
   EXPECT_EQ(workPanel->objects(), (std::vector<TarnObjectPtr>{form}));
-  EXPECT_TRUE(SameSelection(controller->selection, before));
+  EXPECT_TRUE(SameSelection(controller->GetSelection(), before));
   EXPECT_EQ(code->GetProperty("script"), "Dim y") << "closed as a tab close: told OnClose";
 }
 
@@ -214,10 +214,10 @@ TEST_F(WorkPanelTest, ChangingTabsAfterACssEditRegeneratesOnce) {
   controller->select({page}, "CSS");
   Activate("Form1");
   const int runs = designRuns;
-  controller->_project_css_modified = true;
+  controller->NoteProjectCssModified();
   Activate("Shop");
   EXPECT_EQ(designRuns, runs + 1);
-  EXPECT_FALSE(controller->_project_css_modified);
+  EXPECT_FALSE(controller->ProjectCssModified());
   EXPECT_EQ(workPanel->display_view(), "CSS") << "the page shows the view it had";
   Activate("Form1");
   EXPECT_EQ(designRuns, runs + 1);

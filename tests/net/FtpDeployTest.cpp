@@ -203,7 +203,8 @@ TEST(FtpDeploy, ListenerThatNeverAnswersTimesOut) {
     EXPECT_THAT(e.source(), HasSubstr("Timed out"));
     EXPECT_EQ(e.data(), USER);
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // Its own limit ended it, not the default one: the bound lies far from both.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, FtpOptions{}.stallTimeout / 2);
 }
 
 TEST(RemoteDeploy, PageIdsThatCannotNameAFolderAreRefusedBeforeConnecting) {

@@ -188,5 +188,6 @@ TEST(SftpDeploy, ListenerThatNeverAnswersTimesOut) {
   RemoteTarget t{"127.0.0.1", silent.port(), "", "index", USER, PASSWORD, ""};
   auto start = std::chrono::steady_clock::now();
   EXPECT_THROW(SftpUpload(*sftp, o, t, app.str(), false, [](const std::string&) {}), DeployError);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // Its own limit ended it, not the default one: the bound lies far from both.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(SftpOptions{}.timeoutSeconds / 2));
 }

@@ -13,7 +13,8 @@ const { spawn, execFileSync } = require("child_process");
 const INSTALL = process.env.KESTREL_INSTALL_TREE;
 const NODE = INSTALL && path.join(INSTALL, "node");
 const LINKED = ["--preserve-symlinks", "--preserve-symlinks-main"];
-const skip = !NODE || !fs.existsSync(path.join(NODE, "tarnserve.js")) ? "no installation tree" : false;
+// Outside the build's test run there is no installation to check.
+const skip = !NODE ? "no installation tree" : false;
 
 let child, port;
 

@@ -26,6 +26,12 @@ test.before(async () => {
 
 test.after(() => child.kill());
 
+// The processor time the service has used so far, in clock ticks.
+function serviceCpu() {
+  const fields = require("fs").readFileSync(`/proc/${child.pid}/stat`, "utf8").split(") ")[1].split(" ");
+  return Number(fields[11]) + Number(fields[12]);  // utime, stime
+}
+
 function request(op, body, { json = false, headers = {}, method = "POST", raw } = {}) {
   const data = raw !== undefined ? raw : json ? JSON.stringify(body) : new URLSearchParams(body).toString();
   return new Promise((resolve, reject) => {
@@ -236,14 +242,18 @@ test("a body over the limit gets its 413, declared or sent", async () => {
 
 test("a long obfuscation does not hold up a short translation", async () => {
   const code = Array.from({ length: 400 }, (_, i) => `function f${i}(a) { var s = "text ${i}"; return a + s.length * ${i}; }`).join("\n");
-  let slowDone = 0;
+  let slowDone = false;
+  const before = serviceCpu();
   const slow = request("javascript-obfuscator", { code, obfuscatorSettings: JSON.stringify(HIGH) })
-    .then((r) => { slowDone = Date.now(); return r; });
-  await new Promise((r) => setTimeout(r, 100));  // the obfuscation is under way
+    .then((r) => { slowDone = true; return r; });
+  // The obfuscation is under way once the service works on it.
+  for (const end = Date.now() + 120000; !slowDone && serviceCpu() < before + 5 && Date.now() < end;)  // a hung run only
+    await new Promise((r) => setTimeout(r, 5));
+  assert.ok(!slowDone, "the obfuscation ended before the translation was asked: too small to tell");
   const quick = await request("translate", { code: "x = 1", functions: "[]", arrays: "[]" });
-  const quickDone = Date.now();
+  const waited = slowDone;
   assert.strictEqual(quick.status, 200);
   const done = await slow;
   assert.strictEqual(done.status, 200);
-  assert.ok(quickDone < slowDone, `the translation waited for the obfuscation (${slowDone - quickDone} ms)`);
+  assert.ok(!waited, "the translation waited for the obfuscation");
 });

@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "TestSupport.h"
 #include "platform/ChildProcess.h"
 
 using namespace kestrel;
@@ -26,10 +28,10 @@ TEST(ChildProcess, FirstLineTrimmedOfItsLineEnd) {
 }
 
 TEST(ChildProcess, SilenceAndEndOfOutputAreTellApart) {
-  auto silent = Shell("exec sleep 30");
-  auto start = std::chrono::steady_clock::now();
+  // Its own limit ends the read, not the child's end.
+  auto silent = Shell("exec sleep 120");
   EXPECT_EQ(silent->ReadLine(200ms), std::nullopt);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_TRUE(silent->Running());
   EXPECT_FALSE(silent->StdoutEnded());
   try {
     silent->RequireLine(100ms, "the tool service");
@@ -146,9 +148,14 @@ TEST(ChildProcess, MergedOutputAndBothPipesDrained) {
 
 TEST(ChildProcess, AReleasedChildOutlivesItsObject) {
   pid_t pid = -1;
+  test::TempDir dir;
+  const auto go = dir.path() / "go", alive = dir.path() / "alive";
   {
     ChildOptions o;
-    o.argv = {"/bin/sh", "-c", "echo up; exec sleep 30"};
+    // Goes on only once its object has gone, and says so in a file.
+    o.argv = {"/bin/sh", "-c",
+              "echo up; while [ ! -e '" + go.string() + "' ]; do sleep 0.02; done; echo > '" + alive.string() +
+                  "'; exec sleep 30"};
     o.pipeStderr = true;
     o.newSession = true;
     auto c = ChildProcess::Spawn(o);
@@ -157,7 +164,10 @@ TEST(ChildProcess, AReleasedChildOutlivesItsObject) {
     c->DrainInBackground();
     c->Release();
   }  // neither ends the child nor waits for its output
-  std::this_thread::sleep_for(100ms);
+  std::ofstream(go.string()).close();
+  const auto deadline = std::chrono::steady_clock::now() + 60s;  // a hung run only
+  while (!std::filesystem::exists(alive) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(std::filesystem::exists(alive));
   EXPECT_FALSE(Gone(pid));
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);

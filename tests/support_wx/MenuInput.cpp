@@ -7,9 +7,11 @@
 #include <string>
 
 #include <wx/menu.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include "WxTestSupport.h"
 #include "platform/ChildProcess.h"
 
 namespace fs = std::filesystem;
@@ -80,6 +82,38 @@ wxRect GtkMenus::TitleRect(wxMenu* menu) const {
   origin_(window_(menu->m_owner), &x, &y);
   allocation_(menu->m_owner, box);
   return {x + box[0], y + box[1], box[2], box[3]};
+}
+
+void GtkMenus::OpenByClick(wxMenu* menu) const {
+  const wxRect title = TitleRect(menu);
+  wxUIActionSimulator sim;
+  sim.MouseMove(title.GetPosition() + wxPoint(title.width / 2, title.height / 2));
+  PumpEvents();
+  sim.MouseClick();
+}
+
+void GtkMenus::OpenByAlt(char letter) { wxUIActionSimulator().Char(letter, wxMOD_ALT); }
+
+void GtkMenus::ClickItem(wxMenu* menu, wxMenuItem* item) const {
+  const wxRect popup = PopupRect(menu);
+  const wxRect r = ItemRect(menu, item);
+  wxUIActionSimulator sim;
+  sim.MouseMove(popup.GetPosition() + wxPoint(r.x + r.width / 2, r.y + r.height / 2));
+  PumpEvents(3);
+  sim.MouseClick();
+}
+
+void GtkMenus::Close(wxMenu* menu) const {
+  wxUIActionSimulator().Char(WXK_ESCAPE);
+  PumpUntil([&] { return !IsOpen(menu); });
+}
+
+bool GtkMenus::Choose(wxMenu* menu, char letter, wxMenuItem* item) const {
+  OpenByAlt(letter);
+  if (!PumpUntil([&] { return IsOpen(menu); })) return false;
+  PumpEvents(3);
+  ClickItem(menu, item);
+  return PumpUntil([&] { return !IsOpen(menu); });
 }
 
 std::vector<std::string> DrawnLabels(wxWindow* window) {

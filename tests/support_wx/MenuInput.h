@@ -47,6 +47,17 @@ class GtkMenus {
   // A menu's title in the menu bar, on the screen.
   wxRect TitleRect(wxMenu* menu) const;
 
+  // Real input: a click on the menu's title, or Alt and its letter.
+  void OpenByClick(wxMenu* menu) const;
+  static void OpenByAlt(char letter);
+  // A click on an item of the open popup.
+  void ClickItem(wxMenu* menu, wxMenuItem* item) const;
+  // Escape, until the popup is gone.
+  void Close(wxMenu* menu) const;
+  // Opens `menu` with Alt and `letter` and clicks `item`; false when the
+  // popup did not open, or did not close after the click.
+  bool Choose(wxMenu* menu, char letter, wxMenuItem* item) const;
+
  private:
   using Widget = void*;
   Widget Popup(wxMenu* menu) const;

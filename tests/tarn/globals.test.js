@@ -65,9 +65,10 @@ test('MsgBox and InputBox without a browser answer with the defaults', (t) => {
 
 test('timers take functions or global function names, never code text', async () => {
   const fired = [];
-  globalThis.tickHandler = (x) => fired.push(x);
+  let ticked;
+  globalThis.tickHandler = (x) => { fired.push(x); ticked(); };
   await new Promise((resolve) => SetTimeout(() => { fired.push('fn'); resolve(); }, 1));
-  await new Promise((resolve) => { SetTimeout('tickHandler', 1, 'byName'); setTimeout(resolve, 20); });
+  await new Promise((resolve) => { ticked = resolve; SetTimeout('tickHandler', 1, 'byName'); });
   assert.deepEqual(fired, ['fn', 'byName']);
   let n = 0;
   await new Promise((resolve) => {
@@ -75,7 +76,8 @@ test('timers take functions or global function names, never code text', async ()
   });
   const id = SetTimeout(() => fired.push('cleared'), 5);
   ClearTimeout(id);
-  await new Promise((resolve) => setTimeout(resolve, 20));
+  // A timer of the same delay set later fires after the cleared one would have.
+  await new Promise((resolve) => SetTimeout(resolve, 5));
   assert.deepEqual(fired, ['fn', 'byName']);
   globalThis.injected = false;
   assert.throws(() => SetTimeout('injected = true', 1), { number: 5 });

@@ -164,8 +164,8 @@ TEST_F(ToolboxApps, EveryComponentLoadsAndItsMainEventReachesTheBasicHandler) {
   // The page of the shipped toolbox must load the runtime and start the app,
   // which shows the first form; until it does no control can be reached.
   const std::string index = ReadFile(work.path() / Cases().front().type / "site" / "index.html");
-  if (index.find("Tarn.startApp(") == std::string::npos || index.find("tarn/tarn.js") == std::string::npos)
-    GTEST_SKIP() << "the Page entry's template does not yet load tarn/tarn.js and call Tarn.startApp";
+  ASSERT_NE(index.find("tarn/tarn.js"), std::string::npos) << "the page does not load the runtime";
+  ASSERT_NE(index.find("Tarn.startApp("), std::string::npos) << "the page does not start the app";
   Json results = RunDriver(jobs, work.path());
   ASSERT_EQ(results.size(), Cases().size());
   for (const auto& r : results) {

@@ -423,7 +423,7 @@ TarnObjectPtr IDEController::AddCode(const PaletteClassPtr& cls, std::string id,
   _dirty = true;
   UpdateTree();
   select({code});
-  _last_file_added = Clock::now();
+  NoteFileAdded();
   return code;
 }
 

@@ -295,7 +295,7 @@ TarnObjectPtr IDEController::OpenProject(const std::string& given) {
         }
       }
     }
-    if (deploy_location) SetStatusText(deploy_location(), 1);
+    ShowDeployLocation();
     return project;
   });
 }

@@ -5,8 +5,10 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/controller/Blocker.h"
@@ -73,6 +75,28 @@ class ControllerProtocol {
   bool _dirty = false;
   std::map<std::string, SettingHandler> _watched_settings;
   std::string _name;
+};
+
+// A view's place on the controller's broadcast list: the view leaves the
+// list (and its role) when this goes or is reset. Move-only.
+class ViewRegistration {
+ public:
+  ViewRegistration() = default;
+  ViewRegistration(ViewRegistration&& other) noexcept;
+  ViewRegistration& operator=(ViewRegistration&& other) noexcept;
+  ViewRegistration(const ViewRegistration&) = delete;
+  ViewRegistration& operator=(const ViewRegistration&) = delete;
+  ~ViewRegistration() { Reset(); }
+  // Leaves now.
+  void Reset();
+  explicit operator bool() const { return view_ != nullptr; }
+
+ private:
+  friend class IDEController;
+  ViewRegistration(std::weak_ptr<IDEController*> controller, ControllerProtocol* view)
+      : controller_(std::move(controller)), view_(view) {}
+  std::weak_ptr<IDEController*> controller_;
+  ControllerProtocol* view_ = nullptr;
 };
 
 }  // namespace kestrel

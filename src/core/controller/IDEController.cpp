@@ -20,6 +20,7 @@
 #include "core/controller/GeneratorLink.h"
 #include "core/controller/IDEPanel.h"
 #include "core/controller/PaletteArtProvider.h"
+#include "core/dialogs/ClipboardMessageDialog.h"
 #include "core/dialogs/WxHost.h"
 #include "model/code/Csv.h"
 #include "model/object/PaletteLoader.h"
@@ -75,7 +76,10 @@ int AddTwist(wxImageList& list, const std::string& file) {
 }  // namespace
 
 IDEController::IDEController(std::shared_ptr<Settings> s, IHost* host)
-    : settings(std::move(s)), design_generator(DefaultDesignGenerator), host_(host) {
+    : settings(std::move(s)),
+      self_(std::make_shared<IDEController*>(this)),
+      design_generator(DefaultDesignGenerator),
+      host_(host) {
   _last_deploy = Year1980();
   _last_file_added = Year1980();
   InstallHandlers();
@@ -111,7 +115,7 @@ IDEController::IDEController(std::shared_ptr<Settings> s, IHost* host)
     }
   }
 
-  BuildLanguages();
+  LoadUiLanguages(fs::path(TarnBuild::INSTALL_DIR()) / "locale");
   Log().Debug("Controller made");
 }
 
@@ -127,10 +131,9 @@ std::string IDEController::RepairDrivePath(std::string path, bool windows) {
   return path;
 }
 
-void IDEController::BuildLanguages() {
+void IDEController::LoadUiLanguages(const fs::path& locale) {
   ui_languages.clear();
   ui_languages["en"] = "English";
-  const fs::path locale = fs::path(TarnBuild::INSTALL_DIR()) / "locale";
   std::error_code ec;
   if (fs::is_directory(locale, ec)) {
     for (const auto& entry : fs::directory_iterator(locale, ec)) {
@@ -155,20 +158,89 @@ void IDEController::BuildLanguages() {
 
 void IDEController::SetFrame(wxFrame* mainFrame) { frame = mainFrame; }
 
-void IDEController::append_panel(const std::string& role, IDEPanel* panel) {
-  _panels.push_back(panel);
-  if (role == "work") _work = panel;
-  else if (role == "proj") _proj = panel;
-  else if (role == "prop") _prop = panel;
-  else if (role == "tool") _tool = panel;
-  else if (role == "help") _help = panel;
-  else Log().Warning("Unknown panel role: " + role);
+void IDEController::ForgetFrame(const wxFrame* mainFrame) {
+  if (frame == mainFrame) frame = nullptr;
 }
 
-void IDEController::AddBroadcastView(ControllerProtocol* v) { _panels.push_back(v); }
+ViewRegistration IDEController::append_panel(const std::string& role, IDEPanel* panel) {
+  if (IDEPanel** slot = RoleSlot(role)) {
+    *slot = panel;
+    roles_.emplace_back(role, panel);
+  } else {
+    Log().Warning("Unknown panel role: " + role);
+  }
+  return AddBroadcastView(panel);
+}
 
-void IDEController::RemoveBroadcastView(ControllerProtocol* v) {
-  _panels.erase(std::remove(_panels.begin(), _panels.end(), v), _panels.end());
+ViewRegistration IDEController::AddBroadcastView(ControllerProtocol* v) {
+  _panels.push_back(v);
+  return ViewRegistration(self_, v);
+}
+
+IDEPanel** IDEController::RoleSlot(const std::string& role) {
+  if (role == "work") return &_work;
+  if (role == "proj") return &_proj;
+  if (role == "prop") return &_prop;
+  if (role == "tool") return &_tool;
+  if (role == "help") return &_help;
+  return nullptr;
+}
+
+IDEPanel* IDEController::PanelOf(const std::string& role) const {
+  IDEPanel** slot = const_cast<IDEController*>(this)->RoleSlot(role);
+  return slot ? *slot : nullptr;
+}
+
+void IDEController::Unregister(const ControllerProtocol* v) {
+  auto listed = std::find(_panels.begin(), _panels.end(), v);
+  if (listed != _panels.end()) _panels.erase(listed);
+  auto held = std::find_if(roles_.rbegin(), roles_.rend(),
+                           [&](const auto& r) { return static_cast<const ControllerProtocol*>(r.second) == v; });
+  if (held == roles_.rend()) return;
+  const std::string role = held->first;
+  roles_.erase(std::next(held).base());
+  // The role goes back to the view registered for it before, if any.
+  IDEPanel* previous = nullptr;
+  for (const auto& [r, panel] : roles_)
+    if (r == role) previous = panel;
+  IDEPanel** slot = RoleSlot(role);
+  if (static_cast<const ControllerProtocol*>(*slot) == v) *slot = previous;
+}
+
+ViewRegistration::ViewRegistration(ViewRegistration&& other) noexcept
+    : controller_(std::move(other.controller_)), view_(std::exchange(other.view_, nullptr)) {}
+
+ViewRegistration& ViewRegistration::operator=(ViewRegistration&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    controller_ = std::move(other.controller_);
+    view_ = std::exchange(other.view_, nullptr);
+  }
+  return *this;
+}
+
+void ViewRegistration::Reset() {
+  if (!view_) return;
+  if (auto controller = controller_.lock()) (*controller)->Unregister(view_);
+  view_ = nullptr;
+  controller_.reset();
+}
+
+void IDEController::EslintReportGone(const ClipboardMessageDialog* report) {
+  if (_eslint == report) _eslint = nullptr;
+}
+
+void IDEController::CloseEslintReport() {
+  ClipboardMessageDialog* old = std::exchange(_eslint, nullptr);
+  if (old) old->Destroy();
+}
+
+void IDEController::FindDialogGone(const IFindDialog* dialog) {
+  if (_find == dialog) _find = nullptr;
+}
+
+void IDEController::ShowDeployLocation() {
+  if (deploy_location) SetStatusText(deploy_location(), 1);
 }
 
 void IDEController::SetCurrent(const TarnObjectPtr& project) {

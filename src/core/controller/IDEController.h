@@ -79,38 +79,6 @@ class IDEController : public IObjectController {
   IDEController(const IDEController&) = delete;
   IDEController& operator=(const IDEController&) = delete;
 
-  // ---- state
-  std::shared_ptr<Settings> settings;
-  Images images;
-  IDEPanel* _work = nullptr;
-  IDEPanel* _proj = nullptr;
-  IDEPanel* _prop = nullptr;
-  IDEPanel* _tool = nullptr;
-  IDEPanel* _help = nullptr;
-  std::vector<TarnObjectPtr> _projects;
-  bool _dirty = false;
-  bool _settingsFailureTold = false;  // the user hears once a session that settings could not be saved
-  IndexMap _meta;
-  TarnObjectPtr _current;
-  std::vector<ControllerProtocol*> _panels;
-  std::unique_ptr<wxAcceleratorTable> _accelerators;
-  Selection selection;
-  std::optional<std::string> view;
-  std::vector<TarnObjectPtr> clipboard;
-  void* _focus = nullptr;
-  std::optional<Json> find_next_message;  // the stored find request
-  FindStart find_next_start;
-  bool _found = true;
-  IFindDialog* _find = nullptr;  // made on first use, hidden when closed
-  // Makes the Find dialog (installed by the application).
-  std::function<IFindDialog*(IDEController&)> make_find_dialog;
-  std::string last_deppath;
-  bool ftp_active = false;  // uploads by FTP use active mode (command line)
-  bool closing = false;     // set when the main window closes; views get no more messages
-  Clock::time_point _last_deploy;
-  Clock::time_point _last_file_added;
-  bool _samegrid = false;
-  std::vector<std::string> _delqueue;  // absolute paths inside the project folder
   // What the last save of the open project left: while no value, child or
   // class attribute changed since and its files are as it left them, a save
   // would write nothing and is skipped.
@@ -126,46 +94,120 @@ class IDEController : public IObjectController {
     std::uint64_t values = 0, attributes = 0;
     std::vector<FileStamp> files;
   };
-  SavedState _lastSave;
-  bool _project_css_modified = false;
-  // The design folder last made and the required files it was made with.
-  std::string _designFolder;
-  std::vector<std::string> _designFiles;
+
+  // ---- what the views read
+  // The process-wide settings (shared, not owned; null in some tests).
+  Settings* GetSettings() const { return settings.get(); }
+  Images& GetImages() { return images; }
+  const Palette& GetPalette() const { return palette; }
+  const Json& GetMetapalette() const { return metapalette; }
+  // The project language and default form size choices: (key, value) pairs.
+  const std::vector<std::pair<std::string, std::string>>& GetLanguages() const { return languages; }
+  const std::vector<std::pair<std::string, std::string>>& GetFormSizes() const { return form_sizes; }
+  CompletionModel& GetCompletion() { return completion; }
+  const CompletionModel& GetCompletion() const { return completion; }
+  wxImageList* GetToolImages() const { return toolimgs.get(); }
+  int ToolImageClosed() const { return TOOL_IMG_CLOSED; }
+  int ToolImageOpen() const { return TOOL_IMG_OPEN; }
+  const std::vector<ToolCategory>& GetTools() const { return tools; }
+  // (path, menu command id), the oldest first.
+  const std::vector<std::pair<std::string, int>>& GetRecentFiles() const { return recentFiles; }
+  const std::map<std::string, std::string>& GetUiLanguages() const { return ui_languages; }
+  // The interface languages: English, one for each folder of `localeFolder`,
+  // named as its "languages.csv" says (made at start from the installation's).
+  void LoadUiLanguages(const std::filesystem::path& localeFolder);
+  wxFrame* GetFrame() const { return frame; }
+  // The selection and the view name last broadcast by `select`.
+  const Selection& GetSelection() const { return selection; }
+  const std::optional<std::string>& GetSelectedView() const { return view; }
+  // The panel last reported through SetFocus.
+  void* GetFocus() const { return _focus; }
+  // The views in broadcast order, and the view registered for a role (proj,
+  // prop, help, tool or work; null for none).
+  const std::vector<ControllerProtocol*>& Views() const { return _panels; }
+  IDEPanel* PanelOf(const std::string& role) const;
+  // The object index of every open project.
+  const IndexMap& ObjectIndex() const { return _meta; }
+  // The paths of external files deleted at the next save.
+  const std::vector<std::string>& DeleteQueue() const { return _delqueue; }
+
+  // ---- what the views change
+  // The objects last copied by the explorer or the design editor.
+  const std::vector<TarnObjectPtr>& GetClipboard() const { return clipboard; }
+  void CopyToClipboard(std::vector<TarnObjectPtr> objects) { clipboard = std::move(objects); }
+  // The controller's own unsaved-change flag (the views keep theirs).
+  bool OwnDirty() const { return _dirty; }
+  void MarkDirty() { _dirty = true; }
+  void MarkClean() { _dirty = false; }
+  // Set when the main window closes: views get no more messages.
+  bool IsClosing() const { return closing; }
+  void SetClosing(bool value) { closing = value; }
+  // Uploads by FTP use active mode (command line).
+  bool FtpActive() const { return ftp_active; }
+  void UseActiveFtp(bool active) { ftp_active = active; }
+  // An upload (FTP or SFTP) went out, a code module was added; refreshing
+  // the deployment is offered while no module was added since the upload.
+  void NoteDeployed() { _last_deploy = Clock::now(); }
+  void NoteFileAdded() { _last_file_added = Clock::now(); }
+  Clock::time_point LastDeploy() const { return _last_deploy; }
+  bool DeployedSinceFileAdded() const { return _last_deploy >= _last_file_added; }
+  // The property grid's pop-up code editor is open.
+  bool PopupEditorOpen() const { return _samegrid; }
+  void PopupEditorOpened() { _samegrid = true; }
+  void PopupEditorClosed() { _samegrid = false; }
+  // The CSS view changed the project's style sheet; `refresh` clears it.
+  bool ProjectCssModified() const { return _project_css_modified; }
+  void NoteProjectCssModified() { _project_css_modified = true; }
+  // The window of the last ESLint report, hidden when closed.
+  ClipboardMessageDialog* EslintReport() const { return _eslint; }
+  void KeepEslintReport(ClipboardMessageDialog* report) { _eslint = report; }
+  // The report window went: forgotten when it is the kept one.
+  void EslintReportGone(const ClipboardMessageDialog* report);
+  // The kept report window goes (another report takes its place).
+  void CloseEslintReport();
+  // The last find request, where the running search began, and whether the
+  // last find step found.
+  const std::optional<Json>& GetFindRequest() const { return find_next_message; }
+  const FindStart& GetFindStart() const { return find_next_start; }
+  bool LastFindFound() const { return _found; }
+  // The Find dialog, made on first use by the installed maker.
+  IFindDialog* GetFindDialog() const { return _find; }
+  void SetFindDialogMaker(std::function<IFindDialog*(IDEController&)> maker) { make_find_dialog = std::move(maker); }
+  // The dialog went: forgotten when it is the one kept.
+  void FindDialogGone(const IFindDialog* dialog);
+
   // A generator for the design side: the project's folder, and the forms'
   // required files kept from one use to the next (a design page names the
   // files of the whole project, of which one form changed).
   ObjectGenerator DesignObjectGenerator(const TarnObject& project, std::shared_ptr<ICodeTranslator> translator);
-  Palette palette;
-  Json metapalette = Json::object();
-  std::vector<std::pair<std::string, std::string>> languages;
-  std::vector<std::pair<std::string, std::string>> form_sizes;
-  CompletionModel completion;  // auto_assoc, auto_objs
-  std::shared_ptr<wxImageList> toolimgs;
-  int TOOL_IMG_CLOSED = -1;
-  int TOOL_IMG_OPEN = -1;
-  std::vector<ToolCategory> tools;
-  std::vector<std::pair<std::string, int>> recentFiles;
-  std::map<std::string, std::string> ui_languages;
-  wxFrame* frame = nullptr;  // the main window, once it exists
-  ClipboardMessageDialog* _eslint = nullptr;  // the last ESLint report window, hidden when closed
 
   // Hooks of neighbouring subsystems. The design generator starts as the
   // application generator in design mode; tests may count or replace it.
-  DesignGenerator design_generator;
+  const DesignGenerator& GetDesignGenerator() const { return design_generator; }
+  void SetDesignGenerator(DesignGenerator generator) { design_generator = std::move(generator); }
   static std::optional<std::string> DefaultDesignGenerator(IDEController& controller);
   // The application generator on this controller (made on first use).
   Generator& generator();
   // At shut-down: the design and run folders of the session go.
   void RemoveSessionFolders();
-  std::function<void()> chat_dialog;  // shows or raises the assistant
-  std::function<std::string()> deploy_location;  // status field 1 after opening
+  // Shows or raises the assistant.
+  void SetChatDialog(std::function<void()> show) { chat_dialog = std::move(show); }
+  // The status text of the deploy location (empty without the hook), and
+  // showing it in status bar field 1.
+  void SetDeployLocation(std::function<std::string()> location) { deploy_location = std::move(location); }
+  std::string DeployLocation() const { return deploy_location ? deploy_location() : std::string(); }
+  void ShowDeployLocation();
 
   // ---- services (state)
   void SetFrame(wxFrame* mainFrame);
-  void append_panel(const std::string& role, IDEPanel* panel);
-  // The pop-up code editor joins and leaves the broadcast list.
-  void AddBroadcastView(ControllerProtocol* view);
-  void RemoveBroadcastView(ControllerProtocol* view);
+  // Forgets the main window when it is this one (it is going).
+  void ForgetFrame(const wxFrame* mainFrame);
+  // Registers a view for a role (proj, prop, help, tool or work) and on the
+  // broadcast list; it stays until the answered registration goes. A role's
+  // view is the one registered for it last that is still registered.
+  [[nodiscard]] ViewRegistration append_panel(const std::string& role, IDEPanel* panel);
+  // A view that only hears the broadcasts (the pop-up code editor).
+  [[nodiscard]] ViewRegistration AddBroadcastView(ControllerProtocol* view);
   void SetCurrent(const TarnObjectPtr& project);
   void SetFocus(void* panel);
   void BuildTools(std::vector<int> levels = {});
@@ -237,6 +279,8 @@ class IDEController : public IObjectController {
   void RegenerateDesignAfterEdit(const Selection& changed);
   // The current project's object index (empty without one).
   std::vector<TarnObjectPtr>& Index();
+  // The project explorer shows the object index again.
+  void UpdateTree();
 
   // ---- find and replace (the request's named values: find, replace,
   // match_case, whole_word, dir, scope, quiet)
@@ -299,15 +343,72 @@ class IDEController : public IObjectController {
   void QueueExternals(const TarnObject& object);
   // The names of the files a design folder of the current project holds.
   std::vector<std::string> DesignFiles();
-  void UpdateTree();
   void AddToIndexAfterChildren(const TarnObjectPtr& widget, const TarnObjectPtr& container);
   void ShowWidgetPosition(const Selection& selection, bool clearOtherwise);
-  void BuildLanguages();
   void InstallHandlers();
   void InstallFindHandlers();
   std::vector<TarnObjectPtr> FindScope(int scope) const;
   Json WorkMessage(const std::string& method, MessageArgs args = {});
   TarnObjectPtr AddWidgetObject(TarnObjectPtr widget, long left, long top, bool batch, TarnObjectPtr container);
+
+  friend class ViewRegistration;
+  void Unregister(const ControllerProtocol* view);
+  IDEPanel** RoleSlot(const std::string& role);
+
+  std::shared_ptr<Settings> settings;
+  Images images;
+  IDEPanel* _work = nullptr;
+  IDEPanel* _proj = nullptr;
+  IDEPanel* _prop = nullptr;
+  IDEPanel* _tool = nullptr;
+  IDEPanel* _help = nullptr;
+  std::vector<TarnObjectPtr> _projects;
+  bool _dirty = false;
+  bool _settingsFailureTold = false;  // the user hears once a session that settings could not be saved
+  IndexMap _meta;
+  TarnObjectPtr _current;
+  std::vector<ControllerProtocol*> _panels;
+  // Every registration with a role, the oldest first.
+  std::vector<std::pair<std::string, IDEPanel*>> roles_;
+  // Lives as long as the controller: a registration outliving it does nothing.
+  std::shared_ptr<IDEController*> self_;
+  std::unique_ptr<wxAcceleratorTable> _accelerators;
+  Selection selection;
+  std::optional<std::string> view;
+  std::vector<TarnObjectPtr> clipboard;
+  void* _focus = nullptr;
+  std::optional<Json> find_next_message;  // the stored find request
+  FindStart find_next_start;
+  bool _found = true;
+  IFindDialog* _find = nullptr;  // made on first use, hidden when closed
+  std::function<IFindDialog*(IDEController&)> make_find_dialog;
+  bool ftp_active = false;
+  bool closing = false;
+  Clock::time_point _last_deploy;
+  Clock::time_point _last_file_added;
+  bool _samegrid = false;
+  std::vector<std::string> _delqueue;  // absolute paths inside the project folder
+  SavedState _lastSave;
+  bool _project_css_modified = false;
+  // The design folder last made and the required files it was made with.
+  std::string _designFolder;
+  std::vector<std::string> _designFiles;
+  Palette palette;
+  Json metapalette = Json::object();
+  std::vector<std::pair<std::string, std::string>> languages;
+  std::vector<std::pair<std::string, std::string>> form_sizes;
+  CompletionModel completion;  // auto_assoc, auto_objs
+  std::shared_ptr<wxImageList> toolimgs;
+  int TOOL_IMG_CLOSED = -1;
+  int TOOL_IMG_OPEN = -1;
+  std::vector<ToolCategory> tools;
+  std::vector<std::pair<std::string, int>> recentFiles;
+  std::map<std::string, std::string> ui_languages;
+  wxFrame* frame = nullptr;  // the main window, once it exists
+  ClipboardMessageDialog* _eslint = nullptr;
+  DesignGenerator design_generator;
+  std::function<void()> chat_dialog;
+  std::function<std::string()> deploy_location;
 
   IHost* host_ = nullptr;
   std::unique_ptr<IHost> ownHost_;

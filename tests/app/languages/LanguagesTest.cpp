@@ -179,27 +179,6 @@ class Languages : public ::testing::TestWithParam<const char*> {
     return english;
   }
 
-  void OpenByClick(wxMenu* menu) {
-    wxUIActionSimulator sim;
-    const wxRect title = gtk.TitleRect(menu);
-    sim.MouseMove(title.GetPosition() + wxPoint(title.width / 2, title.height / 2));
-    test::PumpEvents();
-    sim.MouseClick();
-  }
-  void ClickItem(wxMenu* menu, wxMenuItem* item) {
-    const wxRect popup = gtk.PopupRect(menu);
-    const wxRect r = gtk.ItemRect(menu, item);
-    wxUIActionSimulator sim;
-    sim.MouseMove(popup.GetPosition() + wxPoint(r.x + r.width / 2, r.y + r.height / 2));
-    test::PumpEvents(3);
-    sim.MouseClick();
-  }
-  void Close(wxMenu* menu) {
-    wxUIActionSimulator sim;
-    sim.Char(WXK_ESCAPE);
-    test::PumpUntil([&] { return !gtk.IsOpen(menu); });
-  }
-
   std::unique_ptr<test::ProgramInstallation> program;
   fs::path cwd_;
   test::GtkMenus gtk;
@@ -240,12 +219,12 @@ TEST_P(Languages, NoEnglishTextLeftInTheWindowItsMenusAndPreferences) {
     const std::string title = Plain(bar->GetMenuLabel(m));
     SCOPED_TRACE(title);
     seen.push_back({"menu bar", title});
-    OpenByClick(menu);
+    gtk.OpenByClick(menu);
     ASSERT_TRUE(test::PumpUntil([&] { return gtk.IsOpen(menu); }, 10000)) << "the menu did not open";
     test::PumpEvents(5);
     CollectMenu(menu, "menu " + title, seen);
     test::SaveScreenShot(frame, "lang-" + code + "-menu-" + names[m]);
-    Close(menu);
+    gtk.Close(menu);
   }
 
   // File > New Project, clicked: "Create a Project" makes a project, so that
@@ -281,11 +260,11 @@ TEST_P(Languages, NoEnglishTextLeftInTheWindowItsMenusAndPreferences) {
     wxMenu* menu = bar->GetMenu(dialog.menu);
     wxMenuItem* item = dialog.id >= 0 ? menu->FindItem(dialog.id) : menu->GetMenuItems().front();
     ASSERT_NE(item, nullptr);
-    OpenByClick(menu);
+    gtk.OpenByClick(menu);
     ASSERT_TRUE(test::PumpUntil([&] { return gtk.IsOpen(menu); }, 10000));
     test::PumpEvents(5);
     ASSERT_TRUE(item->IsEnabled()) << Plain(item->GetItemLabel()) << " is disabled";
-    ClickItem(menu, item);
+    gtk.ClickItem(menu, item);
     EXPECT_TRUE(test::PumpUntil([&] { return look.opened > 0; }, 20000)) << "the dialog did not open";
     look.Unregister();
     seen.insert(seen.end(), look.seen.begin(), look.seen.end());

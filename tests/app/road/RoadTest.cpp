@@ -47,6 +47,7 @@
 #include "dialogs/FindDialog.h"
 #include "dialogs/NewProjectDialog.h"
 #include "DeployTestSupport.h"
+#include "MenuInput.h"
 #include "dialogs/OpenSampleDialog.h"
 #include "dialogs/Preferences.h"
 #include "editors/CodeEditor.h"
@@ -144,23 +145,52 @@ bool FocusIn(wxWindow* w) {
   return WaitFor([&] { return wxWindow::FindFocus() == w || (wxWindow::FindFocus() && w->IsDescendant(wxWindow::FindFocus())); }, 30s);
 }
 
-// A menu command that has no accelerator: GTK's native menus cannot be opened
-// by synthetic input under Xvfb, so the item's command event is sent as the
-// menu would send it.
-void SendMenu(const std::string& menu, const std::string& label) {
+// GTK menus open from synthetic input only under a window manager.
+const auto* const kWindowManager = ::testing::AddGlobalTestEnvironment(new WindowManager);
+
+const GtkMenus& Menus() {
+  static const GtkMenus menus;
+  return menus;
+}
+
+// A menu of the menu bar, the letter that opens it with Alt, and one of its items.
+struct MenuPick {
+  wxMenu* menu = nullptr;
+  char letter = 0;
+  wxMenuItem* item = nullptr;
+};
+MenuPick FindMenuItem(const std::string& menu, const std::string& label) {
+  MenuPick pick;
   wxMenuBar* bar = R().frame->GetMenuBar();
   const int m = bar->FindMenu(wxString::FromUTF8(menu));
-  ASSERT_NE(m, wxNOT_FOUND) << menu;
-  for (wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
-    if (item->IsSeparator() || item->GetItemLabelText().Trim(false) != wxString::FromUTF8(label)) continue;
-    ASSERT_TRUE(item->IsEnabled()) << label;
-    wxCommandEvent event(wxEVT_MENU, item->GetId());
-    event.SetEventObject(R().frame);
-    R().frame->GetEventHandler()->ProcessEvent(event);
-    PumpEvents(4);
-    return;
-  }
-  FAIL() << "no menu item " << menu << " > " << label;
+  if (m == wxNOT_FOUND) return pick;
+  pick.menu = bar->GetMenu(m);
+  const wxString title = bar->GetMenuLabel(m);
+  if (const int amp = title.Find('&'); amp != wxNOT_FOUND && size_t(amp) + 1 < title.size())
+    pick.letter = static_cast<char>(wxTolower(title[amp + 1]));
+  for (wxMenuItem* item : pick.menu->GetMenuItems())
+    if (!item->IsSeparator() && item->GetItemLabelText().Trim(false) == wxString::FromUTF8(label)) pick.item = item;
+  return pick;
+}
+
+// The item can be chosen by real input, the main window active.
+void MenuReady(const MenuPick& pick, const std::string& what) {
+  ASSERT_TRUE(WindowManager::up) << "no window manager (openbox): GTK menus do not open from synthetic input";
+  ASSERT_TRUE(Menus().ok());
+  ASSERT_TRUE(pick.menu && pick.letter && pick.item) << "no menu item " << what;
+  ASSERT_TRUE(pick.item->IsEnabled()) << what;
+  R().frame->Raise();
+  ASSERT_TRUE(WaitFor([] { return R().frame->IsActive(); }, 30s)) << "the main window is not active";
+  PumpEvents(3);
+}
+
+// A menu command as the user gives it: Alt and the menu's letter, then a
+// click on the item; a dialog it shows runs before this returns.
+void ChooseMenu(const std::string& menu, const std::string& label) {
+  const MenuPick pick = FindMenuItem(menu, label);
+  ASSERT_NO_FATAL_FAILURE(MenuReady(pick, menu + " > " + label));
+  ASSERT_TRUE(Menus().Choose(pick.menu, pick.letter, pick.item)) << menu << " > " << label;
+  PumpEvents(4);
 }
 
 // Runs `steps` on a modal dialog of type T once it is on the screen, one step
@@ -531,7 +561,7 @@ TEST_F(RoadTest, Step3ToolboxDesign) {
   const TarnObjectPtr button = R().button, label = R().label;
   const long left = button->GetProperty("left").get<long>(), top = button->GetProperty("top").get<long>();
   ClickAt(d->skin(), Middle(d, button->Id()));
-  ASSERT_EQ(Controller().selection, Selection{button});
+  ASSERT_EQ(Controller().GetSelection(), Selection{button});
   DragBy(d->skin(), Middle(d, button->Id()), wxPoint(40, 40));
   ASSERT_TRUE(WaitFor([&] { return PageReady(d); }, 30s));
   EXPECT_EQ(button->GetProperty("left"), Json(left + 40));
@@ -539,7 +569,7 @@ TEST_F(RoadTest, Step3ToolboxDesign) {
 
   // The label resized by its bottom-right corner.
   ClickAt(d->skin(), Middle(d, label->Id()));
-  ASSERT_EQ(Controller().selection, Selection{label});
+  ASSERT_EQ(Controller().GetSelection(), Selection{label});
   const Json e = (*d->ElementMap())[label->Id()];
   const long width = std::lround(e[2].get<double>() - e[6].get<double>());
   wxPoint corner(static_cast<int>(e[0].get<double>() + e[2].get<double>()) + 1,
@@ -588,7 +618,7 @@ void Select(const TarnObjectPtr& widget) {
   DesignEditor* d = Design(R().form);
   ASSERT_TRUE(WaitFor([&] { return PageReady(d); }, 30s));
   ClickAt(d->skin(), Middle(d, widget->Id()));
-  ASSERT_TRUE(WaitFor([&] { return Controller().selection == Selection{widget}; }, 30s)) << widget->Id();
+  ASSERT_TRUE(WaitFor([&] { return Controller().GetSelection() == Selection{widget}; }, 30s)) << widget->Id();
 }
 
 TEST_F(RoadTest, Step4Properties) {
@@ -818,7 +848,7 @@ TEST_F(RoadTest, Step7DeployLocalAndFtp) {
   // Local folder: the success box offers the browser; No.
   ModalAnswers::Get().Clear();
   ModalAnswers::Get().Push(wxID_NO);
-  SendMenu("Run", "Deploy to Local Folder");
+  ChooseMenu("Run", "Deploy to Local Folder");
   ASSERT_TRUE(WaitFor([] { return !ModalAnswers::Get().shown.empty(); }, 60s));
   EXPECT_EQ(ModalAnswers::Get().shown[0].caption, "Successful Deployment") << ModalAnswers::Get().shown[0].text;
   EXPECT_THAT(ReadFile(out / pageId / "index.html"), HasSubstr("</html>"));
@@ -838,7 +868,7 @@ TEST_F(RoadTest, Step7DeployLocalAndFtp) {
   ModalAnswers::Get().Clear();
   ModalAnswers::Get().Push(wxID_OK);
   ModalAnswers::Get().Push(wxID_OK);
-  SendMenu("Run", "Deploy to FTP/SFTP Server");
+  ChooseMenu("Run", "Deploy to FTP/SFTP Server");
   ASSERT_TRUE(WaitFor([] { return ModalAnswers::Get().shown.size() >= 2; }, 60s)) << Shown();
   EXPECT_EQ(ModalAnswers::Get().shown[0].text, "OK to deploy to FTP/SFTP now?");
   EXPECT_EQ(ModalAnswers::Get().shown[1].text, "You can now run your app from your server.");
@@ -853,7 +883,7 @@ TEST_F(RoadTest, Step7FindAndReplaceInAllCode) {
   Key('F', wxMOD_CONTROL);
   Find* find = nullptr;
   ASSERT_TRUE(WaitFor([&] {
-    find = dynamic_cast<Find*>(Controller()._find);
+    find = dynamic_cast<Find*>(Controller().GetFindDialog());
     return find && find->IsShownOnScreen();
   }, 30s)) << "no Find dialog";
   ClickMiddle(find->findCombo);
@@ -1026,7 +1056,7 @@ void PlaceTheControls() {
     ASSERT_TRUE(WaitFor([&] { return PageReady(d) && d->ElementMap()->contains(added->Id()); }, 30s));
     // "drag them where you like them, one under the other"
     ClickAt(d->skin(), Middle(d, added->Id()));
-    ASSERT_TRUE(WaitFor([&] { return Controller().selection == Selection{added}; }, 30s));
+    ASSERT_TRUE(WaitFor([&] { return Controller().GetSelection() == Selection{added}; }, 30s));
     const Json& e = (*d->ElementMap())[added->Id()];
     const int top = static_cast<int>(e[1].get<double>());
     DragBy(d->skin(), Middle(d, added->Id()), wxPoint(0, 20 + row - top));
@@ -1207,13 +1237,13 @@ TEST_F(RoadTest, TutorialDeployIt) {
         return true;
       },
   });
-  SendMenu("Tools", "Preferences");
+  ChooseMenu("Tools", "Preferences");
   ASSERT_TRUE(WaitFor([&] { return prefs.seen && !ModalAnswers::Get().shown.empty(); }, 60s)) << Shown();
   prefs.Stop();
   // "Choose Run > Deploy to Local Folder": the success box offers the browser; No.
   ModalAnswers::Get().Clear();
   ModalAnswers::Get().Push(wxID_NO);
-  SendMenu("Run", "Deploy to Local Folder");
+  ChooseMenu("Run", "Deploy to Local Folder");
   ASSERT_TRUE(WaitFor([] { return !ModalAnswers::Get().shown.empty(); }, 60s));
   EXPECT_EQ(ModalAnswers::Get().shown[0].caption, "Successful Deployment") << ModalAnswers::Get().shown[0].text;
   R().localDeploy = out;
@@ -1275,8 +1305,10 @@ std::vector<int> RunningChildren() {
     int ppid = 0;
     if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) != 2) continue;
     if (ppid != ::getpid() || state == 'Z') continue;
-    // The web view's own helper processes live as long as the toolkit does.
-    if (ReadFile(e.path() / "cmdline").find("webkit2gtk") != std::string::npos) continue;
+    // The web view's own helper processes live as long as the toolkit does,
+    // and the test's window manager as long as the test.
+    const std::string command = ReadFile(e.path() / "cmdline");
+    if (command.find("webkit2gtk") != std::string::npos || command.rfind("openbox", 0) == 0) continue;
     pids.push_back(std::stoi(name));
   }
   return pids;
@@ -1291,9 +1323,14 @@ TEST_F(RoadTest, Step8Exit) {
   const int nodePid = TheApp().node->pid();
   EXPECT_FALSE(RunningChildren().empty());
   ModalAnswers::Get().Clear();
-  wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);  // File > Exit
-  exit.SetEventObject(R().frame);
-  R().frame->GetEventHandler()->ProcessEvent(exit);
+  // File > Exit: the window and its menus go with the click.
+  MenuPick exit = FindMenuItem("File", "");
+  if (exit.menu) exit.item = exit.menu->FindItem(wxID_EXIT);
+  ASSERT_NO_FATAL_FAILURE(MenuReady(exit, "File > Exit"));
+  Menus().OpenByAlt(exit.letter);
+  ASSERT_TRUE(WaitFor([&] { return Menus().IsOpen(exit.menu); }, 30s)) << "the File menu did not open";
+  PumpEvents(3);
+  Menus().ClickItem(exit.menu, exit.item);
   ASSERT_TRUE(WaitFor([] { return TheApp().GetTopWindow() == nullptr || !TheApp().GetTopWindow()->IsShown(); }, 30s));
   EXPECT_TRUE(ModalAnswers::Get().shown.empty()) << ModalAnswers::Get().shown[0].caption;
   PumpEvents(5);

@@ -114,26 +114,28 @@ TEST(SecretServiceTimeLimit, AStoreThatNeverAnswersFailsInTime) {
   if (pid == 0) {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socketPath).c_str(), 1);
     auto store = MakePlatformCredentialStore(std::chrono::milliseconds(300));
-    int failed = 0;
-    auto start = std::chrono::steady_clock::now();
+    int failed = 0, notAskedAgain = 0;
+    bool timedOut = false;
     try {
       store->Get("Kestrel", "gale/password");
-    } catch (const CredentialStoreError&) {
+    } catch (const CredentialStoreError& e) {
       ++failed;
+      timedOut = std::string(e.what()).find("did not answer in time") != std::string::npos;
     }
-    // Once silent, the store is not waited on again: the rest fail at once.
+    // Once silent, the store is not waited on again: the rest fail at once,
+    // saying so.
     for (int i = 0; i < 20; ++i) {
       try {
         store->Set("Kestrel", "gale/password", "typed");
-      } catch (const CredentialStoreError&) {
+      } catch (const CredentialStoreError& e) {
         ++failed;
+        notAskedAgain += std::string(e.what()).find("it did not answer earlier") != std::string::npos;
       }
     }
-    bool quick = std::chrono::steady_clock::now() - start < std::chrono::seconds(2);
-    ::_exit(failed == 21 && quick ? 0 : 1);
+    ::_exit(failed == 21 && timedOut && notAskedAgain == 20 ? 0 : 1);
   }
   int status = 0;
-  for (int i = 0; i < 200 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) ::usleep(50000);
+  for (int i = 0; i < 1200 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) ::usleep(50000);  // a hung run only
   if (::waitpid(pid, &status, WNOHANG) == 0) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);

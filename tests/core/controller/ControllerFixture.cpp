@@ -94,11 +94,11 @@ void ControllerTest::SetUp() {
 
 IDEController& ControllerTest::Make() {
   controller = std::make_unique<IDEController>(settings, &host);
-  auto real = controller->design_generator;
-  controller->design_generator = [this, real](IDEController& c) {
+  auto real = controller->GetDesignGenerator();
+  controller->SetDesignGenerator([this, real](IDEController& c) {
     ++designRuns;
     return real(c);
-  };
+  });
   frame = new FakeFrame(log);
   controller->SetFrame(frame);
   return *controller;
@@ -110,11 +110,11 @@ void ControllerTest::RegisterViews() {
   help = new FakeView(frame, controller.get(), "help", log, {"TarnObject"});
   tool = new FakeView(frame, controller.get(), "tool", log, {"TarnForm", "TarnCode", "TarnPage"});
   workPanel = new WorkPanel(frame, controller.get());
-  controller->append_panel("proj", proj);
-  controller->append_panel("prop", prop);
-  controller->append_panel("help", help);
-  controller->append_panel("tool", tool);
-  controller->append_panel("work", workPanel);
+  Register("proj", proj);
+  Register("prop", prop);
+  Register("help", help);
+  Register("tool", tool);
+  Register("work", workPanel);
 }
 
 TarnObjectPtr ControllerTest::NewShop(const std::string& fileName) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,7 +87,7 @@ class ControllerTest : public ::testing::Test {
   void RegisterViews();
   // A new project in a folder of `work` through NewProject.
   TarnObjectPtr NewShop(const std::string& fileName = "Shop.project");
-  PaletteClassPtr Class(const std::string& name) const { return controller->palette.Find(name); }
+  PaletteClassPtr Class(const std::string& name) const { return controller->GetPalette().Find(name); }
   std::size_t Count(const std::string& entry) const;
 
   BuildConstants saved_;
@@ -103,6 +104,14 @@ class ControllerTest : public ::testing::Test {
   FakeView* help = nullptr;
   FakeView* tool = nullptr;
   WorkPanel* workPanel = nullptr;
+  // The views' places on the broadcast list, by view.
+  std::map<const ControllerProtocol*, ViewRegistration> registered;
+  void Register(const std::string& role, IDEPanel* view) { registered[view] = controller->append_panel(role, view); }
+  // Empties the recent files (the shared settings may bring some).
+  void ForgetRecentFiles() {
+    while (!controller->GetRecentFiles().empty())
+      controller->RemoveRecentFile(controller->GetRecentFiles().front().first);
+  }
   int designRuns = 0;
 };
 

@@ -46,7 +46,7 @@ TEST_F(EditingTest, SelectBroadcastsOnlyChangesAndShowsWidgetPositions) {
   controller->select({button}, "Code");
   EXPECT_EQ(Count("prop:do_select:Code"), 1u);
   controller->select({form});
-  EXPECT_EQ(controller->selection, Selection{form});
+  EXPECT_EQ(controller->GetSelection(), Selection{form});
   EXPECT_EQ(frame->Status(2), "");
 }
 
@@ -67,11 +67,11 @@ TEST_F(EditingTest, SetPropertyMarksContainersUnsavedAndRegeneratesForPageProper
       {form, "Theme", "b", true, false},  // names are compared exactly
   };
   for (const auto& r : rows) {
-    controller->_dirty = false;
+    controller->MarkClean();
     designRuns = 0;
     log.clear();
     controller->set_property({r.object}, r.property, r.value);
-    EXPECT_EQ(controller->_dirty, r.dirty) << r.property;
+    EXPECT_EQ(controller->OwnDirty(), r.dirty) << r.property;
     EXPECT_EQ(designRuns, r.regenerates ? 1 : 0) << r.property;
     EXPECT_EQ(Count("prop:update_property:" + r.property), 1u) << "broadcast even without a change";
     EXPECT_EQ(r.object->GetProperty(r.property), r.value);
@@ -143,11 +143,11 @@ TEST_F(EditingTest, LockedAndZoomedFormsRefuseNewWidgets) {
 TEST_F(EditingTest, DeleteRemovesEverythingOnceAndHeldObjectsStayAlive) {
   TarnObjectPtr a = controller->AddWidget(Class("Button_jqm14"));
   TarnObjectPtr b = controller->AddWidget(Class("Button_jqm14"));
-  controller->_dirty = false;
+  controller->MarkClean();
   designRuns = 0;
   log.clear();
   std::weak_ptr<TarnObject> watch = a;
-  controller->clipboard = {a};
+  controller->CopyToClipboard({a});
   LogCapture capture(log::Level::Warning);
   controller->delete_({a, b});
   a.reset();
@@ -157,15 +157,15 @@ TEST_F(EditingTest, DeleteRemovesEverythingOnceAndHeldObjectsStayAlive) {
   EXPECT_EQ(Count("prop:do_delete"), 1u);
   EXPECT_EQ(prop->deleted.size(), 2u);
   EXPECT_TRUE(capture.Contains("Ignoring duplicate selection request.")) << "the second select of the form";
-  EXPECT_EQ(controller->selection, Selection{form});
-  EXPECT_TRUE(controller->_dirty);
+  EXPECT_EQ(controller->GetSelection(), Selection{form});
+  EXPECT_TRUE(controller->OwnDirty());
   EXPECT_EQ(prop->deleted[1], b);
   for (FakeView* v : {proj, prop, help, tool}) {
     v->deleted.clear();
     v->selections.clear();
   }
   EXPECT_FALSE(watch.expired()) << "the clipboard still holds the deleted widget";
-  controller->clipboard.clear();
+  controller->CopyToClipboard({});
   EXPECT_TRUE(watch.expired());
 
   // The project and its page are never deleted; nothing is the world.
@@ -188,7 +188,7 @@ TEST_F(EditingTest, AddFormTakesTheNextNumberAndThePageSize) {
   EXPECT_EQ(fourth->GetProperty("width"), 1024);
   EXPECT_EQ(fourth->GetProperty("height"), 768);
   EXPECT_EQ(fourth->GetProperty("position"), "static");
-  EXPECT_EQ(controller->selection, Selection{fourth});
+  EXPECT_EQ(controller->GetSelection(), Selection{fourth});
   EXPECT_EQ(controller->current_view(), "Design");
 
   // An imported form and its children give up taken ids.
@@ -246,25 +246,25 @@ TEST_F(EditingTest, AddCodeChoosesTheLanguageFromTheSourcePath) {
   } rows[] = {{"lib/util.JS", "JavaScript"}, {"data.json", "Other"}, {"script.bas", "BASIC"},
               {"old.cod", "BASIC"},          {"api.php", "PHP"},     {"", "JavaScript"}};
   for (const auto& r : rows) {
-    controller->_dirty = false;
+    controller->MarkClean();
     TarnObjectPtr code = controller->AddCode(Class("Code"), "CodeFile", "", r.src);
     EXPECT_EQ(code->GetProperty("language"), r.language) << r.src;
     EXPECT_EQ(code->Id(), "CodeFile") << "code module ids are not compared with each other";
-    EXPECT_TRUE(controller->_dirty);
-    EXPECT_EQ(controller->selection, Selection{code});
+    EXPECT_TRUE(controller->OwnDirty());
+    EXPECT_EQ(controller->GetSelection(), Selection{code});
   }
   EXPECT_EQ(controller->AddCode(Class("Code"), "Form1")->Id(), "Form11");
   EXPECT_EQ(controller->current_view(), "Code");
 }
 
 TEST_F(EditingTest, LibrariesChangeTheProjectOnlyWhenTheListChanges) {
-  controller->_dirty = false;
+  controller->MarkClean();
   controller->AddLibrary("jQuery");
-  EXPECT_TRUE(controller->_dirty);
-  controller->_dirty = false;
+  EXPECT_TRUE(controller->OwnDirty());
+  controller->MarkClean();
   controller->AddLibrary("jQuery");
   controller->RemoveLibrary("Not listed");
-  EXPECT_FALSE(controller->_dirty);
+  EXPECT_FALSE(controller->OwnDirty());
   controller->AddLibrary("Made up");
   EXPECT_EQ(controller->GetLibraries(), std::vector<std::string>{"jQuery"});
   controller->RemoveLibrary("jQuery");
@@ -275,11 +275,11 @@ TEST_F(EditingTest, LibrariesChangeTheProjectOnlyWhenTheListChanges) {
 TEST_F(EditingTest, ModifyMovesAmongSiblingsWithoutWrapping) {
   TarnObjectPtr a = controller->AddWidget(Class("Button_jqm14"));
   TarnObjectPtr b = controller->AddWidget(Class("Button_jqm14"));
-  controller->_dirty = false;
+  controller->MarkClean();
   controller->Modify(proj, "moveup", a);
   controller->Modify(proj, "movedn", b);
   EXPECT_EQ(Ids(form), (std::vector<std::string>{"Button1", "Button2"}));
-  EXPECT_FALSE(controller->_dirty);
+  EXPECT_FALSE(controller->OwnDirty());
   controller->Modify(help, "movedn", a);  // not a source that may move
   EXPECT_EQ(Ids(form), (std::vector<std::string>{"Button1", "Button2"}));
   LogCapture capture(log::Level::Warning);
@@ -287,8 +287,8 @@ TEST_F(EditingTest, ModifyMovesAmongSiblingsWithoutWrapping) {
   EXPECT_TRUE(capture.Contains("Invalid modify from PMP"));
   controller->Modify(proj, "movedn", a);
   EXPECT_EQ(Ids(form), (std::vector<std::string>{"Button2", "Button1"}));
-  EXPECT_TRUE(controller->_dirty);
-  EXPECT_EQ(controller->selection, Selection{a});
+  EXPECT_TRUE(controller->OwnDirty());
+  EXPECT_EQ(controller->GetSelection(), Selection{a});
 }
 
 TEST_F(EditingTest, IdSetsSkipCodeModulesAndNameEveryEventProperty) {
@@ -332,7 +332,7 @@ TEST_F(EditingTest, RenamingAModuleQueuesItsOldFileAndSavingRewritesIt) {
   const fs::path folder = fs::path(project->GetText("filename")).parent_path();
   ASSERT_TRUE(fs::exists(folder / "scripts" / "Mod.txt"));
   controller->set_property({code}, "id", "Mod2");
-  EXPECT_EQ(controller->_delqueue, std::vector<std::string>{(folder / "scripts" / "Mod.txt").string()});
+  EXPECT_EQ(controller->DeleteQueue(), std::vector<std::string>{(folder / "scripts" / "Mod.txt").string()});
   controller->SaveCurrent();
   EXPECT_FALSE(fs::exists(folder / "scripts" / "Mod.txt"));
   EXPECT_EQ(ReadFile(folder / "scripts" / "Mod2.txt"), "x = 1");

@@ -233,7 +233,7 @@ class FindTest : public ControllerTest {
     fake = new FakeCodeWork(frame, controller.get());
     for (auto [role, view] : std::vector<std::pair<const char*, IDEPanel*>>{
              {"proj", proj}, {"prop", prop}, {"help", help}, {"tool", tool}, {"work", fake}})
-      controller->append_panel(role, view);
+      Register(role, view);
     NewShop();
   }
   TarnObjectPtr Code(const std::string& id, const std::string& script) {
@@ -333,12 +333,12 @@ TEST_F(FindTest, ChangingAnyOptionStartsAfreshAtTheCaret) {
   Show(a, "Code", 0);
   Next(Request("q", CUR, 1));
   Next(Request("q", CUR, 1));
-  EXPECT_EQ(controller->find_next_start.pos, 0);
+  EXPECT_EQ(controller->GetFindStart().pos, 0);
   EXPECT_EQ(fake->Cur().caret, 2);
   Next(Request("q", CUR, 0));  // only the direction changed
-  EXPECT_EQ(controller->find_next_start.pos, 2);
-  EXPECT_EQ(controller->find_next_start.obj, a);
-  EXPECT_FALSE(controller->find_next_start.wrap);
+  EXPECT_EQ(controller->GetFindStart().pos, 2);
+  EXPECT_EQ(controller->GetFindStart().obj, a);
+  EXPECT_FALSE(controller->GetFindStart().wrap);
   EXPECT_EQ(fake->Cur().caret, 0);
 }
 
@@ -363,7 +363,7 @@ TEST_F(FindTest, TheLoopEndsWhenNoViewCanAnswer) {
   Code("Alpha", "text");
   // No page open at all, for every scope; then the same while closing.
   for (bool closing : {false, true}) {
-    controller->closing = closing;
+    controller->SetClosing(closing);
     for (int scope : {CUR, OPEN}) {
       fake->Reset();
       fake->steps = 0;
@@ -371,7 +371,7 @@ TEST_F(FindTest, TheLoopEndsWhenNoViewCanAnswer) {
       EXPECT_LE(fake->steps, 3) << scope;
     }
   }
-  controller->closing = false;
+  controller->SetClosing(false);
   // The start object's page was closed: the request starts afresh.
   TarnObjectPtr b = Code("Beta", "text");
   Show(b);
@@ -390,12 +390,12 @@ TEST_F(FindTest, ReplaceAllOverSeveralObjects) {
   fake->Close(c);
   Show(a);
   fake->DocOf(a).text = "foo foo foo";  // typed, not yet committed: the commit takes it in
-  controller->_dirty = false;
+  controller->MarkClean();
   EXPECT_EQ(controller->ReplaceAll(Request("foo", OPEN, 1, true, "a\\1")), 3);
   EXPECT_EQ(a->GetText("script"), "a\\1 a\\1 a\\1");  // adjacent whole words are all replaced
   EXPECT_EQ(b->GetText("script"), "x foo");             // not open
   EXPECT_EQ(fake->refreshed, (Selection{a}));
-  EXPECT_TRUE(controller->_dirty);
+  EXPECT_TRUE(controller->OwnDirty());
 
   Json count = controller->Message(this, IDECMessages::MSG_FIND_REPLACE_ALL,
                                    MessageArgs(Json::array(), Request("FOO", ALL, 1, true, "baz")));
@@ -404,9 +404,9 @@ TEST_F(FindTest, ReplaceAllOverSeveralObjects) {
   EXPECT_EQ(c->GetText("script"), "bar baz");
   EXPECT_EQ(fake->refreshed, (Selection{b, c}));
 
-  controller->_dirty = false;
+  controller->MarkClean();
   EXPECT_EQ(controller->ReplaceAll(Request("missing", ALL)), 0);
-  EXPECT_FALSE(controller->_dirty);
+  EXPECT_FALSE(controller->OwnDirty());
   EXPECT_TRUE(fake->refreshed.empty());
 
   // In the current code tab the view replaces and answers the count.
@@ -434,8 +434,8 @@ TEST_F(FindTest, FunctionDefinitionPatternsInOrder) {
     controller->open_function_def("Foo");
     EXPECT_TRUE(Boxes().empty()) << row.script;
     EXPECT_EQ(fake->shown, there) << row.script;
-    EXPECT_EQ((*controller->find_next_message)["find"], row.found) << row.script;
-    EXPECT_EQ((*controller->find_next_message)["quiet"], true);
+    EXPECT_EQ((*controller->GetFindRequest())["find"], row.found) << row.script;
+    EXPECT_EQ((*controller->GetFindRequest())["quiet"], true);
   }
 
   // Defined nowhere: every pattern tried quietly, one box, the caret stays.
@@ -445,7 +445,7 @@ TEST_F(FindTest, FunctionDefinitionPatternsInOrder) {
   EXPECT_EQ(Boxes(), std::vector<std::string>{"Function definition not found."});
   EXPECT_EQ(fake->shown, here);
   EXPECT_EQ(fake->Cur().caret, 5);
-  EXPECT_EQ((*controller->find_next_message)["find"], "Missing = async (");
+  EXPECT_EQ((*controller->GetFindRequest())["find"], "Missing = async (");
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST_F(LifecycleTest, NewProjectLaysOutTheFolderAndStartsUnsaved) {
   EXPECT_EQ(form->GetProperty("position"), "absolute");
   EXPECT_EQ(form->GetProperty("width"), 320);
   EXPECT_EQ(form->GetProperty("height"), 568);
-  EXPECT_EQ(controller->selection, Selection{form});
+  EXPECT_EQ(controller->GetSelection(), Selection{form});
   EXPECT_GE(Count("prop:update_property:title"), 1u) << "every view hears the title";
   EXPECT_EQ(controller->Index().size(), 3u);
   EXPECT_GE(designRuns, 1);
@@ -134,7 +134,7 @@ TEST_F(LifecycleTest, NewProjectRefusalsLeaveTheCurrentProject) {
 TEST_F(LifecycleTest, OpeningAMissingFileKeepsTheProjectAndTheRecentFiles) {
   TarnObjectPtr first = NewShop();
   controller->SaveCurrent();
-  const auto recent = controller->recentFiles;
+  const auto recent = controller->GetRecentFiles();
   host.boxes.clear();
   EXPECT_EQ(controller->OpenProject((work.path() / "gone.project").string()), nullptr);
   ASSERT_EQ(host.boxes.size(), 1u);
@@ -142,7 +142,7 @@ TEST_F(LifecycleTest, OpeningAMissingFileKeepsTheProjectAndTheRecentFiles) {
   EXPECT_EQ(host.boxes[0].text, "The project at " + (work.path() / "gone.project").string() + " is either missing or corrupt.");
   EXPECT_EQ(host.boxes[0].style, MB_OK | MB_ICON_ERROR);
   EXPECT_EQ(controller->GetCurrent(), first);
-  EXPECT_EQ(controller->recentFiles, recent);
+  EXPECT_EQ(controller->GetRecentFiles(), recent);
   work.Write("broken.project", "{ not json");
   EXPECT_EQ(controller->OpenProject((work.path() / "broken.project").string()), nullptr);
   EXPECT_EQ(controller->GetCurrent(), first);
@@ -167,7 +167,7 @@ TEST_F(LifecycleTest, OpeningRestoresTheRememberedTabs) {
   EXPECT_EQ(workPanel->view_of(*open[1]), "Code");
   EXPECT_EQ(controller->current_object()->Id(), "Form1");
   EXPECT_EQ(controller->current_view(), "Design");
-  EXPECT_EQ(controller->recentFiles.back().first, file);
+  EXPECT_EQ(controller->GetRecentFiles().back().first, file);
 
   // Opening again remembers the tabs of the open project, other pages kept.
   controller->select({open[1]}, "Design");
@@ -221,7 +221,7 @@ TEST_F(LifecycleTest, SavingWritesAnEmptyFileNameAndOnlyChangedLinkedFiles) {
   EXPECT_EQ(stored["language_version"], TarnBuild::LANGUAGE_VERSION);
   EXPECT_EQ(project->GetText("filename"), (folder / "Shop.project").string());
   EXPECT_EQ(fs::current_path(), folder);
-  EXPECT_EQ(settings->recentFiles.size(), controller->recentFiles.size());
+  EXPECT_EQ(settings->recentFiles.size(), controller->GetRecentFiles().size());
 }
 
 // A save of a project nothing changed in writes nothing; every change of the
@@ -240,12 +240,12 @@ TEST_F(LifecycleTest, ASaveAfterAnyChangeWritesItAndOnlyThen) {
   };
   age();
   const auto saves = Count("help:do_save");
-  controller->_dirty = true;
+  controller->MarkDirty();
   controller->SaveCurrent();
   EXPECT_EQ(fs::last_write_time(file), old);
   EXPECT_EQ(fs::last_write_time(folder / "lib.js"), old);
   EXPECT_EQ(Count("help:do_save"), saves + 1) << "the views hear of the save all the same";
-  EXPECT_FALSE(controller->_dirty);
+  EXPECT_FALSE(controller->OwnDirty());
 
   struct Case {
     const char* what;
@@ -282,7 +282,7 @@ TEST_F(LifecycleTest, AFailedSaveLeavesEveryUnsavedFlagSet) {
   FailNextSaveBeforeRenameForTest();
   EXPECT_THROW(controller->SaveCurrent(), SaveError);
   EXPECT_TRUE(help->is_dirty()) << "do_save was not broadcast";
-  EXPECT_TRUE(controller->_dirty);
+  EXPECT_TRUE(controller->OwnDirty());
   EXPECT_EQ(Count("help:do_save"), 0u);
   EXPECT_EQ(Count("help:do_commit"), 1u) << "the views committed first";
   EXPECT_EQ(project->GetText("filename"), (work.path() / "new" / "Shop.kestrel" / "Shop.project").string());

@@ -17,10 +17,10 @@ class RoutingTest : public ControllerTest {
     Make();
     for (auto [role, view] : {std::pair{"proj", &proj}, {"prop", &prop}, {"help", &help}, {"tool", &tool}}) {
       *view = new FakeView(frame, controller.get(), role, log);
-      controller->append_panel(role, *view);
+      Register(role, *view);
     }
     work = new FakeView(frame, controller.get(), "work", log, {"TarnForm", "TarnCode", "TarnPage"});
-    controller->append_panel("work", work);
+    Register("work", work);
     for (FakeView* v : {work, prop, help})
       v->table.Add("Who", [v](const MessageArgs&) -> Json { return v->tag; });
     frame->table.Add("Who", [](const MessageArgs&) -> Json { return "frame"; });
@@ -82,7 +82,7 @@ TEST_F(RoutingTest, MaskZeroCallsTheControllerWithTheNameFirst) {
 TEST_F(RoutingTest, AfterClosingViewMessagesAreDroppedButControllerOnesRun) {
   FakeReceivers();
   frame->table.Add("SetStatusText", [](const MessageArgs&) -> Json { return true; });
-  controller->closing = true;
+  controller->SetClosing(true);
   EXPECT_TRUE(controller->Message(nullptr, MSG_SET_STATUS_TEXT, MessageArgs(Json::array({"Ready"}))).is_null());
   EXPECT_TRUE(controller->Message(nullptr, MSG_COMMIT).is_null());
   EXPECT_TRUE(Receivers().empty());
@@ -154,7 +154,7 @@ class BroadcastTest : public RoutingTest {};
 TEST_F(BroadcastTest, ViewsHearBroadcastsInRegistrationOrderAndMayLeaveMidway) {
   FakeReceivers();
   TarnObjectPtr dummy = TarnObject::Create(Class("Form"));
-  prop->onSelect = [this](FakeView& v) { controller->RemoveBroadcastView(&v); };
+  prop->onSelect = [this](FakeView& v) { registered[&v].Reset(); };
   controller->select({dummy});
   EXPECT_EQ(log, (std::vector<std::string>{"proj:do_select:Design", "prop:do_select:Design", "help:do_select:Design",
                                            "tool:do_select:Design", "work:do_select:Design"}));

@@ -103,9 +103,31 @@ TEST_F(ProtocolTest, PanelMessageAnswersNothingAndSetFocusOnlyReports) {
   EXPECT_TRUE(capture.Contains("Received message: CanCopy.  Doing nothing."));
   panel.SetFocus();
   PumpEvents();
-  EXPECT_EQ(controller->_focus, static_cast<void*>(&panel));
+  EXPECT_EQ(controller->GetFocus(), static_cast<void*>(&panel));
   EXPECT_EQ(wxWindow::FindFocus(), before);
   EXPECT_TRUE(capture.Contains("Panel focus changed: "));
+}
+
+TEST_F(ProtocolTest, ARegistrationLeavesTheListAndItsRoleWhenItGoes) {
+  Make();
+  IDEPanel first(frame, controller.get()), second(frame, controller.get());
+  ViewRegistration kept = controller->append_panel("work", &first);
+  {
+    ViewRegistration standIn = controller->append_panel("work", &second);
+    EXPECT_EQ(controller->PanelOf("work"), &second);
+    ViewRegistration moved = std::move(standIn);
+    EXPECT_FALSE(standIn);
+    EXPECT_EQ(controller->Views(), (std::vector<ControllerProtocol*>{&first, &second})) << "a move keeps the place";
+  }
+  EXPECT_EQ(controller->PanelOf("work"), &first) << "the role goes back to the view registered before";
+  EXPECT_EQ(controller->Views(), std::vector<ControllerProtocol*>{&first});
+  ViewRegistration listener = controller->AddBroadcastView(&second);
+  kept.Reset();
+  EXPECT_EQ(controller->PanelOf("work"), nullptr);
+  EXPECT_EQ(controller->Views(), std::vector<ControllerProtocol*>{&second});
+  controller.reset();
+  listener.Reset();  // outliving the controller, it has nothing to leave
+  EXPECT_FALSE(listener);
 }
 
 }  // namespace

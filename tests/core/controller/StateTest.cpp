@@ -25,34 +25,34 @@ TEST_F(StateTest, PaletteChoicesAndToolboxCategoriesComeFromTheToolbox) {
   LogCapture capture(log::Level::Error);
   Make();
   ASSERT_TRUE(Class("Button_bs4"));
-  EXPECT_TRUE(controller->metapalette.contains("libraries"));
+  EXPECT_TRUE(controller->GetMetapalette().contains("libraries"));
   using Pairs = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(controller->languages, (Pairs{{"BASIC", "BASIC"}, {"JavaScript", "JavaScript"}}));
-  ASSERT_FALSE(controller->form_sizes.empty());
-  EXPECT_EQ(controller->form_sizes.front(), (std::pair<std::string, std::string>{"Phone (320x568)", "320x568"}));
+  EXPECT_EQ(controller->GetLanguages(), (Pairs{{"BASIC", "BASIC"}, {"JavaScript", "JavaScript"}}));
+  ASSERT_FALSE(controller->GetFormSizes().empty());
+  EXPECT_EQ(controller->GetFormSizes().front(), (std::pair<std::string, std::string>{"Phone (320x568)", "320x568"}));
 
   // Widget level only: categories in order of first appearance, entries by display name.
-  ASSERT_EQ(controller->tools.size(), 2u);
-  EXPECT_EQ(controller->tools[0].name, "Bootstrap");
-  EXPECT_EQ(Names(controller->tools[0]), (std::vector<std::string>{"Alert_bs4", "Button_bs4"}));
-  EXPECT_EQ(controller->tools[1].name, "Common");
-  EXPECT_EQ(Names(controller->tools[1]), (std::vector<std::string>{"Alert_bs4", "Container"}));
+  ASSERT_EQ(controller->GetTools().size(), 2u);
+  EXPECT_EQ(controller->GetTools()[0].name, "Bootstrap");
+  EXPECT_EQ(Names(controller->GetTools()[0]), (std::vector<std::string>{"Alert_bs4", "Button_bs4"}));
+  EXPECT_EQ(controller->GetTools()[1].name, "Common");
+  EXPECT_EQ(Names(controller->GetTools()[1]), (std::vector<std::string>{"Alert_bs4", "Container"}));
 
   // The twists first, then one image per entry and category; the bs4 button's
   // 32-pixel red icon scaled to 16.
-  EXPECT_EQ(controller->TOOL_IMG_CLOSED, 0);
-  EXPECT_EQ(controller->TOOL_IMG_OPEN, 1);
-  EXPECT_EQ(controller->toolimgs->GetImageCount(), 6);
-  wxImage icon = controller->toolimgs->GetBitmap(controller->tools[0].entries[1].second).ConvertToImage();
+  EXPECT_EQ(controller->ToolImageClosed(), 0);
+  EXPECT_EQ(controller->ToolImageOpen(), 1);
+  EXPECT_EQ(controller->GetToolImages()->GetImageCount(), 6);
+  wxImage icon = controller->GetToolImages()->GetBitmap(controller->GetTools()[0].entries[1].second).ConvertToImage();
   EXPECT_EQ(icon.GetWidth(), 16);
   EXPECT_EQ(icon.GetRed(8, 8), 255);
   EXPECT_TRUE(capture.Contains("Missing _art: Alert_bs4"));
 
   // A rebuild for other levels appends images and keeps the old ones.
   controller->BuildTools({TarnLoader::PAL_JQUERY14});
-  ASSERT_EQ(controller->tools.size(), 1u);
-  EXPECT_EQ(controller->tools[0].name, "jQuery Mobile");
-  EXPECT_EQ(controller->toolimgs->GetImageCount(), 7);
+  ASSERT_EQ(controller->GetTools().size(), 1u);
+  EXPECT_EQ(controller->GetTools()[0].name, "jQuery Mobile");
+  EXPECT_EQ(controller->GetToolImages()->GetImageCount(), 7);
 }
 
 TEST_F(StateTest, ArtProviderAnswersOnlyPaletteEntries) {
@@ -69,16 +69,16 @@ TEST_F(StateTest, ArtProviderAnswersOnlyPaletteEntries) {
 TEST_F(StateTest, RecentFilesKeepTheirIdsAndMoveToTheEnd) {
   settings->recentFiles = {"/p/a.project", "/p/b.project"};
   Make();
-  ASSERT_EQ(controller->recentFiles.size(), 2u);
-  const int idA = controller->recentFiles[0].second;
-  EXPECT_NE(idA, controller->recentFiles[1].second);
+  ASSERT_EQ(controller->GetRecentFiles().size(), 2u);
+  const int idA = controller->GetRecentFiles()[0].second;
+  EXPECT_NE(idA, controller->GetRecentFiles()[1].second);
   controller->UpdateRecentFiles("/p/a.project");
-  EXPECT_EQ(controller->recentFiles.back(), (std::pair<std::string, int>{"/p/a.project", idA}));
+  EXPECT_EQ(controller->GetRecentFiles().back(), (std::pair<std::string, int>{"/p/a.project", idA}));
   controller->UpdateRecentFiles("/P/a.project");  // another spelling is another entry
-  EXPECT_EQ(controller->recentFiles.size(), 3u);
+  EXPECT_EQ(controller->GetRecentFiles().size(), 3u);
   controller->RemoveRecentFile("/p/a.project");
-  ASSERT_EQ(controller->recentFiles.size(), 2u);
-  EXPECT_EQ(controller->recentFiles[0].first, "/p/b.project");
+  ASSERT_EQ(controller->GetRecentFiles().size(), 2u);
+  EXPECT_EQ(controller->GetRecentFiles()[0].first, "/p/b.project");
 }
 
 TEST(RecentPathTest, DriveLettersAreRepairedOnWindowsOnly) {
@@ -100,7 +100,7 @@ TEST_F(StateTest, InterfaceLanguagesComeFromTheLocaleFolders) {
   Make();
   const std::map<std::string, std::string> expected = {
       {"en", "English"}, {"fr", "Français (fixture)"}, {"xx", "xx"}};  // de has no folder; bad rows are ignored
-  EXPECT_EQ(controller->ui_languages, expected);
+  EXPECT_EQ(controller->GetUiLanguages(), expected);
 }
 
 TEST_F(StateTest, AcceleratorsTakenTwiceComeBackOnce) {

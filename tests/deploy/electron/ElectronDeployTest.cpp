@@ -296,7 +296,8 @@ TEST_F(ElectronTest, StartErrorsAreShownAndARunningAppIsEndedByTheNextRun) {
   // One that keeps running and floods both pipes with 10 MB: still running
   // when the watch ends.
   ElectronToolsInUse().startCheck = 1500ms;
-  Script({{start, {{"flood", 10 << 20}, {"stay", 60}}}});
+  const fs::path flooded = work.path() / "flooded";
+  Script({{start, {{"flood", 10 << 20}, {"flooded", flooded.string()}, {"stay", 60}}}});
   {
     LogCapture capture;
     ElectronDeploy(*controller, "Run");
@@ -306,7 +307,12 @@ TEST_F(ElectronTest, StartErrorsAreShownAndARunningAppIsEndedByTheNextRun) {
   ChildProcess* first = ElectronActive();
   ASSERT_NE(first, nullptr);
   const int firstPid = first->pid();
-  std::this_thread::sleep_for(1s);  // the flood goes on: nothing waits for a reader
+  // The whole flood is read while the program goes on: nothing waits for a reader.
+  for (auto until = std::chrono::steady_clock::now() + 120s;
+       !fs::exists(flooded) && std::chrono::steady_clock::now() < until;)  // a hung run only
+    std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(fs::exists(flooded));
+  EXPECT_FALSE(Gone(firstPid));
   ElectronDeploy(*controller, "Run");
   EXPECT_TRUE(Gone(firstPid));
   ASSERT_NE(ElectronActive(), nullptr);

@@ -2,7 +2,8 @@
 // Stands in for npm's entry script. Each call appends one JSON line
 // {argv, cwd, path} to $FAKE_NPM_LOG; what it does comes from the JSON file
 // $FAKE_NPM_SCRIPT: the entry whose key is the longest prefix of the words
-// given, {out, err, exit, flood (bytes on both pipes), stay (seconds)}.
+// given, {out, err, exit, flood (bytes on both pipes), flooded (a file made
+// once the flood is written), stay (seconds)}.
 const fs = require('node:fs');
 
 const words = process.argv.slice(2);
@@ -26,6 +27,7 @@ if (act.flood) {
     fs.writeSync(1, chunk);
     fs.writeSync(2, chunk);
   }
+  if (act.flooded) fs.writeFileSync(act.flooded, '');
 }
 if (act.stay) {
   setTimeout(() => process.exit(act.exit || 0), act.stay * 1000);

@@ -122,7 +122,7 @@ TEST_F(DeployTargetsTest, FtpDeployUploadsThroughTheControllerAndNotesTheTime) {
   fs::create_directories(root.path() / "www");  // only the page's own folder is made
   PythonServer server("ftp_server.py", {root.str(), "deployer", "ftp-Pass3"});
   OwnLocation("127.0.0.1", std::to_string(server.port()), "ftp-Pass3");
-  const auto before = controller->_last_deploy;
+  const auto before = controller->LastDeploy();
   // Below the release level the protocol trace is logged, the password masked.
   BuildConstants level = TarnBuild::Current();
   level.LEVEL = TarnBuild::TEST;
@@ -133,7 +133,7 @@ TEST_F(DeployTargetsTest, FtpDeployUploadsThroughTheControllerAndNotesTheTime) {
     EXPECT_TRUE(capture.Contains("*cmd* PASS ******"));
     EXPECT_FALSE(capture.Contains("ftp-Pass3"));
   }
-  EXPECT_GT(controller->_last_deploy, before);
+  EXPECT_GT(controller->LastDeploy(), before);
   EXPECT_THAT(ReadFile(root.path() / "www" / page->Id() / "index.html"), HasSubstr("</html>"));
   EXPECT_EQ(frame->Status(0), "Ready");
 

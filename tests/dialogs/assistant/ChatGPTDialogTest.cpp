@@ -56,7 +56,7 @@ class AssistantWindow : public ::testing::Test {
     controller = std::make_unique<IDEController>(Settings::getInstance(), &host);
     host_frame = new wxFrame(nullptr, wxID_ANY, "host");
     work = new ShownWork(host_frame, controller.get());
-    controller->append_panel("work", work);
+    registration = controller->append_panel("work", work);
     project = TarnObject::Create(palette.Find("TarnProject"));
     page = TarnObject::Create(palette.Find("TarnPage"));
     page->SetProperty("language", "JavaScript");
@@ -110,6 +110,7 @@ class AssistantWindow : public ::testing::Test {
   std::unique_ptr<IDEController> controller;
   wxFrame* host_frame = nullptr;
   ShownWork* work = nullptr;
+  ViewRegistration registration;
   TarnObjectPtr project, page;
   ChatService service;
   ChatGPTDialog* dialog = nullptr;

@@ -332,8 +332,8 @@ TEST_F(BuildStatusTest, AnUploadThatFindsAnotherRunningSaysSoAndLeavesNoUploadin
   GaleBuilderThread::Job other = SilentJob("other.zip", {300, 300});
   other.post = [](int, const std::string&) {};
   auto* status = new StatusFrame;
-  wxFrame* const kept = controller->frame;
-  controller->frame = status;
+  wxFrame* const kept = controller->GetFrame();
+  controller->SetFrame(status);
   status->onText = [&](const std::string& text) {
     if (text.rfind("Uploading to GaleBuilder", 0) == 0) {
       EXPECT_TRUE(GaleBuilderThread::Start(other));
@@ -343,7 +343,7 @@ TEST_F(BuildStatusTest, AnUploadThatFindsAnotherRunningSaysSoAndLeavesNoUploadin
   host.answers.push_back(ANSWER_OK);
   EXPECT_FALSE(GaleBuilderDeploy(*controller));
   GaleBuilderThread::CancelAll();
-  controller->frame = kept;
+  controller->SetFrame(kept);
   const std::vector<std::string> texts = status->texts;
   status->Destroy();
   ASSERT_FALSE(texts.empty());
@@ -414,7 +414,8 @@ TEST_F(BuildStatusTest, AMainWindowClosedDuringAnUploadIsNotReached) {
   const auto t0 = std::chrono::steady_clock::now();
   GaleBuilderThread::CancelAll();
   PumpEvents(3);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  // Ended by the shut-down, not by the limits: the bound lies far from both.
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(job.limits.authenticate / 2));
   EXPECT_EQ(posted, 1);
   EXPECT_FALSE(fs::exists(job.zipPath));
 }

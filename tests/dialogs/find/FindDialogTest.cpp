@@ -67,11 +67,11 @@ class FindDialogTest : public ::testing::Test {
     frame->Show();
     controller->SetFrame(frame);
     work = new RecordingWork(frame, controller.get());
-    controller->_work = work;
-    controller->make_find_dialog = [this](IDEController& c) -> IFindDialog* {
+    registration = controller->append_panel("work", work);
+    controller->SetFindDialogMaker([this](IDEController& c) -> IFindDialog* {
       ++made;
       return new Find(frame, c);
-    };
+    });
     work->table.Add("GetSelectedText", [this](const MessageArgs&) -> Json { return selected; });
     work->table.Add("FindNext", [](const MessageArgs&) -> Json { return true; });
     work->table.Add("ReplaceAll", [this](const MessageArgs&) -> Json { return replaced; });
@@ -85,7 +85,7 @@ class FindDialogTest : public ::testing::Test {
   Find* Open() {
     controller->Message(nullptr, IDECMessages::MSG_FIND_REPLACE);
     PumpEvents(5);
-    return dynamic_cast<Find*>(controller->_find);
+    return dynamic_cast<Find*>(controller->GetFindDialog());
   }
   void Click(wxWindow* button) {
     wxUIActionSimulator sim;
@@ -114,6 +114,7 @@ class FindDialogTest : public ::testing::Test {
   std::unique_ptr<IDEController> controller;
   wxFrame* frame = nullptr;
   RecordingWork* work = nullptr;
+  ViewRegistration registration;
   Json selected = "";
   Json replaced = 0;
   int made = 0;
@@ -152,7 +153,7 @@ TEST_F(FindDialogTest, OpensOnceSeededWithTheSelectionAndKeepsItsTextOtherwise) 
   find->Close();
   PumpEvents();
   EXPECT_FALSE(find->IsShown());
-  EXPECT_EQ(controller->_find, find);
+  EXPECT_EQ(controller->GetFindDialog(), find);
 }
 
 TEST_F(FindDialogTest, ShowingOutsideACodeViewWidensTheScope) {
@@ -170,7 +171,7 @@ TEST_F(FindDialogTest, ShowingOutsideACodeViewWidensTheScope) {
     settings->ide_findDialog_scope = row.stored;
     work->view = row.view;
     work->open = row.anyOpen ? std::vector<TarnObjectPtr>{open} : std::vector<TarnObjectPtr>{};
-    if (controller->_find) dynamic_cast<Find*>(controller->_find)->Destroy();
+    if (controller->GetFindDialog()) dynamic_cast<Find*>(controller->GetFindDialog())->Destroy();
     PumpEvents();
     Find* find = Open();
     EXPECT_EQ(find->scopeChoice->GetSelection(), row.shown) << row.view.value_or("none") << " " << row.stored;
@@ -195,7 +196,7 @@ TEST_F(FindDialogTest, TypedTextAndOptionsTravelAsTheRequest) {
   ASSERT_EQ(Searches().size(), 1u);
   EXPECT_EQ(Searches()[0], (Json{{"find", "alpha"}, {"replace", "beta"}, {"match_case", false},
                                  {"whole_word", true}, {"dir", 0}, {"scope", 0}}));
-  EXPECT_EQ(*controller->find_next_message, Searches()[0]);
+  EXPECT_EQ(*controller->GetFindRequest(), Searches()[0]);
 
   // Replace: the view replaces its selection, then the search goes on.
   work->calls.clear();

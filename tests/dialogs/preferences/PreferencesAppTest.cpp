@@ -64,7 +64,7 @@ TEST_F(PreferencesInApp, ToolsPreferencesAppliesOnOk) {
   ASSERT_TRUE(app.local_server->running());
   const std::string oldFolder = app.local_server->folder();
   // The command works on an open project.
-  app.controller->NewProject(app.controller->palette.FirstOfLevel(TarnLoader::PAL_PROJECT),
+  app.controller->NewProject(app.controller->GetPalette().FirstOfLevel(TarnLoader::PAL_PROJECT),
                              (program.home.path() / "Shop.project").string(),
                              {{"language", "JavaScript"}, {"defaultformsize", "320x480"}});
   ASSERT_NE(app.controller->GetCurrent(), nullptr);

@@ -38,7 +38,7 @@ class RecordingView : public IDEPanel {
   }
   Json Message(const std::string& method, const MessageArgs&) override {
     if (method == "Restyle") {
-      const auto& s = *_controller->settings;
+      const auto& s = *_controller->GetSettings();
       restyles.push_back(Json::array({s.ide_codeFont, s.ide_codeFontSize, s.ide_codeIndent, s.ide_codeReverse}));
     }
     return nullptr;
@@ -72,7 +72,7 @@ class PreferencesTest : public DialogTest {
     TarnConfig::SetStoreFile((tmp.path() / "Kestrel.conf").string());
     TarnConfig::SetCredentialStore(credentials);
     DialogTest::SetUp();
-    settings = controller->settings;
+    settings = controller->GetSettings();
     settings->deploy_servers = {{{"name", "main"}, {"deploymode", "sftp"}, {"protocol", "sftp"}, {"port", "2222"},
                                  {"server", "global.example"}, {"path", "/g"}, {"userName", "gu"},
                                  {"password", "gpw"}, {"key", "/keys/g"}, {"localPath", "/out/g"}}};
@@ -84,17 +84,21 @@ class PreferencesTest : public DialogTest {
     settings->ide_codeFontSize = 12;
     settings->ide_codeIndent = 4;
     settings->ide_codeReverse = true;
-    controller->ui_languages = {{"en", "English"}, {"fr", "Fran\xc3\xa7" "ais"}, {"de", "Deutsch"}};
-    project = TarnObject::Create(controller->palette.FirstOfLevel(TarnLoader::PAL_PROJECT));
+    // English, French and German.
+    fs::create_directories(tmp.path() / "locale" / "fr");
+    fs::create_directories(tmp.path() / "locale" / "de");
+    tmp.Write("locale/languages.csv", "fr,Fran\xc3\xa7" "ais\nde,Deutsch\n");
+    controller->LoadUiLanguages(tmp.path() / "locale");
+    project = TarnObject::Create(controller->GetPalette().FirstOfLevel(TarnLoader::PAL_PROJECT));
     project->SetProperty("deploy_global", true);
     project->SetProperty("deploy_protocol", "ftp");
     project->SetProperty("deploy_port", "2121");
     project->SetProperty("deploy_server", "own.example");
     project->SetProperty("deploy_path", "/p");
     controller->SetCurrent(project);
-    controller->_dirty = false;
+    controller->MarkClean();
     view = new RecordingView(frame, controller.get());
-    controller->append_panel("work", view);
+    registration = controller->append_panel("work", view);
   }
   void TearDown() override {
     DialogTest::TearDown();
@@ -119,9 +123,10 @@ class PreferencesTest : public DialogTest {
   }
 
   std::shared_ptr<MemoryCredentialStore> credentials = std::make_shared<MemoryCredentialStore>();
-  std::shared_ptr<Settings> settings;
+  Settings* settings = nullptr;  // the controller's
   TarnObjectPtr project;
   RecordingView* view = nullptr;
+  ViewRegistration registration;
 };
 
 TEST_F(PreferencesTest, ShowsTheStoredValuesOnSixTabs) {
@@ -202,7 +207,7 @@ TEST_F(PreferencesTest, ScopeSwitchesKeepEditsUntilOkAndCancelKeepsNothing) {
   }
   EXPECT_EQ(Snapshot(), before);
   EXPECT_TRUE(view->properties.empty());
-  EXPECT_FALSE(controller->_dirty);
+  EXPECT_FALSE(controller->OwnDirty());
 
   // The same edits with OK: the project now deploys to its own location.
   auto d = Make();
@@ -215,7 +220,7 @@ TEST_F(PreferencesTest, ScopeSwitchesKeepEditsUntilOkAndCancelKeepsNothing) {
   EXPECT_EQ(project->GetText("deploy_path"), "/edited");
   EXPECT_EQ(settings->deploy_servers[0]["server"], "edited.global");
   EXPECT_EQ(settings->deploy_servers[0]["name"], "main") << "entry 0's other keys are left alone";
-  EXPECT_TRUE(controller->_dirty);
+  EXPECT_TRUE(controller->OwnDirty());
 }
 
 TEST_F(PreferencesTest, OkWithNothingChangedMakesTheNineCallsAndKeepsTheProjectSaved) {
@@ -224,7 +229,7 @@ TEST_F(PreferencesTest, OkWithNothingChangedMakesTheNineCallsAndKeepsTheProjectS
   EXPECT_EQ(PropertyNames(),
             (std::vector<std::string>{"deploy_global", "deploy_port", "deploy_protocol", "deploy_server", "deploy_path",
                                       "deploy_userName", "deploy_password", "deploy_key", "deploy_localPath"}));
-  EXPECT_FALSE(controller->_dirty);
+  EXPECT_FALSE(controller->OwnDirty());
   ASSERT_EQ(view->restyles.size(), 1u);
   EXPECT_EQ(view->restyles[0], Json::array({"DejaVu Sans Mono", 12, 4, true}));
   // The documents folder's toolbox becomes the stored value.

@@ -91,7 +91,7 @@ class SampleController : public ::testing::Test {
     TarnBuild::OverrideForTest(c);
     controller = std::make_unique<IDEController>(Settings::getInstance(), &host);
     // The design page is the generator's business, tested below.
-    controller->design_generator = [](IDEController&) { return std::optional<std::string>(); };
+    controller->SetDesignGenerator([](IDEController&) { return std::optional<std::string>(); });
     frame = new wxFrame(nullptr, wxID_ANY, "samples");
     controller->SetFrame(frame);
   }

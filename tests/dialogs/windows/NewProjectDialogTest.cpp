@@ -26,7 +26,7 @@ class NewProject : public DialogTest {
   // An open project whose file is `file` (written when `write`).
   void OpenProjectAt(const fs::path& file, bool write = true, bool sample = false) {
     if (write) tmp.Write(fs::relative(file, tmp.path()).string(), "{}");
-    auto project = TarnObject::Create(controller->palette.FirstOfLevel(TarnLoader::PAL_PROJECT));
+    auto project = TarnObject::Create(controller->GetPalette().FirstOfLevel(TarnLoader::PAL_PROJECT));
     project->StoreValue("filename", file.string());
     project->StoreValue("_sample", sample);
     controller->SetCurrent(project);
@@ -78,21 +78,21 @@ TEST_F(NewProject, BrowseKeepsTheFileName) {
 }
 
 TEST_F(NewProject, CreateHandsBackTheChoicesAndRemembersTheLanguage) {
-  ASSERT_GE(controller->languages.size(), 2u);
-  ASSERT_GE(controller->form_sizes.size(), 2u);
-  const auto& [firstLabel, firstValue] = controller->languages[0];
-  const auto& [secondLabel, secondValue] = controller->languages[1];
-  controller->settings->ide_newProjectDialog_language = secondValue;
+  ASSERT_GE(controller->GetLanguages().size(), 2u);
+  ASSERT_GE(controller->GetFormSizes().size(), 2u);
+  const auto& [firstLabel, firstValue] = controller->GetLanguages()[0];
+  const auto& [secondLabel, secondValue] = controller->GetLanguages()[1];
+  controller->GetSettings()->ide_newProjectDialog_language = secondValue;
   auto d = Make();
   EXPECT_EQ(d->GetTitle(), "Create a Project");
   EXPECT_EQ(d->createButton()->GetLabel(), "Create");
   EXPECT_GE(d->GetSize().x, 550);
   EXPECT_GE(d->GetSize().y, 400);
-  ASSERT_EQ(d->radios().size(), controller->languages.size());
+  ASSERT_EQ(d->radios().size(), controller->GetLanguages().size());
   EXPECT_EQ(d->radios()[0]->GetLabel().utf8_string(), firstLabel);
   EXPECT_TRUE(d->radios()[1]->GetValue()) << "the remembered language";
-  ASSERT_EQ(d->sizeList()->GetItemCount(), int(controller->form_sizes.size()));
-  EXPECT_EQ(d->sizeList()->GetItemText(0, 1).utf8_string(), controller->form_sizes[0].first);
+  ASSERT_EQ(d->sizeList()->GetItemCount(), int(controller->GetFormSizes().size()));
+  EXPECT_EQ(d->sizeList()->GetItemText(0, 1).utf8_string(), controller->GetFormSizes()[0].first);
   EXPECT_EQ(d->sizeList()->GetItemState(0, wxLIST_STATE_SELECTED), wxLIST_STATE_SELECTED);
   Screenshot(d.get(), "new-project-dialog");
 
@@ -109,8 +109,8 @@ TEST_F(NewProject, CreateHandsBackTheChoicesAndRemembersTheLanguage) {
   EXPECT_EQ(d->GetReturnCode(), wxID_OK);
   EXPECT_EQ(d->results, (std::map<std::string, std::string>{{"project_file", (home() / "Project1.project").string()},
                                                             {"language", firstValue},
-                                                            {"form_size", controller->form_sizes[0].second}}));
-  EXPECT_EQ(controller->settings->ide_newProjectDialog_language, firstValue);
+                                                            {"form_size", controller->GetFormSizes()[0].second}}));
+  EXPECT_EQ(controller->GetSettings()->ide_newProjectDialog_language, firstValue);
 }
 
 TEST_F(NewProject, ABareNameGoesIntoTheProposedFolderAndAPathStaysAsTyped) {
@@ -139,7 +139,7 @@ TEST_F(NewProject, CancelHandsBackNothing) {
   wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
   d->FindWindow(wxID_CANCEL)->GetEventHandler()->ProcessEvent(cancel);
   EXPECT_TRUE(d->results.empty());
-  EXPECT_EQ(controller->settings->ide_newProjectDialog_language, "JavaScript");
+  EXPECT_EQ(controller->GetSettings()->ide_newProjectDialog_language, "JavaScript");
 }
 
 TEST_F(NewProject, CreateIsDisabledWithoutASizeRow) {
@@ -154,7 +154,7 @@ TEST_F(NewProject, CreateIsDisabledWithoutASizeRow) {
   PumpEvents(2);
   EXPECT_TRUE(d->createButton()->IsEnabled());
   d->on_ok();
-  EXPECT_EQ(d->results["form_size"], controller->form_sizes[1].second);
+  EXPECT_EQ(d->results["form_size"], controller->GetFormSizes()[1].second);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ class OpenSample : public DialogTest {
     tmp.Write("install/samples/Games/Pong/Pong.project", Project("A bouncing ball game"));
   }
   std::string PathOf(const std::string& rel) const { return (samplesDir / rel).string(); }
-  Settings& settings() { return *controller->settings; }
+  Settings& settings() { return *controller->GetSettings(); }
 
   std::unique_ptr<OpenSampleDialog> Make() { return std::make_unique<OpenSampleDialog>(frame, *controller); }
 

@@ -113,7 +113,7 @@ TEST_F(CodeEditorService, EslintUsesThePageRulesAndKeepsOneReportWindow) {
   page->SetProperty("eslintRules", R"({"semi": "error"})");
   first->RunESLint();
   ASSERT_TRUE(first->report());
-  EXPECT_EQ(controller->_eslint, first->report());
+  EXPECT_EQ(controller->EslintReport(), first->report());
   EXPECT_EQ(first->report()->GetTitle(), "ESLint");
   EXPECT_NE(first->report()->text->GetValue().find("semi"), wxNOT_FOUND) << first->report()->text->GetValue();
   Settle();
@@ -130,7 +130,7 @@ TEST_F(CodeEditorService, EslintUsesThePageRulesAndKeepsOneReportWindow) {
   CodeEditor* second = View(two);
   second->Message("RunESLint");
   Settle();
-  EXPECT_EQ(controller->_eslint, second->report());
+  EXPECT_EQ(controller->EslintReport(), second->report());
   EXPECT_EQ(first->report(), nullptr) << "the first module's report window was closed";
   EXPECT_EQ(second->report()->text->GetValue(), "Hooray! No problems found.");
 
@@ -140,7 +140,7 @@ TEST_F(CodeEditorService, EslintUsesThePageRulesAndKeepsOneReportWindow) {
   css->RunESLint();
   ClipboardMessageDialog* cssReport = css->report();
   ASSERT_TRUE(cssReport);
-  EXPECT_EQ(controller->_eslint, second->report()) << "the CSS view leaves the shared window alone";
+  EXPECT_EQ(controller->EslintReport(), second->report()) << "the CSS view leaves the shared window alone";
   css->RunESLint();
   EXPECT_EQ(css->report(), cssReport);
 }

@@ -94,7 +94,8 @@ TEST_F(CodeEditorTest, FindStepsStopAtTheStartAfterWrapping) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dir ? "down" : "up");
     ModalAnswers::Get().Clear();
-    controller->_found = true;
+    controller->FindNext();  // no stored request: the step only counts as found
+    ASSERT_TRUE(controller->LastFindFound());
     view->GotoPos(6);
     Json request{{"find", "x"}, {"replace", ""}, {"match_case", false}, {"whole_word", false}, {"dir", c.dir},
                  {"scope", 0}};
@@ -112,7 +113,7 @@ TEST_F(CodeEditorTest, FindStepsStopAtTheStartAfterWrapping) {
     }
     EXPECT_EQ(Captions(), std::vector<std::string>{"Find Wrapped"});
     EXPECT_EQ(ModalAnswers::Get().shown.at(0).text, "Find passed the start of the search.");
-    EXPECT_FALSE(controller->_found);
+    EXPECT_FALSE(controller->LastFindFound());
     EXPECT_EQ(start["wrap"], false);
   }
 
@@ -140,7 +141,7 @@ TEST_F(CodeEditorTest, TheControllersFindAndReplaceAllReachTheCodeView) {
   }
   EXPECT_EQ(carets, (std::vector<int>{0, 6, 0}));
   EXPECT_EQ(Captions(), std::vector<std::string>{"Find Wrapped"});
-  EXPECT_FALSE(controller->_found);
+  EXPECT_FALSE(controller->LastFindFound());
 
   EXPECT_EQ(controller->ReplaceAll(request), 2);
   EXPECT_EQ(view->Text(), "y = 1\ny = 2\n");
@@ -374,10 +375,10 @@ TEST_F(CodeEditorTest, CssViewEditsTheStyleSheetAndFlagsIt) {
   EXPECT_EQ(css->ctrl()->GetLexer(), wxSTC_LEX_CSS);
   SetLanguage(page, "BASIC");
   EXPECT_EQ(css->ctrl()->GetLexer(), wxSTC_LEX_CSS) << "the page's language leaves the colouring";
-  controller->_project_css_modified = false;
+  ASSERT_FALSE(controller->ProjectCssModified());
   css->ctrl()->AppendTextRaw("a:hover { color: red }");
   Settle();
-  EXPECT_TRUE(controller->_project_css_modified);
+  EXPECT_TRUE(controller->ProjectCssModified());
   css->do_commit();
   EXPECT_EQ(page->GetText("styleheaders"), "a:hover { color: red }");
   css->GotoPos(5);

@@ -120,7 +120,7 @@ TEST_F(CodeCtrlAids, TypingOverASelectionIsOneUndoStep) {
 
 TEST_F(CodeCtrlAids, CompletionListsMembersOfTheWidgetsType) {
   controller->AddWidget(Class("Button_jqm14"));
-  const AutoList model = controller->completion.GetAutoList({"Button1"}, project);
+  const AutoList model = controller->GetCompletion().GetAutoList({"Button1"}, project);
   ASSERT_GT(model.names.size(), 5u);
   MakeCtrl("BASIC", "");
   Type("Button1.");
@@ -236,7 +236,7 @@ TEST_F(CodeCtrlAids, EventsCarryTheTextAndTheSortedFunctions) {
 }
 
 TEST_F(CodeCtrlAids, FunctionListReplacesOnlyTheArrayAssociations) {
-  auto& assoc = controller->completion.auto_assoc;
+  auto& assoc = controller->GetCompletion().auto_assoc;
   assoc["oldArray"] = "Array";
   assoc["window"] = "Window";
   MakeCtrl("BASIC", "Dim scores(10), name\nFunction Go()\nEnd Function\n");

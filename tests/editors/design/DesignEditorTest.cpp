@@ -135,7 +135,7 @@ TEST_F(DesignViewTest, TheFormShowsWithItsWidgetsAndADragMovesOneInModelAndPage)
 
   // A click selects the widget; the property grid hears it.
   ClickAt(d->skin(), Middle(d, b->Id()));
-  EXPECT_EQ(controller->selection, Selection{b});
+  EXPECT_EQ(controller->GetSelection(), Selection{b});
   ASSERT_EQ(d->_selectors.size(), 1u);
   EXPECT_EQ(frame->Status(2), "x, y: 20, 100");
 
@@ -147,7 +147,7 @@ TEST_F(DesignViewTest, TheFormShowsWithItsWidgetsAndADragMovesOneInModelAndPage)
     EXPECT_EQ(b->GetProperty("top"), Json(100 + 40 * round)) << round;
     EXPECT_EQ(MapPos(d, b->Id()), (std::pair<long, long>{20, 100 + 40 * round})) << round;
   }
-  EXPECT_EQ(controller->selection, Selection{b});
+  EXPECT_EQ(controller->GetSelection(), Selection{b});
   EXPECT_TRUE(d->is_dirty());
   Screenshot(d, "design-view-selection");
 }
@@ -162,7 +162,7 @@ TEST_F(DesignViewTest, PercentPositionsSnapAndStayPercent) {
   ASSERT_TRUE(WaitReady(d));
   EXPECT_EQ(MapPos(d, w->Id()), (std::pair<long, long>{32, 48}));
   ClickAt(d->skin(), Middle(d, w->Id()));
-  ASSERT_EQ(controller->selection, Selection{w});
+  ASSERT_EQ(controller->GetSelection(), Selection{w});
   // 32 + 45 = 77, snapped to 80: a quarter of the form's 320.
   DragBy(d->skin(), Middle(d, w->Id()), wxPoint(45, 13));
   ASSERT_TRUE(WaitReady(d));
@@ -209,7 +209,7 @@ TEST_F(DesignViewTest, ToolboxDropsAddAtThePointAndOtherTextsAreIgnored) {
   EXPECT_EQ(added->GetProperty("top"), Json(200));
   ASSERT_TRUE(WaitReady(d));
   EXPECT_EQ(MapPos(d, added->Id()), (std::pair<long, long>{120, 200}));
-  EXPECT_EQ(controller->selection, Selection{added});
+  EXPECT_EQ(controller->GetSelection(), Selection{added});
   EXPECT_EQ(d->_selectors.size(), 1u);
 }
 
@@ -218,7 +218,7 @@ TEST_F(DesignViewTest, CopyPasteTwiceGivesFreshIdsOffsetInModelAndPage) {
   TarnObjectPtr a = Add(20, 30);
   ASSERT_TRUE(WaitReady(d));
   controller->Message(nullptr, IDECMessages::MSG_COPY);
-  ASSERT_EQ(controller->clipboard, Selection{a});
+  ASSERT_EQ(controller->GetClipboard(), Selection{a});
   controller->Message(nullptr, IDECMessages::MSG_PASTE);
   controller->Message(nullptr, IDECMessages::MSG_PASTE);
   ASSERT_EQ(form->Children().size(), 3u);
@@ -229,7 +229,7 @@ TEST_F(DesignViewTest, CopyPasteTwiceGivesFreshIdsOffsetInModelAndPage) {
     EXPECT_EQ(p->GetProperty("left"), Json(30));
     EXPECT_EQ(p->GetProperty("top"), Json(40));
   }
-  EXPECT_EQ(controller->selection, Selection{p2});
+  EXPECT_EQ(controller->GetSelection(), Selection{p2});
   ASSERT_TRUE(WaitReady(d));
   EXPECT_EQ(MapPos(d, p1->Id()), (std::pair<long, long>{30, 40}));
   EXPECT_EQ(MapPos(d, p2->Id()), (std::pair<long, long>{30, 40}));
@@ -345,7 +345,7 @@ TEST_F(DesignViewTest, HandlesResizeAndATopHandleStoresTwoPixelsLess) {
   TarnObjectPtr a = Add(20, 100);
   ASSERT_TRUE(WaitReady(d));
   ClickAt(d->skin(), Middle(d, a->Id()));
-  ASSERT_EQ(controller->selection, Selection{a});
+  ASSERT_EQ(controller->GetSelection(), Selection{a});
   auto entry = [&] { return (*d->ElementMap())[a->Id()]; };
   auto cssHeight = [&] { return std::lround(entry()[3].get<double>() - entry()[7].get<double>()); };
   const long height = cssHeight();
@@ -378,7 +378,7 @@ TEST_F(DesignViewTest, ADoubleClickOpensTheCodeAtTheWidgetsHandler) {
                                   "_onclick()\nEnd Function\n");
   ASSERT_TRUE(WaitReady(d));
   ClickAt(d->skin(), Middle(d, a->Id()));
-  ASSERT_EQ(controller->selection, Selection{a});
+  ASSERT_EQ(controller->GetSelection(), Selection{a});
   wxMilliSleep(600);
   wxUIActionSimulator sim;
   sim.MouseMove(d->skin()->ClientToScreen(Middle(d, a->Id())));
@@ -400,7 +400,7 @@ TEST_F(DesignViewTest, ADragReleasedOverAContainerMovesTheWidgetIntoIt) {
   controller->refresh();
   ASSERT_TRUE(WaitReady(d));
   ClickAt(d->skin(), Middle(d, a->Id()));
-  ASSERT_EQ(controller->selection, Selection{a});
+  ASSERT_EQ(controller->GetSelection(), Selection{a});
   const wxPoint from = Middle(d, a->Id()), to = Middle(d, box->Id());
   DragBy(d->skin(), from, to - from);
   ASSERT_TRUE(WaitReady(d));

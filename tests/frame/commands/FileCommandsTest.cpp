@@ -36,7 +36,8 @@ TEST_F(FileCommandsTest, QuerySaveAsksOnlyForUnsavedChanges) {
     TarnObjectPtr project = SavedProject("Work" + std::to_string(row.answer) + (row.dirty ? "d" : ""));
     const std::string file = project->GetText("filename");
     fs::remove(file);
-    controller->_dirty = row.dirty;
+    if (row.dirty) controller->MarkDirty();
+    else controller->MarkClean();
     ModalAnswers::Get().Push(row.answer);
     EXPECT_EQ(commands->QuerySave(), row.goesOn);
     const auto& shown = ModalAnswers::Get().shown;
@@ -57,7 +58,7 @@ TEST_F(FileCommandsTest, YesOnASampleWhoseSaveAsIsCancelledStillLetsNewProjectGo
   controller->NewProject(Class("Project"), (fs::path(TarnBuild::SAMPLES_DIR()) / "Demo.project").string());
   const std::string sample = controller->SaveCurrent()->GetText("filename");
   ASSERT_TRUE(controller->OpenProject(sample));
-  controller->_dirty = true;
+  controller->MarkDirty();
   int dialogs = 0;
   commands->newProjectDialog = [&]() -> std::optional<Json> {
     ++dialogs;
@@ -92,7 +93,7 @@ TEST_F(FileCommandsTest, NewProjectTakesTheDialogsResults) {
 
   // Cancel creates nothing and leaves the tool bar alone.
   commands->newProjectDialog = []() -> std::optional<Json> { return std::nullopt; };
-  controller->_dirty = false;
+  controller->MarkClean();
   commands->OnMenuFileNewprojectMenu();
   EXPECT_EQ(controller->GetCurrent(), project);
   EXPECT_EQ(enabled, 1);
@@ -120,7 +121,7 @@ TEST_F(FileCommandsTest, NewProjectPathsAreAbsoluteWithTheirExtensionAndFailures
   commands->OnMenuFileSaveprojectMenu();
   EXPECT_TRUE(fs::is_regular_file(file));
   EXPECT_FALSE(fs::exists(Root() / "Rel.kestrel"));
-  EXPECT_EQ(controller->recentFiles.back().first, file.string());
+  EXPECT_EQ(controller->GetRecentFiles().back().first, file.string());
   EXPECT_TRUE(Messages().empty()) << Messages().front();
 
   // A relative path opened later (the command line, a recent entry) is made absolute too.
@@ -128,7 +129,7 @@ TEST_F(FileCommandsTest, NewProjectPathsAreAbsoluteWithTheirExtensionAndFailures
   ASSERT_TRUE(controller->OpenProject("Rel.kestrel/Rel.project"));
   EXPECT_EQ(controller->GetCurrent()->GetText("filename"), file.string());
 
-  controller->_dirty = false;
+  controller->MarkClean();
   ModalAnswers::Get().Clear();
   commands->newProjectDialog = answer("/proc/NoWay.project");
   commands->OnMenuFileNewprojectMenu();
@@ -168,7 +169,7 @@ TEST_F(FileCommandsTest, EnterOnTheOverwriteQuestionKeepsTheExistingProject) {
     sim.Char(WXK_RETURN);
     pressed = true;
   });
-  controller->_dirty = false;
+  controller->MarkClean();
   commands->newProjectDialog = [&]() -> std::optional<Json> {
     return Json{{"project_file", (Root() / "Work/Shop.project").string()},
                 {"language", "JavaScript"},
@@ -181,7 +182,7 @@ TEST_F(FileCommandsTest, EnterOnTheOverwriteQuestionKeepsTheExistingProject) {
   kept();
 
   ModalAnswers::Get().Clear();
-  controller->_dirty = false;
+  controller->MarkClean();
   Choose(Root() / "Work/Shop.project");
   commands->OnMenuFileSaveprojectasMenu();
   ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
@@ -315,10 +316,10 @@ TEST_F(FileCommandsTest, ARecentProjectThatFailsToOpenLeavesTheListAndTheMenu) {
   TarnObjectPtr gone = SavedProject("Gone", "Gone.project");
   const std::string goneFile = gone->GetText("filename");
   fs::remove_all(fs::path(goneFile).parent_path());
-  controller->recentFiles.clear();
+  ForgetRecentFiles();
   commands->UpdateRecentFiles(shop->GetText("filename"));
   commands->UpdateRecentFiles(goneFile);
-  const int goneId = controller->recentFiles.back().second;
+  const int goneId = controller->GetRecentFiles().back().second;
   auto* menu = new wxMenu;
   menu->Append(goneId, wxString::FromUTF8(goneFile));
   auto* bar = new wxMenuBar;
@@ -329,27 +330,30 @@ TEST_F(FileCommandsTest, ARecentProjectThatFailsToOpenLeavesTheListAndTheMenu) {
 
   commands->OnOpenRecentFile(goneId);
   EXPECT_FALSE(bar->FindItem(goneId));
-  ASSERT_EQ(controller->recentFiles.size(), 1u);
-  EXPECT_EQ(controller->recentFiles[0].first, shop->GetText("filename"));
+  ASSERT_EQ(controller->GetRecentFiles().size(), 1u);
+  EXPECT_EQ(controller->GetRecentFiles()[0].first, shop->GetText("filename"));
   EXPECT_EQ(changed, 1);
   EXPECT_EQ(ModalAnswers::Get().shown.size(), 1u) << "the missing-project message";
 
   // The working entry opens and keeps its id at the end of the list.
-  const int shopId = controller->recentFiles[0].second;
+  const int shopId = controller->GetRecentFiles()[0].second;
   commands->OnOpenRecentFile(shopId);
   ASSERT_TRUE(controller->GetCurrent());
   EXPECT_EQ(controller->GetCurrent()->GetText("filename"), shop->GetText("filename"));
-  EXPECT_EQ(controller->recentFiles.back(), std::make_pair(shop->GetText("filename"), shopId));
+  EXPECT_EQ(controller->GetRecentFiles().back(), std::make_pair(shop->GetText("filename"), shopId));
 }
 
 TEST_F(FileCommandsTest, UpdateRecentFilesMovesAPathToTheEndWithItsId) {
-  controller->recentFiles = {{"a", 101}, {"b", 102}, {"c", 103}};
+  ForgetRecentFiles();
+  for (const char* path : {"a", "b", "c"}) controller->UpdateRecentFiles(path);
+  const int a = controller->GetRecentFiles()[0].second, b = controller->GetRecentFiles()[1].second,
+            c = controller->GetRecentFiles()[2].second;
   commands->UpdateRecentFiles("a");
-  EXPECT_EQ(controller->recentFiles, (std::vector<std::pair<std::string, int>>{{"b", 102}, {"c", 103}, {"a", 101}}));
+  EXPECT_EQ(controller->GetRecentFiles(), (std::vector<std::pair<std::string, int>>{{"b", b}, {"c", c}, {"a", a}}));
   commands->UpdateRecentFiles("d");
-  ASSERT_EQ(controller->recentFiles.size(), 4u);
-  EXPECT_EQ(controller->recentFiles.back().first, "d");
-  EXPECT_NE(controller->recentFiles.back().second, 101);
+  ASSERT_EQ(controller->GetRecentFiles().size(), 4u);
+  EXPECT_EQ(controller->GetRecentFiles().back().first, "d");
+  EXPECT_NE(controller->GetRecentFiles().back().second, 101);
 }
 
 TEST_F(FileCommandsTest, DialogsStartInTheProjectsFolderUnlessItIsASample) {
@@ -413,8 +417,9 @@ TEST_F(FileCommandsTest, TheCommandTableReachesTheHandlersAndTheRecentItemsById)
 
   TarnObjectPtr shop = SavedProject("Work", "Shop.project");
   SavedProject("Other", "Other.project");
-  controller->recentFiles = {{shop->GetText("filename"), 4242}};
-  wxCommandEvent event(wxEVT_MENU, 4242);
+  ForgetRecentFiles();
+  controller->UpdateRecentFiles(shop->GetText("filename"));
+  wxCommandEvent event(wxEVT_MENU, controller->GetRecentFiles().back().second);
   table["OnOpenRecentFile"](event);
   ASSERT_TRUE(controller->GetCurrent());
   EXPECT_EQ(controller->GetCurrent()->GetText("filename"), shop->GetText("filename"));

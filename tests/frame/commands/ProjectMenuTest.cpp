@@ -63,7 +63,7 @@ TEST_F(ProjectMenuTest, AddExistingCodeFileCopiesIntoIncludesAndLinksTheCopy) {
     EXPECT_EQ(code->GetText("src"), "includes/" + row.file);
     EXPECT_EQ(code->GetText("language"), row.language);
     EXPECT_EQ(ReadFile(includes / row.file), ReadFile(Root() / "src" / row.file));
-    EXPECT_EQ(controller->selection, Selection{code});
+    EXPECT_EQ(controller->GetSelection(), Selection{code});
   }
   EXPECT_EQ(fs::status(includes / "my lib.js").permissions(), fs::status(Root() / "src/my lib.js").permissions());
   EXPECT_EQ(page->GetText("manifest"), "\nincludes/data.db") << "only the exact .db extension ships";
@@ -127,7 +127,7 @@ TEST_F(ProjectMenuTest, AddExistingFormTakesAnExportedFormWithFreshIds) {
   commands->OnMenuProjectAddExistingFormMenu();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].wildcard, "Tarn/Kestrel Form Files (*.frm)|*.frm");
-  TarnObjectPtr added = controller->selection.empty() ? nullptr : controller->selection.front();
+  TarnObjectPtr added = controller->GetSelection().empty() ? nullptr : controller->GetSelection().front();
   ASSERT_TRUE(added);
   EXPECT_NE(added, form);
   EXPECT_EQ(added->Kind(), BuiltinKind::Form);
@@ -153,19 +153,19 @@ TEST_F(ProjectMenuTest, AddExistingFormTakesAnExportedFormWithFreshIds) {
 
 TEST_F(ProjectMenuTest, NewFormsCodeAndTheProjectCss) {
   commands->OnMenuProjectAddFormMenu();
-  TarnObjectPtr form = controller->selection.front();
+  TarnObjectPtr form = controller->GetSelection().front();
   EXPECT_EQ(form->Kind(), BuiltinKind::Form);
   EXPECT_EQ(form->Parent(), page);
 
   commands->OnMenuProjectAddCodeMenu();
-  TarnObjectPtr code = controller->selection.front();
+  TarnObjectPtr code = controller->GetSelection().front();
   EXPECT_EQ(code->Kind(), BuiltinKind::Code);
   EXPECT_EQ(code->Id(), "CodeFile");
 
   log.clear();
   commands->OnMenuProjectOpenProjectCSS();
-  EXPECT_EQ(controller->selection, Selection{page});
-  EXPECT_EQ(controller->view, std::optional<std::string>("CSS"));
+  EXPECT_EQ(controller->GetSelection(), Selection{page});
+  EXPECT_EQ(controller->GetSelectedView(), std::optional<std::string>("CSS"));
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST_P(SaveAsTest, BuildsTheNewFolderOrRefuses) {
   work.Write("Work/Shop.kestrel/notes.txt", "kept");
   if (c.arrange) c.arrange(Root(), page, *controller);
   ModalAnswers::Get().Clear();
-  const auto recentBefore = controller->recentFiles;
+  const auto recentBefore = controller->GetRecentFiles();
   frame->SetTitle("before");
 
   for (int answer : c.answers) ModalAnswers::Get().Push(answer);
@@ -75,7 +75,7 @@ TEST_P(SaveAsTest, BuildsTheNewFolderOrRefuses) {
 
   if (c.saved.empty()) {
     EXPECT_EQ(project->GetText("filename"), before);
-    EXPECT_EQ(controller->recentFiles, recentBefore);
+    EXPECT_EQ(controller->GetRecentFiles(), recentBefore);
     EXPECT_EQ(frame->GetTitle(), "before");
   } else {
     const std::string file = (Root() / c.saved).string();
@@ -83,8 +83,8 @@ TEST_P(SaveAsTest, BuildsTheNewFolderOrRefuses) {
     EXPECT_TRUE(fs::is_regular_file(file));
     EXPECT_FALSE(Truthy(project->GetProperty("_sample")));
     EXPECT_FALSE(controller->dirty());
-    ASSERT_FALSE(controller->recentFiles.empty());
-    EXPECT_EQ(controller->recentFiles.back().first, file);
+    ASSERT_FALSE(controller->GetRecentFiles().empty());
+    EXPECT_EQ(controller->GetRecentFiles().back().first, file);
     EXPECT_EQ(frame->GetTitle().utf8_string(), "Tarn/Kestrel - " + c.pageId + " (" + file + ")");
     EXPECT_TRUE(fs::exists(fs::path(file).parent_path() / "index.html")) << "the application is generated there";
   }

@@ -166,7 +166,7 @@ TEST_F(ExplorerTest, MovesReorderModelAndTreeWithTheSubtree) {
   controller->select({grid1}, "Design");
   tree->Collapse(Node("Grid1"));
   EXPECT_FALSE(Truthy(grid1->GetProperty("expanded_pmp")));
-  controller->_dirty = false;
+  controller->MarkClean();
 
   // The Move up button, clicked.
   Click(panel->moveUpButton()->GetScreenRect().GetPosition() + wxPoint(12, 12));
@@ -175,8 +175,8 @@ TEST_F(ExplorerTest, MovesReorderModelAndTreeWithTheSubtree) {
   EXPECT_EQ(NodeLabels(Node("Grid1")), (std::vector<std::string>{"Label1", "Label2"}));
   EXPECT_FALSE(tree->IsExpanded(Node("Grid1"))) << "the state moves with the node";
   EXPECT_EQ(tree->GetSelection(), Node("Grid1"));
-  EXPECT_EQ(controller->selection, Selection{grid1});
-  EXPECT_TRUE(controller->_dirty);
+  EXPECT_EQ(controller->GetSelection(), Selection{grid1});
+  EXPECT_TRUE(controller->OwnDirty());
   EXPECT_EQ(Enabled(), "delete down copy cut");
 
   struct Row {
@@ -271,11 +271,11 @@ class PasteTest : public ExplorerTest {
 
 TEST_F(PasteTest, PasteIntoTheShownFormMovesTheCopyAndRenamesClashingChildren) {
   TarnObjectPtr taken = Make("Label", "Label1Copy", form2);
-  panel->Update_(controller->_meta);
+  panel->Update_(controller->ObjectIndex());
   EXPECT_EQ(controller->current_object(), form1);
   controller->select({grid1}, "Design");
   panel->Copy();
-  ASSERT_EQ(controller->clipboard, std::vector<TarnObjectPtr>{grid1});
+  ASSERT_EQ(controller->GetClipboard(), std::vector<TarnObjectPtr>{grid1});
 
   const int runs = designRuns;
   PasteInto(form1);
@@ -295,14 +295,14 @@ TEST_F(PasteTest, PasteIntoTheShownFormMovesTheCopyAndRenamesClashingChildren) {
 
   // The folder holds the files of the copied classes already: no new one.
   EXPECT_EQ(designRuns, runs);
-  EXPECT_EQ(controller->selection, Selection{copy});
-  EXPECT_EQ(controller->view.value_or(""), "Design");
+  EXPECT_EQ(controller->GetSelection(), Selection{copy});
+  EXPECT_EQ(controller->GetSelectedView().value_or(""), "Design");
   EXPECT_EQ(NodeLabels(NodeOf(copy)), (std::vector<std::string>{"Label1Copy1", "Label2Copy"}));
   EXPECT_EQ(tree->GetSelection(), NodeOf(copy));
 }
 
 TEST_F(PasteTest, PasteIntoAnotherFormKeepsThePosition) {
-  controller->clipboard = {grid1};
+  controller->CopyToClipboard({grid1});
   PasteInto(form2);
   ASSERT_EQ(form2->Children().size(), 1u);
   TarnObjectPtr copy = form2->Children().front();
@@ -312,10 +312,10 @@ TEST_F(PasteTest, PasteIntoAnotherFormKeepsThePosition) {
 }
 
 TEST_F(PasteTest, TwoWidgetsGoIntoTheSelectedContainer) {
-  controller->clipboard = {button1, label2};
+  controller->CopyToClipboard({button1, label2});
   PasteInto(grid1);
   EXPECT_EQ(ChildIds(grid1), (std::vector<std::string>{"Label1", "Label2", "Button1Copy", "Label2Copy"}));
-  EXPECT_EQ(controller->selection.size(), 2u);
+  EXPECT_EQ(controller->GetSelection().size(), 2u);
   EXPECT_EQ(NodeLabels(Node("Grid1")),
             (std::vector<std::string>{"Label1", "Label2", "Button1Copy (bs5)", "Label2Copy"}));
 }
@@ -331,7 +331,7 @@ TEST_F(PasteTest, ACutWidgetStaysAliveAndPastesAgainAndAgain) {
   label1.reset();
   label2.reset();
   ASSERT_FALSE(watch.expired());
-  EXPECT_EQ(controller->clipboard.front(), watch.lock());
+  EXPECT_EQ(controller->GetClipboard().front(), watch.lock());
 
   PasteInto(form2);
   PasteInto(form2);
@@ -344,14 +344,14 @@ TEST_F(PasteTest, ACutWidgetStaysAliveAndPastesAgainAndAgain) {
 
 TEST_F(PasteTest, ARefusedWidgetIsSkippedAndTheRestStillRuns) {
   form2->SetProperty("locked", true);
-  controller->clipboard = {button1};
+  controller->CopyToClipboard({button1});
   const int runs = designRuns;
   PasteInto(form2);
   EXPECT_TRUE(form2->Children().empty());
   ASSERT_FALSE(host.boxes.empty());
   EXPECT_EQ(host.boxes.back().text, "Form locked!");
   EXPECT_EQ(designRuns, runs);
-  EXPECT_EQ(controller->selection, Selection{form2});
+  EXPECT_EQ(controller->GetSelection(), Selection{form2});
 }
 
 // ---------------------------------------------------------------- drops
@@ -399,7 +399,7 @@ TEST_F(DropTest, DroppedFilesBecomeLinkedCodeModules) {
     EXPECT_EQ(code->GetText("script"), row.script) << row.file;
     EXPECT_EQ(code->GetText("src"), row.file);
     EXPECT_EQ(ReadFile(fs::path(folder) / row.file), row.content) << row.file;
-    EXPECT_EQ(controller->selection, Selection{code});
+    EXPECT_EQ(controller->GetSelection(), Selection{code});
     EXPECT_EQ(tree->GetItemText(NodeOf(code)), row.file);
   }
   EXPECT_EQ(page->GetText("manifest"), "cache.txt\ndata.db");

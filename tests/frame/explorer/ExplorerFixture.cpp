@@ -58,17 +58,17 @@ void ExplorerTest::SetUp() {
 
   controller = std::make_unique<IDEController>(settings, &host);
   // Design generation belongs to the generator's own tests; here it is counted.
-  controller->design_generator = [this](IDEController&) -> std::optional<std::string> {
+  controller->SetDesignGenerator([this](IDEController&) -> std::optional<std::string> {
     ++designRuns;
     return (work.path() / ("design" + std::to_string(designRuns))).string();
-  };
+  });
   frame = new wxFrame(nullptr, wxID_ANY, "Kestrel", wxDefaultPosition, wxSize(420, 640));
   controller->SetFrame(frame);
   panel = new ProjectManagerPanel(frame, controller.get());
   workPanel = new WorkPanel(frame, controller.get());
   workPanel->Hide();
-  controller->append_panel("proj", panel);
-  controller->append_panel("work", workPanel);
+  registrations.push_back(controller->append_panel("proj", panel));
+  registrations.push_back(controller->append_panel("work", workPanel));
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(panel, 1, wxEXPAND);
   frame->SetSizer(sizer);
@@ -88,7 +88,7 @@ void ExplorerTest::TearDown() {
 }
 
 TarnObjectPtr ExplorerTest::Make(const std::string& type, const std::string& id, const TarnObjectPtr& parent) {
-  TarnObjectPtr object = TarnObject::Create(controller->palette.Find(type));
+  TarnObjectPtr object = TarnObject::Create(controller->GetPalette().Find(type));
   object->SetProperty("id", id);
   if (parent) parent->append_child(object);
   return object;
@@ -100,9 +100,10 @@ void ExplorerTest::OpenFixture(const std::function<void()>& adjust) {
   fs::create_directories(fs::path(folder) / "includes");
   work.Write("Shop.kestrel/includes/util.js", "function util() {}\n");
   work.Write("Shop.kestrel/Shop.project", "{}");
-  project = TarnObject::Create(controller->palette.Find("Project"));
+  project = TarnObject::Create(controller->GetPalette().Find("Project"));
   project->SetProperty("filename", (fs::path(folder) / "Shop.project").string());
-  page = std::static_pointer_cast<TarnProject>(project)->AddPage(TarnObject::Create(controller->palette.Find("Page")));
+  page = std::static_pointer_cast<TarnProject>(project)->AddPage(
+      TarnObject::Create(controller->GetPalette().Find("Page")));
   form1 = Make("Form", "Form1", page);
   button1 = Make("Button_bs5", "Button1", form1);
   button1->SetProperty("onclick", "alert(1)");

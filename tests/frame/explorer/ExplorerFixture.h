@@ -63,6 +63,7 @@ class ExplorerTest : public ::testing::Test {
   wxFrame* frame = nullptr;
   ProjectManagerPanel* panel = nullptr;
   WorkPanel* workPanel = nullptr;
+  std::vector<ViewRegistration> registrations;
   wxTreeCtrl* tree = nullptr;
   int designRuns = 0;
   std::string folder;  // the project folder

@@ -37,7 +37,7 @@ TEST_F(ExplorerTest, CollapsedStateSurvivesARebuildAndImagesDoNotPileUp) {
   OpenFixture();
   grid1->SetProperty("expanded_pmp", false);
   const int images = panel->imageList()->GetImageCount();
-  for (int i = 0; i < 3; ++i) panel->Update_(controller->_meta);
+  for (int i = 0; i < 3; ++i) panel->Update_(controller->ObjectIndex());
   EXPECT_NE(Dump().find("    Grid1 (jqw) {green} -\n"), std::string::npos) << Dump();
   EXPECT_EQ(panel->imageList()->GetImageCount(), images);
   EXPECT_FALSE(Truthy(grid1->GetProperty("expanded_pmp"))) << "a rebuild does not store the state";
@@ -53,7 +53,7 @@ TEST_F(ExplorerTest, ARebuildKeepsTheNodesOfWhatStayedAndShowsWhatANewTreeWould)
   grid1->delete_child(*label1);
   code1->StoreValue("id", "Code9");
   TarnObjectPtr form3 = Make("Form", "Form3", page);
-  panel->Update_(controller->_meta);
+  panel->Update_(controller->ObjectIndex());
   const std::string synced = Dump();
   EXPECT_NE(synced.find("  Form2 {missing} +\n    Button1 (bs5) {red}\n"), std::string::npos) << synced;
   EXPECT_NE(synced.find("  Code9 {missing}\n  Form3 {missing}\n"), std::string::npos) << synced;
@@ -64,7 +64,7 @@ TEST_F(ExplorerTest, ARebuildKeepsTheNodesOfWhatStayedAndShowsWhatANewTreeWould)
   EXPECT_EQ(panel->ObjectOf(NodeOf(button1)), button1);
   // The same as a tree made from nothing.
   panel->Update_({});
-  panel->Update_(controller->_meta);
+  panel->Update_(controller->ObjectIndex());
   EXPECT_EQ(Dump(), synced);
 }
 
@@ -85,9 +85,10 @@ TEST_F(ExplorerTest, RowHoldsTheSearchAndTheThreeButtonsInOrder) {
 }
 
 TEST_F(ExplorerTest, ProjectWithoutFormsShowsThePageAlone) {
-  project = TarnObject::Create(controller->palette.Find("Project"));
+  project = TarnObject::Create(controller->GetPalette().Find("Project"));
   project->SetProperty("filename", (work.path() / "Empty.project").string());
-  page = std::static_pointer_cast<TarnProject>(project)->AddPage(TarnObject::Create(controller->palette.Find("Page")));
+  page = std::static_pointer_cast<TarnProject>(project)->AddPage(
+      TarnObject::Create(controller->GetPalette().Find("Page")));
   controller->AddProject(project);
   EXPECT_EQ(Dump(), "Project Properties and Global Code {missing}\n");
   EXPECT_EQ(tree->GetSelection(), NodeOf(page));
@@ -140,14 +141,13 @@ TEST_F(ExplorerTest, CommandEnablingFollowsTheSelectedNode) {
       {"Label1", false, "delete down copy cut"},
   };
   for (const auto& row : rows) {
-    controller->clipboard.clear();
-    if (row.clipboard) controller->clipboard = {label2};
+    controller->CopyToClipboard(row.clipboard ? std::vector<TarnObjectPtr>{label2} : std::vector<TarnObjectPtr>{});
     panel->do_select({row.id == "page" ? page : Find(row.id)}, "Design");
     EXPECT_EQ(Enabled(), row.enabled) << row.id << (row.clipboard ? " with clipboard" : "");
   }
   // The only child of its parent can be deleted but not moved.
   label2->Parent()->delete_child(*label2);
-  panel->Update_(controller->_meta);
+  panel->Update_(controller->ObjectIndex());
   panel->do_select({label1}, "Design");
   EXPECT_EQ(Enabled(), "delete copy cut");
 
@@ -165,34 +165,34 @@ TEST_F(ExplorerTest, LeftPressOnALabelSelectsButOnAnExpandButtonOnlyToggles) {
   EXPECT_TRUE(Truthy(form1->GetProperty("expanded_pmp")));
   controller->select({page}, "Design");
   tree->Collapse(Node("Form1"));
-  controller->_dirty = false;
+  controller->MarkClean();
 
   // The button toggles the form; nothing is selected, the state is stored.
   Click(ButtonPoint(Node("Form1")));
   EXPECT_TRUE(tree->IsExpanded(Node("Form1")));
   EXPECT_TRUE(Truthy(form1->GetProperty("expanded_pmp")));
-  EXPECT_TRUE(controller->_dirty);
-  EXPECT_EQ(controller->selection, Selection{page});
+  EXPECT_TRUE(controller->OwnDirty());
+  EXPECT_EQ(controller->GetSelection(), Selection{page});
   wxMilliSleep(600);  // not a double click
   Click(ButtonPoint(Node("Form1")));
   EXPECT_FALSE(tree->IsExpanded(Node("Form1")));
   EXPECT_FALSE(Truthy(form1->GetProperty("expanded_pmp")));
 
   // A press on the label of the collapsed form selects it and expands it.
-  controller->_dirty = false;
+  controller->MarkClean();
   wxMilliSleep(600);
   Click(LabelPoint(Node("Form1")));
-  EXPECT_EQ(controller->selection, Selection{form1});
-  EXPECT_EQ(controller->view.value_or(""), "Default");
+  EXPECT_EQ(controller->GetSelection(), Selection{form1});
+  EXPECT_EQ(controller->GetSelectedView().value_or(""), "Default");
   EXPECT_TRUE(tree->IsExpanded(Node("Form1")));
   EXPECT_TRUE(Truthy(form1->GetProperty("expanded_pmp")));
-  EXPECT_TRUE(controller->_dirty);
+  EXPECT_TRUE(controller->OwnDirty());
   EXPECT_EQ(Enabled(), "delete down");
 
   wxMilliSleep(600);
   Click(LabelPoint(Node("Button1")));
-  EXPECT_EQ(controller->selection, Selection{button1});
-  EXPECT_EQ(controller->view.value_or(""), "Design");
+  EXPECT_EQ(controller->GetSelection(), Selection{button1});
+  EXPECT_EQ(controller->GetSelectedView().value_or(""), "Design");
   EXPECT_EQ(tree->GetSelection(), Node("Button1"));
 
   // Keyboard moves are not reported to the controller, but the commands
@@ -201,7 +201,7 @@ TEST_F(ExplorerTest, LeftPressOnALabelSelectsButOnAnExpandButtonOnlyToggles) {
   sim.Char(WXK_DOWN);
   PumpUntil([&] { return tree->GetSelection() == Node("Grid1"); });
   EXPECT_EQ(tree->GetSelection(), Node("Grid1"));
-  EXPECT_EQ(controller->selection, Selection{button1});
+  EXPECT_EQ(controller->GetSelection(), Selection{button1});
   EXPECT_EQ(Enabled(), "delete up copy cut");
 }
 
@@ -224,23 +224,23 @@ TEST_F(ExplorerTest, RightPressSelectsTheRowAndOpensTheContextMenu) {
   Click(LabelPoint(Node("Grid1")), wxMOUSE_BTN_RIGHT);
   EXPECT_TRUE(opened);
   EXPECT_EQ(tree->GetSelection(), Node("Grid1"));
-  EXPECT_EQ(controller->selection, Selection{grid1});
+  EXPECT_EQ(controller->GetSelection(), Selection{grid1});
   EXPECT_EQ(Enabled(), "delete up copy cut");
 
   // View Code and View Design select the node's object in those views.
   wxCommandEvent code(wxEVT_MENU, ProjectManagerPanel::ID_VIEW_CODE);
   panel->GetEventHandler()->ProcessEvent(code);
-  EXPECT_EQ(controller->view.value_or(""), "Code");
+  EXPECT_EQ(controller->GetSelectedView().value_or(""), "Code");
   wxCommandEvent design(wxEVT_MENU, ProjectManagerPanel::ID_VIEW_DESIGN);
   panel->GetEventHandler()->ProcessEvent(design);
-  EXPECT_EQ(controller->view.value_or(""), "Design");
-  EXPECT_EQ(controller->selection, Selection{grid1});
+  EXPECT_EQ(controller->GetSelectedView().value_or(""), "Design");
+  EXPECT_EQ(controller->GetSelection(), Selection{grid1});
 }
 
 TEST_F(ExplorerTest, SearchHighlightsMatchingLabelsRegardlessOfCase) {
   OpenFixture();
   TarnObjectPtr button2 = Make("Button_bs5", "button2", form2);
-  panel->Update_(controller->_meta);
+  panel->Update_(controller->ObjectIndex());
   panel->search()->SetValue("BUT");
   PumpEvents();
   EXPECT_EQ(Dump(),
@@ -277,7 +277,7 @@ TEST_F(ExplorerTest, SearchScrollsToTheFirstMatchInTreeOrder) {
   for (int i = 0; i < 40; ++i) last = Make("Form", "Extra" + std::to_string(i), page);
   TarnObjectPtr first = Make("Label", "zeta1", last);
   Make("Label", "zeta2", last);
-  panel->Update_(controller->_meta);
+  panel->Update_(controller->ObjectIndex());
   tree->ScrollTo(NodeOf(page));
   PumpEvents();
   ASSERT_FALSE(tree->IsVisible(NodeOf(first)));
@@ -290,7 +290,7 @@ TEST_F(ExplorerTest, SearchScrollsToTheFirstMatchInTreeOrder) {
 TEST_F(ExplorerTest, ProtocolKeepsTheTreeInStepAndIgnoresObjectsWithoutNodes) {
   OpenFixture();
   // A new widget appended by the controller gets its node; renaming relabels it.
-  TarnObjectPtr added = controller->AddWidget(controller->palette.Find("Button_bs5"), 0, 0, false, form2);
+  TarnObjectPtr added = controller->AddWidget(controller->GetPalette().Find("Button_bs5"), 0, 0, false, form2);
   ASSERT_TRUE(added);
   EXPECT_EQ(tree->GetItemText(NodeOf(added)), "Button2 (bs5)");
   EXPECT_EQ(tree->GetSelection(), NodeOf(added));
@@ -319,7 +319,7 @@ TEST_F(ExplorerTest, Screenshot) {
   // The pictures the build renders, where the fixture has none.
   for (const char* type : {"Page", "Form", "Code", "Label"}) {
     const fs::path art = InstallTree() / "toolbox" / (std::string(type) + ".png");
-    if (fs::exists(art)) controller->palette.Find(type)->SetAttribute("_art", art.string());
+    if (fs::exists(art)) controller->GetPalette().Find(type)->SetAttribute("_art", art.string());
   }
   OpenFixture();
   panel->search()->SetValue("form");

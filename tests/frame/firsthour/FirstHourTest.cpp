@@ -85,18 +85,6 @@ class FirstHourTest : public FrameTest {
     PumpEvents();
     sim.MouseClick();
   }
-  void OpenMenuByAlt(char letter) {
-    wxUIActionSimulator sim;
-    sim.Char(letter, wxMOD_ALT);
-  }
-  void ClickItem(wxMenu* menu, wxMenuItem* item) {
-    const wxRect popup = gtk.PopupRect(menu);
-    const wxRect r = gtk.ItemRect(menu, item);
-    wxUIActionSimulator sim;
-    sim.MouseMove(popup.GetPosition() + wxPoint(r.x + r.width / 2, r.y + r.height / 2));
-    PumpEvents(3);
-    sim.MouseClick();
-  }
   // The form's design view with its page loaded and painted, the pointer
   // away from it (a tooltip of the editor bar would cover the surface).
   DesignEditor* ShowDesign(MainFrame& f, const TarnObjectPtr& form) {
@@ -115,11 +103,6 @@ class FirstHourTest : public FrameTest {
     }
     EXPECT_TRUE(PumpUntil([&] { return IsPainted(design); }, 30000)) << "the design view stays unpainted";
     return design;
-  }
-  void CloseMenu(wxMenu* menu) {
-    wxUIActionSimulator sim;
-    sim.Char(WXK_ESCAPE);
-    PumpUntil([&] { return !gtk.IsOpen(menu); });
   }
   // A window opened centred on `on` has its middle there, as the window
   // manager really placed it.
@@ -149,7 +132,7 @@ class FirstHourTest : public FrameTest {
   TarnObjectPtr AddButton() {
     const TarnObjectPtr form = Form1();
     if (!form) return nullptr;
-    TarnObjectPtr button = controller->AddWidget(controller->palette.Find("Button_jqm14"), 10, 10, false, form);
+    TarnObjectPtr button = controller->AddWidget(controller->GetPalette().Find("Button_jqm14"), 10, 10, false, form);
     PumpEvents(5);
     return button;
   }
@@ -301,20 +284,20 @@ TEST_F(FirstHourTest, FileMenuOpensAtFullHeightWithTheRecentProjects) {
     EXPECT_GT(popup.height, 400);
     if (round == 0) SaveScreenShot(&f, "firsthour-file-menu");
     if (round == 0) {
-      CloseMenu(f.MenuFile);
+      gtk.Close(f.MenuFile);
       continue;
     }
-    ClickItem(f.MenuFile, items[9]);
+    gtk.ClickItem(f.MenuFile, items[9]);
     ASSERT_TRUE(PumpUntil([&] { return opened != 0; }));
-    EXPECT_EQ(opened, controller->recentFiles[10].second);
+    EXPECT_EQ(opened, controller->GetRecentFiles()[10].second);
   }
   // A project saved under a new place shows on top at the next opening.
   controller->UpdateRecentFiles("/projects/new.kestrel/new.project");
   PumpEvents(3);
-  OpenMenuByAlt('f');
+  gtk.OpenByAlt('f');
   ASSERT_TRUE(PumpUntil([&] { return gtk.IsOpen(f.MenuFile); }));
   EXPECT_EQ(f.MenuFile->GetMenuItems()[8]->GetItemLabelText(), "/projects/new.kestrel/new.project");
-  CloseMenu(f.MenuFile);
+  gtk.Close(f.MenuFile);
 }
 
 TEST_F(FirstHourTest, ToolboxComesBackAtItsWidthAfterARestart) {
@@ -326,11 +309,7 @@ TEST_F(FirstHourTest, ToolboxComesBackAtItsWidthAfterARestart) {
   const int width = PaneDockSize(PANE_TOOLBOX);
   ASSERT_GT(width, 150);
   auto toggleToolbox = [&](MainFrame& w) {
-    OpenMenuByAlt('v');
-    ASSERT_TRUE(PumpUntil([&] { return gtk.IsOpen(w.MenuView); }));
-    PumpEvents(3);
-    ClickItem(w.MenuView, Item("&View", "Toolbox"));
-    ASSERT_TRUE(PumpUntil([&] { return !gtk.IsOpen(w.MenuView); }));
+    ASSERT_TRUE(gtk.Choose(w.MenuView, 'v', Item("&View", "Toolbox")));
     PumpEvents(5);
   };
   toggleToolbox(f);
@@ -359,22 +338,18 @@ TEST_F(FirstHourTest, RunMenuDeploysStayOpenToAUserWithNoProject) {
   const char* const labels[] = {"Deploy to GaleServer", "Deploy to FTP/SFTP Server", "Deploy to Local Folder"};
   for (const char* label : labels) {
     SCOPED_TRACE(label);
-    OpenMenuByAlt('r');
-    ASSERT_TRUE(PumpUntil([&] { return gtk.IsOpen(f.MenuRun); }));
-    PumpEvents(3);
-    ClickItem(f.MenuRun, Item("&Run", label));
-    ASSERT_TRUE(PumpUntil([&] { return !gtk.IsOpen(f.MenuRun); }));
+    ASSERT_TRUE(gtk.Choose(f.MenuRun, 'r', Item("&Run", label)));
     PumpEvents(3);
   }
   EXPECT_EQ(ran, (std::vector<std::string>{"OnMenuRunDeployGale", "OnMenuRunDeploySFTP", "OnMenuRunDeployLocal"}));
 
   // The Electron run has nothing to run: the user is told so.
   ModalAnswers::Get().Clear();
-  OpenMenuByAlt('r');
+  gtk.OpenByAlt('r');
   ASSERT_TRUE(PumpUntil([&] { return gtk.IsOpen(f.MenuRun); }));
   PumpEvents(3);
   SaveScreenShot(&f, "firsthour-run-menu-no-project");
-  ClickItem(f.MenuRun, Item("&Run", "Run Desktop App using Electron"));
+  gtk.ClickItem(f.MenuRun, Item("&Run", "Run Desktop App using Electron"));
   ASSERT_TRUE(PumpUntil([&] { return !ModalAnswers::Get().shown.empty(); }));
   EXPECT_EQ(ModalAnswers::Get().shown[0].text, "No project is open");
 }
@@ -479,10 +454,10 @@ TEST_F(FirstHourTest, ConvertAppToJavaScriptAfterARename) {
     PumpEvents(5);
     EXPECT_EQ(form->GetText("script"), basic) << "the rename leaves the code alone";
 
-    OpenMenuByAlt('t');
+    gtk.OpenByAlt('t');
     ASSERT_TRUE(PumpUntil([&] { return gtk.IsOpen(f.MenuTools); }));
     PumpEvents(3);
-    ClickItem(f.MenuTools, Item("&Tools", "Convert App to JavaScript"));
+    gtk.ClickItem(f.MenuTools, Item("&Tools", "Convert App to JavaScript"));
     ASSERT_TRUE(PumpUntil([&] { return form->GetText("language") == "JavaScript"; }, 30000));
     PumpEvents(5);
     const std::string js = form->GetText("script");
@@ -586,7 +561,8 @@ TEST_F(FirstHourTest, StatusBarTellsWhatTheChooserShowsAfterARestart) {
   settings->deploy_servers = {{{"deploymode", "desktop"}, {"localPath", "/srv/site"}}};
   settings->ide_deployChooser = 3;
   controller = std::make_unique<IDEController>(settings, &host);
-  controller->deploy_location = [this] { return "Deploy Location: " + settings->deploy_servers.front()["deploymode"]; };
+  controller->SetDeployLocation(
+      [this] { return "Deploy Location: " + settings->deploy_servers.front()["deploymode"]; });
   MainFrame& f = Start();
   EXPECT_EQ(f.deploy_choice->GetStringSelection(), "Deploy to local folder");
   EXPECT_EQ(f.status->Field(1), "Deploy Location: local");

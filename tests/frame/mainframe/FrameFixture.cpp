@@ -66,7 +66,7 @@ std::string FrameTest::SavedProject(const std::string& name) {
   static int serial = 0;
   const fs::path folder = work.path() / ("in-" + std::to_string(++serial));
   fs::create_directories(folder);
-  controller->NewProject(controller->palette.Find("Project"), (folder / (name + ".project")).string());
+  controller->NewProject(controller->GetPalette().Find("Project"), (folder / (name + ".project")).string());
   EXPECT_TRUE(controller->GetCurrent()) << name;
   if (!controller->GetCurrent()) return {};
   controller->SaveCurrent();

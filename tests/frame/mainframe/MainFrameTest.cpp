@@ -50,15 +50,15 @@ TEST_F(FrameTest, FirstStartGivesTheDefaultWindowAndLayout) {
   for (auto* toggle : {f._toolbox_toggle, f._explorer_toggle, f._properties_toggle, f._help_toggle})
     EXPECT_TRUE(toggle->GetValue());
   // Views registered in their fixed order, the work panel last.
-  ASSERT_EQ(controller->_panels.size(), 5u);
-  EXPECT_EQ(controller->_proj, f.ProjectManager);
-  EXPECT_EQ(controller->_prop, f.Properties);
-  EXPECT_EQ(controller->_help, f.HelpPanel);
-  EXPECT_EQ(controller->_tool, f.Toolbox);
-  EXPECT_EQ(controller->_work, f.Work);
-  EXPECT_EQ(controller->_panels[0], static_cast<ControllerProtocol*>(f.ProjectManager));
-  EXPECT_EQ(controller->_panels[4], static_cast<ControllerProtocol*>(f.Work));
-  EXPECT_EQ(controller->frame, &f);
+  ASSERT_EQ(controller->Views().size(), 5u);
+  EXPECT_EQ(controller->PanelOf("proj"), f.ProjectManager);
+  EXPECT_EQ(controller->PanelOf("prop"), f.Properties);
+  EXPECT_EQ(controller->PanelOf("help"), f.HelpPanel);
+  EXPECT_EQ(controller->PanelOf("tool"), f.Toolbox);
+  EXPECT_EQ(controller->PanelOf("work"), f.Work);
+  EXPECT_EQ(controller->Views()[0], static_cast<ControllerProtocol*>(f.ProjectManager));
+  EXPECT_EQ(controller->Views()[4], static_cast<ControllerProtocol*>(f.Work));
+  EXPECT_EQ(controller->GetFrame(), &f);
   EXPECT_GT(f.GetIcons().GetIconCount(), 0u);
 }
 
@@ -110,7 +110,7 @@ TEST_F(FrameTest, CloseAnsweredCancelKeepsWindowAndSettings) {
   controller = std::make_unique<IDEController>(settings, &host);
   controller->UpdateRecentFiles(SavedProject());
   MainFrame& f = Make();
-  controller->_dirty = true;
+  controller->MarkDirty();
   settings->recentFiles = {};
   const std::string tabs = settings->tabState;
   const std::string layout = settings->ide_perspective;
@@ -123,7 +123,7 @@ TEST_F(FrameTest, CloseAnsweredCancelKeepsWindowAndSettings) {
   EXPECT_EQ(settings->ide_perspective, layout);
   EXPECT_TRUE(settings->recentFiles.empty());
   EXPECT_EQ(settings->tabState, tabs);
-  EXPECT_FALSE(controller->closing);
+  EXPECT_FALSE(controller->IsClosing());
   EXPECT_TRUE(f.IsShown());
 
   // A stored tab state that is not JSON counts as none.
@@ -136,7 +136,7 @@ TEST_F(FrameTest, CloseAnsweredCancelKeepsWindowAndSettings) {
   EXPECT_TRUE(state.contains(page));
   EXPECT_EQ(settings->ide_perspective.rfind("layout2|", 0), 0u);
   EXPECT_EQ(settings->recentFiles.size(), 1u);
-  EXPECT_TRUE(controller->closing);
+  EXPECT_TRUE(controller->IsClosing());
 }
 
 TEST_F(FrameTest, LayoutSurvivesCloseAndRebuild) {

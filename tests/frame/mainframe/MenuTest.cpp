@@ -150,16 +150,17 @@ TEST_F(FrameTest, ItemsEnableByTheirRules) {
       ASSERT_FALSE(controller->GetCurrent());
     }
     AnsweringView* fake = nullptr;
+    ViewRegistration standIn;
     if (c.answers) {
       fake = new AnsweringView(&f, controller.get(), asked);
       fake->table.Add("CanCopy", [](const MessageArgs&) { return Json(true); });
       fake->table.Add("CanNudge", [](const MessageArgs&) { return Json(1); });
-      controller->_work = fake;
+      standIn = controller->append_panel("work", fake);
     }
     if (c.suspended) controller->toggle_accelerators(false);
     EXPECT_EQ(Disabled(f), c.disabled);
     if (c.suspended) controller->toggle_accelerators(true);
-    if (fake) controller->_work = f.Work;
+    standIn.Reset();
     ASSERT_TRUE(CloseFrame());
     controller.reset();
   }
@@ -185,7 +186,7 @@ TEST_F(FrameTest, MenuActionCommitsFirstAndRechecksItsCapability) {
   auto* fake = new AnsweringView(&f, controller.get(), asked);
   bool canCopy = true;
   fake->table.Add("CanCopy", [&](const MessageArgs&) { return Json(canCopy); });
-  controller->_work = fake;
+  ViewRegistration standIn = controller->append_panel("work", fake);
   const int copy = Item("&Edit", "Copy")->GetId();
   f.MenuEdit->UpdateUI(&f);
   asked.clear();
@@ -197,12 +198,13 @@ TEST_F(FrameTest, MenuActionCommitsFirstAndRechecksItsCapability) {
   wxCommandEvent stale(wxEVT_MENU, copy);
   f.OnMenuAction(stale);
   EXPECT_EQ(asked, std::vector<std::string>{"CanCopy"});
-  controller->_work = f.Work;
+  standIn.Reset();
 }
 
 TEST_F(FrameTest, RecentProjectsShowTheLastTenNewestFirst) {
   controller = std::make_unique<IDEController>(settings, &host);
-  controller->recentFiles.clear();
+  while (!controller->GetRecentFiles().empty())
+    controller->RemoveRecentFile(controller->GetRecentFiles().front().first);
   for (int i = 1; i <= 12; ++i) {
     std::string path = "/projects/p" + std::to_string(i) + ".kestrel/p" + std::to_string(i) + ".project";
     if (i == 12) path = "/projects/R&D\tx.kestrel/R&D.project";
@@ -217,15 +219,15 @@ TEST_F(FrameTest, RecentProjectsShowTheLastTenNewestFirst) {
     ASSERT_EQ(items.size(), 21u);
     EXPECT_EQ(items[7]->GetItemLabelText(), "Export Current Form/Code...");
     EXPECT_EQ(items[8]->GetItemLabelText().utf8_string(), "/projects/R&Dx.kestrel/R&D.project");
-    EXPECT_EQ(items[8]->GetId(), controller->recentFiles.back().second);
+    EXPECT_EQ(items[8]->GetId(), controller->GetRecentFiles().back().second);
     EXPECT_EQ(items[9]->GetItemLabelText(), "/projects/p11.kestrel/p11.project");
     EXPECT_EQ(items[17]->GetItemLabelText(), "/projects/p3.kestrel/p3.project");
     EXPECT_TRUE(items[18]->IsSeparator());
     EXPECT_TRUE(items[19]->IsSeparator());
     EXPECT_EQ(items[20]->GetId(), wxID_EXIT);
   }
-  f.ProcessCommand(controller->recentFiles[5].second);
-  EXPECT_EQ(opened, std::vector<int>{controller->recentFiles[5].second});
+  f.ProcessCommand(controller->GetRecentFiles()[5].second);
+  EXPECT_EQ(opened, std::vector<int>{controller->GetRecentFiles()[5].second});
   // A project opened again moves to the top at the next update.
   controller->UpdateRecentFiles("/projects/p4.kestrel/p4.project");
   PumpEvents(2);
@@ -240,7 +242,7 @@ TEST_F(FrameTest, AcceleratorsReachTheirCommands) {
   f.commands["OnMenuFileSaveprojectMenu"] = [&](wxCommandEvent&) { ++saves; };
   auto* fake = new AnsweringView(&f, controller.get(), asked);
   fake->table.Add("CanNudge", [](const MessageArgs&) { return Json(true); });
-  controller->_work = fake;
+  ViewRegistration standIn = controller->append_panel("work", fake);
   f.Raise();
   wxUIActionSimulator sim;
   sim.MouseMove(f.GetScreenRect().GetPosition() + wxPoint(540, 400));
@@ -256,7 +258,7 @@ TEST_F(FrameTest, AcceleratorsReachTheirCommands) {
   PumpUntil([&] { return std::find(asked.begin(), asked.end(), "NudgeLeft") != asked.end(); });
   EXPECT_NE(std::find(asked.begin(), asked.end(), "NudgeLeft"), asked.end());
   // Without a project Ctrl+S saves nothing, even when it is delivered.
-  controller->_work = f.Work;
+  standIn.Reset();
   controller->SetCurrent(nullptr);
   sim.Char('s', wxMOD_CONTROL);
   PumpEvents(4);
@@ -467,20 +469,20 @@ TEST_F(FrameTest, DesignGridSizeToGridAndESLint) {
 
   // ESLint: nothing without a report window, a fresh equal one while it shows.
   f.ProcessCommand(Item("&View", "ESLint")->GetId());
-  EXPECT_EQ(controller->_eslint, nullptr);
+  EXPECT_EQ(controller->EslintReport(), nullptr);
   auto* report = new ClipboardMessageDialog(&f, "3 problems", "ESLint");
   report->Show();
-  controller->_eslint = report;
+  controller->KeepEslintReport(report);
   f.ProcessCommand(Item("&View", "ESLint")->GetId());
-  ASSERT_NE(controller->_eslint, nullptr);
-  EXPECT_NE(controller->_eslint, report);
-  EXPECT_EQ(controller->_eslint->text->GetValue(), "3 problems");
-  EXPECT_EQ(controller->_eslint->GetTitle(), "ESLint");
-  EXPECT_TRUE(controller->_eslint->IsShown());
-  ClipboardMessageDialog* fresh = controller->_eslint;
+  ASSERT_NE(controller->EslintReport(), nullptr);
+  EXPECT_NE(controller->EslintReport(), report);
+  EXPECT_EQ(controller->EslintReport()->text->GetValue(), "3 problems");
+  EXPECT_EQ(controller->EslintReport()->GetTitle(), "ESLint");
+  EXPECT_TRUE(controller->EslintReport()->IsShown());
+  ClipboardMessageDialog* fresh = controller->EslintReport();
   fresh->Hide();
   f.ProcessCommand(Item("&View", "ESLint")->GetId());
-  EXPECT_EQ(controller->_eslint, fresh);
+  EXPECT_EQ(controller->EslintReport(), fresh);
   EXPECT_FALSE(fresh->IsShown());
 }
 

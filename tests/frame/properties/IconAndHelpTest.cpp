@@ -232,7 +232,8 @@ TEST_F(HelpPanelTest, LinksOpenInTheBrowserAndThePageStays) {
 
 TEST_F(HelpPanelTest, ObjectHelpCarriesTheWikiAddress) {
   install.Write("docs/wiki/Button_jqm14.html", "<p>The wiki page</p>");
-  controller->palette.Find("Button_jqm14")->SetAttribute("_shorthelp", "Taps. <a href=\"{_docurl}\">More</a> {{x}}");
+  controller->GetPalette().Find("Button_jqm14")->SetAttribute("_shorthelp",
+                                                            "Taps. <a href=\"{_docurl}\">More</a> {{x}}");
   std::string sent;
   helpPanel->openBrowser = [&](const std::string& url) { sent = url; };
   AddButton();

@@ -20,7 +20,7 @@ void PanelTest::SetUp() {
   Make();
   // The design folder is the editors' business; generating it here would
   // need the tool service for BASIC code.
-  controller->design_generator = [](IDEController&) -> std::optional<std::string> { return std::nullopt; };
+  controller->SetDesignGenerator([](IDEController&) -> std::optional<std::string> { return std::nullopt; });
   frame->SetSize(420, 760);
   props = new PropertiesPanel(frame, controller.get());
   helpPanel = new HelpPanel(frame, controller.get());
@@ -30,9 +30,9 @@ void PanelTest::SetUp() {
   sizer->Add(helpPanel, 1, wxEXPAND);
   sizer->Add(proj, 0);
   frame->SetSizer(sizer);
-  controller->append_panel("prop", props);
-  controller->append_panel("help", helpPanel);
-  controller->append_panel("proj", proj);
+  Register("prop", props);
+  Register("help", helpPanel);
+  Register("proj", proj);
   frame->Show();
   frame->Raise();
   PumpEvents();

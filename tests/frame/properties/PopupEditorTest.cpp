@@ -14,7 +14,7 @@ class PopupEditorTest : public PanelTest {
  protected:
   CodeEditorDialog* OpenOn(const std::string& property) {
     ClickRowButton(property);
-    auto* dialog = controller->_panels.empty() ? nullptr : dynamic_cast<CodeEditorDialog*>(controller->_panels.back());
+    auto* dialog = controller->Views().empty() ? nullptr : dynamic_cast<CodeEditorDialog*>(controller->Views().back());
     EXPECT_NE(dialog, nullptr) << property;
     return dialog;
   }
@@ -50,7 +50,7 @@ TEST_F(PopupEditorTest, AfterAGridRebuildOkWritesItsPropertyAndEnablesNoRow) {
   // stays on top of the grid).
   props->OnCssButton(props->Row("style"));
   PumpEvents(5);
-  auto* second = dynamic_cast<CodeEditorDialog*>(controller->_panels.back());
+  auto* second = dynamic_cast<CodeEditorDialog*>(controller->Views().back());
   ASSERT_NE(second, nullptr);
   ASSERT_NE(first, second);
   first->control()->SetText("width: 10px;");

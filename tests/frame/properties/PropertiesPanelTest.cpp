@@ -444,7 +444,7 @@ TEST_F(PropertiesPanelTest, CssButtonOpensThePopUpEditorAndGetsTheRowBack) {
   TarnObjectPtr button = AddButton();
   std::vector<PropertiesPanel::CodeEditorRequest> requests;
   props->openCodeEditor = [&](const PropertiesPanel::CodeEditorRequest& r) {
-    controller->_samegrid = true;
+    controller->PopupEditorOpened();
     requests.push_back(r);
   };
   ClickRowButton("style");
@@ -463,7 +463,7 @@ TEST_F(PropertiesPanelTest, CssButtonOpensThePopUpEditorAndGetsTheRowBack) {
   controller->select({Form1()});
   controller->select({button});
   PumpEvents();
-  EXPECT_FALSE(controller->_samegrid);
+  EXPECT_FALSE(controller->PopupEditorOpen());
   requests[1].giveBack();
   EXPECT_TRUE(props->Row("style")->IsEnabled());
 }
@@ -490,7 +490,7 @@ TEST_F(PropertiesPanelTest, RowSelectionSendsTheRowHelp) {
   FocusEditor("value");
   EXPECT_EQ(helpPanel->label()->GetLabelText(), "value");
   EXPECT_NE(helpPanel->description()->ToText().Find("Text on the button."), wxNOT_FOUND);
-  EXPECT_EQ(controller->_focus, static_cast<void*>(props));
+  EXPECT_EQ(controller->GetFocus(), static_cast<void*>(props));
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_F(RunBrowserTest, F5OpensThePageOnceThenReloadsIt) {
   for (const auto& child : page->Children())
     if (child->Kind() == BuiltinKind::Form) form = child;
   ASSERT_TRUE(form);
-  const TarnObjectPtr label = controller->AddWidget(controller->palette.Find("Label"), 0, 0, false, form);
+  const TarnObjectPtr label = controller->AddWidget(controller->GetPalette().Find("Label"), 0, 0, false, form);
   ASSERT_TRUE(label);
   controller->set_property({label}, "value", "Hello first");
 

@@ -47,7 +47,7 @@ void RunTest::TearDown() {
 
 MainFrame& RunTest::MakeRecorded() {
   const std::string file = SavedProject();
-  controller->deploy_location = [c = controller.get()] { return deploy_location(*c); };
+  controller->SetDeployLocation([c = controller.get()] { return deploy_location(*c); });
   MainFrame& f = Make(file);  // opened as the program opens it
   DeployTargets& t = f.targets;
   t.LocalDeploy = [this](std::optional<std::string> path, bool, bool, std::optional<int>) {
@@ -65,7 +65,7 @@ MainFrame& RunTest::MakeRecorded() {
 
 MainFrame& RunTest::MakeReal() {
   const std::string file = SavedProject();
-  controller->deploy_location = [c = controller.get()] { return deploy_location(*c); };
+  controller->SetDeployLocation([c = controller.get()] { return deploy_location(*c); });
   MainFrame& f = Make(file);
   InstallDeployTargets(f, *controller);
   return f;
@@ -190,9 +190,9 @@ TEST_F(RunTest, RefreshDeployFollowsTheLastUploadAndAddedCode) {
   EXPECT_FALSE(f.CanRefreshDeploy());
   Choose(DEP_SFTP);
   EXPECT_TRUE(f.CanRefreshDeploy());  // both times at their start value
-  controller->_last_file_added = IDEController::Clock::now();
+  controller->NoteFileAdded();
   EXPECT_FALSE(f.CanRefreshDeploy());
-  f.targets.FtpDeploy = [this](bool) { controller->_last_deploy = IDEController::Clock::now(); };
+  f.targets.FtpDeploy = [this](bool) { controller->NoteDeployed(); };
   ModalAnswers::Get().Push(wxID_OK);
   f.RunCommand("OnMenuRunDeployMenu");
   EXPECT_TRUE(f.CanRefreshDeploy());

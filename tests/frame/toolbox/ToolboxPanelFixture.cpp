@@ -1,10 +1,14 @@
 #include "ToolboxPanelFixture.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include <wx/dcmemory.h>
 #include <wx/dcclient.h>
 #include <wx/image.h>
+#include <wx/imaglist.h>
 #include <wx/sizer.h>
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
@@ -49,13 +53,12 @@ void ToolboxPanelTest::SetUp() {
     fs::copy_file(DataDir() / "toolbox" / f, toolbox / f);
   for (const auto& e : fs::directory_iterator(SourceDir() / "tests" / "frame" / "toolbox" / "fixture" / "toolbox"))
     fs::copy_file(e.path(), toolbox / e.path().filename());
-  // Plain coloured squares stand in for the component icons and twists.
-  wxImage blue(16, 16);
-  blue.SetRGB(wxRect(0, 0, 16, 16), 40, 90, 200);
-  blue.SaveFile((toolbox / "icon.png").string(), wxBITMAP_TYPE_PNG);
+  // The installation's own pictures: one component icon for every fixture
+  // component, and the tree's twists.
+  fs::copy_file(InstallTree() / "toolbox" / "Audio.png", toolbox / "icon.png");
   fs::create_directories(install.path() / "images");
   for (const char* f : {"twist-closed.png", "twist-open.png"})
-    wxImage(16, 16).SaveFile((install.path() / "images" / f).string(), wxBITMAP_TYPE_PNG);
+    fs::copy_file(InstallTree() / "images" / f, install.path() / "images" / f);
 
   BuildConstants c = saved_;
   c.LEVEL = TarnBuild::REL;
@@ -69,7 +72,7 @@ void ToolboxPanelTest::SetUp() {
 void ToolboxPanelTest::Make(bool realWork) {
   controller = std::make_unique<IDEController>(settings, &host);
   const std::string designFolder = work.str();
-  controller->design_generator = [designFolder](IDEController&) { return std::optional<std::string>(designFolder); };
+  controller->SetDesignGenerator([designFolder](IDEController&) { return std::optional<std::string>(designFolder); });
   frame = new CaptionFrame();
   controller->SetFrame(frame);
   help = new HelpRecorder(frame, controller.get());
@@ -86,9 +89,9 @@ void ToolboxPanelTest::Make(bool realWork) {
   sizer->Add(workPanel, realWork ? 1 : 0, wxEXPAND);
   sizer->Add(help, 0);
   frame->SetSizer(sizer);
-  controller->append_panel("help", help);
-  controller->append_panel("tool", panel);
-  controller->append_panel("work", workPanel);
+  registrations.push_back(controller->append_panel("help", help));
+  registrations.push_back(controller->append_panel("tool", panel));
+  registrations.push_back(controller->append_panel("work", workPanel));
   frame->Show();
 
   fs::create_directories(work.path() / "new");
@@ -158,7 +161,7 @@ void ToolboxPanelTest::Click(const wxPoint& screen, bool twice) {
   PumpEvents(5);
 }
 
-void ToolboxPanelTest::Screenshot(const std::string& name) {
+wxImage ToolboxPanelTest::Screenshot(const std::string& name) {
   frame->Raise();
   panel->Refresh();
   // The toolkit paints on its frame clock: let some real time pass.
@@ -178,6 +181,70 @@ void ToolboxPanelTest::Screenshot(const std::string& name) {
   }
   fs::create_directories(KESTREL_SCREENSHOT_DIR);
   bitmap.SaveFile(wxString::FromUTF8(std::string(KESTREL_SCREENSHOT_DIR) + "/" + name + ".png"), wxBITMAP_TYPE_PNG);
+  return bitmap.ConvertToImage();
+}
+
+wxRect ToolboxPanelTest::InPicture(wxWindow* w, const wxRect& client) const {
+  return wxRect(panel->ScreenToClient(w->ClientToScreen(client.GetPosition())), client.GetSize());
+}
+
+namespace {
+int Distance(const wxImage& a, int ax, int ay, const wxImage& b, int bx, int by) {
+  return std::abs(a.GetRed(ax, ay) - b.GetRed(bx, by)) + std::abs(a.GetGreen(ax, ay) - b.GetGreen(bx, by)) +
+         std::abs(a.GetBlue(ax, ay) - b.GetBlue(bx, by));
+}
+
+// Pixels of `r` that stand out from its most common colour: text drawn there.
+int Ink(const wxImage& shot, const wxRect& r) {
+  std::map<unsigned long, int> counts;
+  for (int y = r.y; y < r.GetBottom(); ++y)
+    for (int x = r.x; x < r.GetRight(); ++x)
+      ++counts[(unsigned long)shot.GetRed(x, y) << 16 | shot.GetGreen(x, y) << 8 | shot.GetBlue(x, y)];
+  if (counts.empty()) return 0;
+  const auto ground = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+  wxImage one(1, 1);
+  one.SetRGB(0, 0, ground >> 16, (ground >> 8) & 0xff, ground & 0xff);
+  int ink = 0;
+  for (int y = r.y; y < r.GetBottom(); ++y)
+    for (int x = r.x; x < r.GetRight(); ++x) ink += Distance(shot, x, y, one, 0, 0) > 150;
+  return ink;
+}
+}  // namespace
+
+void ToolboxPanelTest::ExpectRowDrawn(const wxImage& shot, const wxTreeItemId& item) const {
+  const std::string label = panel->tree->GetItemText(item).utf8_string();
+  wxRect text;
+  ASSERT_TRUE(panel->tree->GetBoundingRect(item, text, true)) << label << " is not shown";
+  const wxRect r = InPicture(panel->tree, text);
+  ASSERT_TRUE(wxRect(shot.GetSize()).Contains(r)) << label << " lies outside the picture";
+  EXPECT_GE(Ink(shot, r), 10) << label << " is not drawn";
+}
+
+void ToolboxPanelTest::ExpectIconDrawn(const wxImage& shot, const wxTreeItemId& item) const {
+  const std::string label = panel->tree->GetItemText(item).utf8_string();
+  const int index = panel->tree->GetItemImage(item);
+  ASSERT_GE(index, 0) << label << " has no icon";
+  int w = 0, h = 0;
+  ASSERT_TRUE(controller->toolimgs->GetSize(index, w, h));
+  const wxImage icon = controller->toolimgs->GetBitmap(index).ConvertToImage();
+  ASSERT_EQ(icon.GetSize(), wxSize(w, h));
+  wxRect text;
+  ASSERT_TRUE(panel->tree->GetBoundingRect(item, text, true));
+  // Left of the label, centred on its row; the tree's margins may differ a little.
+  const wxRect r = InPicture(panel->tree, text);
+  const wxPoint expected(r.x - w - 4, r.y + (r.height - h) / 2);
+  for (int dy = -4; dy <= 4; ++dy)
+    for (int dx = -8; dx <= 8; ++dx) {
+      const wxPoint at = expected + wxPoint(dx, dy);
+      if (!wxRect(shot.GetSize()).Contains(wxRect(at, wxSize(w, h)))) continue;
+      bool same = true;
+      for (int y = 0; y < h && same; ++y)
+        for (int x = 0; x < w && same; ++x)
+          same = (icon.HasAlpha() && icon.GetAlpha(x, y) < 128) || Distance(shot, at.x + x, at.y + y, icon, x, y) <= 40;
+      if (same) return;
+    }
+  ADD_FAILURE() << "the icon of " << label << " is not drawn beside its label";
 }
 
 }  // namespace kestrel::test

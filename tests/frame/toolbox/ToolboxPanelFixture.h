@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <wx/frame.h>
+#include <wx/image.h>
 
 #include "TestSupport.h"
 #include "base/TarnBuild.h"
@@ -66,7 +67,7 @@ class ToolboxPanelTest : public ::testing::Test {
   // Makes the controller, the frame and the views; `realWork` docks the
   // editors' work panel instead of the recorder.
   void Make(bool realWork = false);
-  PaletteClassPtr Class(const std::string& name) const { return controller->palette.Find(name); }
+  PaletteClassPtr Class(const std::string& name) const { return controller->GetPalette().Find(name); }
   // The top-level nodes' labels, and the labels below one of them.
   std::vector<std::string> TopLabels() const;
   std::vector<std::string> ChildLabels(const wxTreeItemId& parent) const;
@@ -76,8 +77,14 @@ class ToolboxPanelTest : public ::testing::Test {
   wxPoint LabelPoint(const wxTreeItemId& item) const;
   wxPoint ButtonPoint(const wxTreeItemId& item) const;
   void Click(const wxPoint& screen, bool twice = false);
-  // Saves the panel as build/screenshots/<name>.png.
-  void Screenshot(const std::string& name);
+  // Saves the panel as build/screenshots/<name>.png and answers the picture.
+  wxImage Screenshot(const std::string& name);
+  // Where a rectangle of `w`'s client area lies in the panel's picture.
+  wxRect InPicture(wxWindow* w, const wxRect& client) const;
+  // The picture shows a tree row whole, its label drawn; a component's row
+  // also shows its icon from the image list, at the list's size.
+  void ExpectRowDrawn(const wxImage& shot, const wxTreeItemId& item) const;
+  void ExpectIconDrawn(const wxImage& shot, const wxTreeItemId& item) const;
 
   BuildConstants saved_;
   TempDir install;
@@ -90,6 +97,7 @@ class ToolboxPanelTest : public ::testing::Test {
   ToolboxPanel* panel = nullptr;
   WorkRecorder* recorder = nullptr;
   IDEPanel* workPanel = nullptr;
+  std::vector<ViewRegistration> registrations;
   TarnObjectPtr project, page, form;
 };
 

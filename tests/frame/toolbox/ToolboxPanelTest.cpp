@@ -46,12 +46,12 @@ TEST_F(ToolboxTest, ShowsNothingBeforeTheFirstSelectionAndUsesTheControllersImag
   EXPECT_FALSE(fresh->tree->IsShown());
   EXPECT_FALSE(fresh->search->IsShown());
   EXPECT_FALSE(fresh->checklist->IsShown());
-  EXPECT_EQ(fresh->tree->GetImageList(), controller->toolimgs.get());
-  const int images = controller->toolimgs->GetImageCount();
+  EXPECT_EQ(fresh->tree->GetImageList(), controller->GetToolImages());
+  const int images = controller->GetToolImages()->GetImageCount();
   fresh->Destroy();
   PumpEvents(1);
   // The images stay the controller's: a panel going away leaves them whole.
-  EXPECT_EQ(controller->toolimgs->GetImageCount(), images);
+  EXPECT_EQ(controller->GetToolImages()->GetImageCount(), images);
 }
 
 TEST_F(ToolboxTest, ModeFollowsTheDisplayedObjectAndTheView) {
@@ -114,7 +114,7 @@ TEST_F(ToolboxTest, CategoriesOpenByTheStoredStateElseByTheirDefault) {
 
   wxTreeItemId button = ChildNode(TopNode("Common"), "Button");
   EXPECT_EQ(panel->ComponentOf(button), Class("Button_tb"));
-  const auto& common = std::find_if(controller->tools.begin(), controller->tools.end(),
+  const auto& common = std::find_if(controller->GetTools().begin(), controller->GetTools().end(),
                                     [](const ToolCategory& t) { return t.name == "Common"; })
                            ->entries;
   EXPECT_EQ(panel->tree->GetItemImage(button), common.front().second);
@@ -246,10 +246,10 @@ TEST_F(ToolboxTest, LibraryListIsSortedTickedAndTogglesTheProjectsLibraries) {
     event.SetInt(static_cast<int>(row));
     panel->checklist->ProcessWindowEvent(event);
   };
-  controller->_dirty = false;
+  controller->MarkClean();
   toggle(0, true);
   EXPECT_EQ(project->GetProperty("libraries"), Json::array({"Beta", "Unknown", "Alpha"}));
-  EXPECT_TRUE(controller->_dirty);
+  EXPECT_TRUE(controller->OwnDirty());
   toggle(1, false);
   EXPECT_EQ(project->GetProperty("libraries"), Json::array({"Unknown", "Alpha"}));
 
@@ -499,28 +499,78 @@ TEST_F(ToolboxTest, HoverChangesOnlyColours) {
 }
 
 // One picture per test: the screen shows a frame's later states unreliably.
+// Each checks what its picture shows.
 TEST_F(ToolboxTest, ScreenshotOfComponents) {
   settings->ide_toolboxState = Json{{"Late", true}};
   ShowTree();
-  Screenshot("toolbox-components");
+  const wxImage shot = Screenshot("toolbox-components");
+  // The tree over the search box; every category drawn, the stored state's
+  // open, and each open one's components drawn with their icons.
+  const wxRect search = InPicture(panel->search, panel->search->GetClientRect());
+  const wxRect tree = InPicture(panel->tree, panel->tree->GetClientRect());
+  EXPECT_TRUE(panel->search->IsShownOnScreen());
+  EXPECT_LE(tree.GetBottom(), search.y);
+  EXPECT_TRUE(wxRect(shot.GetSize()).Contains(search));
+  EXPECT_EQ(TopLabels(), (std::vector<std::string>{"Common", "Extras", "Forms", "Late"}));
+  EXPECT_TRUE(Open("Late"));
+  int components = 0;
+  for (const auto& category : TopLabels()) {
+    SCOPED_TRACE(category);
+    const wxTreeItemId node = TopNode(category);
+    ExpectRowDrawn(shot, node);
+    if (!Open(category)) continue;
+    for (const auto& label : ChildLabels(node)) {
+      ExpectRowDrawn(shot, ChildNode(node, label));
+      ExpectIconDrawn(shot, ChildNode(node, label));
+      ++components;
+    }
+  }
+  EXPECT_GE(components, 2);
 }
 
 TEST_F(ToolboxTest, ScreenshotOfASearchWithoutMatches) {
   ShowTree();
   panel->search->SetValue("zzz");
-  Screenshot("toolbox-not-found");
+  const wxImage shot = Screenshot("toolbox-not-found");
+  // The term in its box, and one grey row saying nothing matched.
+  EXPECT_EQ(panel->search->GetValue(), "zzz");
+  EXPECT_EQ(TopLabels(), std::vector<std::string>{"Not found: zzz"});
+  ExpectRowDrawn(shot, TopNode("Not found: zzz"));
+  EXPECT_EQ(panel->tree->GetItemImage(TopNode("Not found: zzz")), -1);
 }
 
 TEST_F(ToolboxTest, ScreenshotOfLibraries) {
   project->SetProperty("libraries", Json::array({"jQuery"}));
   panel->do_select({page}, "Code");
-  Screenshot("toolbox-libraries");
+  const wxImage shot = Screenshot("toolbox-libraries");
+  // The list alone fills the panel: every library, the project's ticked.
+  EXPECT_FALSE(panel->tree->IsShown());
+  EXPECT_FALSE(panel->search->IsShown());
+  ASSERT_TRUE(panel->checklist->IsShownOnScreen());
+  const wxRect list = InPicture(panel->checklist, panel->checklist->GetClientRect());
+  EXPECT_TRUE(wxRect(shot.GetSize()).Contains(list));
+  EXPECT_GE(list.width, shot.GetWidth() - 10);
+  EXPECT_GE(list.height, shot.GetHeight() / 2);
+  std::vector<std::string> rows, ticked;
+  for (unsigned i = 0; i < panel->checklist->GetCount(); ++i) {
+    rows.push_back(panel->checklist->GetString(i).utf8_string());
+    if (panel->checklist->IsChecked(i)) ticked.push_back(rows.back());
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"Alpha", "Beta", "bootstrap 5", "jQuery", "zeta"}));
+  EXPECT_EQ(ticked, std::vector<std::string>{"jQuery"});
 }
 
 TEST_F(ToolboxTest, ScreenshotOfFunctions) {
   form->SetProperty("script", "Sub Form1_onshow()\nEnd Sub\nFunction Total(a, b)\nEnd Function\n");
   panel->do_select({form}, "Code");
-  Screenshot("toolbox-functions");
+  const wxImage shot = Screenshot("toolbox-functions");
+  // No search box; the two jumps, then the form's functions, each drawn.
+  EXPECT_FALSE(panel->search->IsShown());
+  EXPECT_EQ(TopLabels(), (std::vector<std::string>{"Go to Top", "Go to Bottom", "Form1_onshow()", "Total(a, b)"}));
+  for (const auto& label : TopLabels()) {
+    SCOPED_TRACE(label);
+    ExpectRowDrawn(shot, TopNode(label));
+  }
 }
 
 class ToolboxOnWorkTest : public ToolboxPanelTest {

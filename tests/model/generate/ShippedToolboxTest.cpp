@@ -45,7 +45,7 @@ TEST(ShippedToolbox, EveryComponentGeneratesAndItsFilesAreInstalled) {
   EXPECT_EQ(translator->translated.size(), 1u);
 
   fs::path install = InstallTree();
-  if (!fs::exists(install / "tarn" / "library" / "jquery")) GTEST_SKIP() << "framework files not installed";
+  ASSERT_TRUE(fs::exists(install / "tarn" / "library" / "jquery")) << "framework files not installed";
   for (const auto& name : gen.ReqFiles(*page)) {
     if (name.rfind("http", 0) == 0 || name == "code.js") continue;
     EXPECT_TRUE(fs::exists(install / name)) << name << " is required but not installed";

@@ -209,6 +209,7 @@ TEST_F(BuilderTest, OneSubmissionAtATimeAndCancelEndsIt) {
   job.zipPath = zip;
   job.platform = "silent";
   job.claims = claims;
+  job.limits = {300, 300};
   bool posted = false;
   job.post = [&](int, const std::string&) { posted = true; };
   ASSERT_TRUE(GaleBuilderThread::Start(job));
@@ -216,7 +217,8 @@ TEST_F(BuilderTest, OneSubmissionAtATimeAndCancelEndsIt) {
   EXPECT_FALSE(GaleBuilderThread::Start(job));
   const auto t0 = std::chrono::steady_clock::now();
   GaleBuilderThread::CancelAll();
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+  // Ended by the cancel, not by the limits: the bound lies far from both.
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(job.limits.authenticate / 2));
   EXPECT_FALSE(GaleBuilderThread::Busy());
   EXPECT_FALSE(posted);
   EXPECT_FALSE(fs::exists(zip));
