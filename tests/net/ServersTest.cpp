@@ -359,10 +359,14 @@ TEST(HotReloadServer, FloodingAndSilentClientsDoNotDelayReload) {
   const size_t before = received;
   if (flowing) flowing = WaitFor([&] { return received > before; });
   if (flowing) server->reload();  // schedules only: waiting on the silent client would hang here
-  if (flowing) EXPECT_TRUE(WaitFor([&] { return gotRefresh.load(); }));
+  if (flowing) {
+    EXPECT_TRUE(WaitFor([&] { return gotRefresh.load(); }));
+  }
   // Neither the flooder nor the silent client reads what it is sent: both
   // are dropped once their queues overflow; the reading client stays.
-  if (flowing) EXPECT_TRUE(WaitClients(*server, 1));
+  if (flowing) {
+    EXPECT_TRUE(WaitClients(*server, 1));
+  }
   flooding = false;
   flood.join();
   ::shutdown(good.fd, SHUT_RDWR);

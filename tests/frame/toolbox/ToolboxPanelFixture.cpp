@@ -226,8 +226,8 @@ void ToolboxPanelTest::ExpectIconDrawn(const wxImage& shot, const wxTreeItemId& 
   const int index = panel->tree->GetItemImage(item);
   ASSERT_GE(index, 0) << label << " has no icon";
   int w = 0, h = 0;
-  ASSERT_TRUE(controller->toolimgs->GetSize(index, w, h));
-  const wxImage icon = controller->toolimgs->GetBitmap(index).ConvertToImage();
+  ASSERT_TRUE(controller->GetToolImages()->GetSize(index, w, h));
+  const wxImage icon = controller->GetToolImages()->GetBitmap(index).ConvertToImage();
   ASSERT_EQ(icon.GetSize(), wxSize(w, h));
   wxRect text;
   ASSERT_TRUE(panel->tree->GetBoundingRect(item, text, true));
