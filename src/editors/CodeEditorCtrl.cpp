@@ -9,7 +9,6 @@
 
 #include "core/controller/AppContext.h"
 #include "base/TarnBuild.h"
-#include "base/TarnLog.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "model/translator/Translator.h"
@@ -20,8 +19,6 @@ wxDEFINE_EVENT(EVT_FUNCTIONS_MODIFIED, FunctionEvent);
 wxDEFINE_EVENT(EVT_TEXT_MODIFIED, TextEvent);
 
 namespace {
-
-const log::Logger& Log() { return log::GetLogger("CodeEditorCtrl"); }
 
 // Face of the control-character style.
 const char* OtherFace() { return (TarnBuild::WIN || TarnBuild::MAC) ? "Comic Sans MS" : "new century schoolbook"; }

@@ -111,8 +111,8 @@ class CodeEditorCtrl : public wxStyledTextCtrl {
   void UpdateObjectKeywords(std::shared_ptr<const KeywordMap> names);
 
   // Undo takes back a whole run typed over a selection (see OnKey).
-  void Undo();
-  void Redo();
+  void Undo() override;
+  void Redo() override;
   void EndTypingStep();
   void UndoTypingRun();
 

@@ -601,7 +601,7 @@ void DesignEditor::_end_resize(const wxPoint& point) {
     const design::Rect& off = sel.css_offset;
     const design::Rect r{e.left - off.left, e.top - off.top, e.width - off.width, e.height - off.height};
     const int g = _grab;
-    auto set = [&](const char* property, long value) {
+    auto set = [&, &w = w](const char* property, long value) {
       _controller->set_property({w}, property, Stored(*w, property, value), true);
     };
     if (design::ChangesHeight(g)) set("height", s(r.height));

@@ -32,10 +32,10 @@ class DesignWebSkin;
 class DesignEditorDropTarget : public wxDropTarget {
  public:
   explicit DesignEditorDropTarget(IDEController* controller);
-  wxDragResult OnEnter(wxCoord x, wxCoord y, wxDragResult def) override { return def; }
-  wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult def) override { return def; }
+  wxDragResult OnEnter(wxCoord /*x*/, wxCoord /*y*/, wxDragResult def) override { return def; }
+  wxDragResult OnDragOver(wxCoord /*x*/, wxCoord /*y*/, wxDragResult def) override { return def; }
   void OnLeave() override {}
-  bool OnDrop(wxCoord x, wxCoord y) override { return true; }
+  bool OnDrop(wxCoord /*x*/, wxCoord /*y*/) override { return true; }
   wxDragResult OnData(wxCoord x, wxCoord y, wxDragResult def) override;
   // The dropped text at a point of the skin: a widget of that type is added
   // there; any other text is ignored. Answers whether a widget was added.

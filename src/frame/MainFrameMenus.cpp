@@ -2,7 +2,6 @@
 // commands and update-UI rules.
 #include <wx/menu.h>
 
-#include "base/TarnLog.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "core/controller/UserError.h"
@@ -13,8 +12,6 @@
 namespace kestrel {
 
 namespace {
-const log::Logger& Log() { return log::GetLogger("MainFrame"); }
-
 enum Rule { ALWAYS, PROJECT, CAPABILITY, OWN };
 constexpr int SEPARATOR = -2;
 

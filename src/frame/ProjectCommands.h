@@ -33,8 +33,8 @@ struct FileRequest {
   Kind kind = Open;
   std::string message;  // the dialog's message or title
   std::string folder;   // where it starts
-  std::string name;     // proposed file name
-  std::string wildcard;
+  std::string name{};   // proposed file name
+  std::string wildcard{};
   bool confirmOverwrite = false;
 };
 

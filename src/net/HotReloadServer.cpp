@@ -125,7 +125,7 @@ struct HotReloadServer::Impl {
     bool closing = false;  // send what is queued, then drop
     bool dead = false;     // drop without sending
     Clock::time_point since = Clock::now();
-    std::string in, out;
+    std::string in{}, out{};
   };
   std::vector<int> listeners;  // 127.0.0.1, then ::1 where there is one
   std::list<Client> clients;

@@ -24,7 +24,7 @@ class ChildProcessError : public std::runtime_error {
 
 struct ChildOptions {
   std::vector<std::string> argv;  // argv[0] is the program; no shell is involved
-  std::string cwd;                // empty: the parent's
+  std::string cwd{};              // empty: the parent's
   bool pipeStdout = true;         // else inherited
   bool pipeStderr = false;        // else inherited
   bool pipeStdin = false;         // else inherited
@@ -36,7 +36,7 @@ struct ChildOptions {
   // The child gets SIGTERM when the thread that started it ends, so that no
   // child outlives the program; start long-lived children from the main thread.
   bool endWithParent = true;
-  std::vector<std::pair<std::string, std::string>> env;  // added to the parent's
+  std::vector<std::pair<std::string, std::string>> env{};  // added to the parent's
 };
 
 class ChildProcess {

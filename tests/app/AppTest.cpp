@@ -185,8 +185,12 @@ TEST_F(AppStart, StaticPortKeptOnlyWhenTheServerGotIt) {
     ASSERT_TRUE(TheApp().Start({"kestrel"})) << c.name;
     int served = App().StartedLocalServer()->port();
     EXPECT_EQ(TheApp().settings->staticPort, c.kept ? stored : 0) << c.name;
-    if (c.storedPort && !c.taken) EXPECT_EQ(served, stored) << c.name;
-    if (c.taken) EXPECT_NE(served, stored) << c.name;
+    if (c.storedPort && !c.taken) {
+      EXPECT_EQ(served, stored) << c.name;
+    }
+    if (c.taken) {
+      EXPECT_NE(served, stored) << c.name;
+    }
     EXPECT_EQ(StoredStaticPort(), stored) << "unchanged until saved: " << c.name;
     TheApp().GetTopWindow()->Close(true);
     test::PumpEvents();
@@ -425,7 +429,9 @@ TEST(Language, CatalogueFromStoredSettingEnvironmentOrNothing) {
     auto r = i18n(c.stored, locale.str(), env);
     EXPECT_EQ(r.catalogue, c.catalogue) << c.stored;
     EXPECT_EQ(r.language, wxLANGUAGE_DEFAULT);
-    if (!c.stored.empty()) EXPECT_STREQ(std::getenv("LANGUAGE"), c.stored.c_str());
+    if (!c.stored.empty()) {
+      EXPECT_STREQ(std::getenv("LANGUAGE"), c.stored.c_str());
+    }
   }
   ::unsetenv("LANGUAGE");
 }
@@ -445,8 +451,9 @@ TEST(Language, LocaleFromSettingOrSystem) {
   for (const auto& c : cases)
     EXPECT_EQ(ChooseLocaleLanguage(wxLANGUAGE_DEFAULT, c.setting, c.system), c.expected) << c.setting;
   // A three-letter language is not cut to two letters.
-  if (const wxLanguageInfo* ast = wxLocale::FindLanguageInfo("ast"))
+  if (const wxLanguageInfo* ast = wxLocale::FindLanguageInfo("ast")) {
     EXPECT_EQ(ChooseLocaleLanguage(wxLANGUAGE_DEFAULT, "ast_ES", wxLANGUAGE_ENGLISH_US), ast->Language);
+  }
 }
 
 TEST(CommandLine, BadOptionsExitWithStatusTwoBeforeAnyServer) {

@@ -51,7 +51,9 @@ TEST(ConfinedPath, RefusesEscapes) {
   for (const auto& c : cases) {
     auto p = ConfinedPath(root.str(), c.relative);
     EXPECT_EQ(p.has_value(), c.allowed) << c.relative;
-    if (p) EXPECT_EQ(p->rfind(root.str(), 0), 0u) << *p;
+    if (p) {
+      EXPECT_EQ(p->rfind(root.str(), 0), 0u) << *p;
+    }
   }
   EXPECT_THROW(RequireConfinedPath(root.str(), "../x"), PathEscapeError);
 }

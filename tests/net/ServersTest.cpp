@@ -134,7 +134,9 @@ TEST(LocalServer, ServesItsFolderAndRefusesPathsOutOfIt) {
     auto reply = HttpSend(r);
     if (c.status) EXPECT_EQ(reply.status, c.status) << c.path;
     else EXPECT_TRUE(reply.status == 403 || reply.status == 404) << c.path << " " << reply.status;
-    if (c.status == 200) EXPECT_EQ(reply.body, "<p>hello</p>");
+    if (c.status == 200) {
+      EXPECT_EQ(reply.body, "<p>hello</p>");
+    }
     EXPECT_EQ(reply.body.find("secret"), std::string::npos) << c.path;
   }
   server.stop();
@@ -177,7 +179,9 @@ TEST(LocalServer, RefusesOtherHostsAndNeverLeadsOffTheMachine) {
     EXPECT_EQ(reply.status, c.status) << c.path << " " << c.host;
     EXPECT_EQ(reply.headers["location"], c.location) << c.path;
     EXPECT_EQ(reply.body.find("secret"), std::string::npos) << c.path;
-    if (c.status == 200) EXPECT_EQ(reply.body, "app");
+    if (c.status == 200) {
+      EXPECT_EQ(reply.body, "app");
+    }
   }
 }
 
@@ -363,10 +367,14 @@ TEST(HotReloadServer, FloodingAndSilentClientsDoNotDelayReload) {
   const size_t before = received;
   if (flowing) flowing = WaitFor([&] { return received > before; });
   if (flowing) server->reload();  // schedules only: waiting on the silent client would hang here
-  if (flowing) EXPECT_TRUE(WaitFor([&] { return gotRefresh.load(); }));
+  if (flowing) {
+    EXPECT_TRUE(WaitFor([&] { return gotRefresh.load(); }));
+  }
   // Neither the flooder nor the silent client reads what it is sent: both
   // are dropped once their queues overflow; the reading client stays.
-  if (flowing) EXPECT_TRUE(WaitClients(*server, 1));
+  if (flowing) {
+    EXPECT_TRUE(WaitClients(*server, 1));
+  }
   flooding = false;
   flood.join();
   ::shutdown(good.fd, SHUT_RDWR);

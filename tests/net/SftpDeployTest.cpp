@@ -142,7 +142,9 @@ TEST_F(SftpFixture, KeyLoginWithAndWithoutPassphrase) {
         ADD_FAILURE() << "no failure";
       } catch (const DeployError& e) {
         EXPECT_THAT(e.what(), ::testing::HasSubstr(c.told));
-        if (*c.password) EXPECT_THAT(e.what(), ::testing::Not(::testing::HasSubstr(c.password)));
+        if (*c.password) {
+          EXPECT_THAT(e.what(), ::testing::Not(::testing::HasSubstr(c.password)));
+        }
       }
     }
   }

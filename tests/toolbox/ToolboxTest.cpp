@@ -93,8 +93,9 @@ TEST(InstalledToolbox, FrameworkFilesThatEntriesAndLibrariesNameAreInstalled) {
   for (const auto& [who, f] : named) {
     if (f.rfind("{_tarndir}", 0) != 0) continue;  // a project file such as {src}
     const std::string path = f.substr(std::string("{_tarndir}").size());
-    if (path.rfind("tarn/library/", 0) == 0)
+    if (path.rfind("tarn/library/", 0) == 0) {
       EXPECT_TRUE(fs::is_regular_file(InstallTree() / path)) << who << ": " << path;
+    }
   }
 }
 

@@ -81,5 +81,7 @@ TEST(DataTexts, EveryTextTheReadersTranslateIsInTheTemplate) {
         groups.insert((*shadow)["group"].get<std::string>());
   EXPECT_GT(groups.size(), 5u);
   for (const auto& group : groups)
-    if (!group.empty()) EXPECT_TRUE(ids.count(group)) << "the property group " << group << " is not in the template";
+    if (!group.empty()) {
+      EXPECT_TRUE(ids.count(group)) << "the property group " << group << " is not in the template";
+    }
 }

@@ -87,7 +87,7 @@ class IDEController : public IObjectController {
     std::string path;
     bool exists = false;
     std::uintmax_t size = 0;
-    std::filesystem::file_time_type time;
+    std::filesystem::file_time_type time{};
   };
   struct SavedState {
     std::weak_ptr<TarnObject> project;

@@ -49,7 +49,7 @@ struct DeployFlags {
   bool gale = false;      // hosting: the hosting client's script tag
   bool translate = true;  // BASIC module files translated, else copied as they are
   bool desktop = false;   // desktop browser: empty content security policy
-  std::string platform;   // native platform; changes no file
+  std::string platform{};  // native platform; changes no file
 };
 
 // The default policy of native builds with none of their own.

@@ -53,9 +53,17 @@ TEST(CommandLineWithoutDisplay, HelpBadOptionsAndTheMissingDisplay) {
   for (const auto& c : cases) {
     Outcome r = Kestrel(c.args);
     EXPECT_EQ(r.rc, c.rc) << c.args << "\n" << r.err;
-    if (*c.onOut) EXPECT_NE(r.out.find(c.onOut), std::string::npos) << c.args << ": " << r.out;
-    if (!*c.onOut) EXPECT_EQ(r.out, "") << c.args;
-    if (*c.onErr) EXPECT_NE(r.err.find(c.onErr), std::string::npos) << c.args << ": " << r.err;
-    if (c.rc == 2) EXPECT_NE(r.err.find("Usage: kestrel "), std::string::npos) << c.args;
+    if (*c.onOut) {
+      EXPECT_NE(r.out.find(c.onOut), std::string::npos) << c.args << ": " << r.out;
+    }
+    if (!*c.onOut) {
+      EXPECT_EQ(r.out, "") << c.args;
+    }
+    if (*c.onErr) {
+      EXPECT_NE(r.err.find(c.onErr), std::string::npos) << c.args << ": " << r.err;
+    }
+    if (c.rc == 2) {
+      EXPECT_NE(r.err.find("Usage: kestrel "), std::string::npos) << c.args;
+    }
   }
 }

@@ -94,11 +94,6 @@ Road& R() {
   return road;
 }
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 std::vector<std::string> OpenedAddresses() {
   std::vector<std::string> lines;
   std::ifstream in(R().opened);
@@ -393,7 +388,7 @@ TEST_F(RoadTest, Step1FirstStart) {
         const wxTreeListItem item = d.tree()->GetSelection();
         return item.IsOk() && d.tree()->GetItemText(item, 0) == "HelloWorld";
       },
-      [](OpenSampleDialog& d) {
+      [](OpenSampleDialog&) {
         wxUIActionSimulator().Char(WXK_RETURN);
         return true;
       },

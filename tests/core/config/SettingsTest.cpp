@@ -90,7 +90,9 @@ TEST_F(SettingsTest, Version0StoreIsCarriedOverAndItsOldEntriesGo) {
   // the steps without writing defaults over what the first one moved.
   auto second = Load();
   for (const auto& name : Settings::Names())
-    if (name != "installId") EXPECT_EQ(second->Get(name), s->Get(name)) << name;
+    if (name != "installId") {
+      EXPECT_EQ(second->Get(name), s->Get(name)) << name;
+    }
 
   ASSERT_TRUE(s->SaveSettings());
   std::string saved = StoreText();

@@ -29,7 +29,7 @@ class FakeView : public IDEPanel {
  public:
   FakeView(wxWindow* parent, IDEController* c, std::string tag, std::vector<std::string>& log,
            std::vector<std::string> displayable = {});
-  void do_commit(const OptSelection& s = std::nullopt) override { Note("do_commit"); }
+  void do_commit(const OptSelection& = std::nullopt) override { Note("do_commit"); }
   void do_append(const Selection&, bool) override { Note("do_append"); }
   void do_delete(const Selection& s) override {
     Note("do_delete");
@@ -65,6 +65,8 @@ class FakeFrame : public wxFrame, public IFrameServices {
   explicit FakeFrame(std::vector<std::string>& log);
   void SetTitleBar(const TarnObjectPtr& project) override { titled = project; }
   Json Message(const std::string& method, const MessageArgs& args) override;
+  using wxFrame::SetStatusText;
+  void SetStatusText(const char* text, int field = 0) { SetStatusText(std::string(text), field); }
   void SetStatusText(const std::string& text, int field = 0) override {
     if (field >= 0 && field < GetStatusBar()->GetFieldsCount()) wxFrame::SetStatusText(wxString::FromUTF8(text), field);
   }

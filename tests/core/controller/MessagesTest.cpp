@@ -54,7 +54,9 @@ TEST_F(RoutingTest, BitsAreTriedInTableOrderAndTheLastAnswerWins) {
     Json answer = controller->Message(nullptr, IDECMessage{row.mask, "Who"});
     EXPECT_EQ(Receivers(), row.receivers) << "mask " << row.mask;
     EXPECT_EQ(answer, row.answer) << "mask " << row.mask;
-    if (row.mask == DEST_PROJPANEL) EXPECT_TRUE(capture.Contains("Received message: Who.  Doing nothing."));
+    if (row.mask == DEST_PROJPANEL) {
+      EXPECT_TRUE(capture.Contains("Received message: Who.  Doing nothing."));
+    }
   }
 }
 

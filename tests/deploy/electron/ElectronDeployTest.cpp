@@ -384,8 +384,9 @@ TEST_F(PackagedWrapper, TheTipCalculatorRunsInItsWrapper) {
   EXPECT_EQ(Read(e / "build" / "icon.png"), Read(InstallTree() / "tarn" / "images" / "512.png"));
   EXPECT_EQ(Read(e / "tarn" / "library" / "jquery3.js"),
             Read(InstallTree() / "tarn" / "library" / "jquery" / "jquery.min.js"));
-  if (fs::exists(InstallTree() / "tarn" / "library" / "notices" / "jquery.txt"))  // written once the program links
+  if (fs::exists(InstallTree() / "tarn" / "library" / "notices" / "jquery.txt")) {  // written once the program links
     EXPECT_THAT(Read(e / "ThirdPartyNotices.txt"), HasSubstr("jquery"));
+  }
 
   ChildOptions o;
   o.argv = {(InstallTree() / "node" / "bin" / "node").string(),

@@ -100,7 +100,7 @@ TEST_F(GaleDeployTest, AnUnknownStoredIdIsReplaced) {
 TEST(GaleArchiveSize, TheLimitIsInclusive) {
   TempDir dir;
   const fs::path zip = dir.path() / "app.zip";
-  fs::path(dir.Write("app.zip", ""));
+  dir.Write("app.zip", "");
   fs::resize_file(zip, GALE_MAX_ARCHIVE);  // sparse: no 300 MB written
   EXPECT_NO_THROW(CheckArchiveSize(zip.string()));
   fs::resize_file(zip, GALE_MAX_ARCHIVE + 1);

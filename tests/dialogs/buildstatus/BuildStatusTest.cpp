@@ -320,6 +320,7 @@ class StatusFrame : public wxFrame, public IFrameServices {
   StatusFrame() : wxFrame(nullptr, wxID_ANY, "main") {}
   void SetTitleBar(const TarnObjectPtr&) override {}
   Json Message(const std::string&, const MessageArgs&) override { return nullptr; }
+  using wxFrame::SetStatusText;
   void SetStatusText(const std::string& text, int field) override {
     if (field != 0) return;
     texts.push_back(text);
@@ -342,7 +343,9 @@ TEST_F(BuildStatusTest, AnUploadThatFindsAnotherRunningSaysSoAndLeavesNoUploadin
   wxFrame* const kept = controller->GetFrame();
   controller->SetFrame(status);
   status->onText = [&](const std::string& text) {
-    if (text.rfind("Uploading to GaleBuilder", 0) == 0) EXPECT_TRUE(GaleBuilderThread::Start(other));
+    if (text.rfind("Uploading to GaleBuilder", 0) == 0) {
+      EXPECT_TRUE(GaleBuilderThread::Start(other));
+    }
   };
   host.boxes.clear();
   host.answers.push_back(ANSWER_OK);

@@ -336,7 +336,9 @@ TEST_F(PreferencesTest, PasswordsGoToTheCredentialStore) {
   EXPECT_EQ(project->GetText("deploy_password"), "") << "the project holds none";
   EXPECT_EQ(controller->secrets().DeployPassword(*project), "own-secret");
   for (const auto& [name, value] : view->properties)
-    if (name == "deploy_password") EXPECT_EQ(value, "") << "no secret travels to the views";
+    if (name == "deploy_password") {
+      EXPECT_EQ(value, "") << "no secret travels to the views";
+    }
   ASSERT_TRUE(settings->SaveSettings());
   const std::string file = ReadFile(tmp.path() / "Kestrel.conf");
   for (const char* secret : {"new-global", "own-secret", "hosting-secret"})

@@ -282,13 +282,16 @@ TEST_F(CodeEditorTest, ContextMenuFollowsTheObjectAndLanguage) {
   EXPECT_EQ(view->previous(), 0);
   entries = view->ContextMenuEntries();
   for (const auto& e : entries)
-    if (e.first == "Return" || e.first == "Go to function definition" || e.first == "Open Wiki Page")
+    if (e.first == "Return" || e.first == "Go to function definition" || e.first == "Open Wiki Page") {
       EXPECT_TRUE(e.second) << e.first;
+    }
 
   SetLanguage(code, "PHP");
   entries = view->ContextMenuEntries();
   for (const auto& e : entries)
-    if (e.first == "Format Code") EXPECT_FALSE(e.second);
+    if (e.first == "Format Code") {
+      EXPECT_FALSE(e.second);
+    }
   EXPECT_EQ(view->Message("CanFormatCode"), false);
 
   SetLanguage(form, "JavaScript");

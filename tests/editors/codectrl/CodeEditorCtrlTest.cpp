@@ -71,7 +71,9 @@ TEST_F(CodeCtrlStyles, StylesByNumberInBothThemes) {
       EXPECT_EQ(ctrl->StyleGetForeground(r.style), C(r.fore)) << r.style;
       EXPECT_EQ(ctrl->StyleGetBackground(r.style), C(r.back)) << r.style;
       EXPECT_EQ(ctrl->StyleGetBold(r.style), r.bold) << r.style;
-      if (r.style != wxSTC_STYLE_LINENUMBER) EXPECT_EQ(ctrl->StyleGetSize(r.style), 11) << r.style;
+      if (r.style != wxSTC_STYLE_LINENUMBER) {
+        EXPECT_EQ(ctrl->StyleGetSize(r.style), 11) << r.style;
+      }
     }
   };
   MakeCtrl("BASIC");

@@ -27,8 +27,8 @@ struct SaveAsCase {
   std::vector<std::string> messages;  // the boxes shown; "{root}" is the work folder
   std::vector<std::string> present;   // paths below the work folder
   std::vector<std::string> absent;
-  std::string saved;   // the project's new file below the work folder; empty: not saved elsewhere
-  std::string pageId;  // the id in the title after a save
+  std::string saved{};   // the project's new file below the work folder; empty: not saved elsewhere
+  std::string pageId{};  // the id in the title after a save
   std::string proposed = "Work";  // the folder the dialog proposes
 };
 

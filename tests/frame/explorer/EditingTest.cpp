@@ -431,8 +431,12 @@ TEST_F(DropTest, RefusedDropsEndTheDropAndCopyNothing) {
     EXPECT_FALSE(Drop(row.paths)) << row.paths.front();
     EXPECT_EQ(Messages(), row.message) << row.paths.front();
     EXPECT_EQ(page->Children().size(), before) << row.paths.front();
-    if (!row.untouched.empty() && row.content.empty()) EXPECT_FALSE(fs::exists(row.untouched));
-    if (!row.content.empty()) EXPECT_EQ(ReadFile(row.untouched), row.content);
+    if (!row.untouched.empty() && row.content.empty()) {
+      EXPECT_FALSE(fs::exists(row.untouched));
+    }
+    if (!row.content.empty()) {
+      EXPECT_EQ(ReadFile(row.untouched), row.content);
+    }
   }
 
   // The paths before a refused one stay added.

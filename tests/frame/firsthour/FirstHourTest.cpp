@@ -548,7 +548,9 @@ TEST_F(FirstHourTest, MessageBoxesAreWideEnoughForTheirTitle) {
     EXPECT_GE(box->GetClientSize().x, title + 4 * height);
     EXPECT_GE(box->GetClientSize().x, text);
     for (wxWindow* child : box->GetChildren())
-      if (child->IsShown()) EXPECT_TRUE(wxRect(box->GetClientSize()).Contains(child->GetRect())) << child->GetLabel();
+      if (child->IsShown()) {
+        EXPECT_TRUE(wxRect(box->GetClientSize()).Contains(child->GetRect())) << child->GetLabel();
+      }
     if (c.style & MB_ICON_INFORMATION) SaveScreenShot(box.get(), "firsthour-replace-all-box");
     box->Hide();
   }
@@ -574,7 +576,9 @@ TEST_P(PopUpCodeEditorTest, OpensCentredOnThePropertyGrid) {
   settings->ide_codeWindowSize = {320, 240};
   settings->ide_maximized = GetParam();
   MainFrame& f = StartOnShop();
-  if (GetParam()) ASSERT_TRUE(PumpUntil([&] { return f.IsMaximized(); }, 20000));
+  if (GetParam()) {
+    ASSERT_TRUE(PumpUntil([&] { return f.IsMaximized(); }, 20000));
+  }
   SettledRect(&f);
   TarnObjectPtr button = AddButton();
   ASSERT_TRUE(button);
@@ -658,8 +662,9 @@ TEST_F(FirstHourTest, ViewJavaScriptOpensCentredOnTheCodeView) {
   ModalAnswers::Get().PushLive([&](wxDialog* dialog) {
     shown = SettledRect(dialog);
     EXPECT_EQ(dialog->GetTitle(), "JavaScript");
-    if (auto* c = dynamic_cast<ClipboardMessageDialog*>(dialog))
+    if (auto* c = dynamic_cast<ClipboardMessageDialog*>(dialog)) {
       EXPECT_EQ(c->text->GetValue(), "function Form1_onshow() {\n  return 1;\n}\n");
+    }
     SaveScreenShot(&f, "firsthour-view-javascript");
     seen = true;
     dialog->EndModal(wxID_OK);

@@ -44,7 +44,7 @@ MainFrame& FrameTest::Make(const std::string& projectFile) {
   frame = new MainFrame(nullptr, *controller, settings, projectFile);
   frame->openBrowser = [this](const std::string& a) { opened.push_back(a); };
   frame->commands["OnMenuFileOpensampleprojectMenu"] = [this](wxCommandEvent&) {
-    commands.push_back("OnMenuFileOpensampleprojectMenu");
+    commands.emplace_back("OnMenuFileOpensampleprojectMenu");
   };
   frame->Show();
   PumpEvents(4);

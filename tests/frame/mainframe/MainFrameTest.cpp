@@ -257,7 +257,9 @@ TEST_F(FrameTest, TogglesRememberDockWidths) {
         SetDockSize(arg.substr(0, eq), std::stoi(arg.substr(eq + 1)));
       }
     }
-    if (c.width != -2) EXPECT_EQ(PaneDockSize(c.pane), c.width);
+    if (c.width != -2) {
+      EXPECT_EQ(PaneDockSize(c.pane), c.width);
+    }
     EXPECT_TRUE(Shown(f, c.pane));
     EXPECT_EQ(settings->paneRight, c.paneRight);
     EXPECT_EQ(settings->paneLeft, c.paneLeft);

@@ -146,7 +146,9 @@ TEST_F(FrameTest, ItemsEnableByTheirRules) {
     SCOPED_TRACE(c.name);
     if (c.project) SavedProject();
     MainFrame& f = Make();
-    if (!c.project) ASSERT_FALSE(controller->GetCurrent());
+    if (!c.project) {
+      ASSERT_FALSE(controller->GetCurrent());
+    }
     AnsweringView* fake = nullptr;
     ViewRegistration standIn;
     if (c.answers) {
@@ -313,7 +315,9 @@ TEST_F(FrameTest, HelpCommandsOpenTheirAddresses) {
     } else {
       EXPECT_TRUE(ModalAnswers::Get().shown.empty());
       EXPECT_EQ(opened, std::vector<std::string>{c.address});
-      if (c.address.rfind("file:", 0) == 0) EXPECT_TRUE(fs::exists(wxFileName::URLToFileName(c.address).GetFullPath().utf8_string()));
+      if (c.address.rfind("file:", 0) == 0) {
+        EXPECT_TRUE(fs::exists(wxFileName::URLToFileName(c.address).GetFullPath().utf8_string()));
+      }
     }
   }
   EXPECT_EQ(docs("Readme.htm").rfind("file://", 0), 0u);
@@ -436,10 +440,11 @@ TEST_F(FrameTest, GitHubDesktopLauncherGetsTheFolderAndFailuresAreReported) {
     f.ProcessCommand(item);
     setenv("PATH", oldPath.c_str(), 1);
     ASSERT_EQ(ModalAnswers::Get().shown.size(), c.message ? 1u : 0u);
-    if (c.message)
+    if (c.message) {
       EXPECT_EQ(ModalAnswers::Get().shown[0].text,
                 "Please verify GitHub Desktop is installed. Also, have you done 'Install Command Line Tool' from "
                 "Github Desktop?");
+    }
   }
   EXPECT_EQ(ReadFile(args), "1|" + fs::absolute(project).parent_path().string());
 }

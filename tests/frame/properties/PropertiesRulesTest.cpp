@@ -40,7 +40,9 @@ TEST(PropertiesRules, IdChecksRunInOrder) {
   for (const auto& c : cases) {
     auto problem = CheckNewId(c.id, taken);
     EXPECT_EQ(problem ? problem->message : "", c.message) << "id \"" << c.id << "\"";
-    if (problem) EXPECT_EQ(problem->title, c.message.find("already") != std::string::npos ? "Duplicate ID" : "Bad ID");
+    if (problem) {
+      EXPECT_EQ(problem->title, c.message.find("already") != std::string::npos ? "Duplicate ID" : "Bad ID");
+    }
   }
 }
 

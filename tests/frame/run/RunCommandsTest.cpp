@@ -145,9 +145,10 @@ TEST_F(RunTest, TriggersByChooserAndLastModeReachTheirTargets) {
       EXPECT_EQ(shown.front(), c.confirm);
     }
     EXPECT_EQ(DEP_LASTMODE, c.lastAfter);
-    if (std::string(c.target) == "desktop")
+    if (std::string(c.target) == "desktop") {
       EXPECT_EQ(opened, std::vector<std::string>{"http://127.0.0.1:" + std::to_string(statics->port()) + "/" +
                                                  controller->GetCurrent()->Children().front()->Id() + "/"});
+    }
   }
 }
 

@@ -29,6 +29,7 @@ class CaptionFrame : public wxFrame, public IFrameServices {
   CaptionFrame();
   void SetTitleBar(const TarnObjectPtr&) override {}
   Json Message(const std::string&, const MessageArgs&) override { return nullptr; }
+  using wxFrame::SetStatusText;
   void SetStatusText(const std::string&, int) override {}
   void toolbox2functions() override { captions.push_back("Functions"); }
   void functions2toolbox() override { captions.push_back("Toolbox"); }

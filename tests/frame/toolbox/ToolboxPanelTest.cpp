@@ -85,8 +85,12 @@ TEST_F(ToolboxTest, ModeFollowsTheDisplayedObjectAndTheView) {
     EXPECT_EQ(panel->search->IsShown(), row.search);
     EXPECT_EQ(panel->checklist->IsShown(), row.list);
     EXPECT_EQ(panel->_function_mode, row.caption == "Functions");
-    if (row.caption == "Functions") EXPECT_EQ(TopLabels().front(), "Go to Top");
-    if (row.caption == "Toolbox") EXPECT_EQ(TopLabels().front(), "Common");
+    if (row.caption == "Functions") {
+      EXPECT_EQ(TopLabels().front(), "Go to Top");
+    }
+    if (row.caption == "Toolbox") {
+      EXPECT_EQ(TopLabels().front(), "Common");
+    }
   }
 }
 
@@ -138,7 +142,9 @@ TEST_F(ToolboxTest, SearchListsMatchesOpenAndEmptyingItRestoresTheState) {
     EXPECT_TRUE(panel->searching);
     EXPECT_EQ(Shown(), row.shown);
     for (const auto& [label, children] : row.shown)
-      if (!children.empty()) EXPECT_TRUE(Open(label));
+      if (!children.empty()) {
+        EXPECT_TRUE(Open(label));
+      }
   }
   wxTreeItemId missing = TopNode("Not found: {0}{term}}");
   EXPECT_EQ(panel->tree->GetItemTextColour(missing), wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));

@@ -164,7 +164,9 @@ TEST_F(CompletionTest, PaletteClassesOfferTheirPropertiesByTheirShadows) {
     SCOPED_TRACE(name);
     const ACItem* found = button.acprops.Find(name);
     ASSERT_EQ(found != nullptr, item.has_value());
-    if (found) EXPECT_EQ(*found, *item);
+    if (found) {
+      EXPECT_EQ(*found, *item);
+    }
   }
   // The first object in walk order whose id matches ignoring case decides.
   AutoList list = model.GetAutoList({"BUTTON1"}, project);

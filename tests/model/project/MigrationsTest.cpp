@@ -212,7 +212,9 @@ TEST_F(Migrations, UpgradeJqm14OffersABackup) {
     EXPECT_EQ(dialogs.requests[0].defaultName, "My_upgrade_backup.project");
     EXPECT_EQ(dialogs.requests[0].wildcard, "Tarn/Kestrel Projects (*.project)|*.project");
     EXPECT_TRUE(dialogs.requests[0].confirmOverwrite);
-    if (c.copied) EXPECT_EQ(ReadFile(*c.choice), "old file");
+    if (c.copied) {
+      EXPECT_EQ(ReadFile(*c.choice), "old file");
+    }
     EXPECT_EQ(ReadFile(file), "old file");
     EXPECT_EQ(FindById(p, "B1")->Type(), "Button_jqm14");  // converted either way
   }

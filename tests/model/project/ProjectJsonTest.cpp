@@ -83,8 +83,9 @@ TEST(ProjectJson, ReadsAsTheLibraryParserDoes) {
     Json got = ParseJson(text);
     EXPECT_EQ(got.dump(), expected.dump()) << text;
     EXPECT_EQ(got.type(), expected.type()) << text;
-    if (got.is_array() && got.size() == expected.size())
+    if (got.is_array() && got.size() == expected.size()) {
       for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].type(), expected[i].type()) << text << " at " << i;
+    }
   }
   EXPECT_EQ(ParseJson(good[1]).begin().key(), "k");
 

@@ -172,7 +172,7 @@ TEST(ProjectScan, NamesDeclaredAsFunctionAndArrayGoAsFunctions) {
   });
   EXPECT_EQ(defaults.variables, (std::vector<std::string>{"after"}));
 
-  TranslateNames given{{"f", "g"}, {"f", "f", "g", "g", "h"}};
+  TranslateNames given{{"f", "g"}, {"f", "f", "g", "g", "h"}, {}};
   Translator::DropFunctionArrays(given);
   EXPECT_EQ(given.arrays, (std::vector<std::string>{"h"}));
 }

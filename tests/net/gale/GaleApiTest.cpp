@@ -190,7 +190,9 @@ TEST(QrCode, TheImageDecodesToTheTextWithFourPixelModulesAndNoMargin) {
   ASSERT_EQ(b64.back(), '\n');
   for (size_t start = 0; start < b64.size();) {
     size_t end = b64.find('\n', start);
-    if (end + 1 < b64.size()) EXPECT_EQ(end - start, 76u);
+    if (end + 1 < b64.size()) {
+      EXPECT_EQ(end - start, 76u);
+    }
     start = end + 1;
   }
   std::string flat = b64;
