@@ -16,8 +16,8 @@ namespace kestrel::bench {
 inline double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // The one line of a bench's outcome: "RESULT " and a JSON object.
-inline void PrintResult(const std::string& bench, const std::string& reference, const std::string& figure,
-                        double ratio, const std::string& goal, bool met) {
+inline void PrintResult(const std::string& bench, const std::string& reference, const std::string& figure, double ratio,
+                        const std::string& goal, bool met) {
   const Json line{{"bench", bench}, {"reference", reference}, {"figure", figure},
                   {"ratio", ratio}, {"goal", goal},           {"met", met}};
   std::cout << "RESULT " << line.dump() << std::endl;
@@ -50,8 +50,7 @@ inline TarnObjectPtr Make(const Palette& palette, const std::string& type, Json 
 
 // `forms` forms of `widgets` widgets each, every form with the BASIC onclick
 // handlers of its buttons; the project file is named `folder`/Bench.project.
-inline TarnObjectPtr MakeProject(const Palette& palette, const std::string& folder, int forms = 100,
-                                 int widgets = 20) {
+inline TarnObjectPtr MakeProject(const Palette& palette, const std::string& folder, int forms = 100, int widgets = 20) {
   auto project = Make(palette, "Project", {{"filename", folder + "/Bench.project"}});
   auto page = Make(palette, "Page", {{"id", "Bench"}, {"title", "Bench"}, {"language", "BASIC"}});
   project->append_child(page);

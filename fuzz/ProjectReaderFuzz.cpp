@@ -31,14 +31,22 @@ Palette MakePalette() {
   Palette p = Palette::WithBuiltins();
   Add(p, "Project", "TarnProject", {{"filename", ""}, {"version", 10}});
   Add(p, "Page", "TarnPage",
-      {{"theme", ""}, {"manifest", ""}, {"_manifest", {{"external", {"{id}.manifest"}}}},
-       {"settings", Json::object()}, {"_settings", {{"type", "json"}, {"external", {"{id}.json"}}}},
-       {"picture", ""}, {"_picture", {{"type", "image"}}}});
-  Add(p, "Form", "TarnForm", {{"width", 320}, {"height", 480}, {"scrolling", false}, {"scrollheight", 0},
-                              {"_scrollheight", {{"type", "int"}}}});
+      {{"theme", ""},
+       {"manifest", ""},
+       {"_manifest", {{"external", {"{id}.manifest"}}}},
+       {"settings", Json::object()},
+       {"_settings", {{"type", "json"}, {"external", {"{id}.json"}}}},
+       {"picture", ""},
+       {"_picture", {{"type", "image"}}}});
+  Add(p, "Form", "TarnForm",
+      {{"width", 320},
+       {"height", 480},
+       {"scrolling", false},
+       {"scrollheight", 0},
+       {"_scrollheight", {{"type", "int"}}}});
   Add(p, "Code", "TarnCode", {{"language", "BASIC"}, {"src", ""}, {"_external", "{id}.code"}});
-  for (const char* n : {"Label", "Button", "Grid", "Generic", "Container", "TitleBar", "Slider_jqm",
-                        "Button_jqm14", "HeaderBar_jqm14", "Slider_jqm14", "RadioButton_jqm14"})
+  for (const char* n : {"Label", "Button", "Grid", "Generic", "Container", "TitleBar", "Slider_jqm", "Button_jqm14",
+                        "HeaderBar_jqm14", "Slider_jqm14", "RadioButton_jqm14"})
     Add(p, n, "TarnWidget", {{"height", ""}, {"theme", ""}, {"hidden", ""}});
   return p;
 }

@@ -54,8 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const std::exception&) {
     values = Json{{"s", std::string(rest)}};
   }
-  if (values.is_object()) vars.SetAll(values);
-  else vars.Set("s", values);
+  if (values.is_object())
+    vars.SetAll(values);
+  else
+    vars.Set("s", values);
 
   const JFormatter jf;
   FormatWork work;

@@ -34,10 +34,18 @@ namespace {
 
 std::string Module(int lines) {
   static const char* block[] = {
-      "Dim total, names(10)",         "Sub Button1_Click()",        "  If total > 10 Then",
-      "    MsgBox \"Too many: \" & total", "  Else",                   "    total = total + 1",
-      "  End If",                     "  For i = 0 To UBound(names)", "    names(i) = UCase(names(i)) ' shout",
-      "  Next",                       "End Sub",                    "",
+      "Dim total, names(10)",
+      "Sub Button1_Click()",
+      "  If total > 10 Then",
+      "    MsgBox \"Too many: \" & total",
+      "  Else",
+      "    total = total + 1",
+      "  End If",
+      "  For i = 0 To UBound(names)",
+      "    names(i) = UCase(names(i)) ' shout",
+      "  Next",
+      "End Sub",
+      "",
   };
   std::string text;
   for (int i = 0; i < lines; ++i) {

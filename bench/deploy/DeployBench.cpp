@@ -64,7 +64,8 @@ void MakeApp(const fs::path& app) {
     fs::create_directories(app / ("dir" + std::to_string(d)));
     for (int f = 0; f < 10; ++f) {
       for (char& c : block) c = static_cast<char>(rng());
-      std::ofstream(app / ("dir" + std::to_string(d)) / ("file" + std::to_string(f) + ".js"), std::ios::binary) << block;
+      std::ofstream(app / ("dir" + std::to_string(d)) / ("file" + std::to_string(f) + ".js"), std::ios::binary)
+          << block;
     }
   }
 }
@@ -114,10 +115,11 @@ int main(int argc, char** argv) {
   });
   double lftp = Time(runs, clear(ftpRoot), [&] {
     Run({"lftp", "-u", std::string(USER) + "," + PASSWORD, "-p", std::to_string(ftpPort), "-e",
-         "set ftp:passive-mode on; set net:max-retries 1; mirror -R " + app.string() + " www/index; quit", "127.0.0.1"});
+         "set ftp:passive-mode on; set net:max-retries 1; mirror -R " + app.string() + " www/index; quit",
+         "127.0.0.1"});
   });
-  std::cout << "FTP  300 files, 10 MB: ours " << ours << " ms, lftp mirror -R " << lftp << " ms, ratio "
-            << ours / lftp << "\n";
+  std::cout << "FTP  300 files, 10 MB: ours " << ours << " ms, lftp mirror -R " << lftp << " ms, ratio " << ours / lftp
+            << "\n";
 
   // SFTP, with a key so that OpenSSH's batch mode can log in.
   const fs::path key = work / "key";
@@ -141,8 +143,8 @@ int main(int argc, char** argv) {
     Run({"sftp", "-q", "-b", (work / "batch").string(), "-P", std::to_string(sftpPort), "-i", key.string(), "-o",
          "UserKnownHostsFile=" + known.string(), "-o", "StrictHostKeyChecking=yes", std::string(USER) + "@127.0.0.1"});
   });
-  std::cout << "SFTP 300 files, 10 MB: ours " << ours << " ms, sftp -b " << openssh << " ms, ratio "
-            << ours / openssh << "\n";
+  std::cout << "SFTP 300 files, 10 MB: ours " << ours << " ms, sftp -b " << openssh << " ms, ratio " << ours / openssh
+            << "\n";
   const auto count = [](const fs::path& p) {
     size_t n = 0;
     for (const auto& e : fs::recursive_directory_iterator(p)) n += e.is_regular_file();

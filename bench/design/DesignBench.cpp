@@ -54,8 +54,9 @@ class BenchApp : public wxApp {
       while (!first->Children().empty()) first->delete_child(*first->Children().front());
       first->StoreValue("script", "");
       for (int w = 0; w < widgets; ++w)
-        first->append_child(bench::Make(controller.GetPalette(), "Button_jqm14",
-                                        {{"id", "B" + std::to_string(w)}, {"left", 10 + (w % 2) * 150}, {"top", 30 * w}}));
+        first->append_child(
+            bench::Make(controller.GetPalette(), "Button_jqm14",
+                        {{"id", "B" + std::to_string(w)}, {"left", 10 + (w % 2) * 150}, {"top", 30 * w}}));
       Save(*made, (folder / "Bench.project").string());
     }
     const auto openStart = Clock::now();
@@ -116,8 +117,8 @@ class BenchApp : public wxApp {
                 Median(adds) / Median(plainAfterAdd));
     const double property = Median(ours) / Median(plain), add = Median(adds) / Median(plainAfterAdd);
     bench::PrintResult(bench::Printf("design %d forms", forms), "a bare web view loading the same page",
-                       bench::Printf("property change %.2f×, add a widget %.2f×", property, add), std::max(property, add),
-                       "≤ 1.5×", property <= 1.5 && add <= 1.5);
+                       bench::Printf("property change %.2f×, add a widget %.2f×", property, add),
+                       std::max(property, add), "≤ 1.5×", property <= 1.5 && add <= 1.5);
     std::fflush(stdout);
     registration.Reset();
     frame->Destroy();

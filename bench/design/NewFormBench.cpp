@@ -148,10 +148,10 @@ class BenchApp : public wxApp {
     std::printf("  until the view exists:             %s\n", Range(made).c_str());
     if (!loadEvent.empty()) std::printf("  until its page's load event:       %s\n", Range(loadEvent).c_str());
     std::printf("ratio %.2f (goal at most 1)\n", Median(ours) / Median(bare));
-    bench::PrintResult(bench::Printf("new form %d forms", forms), "a new bare web view's first load of the page",
-                       bench::Printf("%.0f ms against %.0f ms (%.2f×)", Median(ours), Median(bare),
-                                     Median(ours) / Median(bare)),
-                       Median(ours) / Median(bare), "≤ 1×", Median(ours) <= Median(bare));
+    bench::PrintResult(
+        bench::Printf("new form %d forms", forms), "a new bare web view's first load of the page",
+        bench::Printf("%.0f ms against %.0f ms (%.2f×)", Median(ours), Median(bare), Median(ours) / Median(bare)),
+        Median(ours) / Median(bare), "≤ 1×", Median(ours) <= Median(bare));
     std::fflush(stdout);
     tools_->Terminate();
     std::error_code ec;

@@ -108,7 +108,8 @@ class BenchApp : public wxApp {
       // What the search left to the event loop (the views it opened) is part of the wait.
       if (!bench::Until(shownSelected)) {
         std::fprintf(stderr, "the name was not found in the last form (%s of %s, %s)\n",
-                     controller.current_object() ? controller.current_object()->Id().c_str() : "-", form(true)->Id().c_str(),
+                     controller.current_object() ? controller.current_object()->Id().c_str() : "-",
+                     form(true)->Id().c_str(),
                      controller.Message(&controller, IDECMessages::MSG_GET_SELECTED_TEXT).dump().c_str());
         return false;
       }
@@ -125,7 +126,8 @@ class BenchApp : public wxApp {
       auto start = Clock::now();
       controller.select({form(true)}, "Code");
       wxYield();
-      if (!bench::Until([&] { return controller.current_object() && controller.current_object()->Id() == form(true)->Id(); }))
+      if (!bench::Until(
+              [&] { return controller.current_object() && controller.current_object()->Id() == form(true)->Id(); }))
         return false;
       selects.push_back(bench::Ms(Clock::now() - start));
     }
@@ -135,8 +137,8 @@ class BenchApp : public wxApp {
     std::printf("selecting the last form's code:  %s\n", bench::Range(selects).c_str());
     std::printf("ratio %.2f; Find Next %.0f ms (goal at most 100 ms at 1,000 forms)\n", ours / reference, ours);
     bench::PrintResult(Fmt("find {} forms", forms), "the last form's code tab opened by selection",
-                       bench::Printf("%.0f ms against %.0f ms (%.2f×)", ours, reference, ours / reference), ours / reference,
-                       "Find Next ≤ 100 ms at 1,000 forms", forms < 1000 || ours <= 100);
+                       bench::Printf("%.0f ms against %.0f ms (%.2f×)", ours, reference, ours / reference),
+                       ours / reference, "Find Next ≤ 100 ms at 1,000 forms", forms < 1000 || ours <= 100);
     std::fflush(stdout);
     frame->QuerySave = [] { return true; };
     frame->Destroy();

@@ -43,7 +43,8 @@ Sample Spawn(std::vector<std::string> argv) {
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
   const auto t0 = Clock::now();
   pid_t pid;
-  if (posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ) != 0) throw std::runtime_error("cannot start " + argv[0]);
+  if (posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ) != 0)
+    throw std::runtime_error("cannot start " + argv[0]);
   int status = 0;
   rusage ru{};
   wait4(pid, &status, 0, &ru);
@@ -88,8 +89,9 @@ int main(int argc, char** argv) {
   std::vector<double> oursMs, oursKb, curlMs, curlKb;
   for (int r = 0; r < runs; ++r) {
     Sample a = Spawn({self, "--upload", base, zip.string()});
-    Sample b = Spawn({"curl", "-s", "-o", "/dev/null", "-H", "Authorization: Bearer tok-1", "-F",
-                      "file=@" + zip.string() + ";filename=app.zip;type=application/zip", base + "/api/app/known/version"});
+    Sample b =
+        Spawn({"curl", "-s", "-o", "/dev/null", "-H", "Authorization: Bearer tok-1", "-F",
+               "file=@" + zip.string() + ";filename=app.zip;type=application/zip", base + "/api/app/known/version"});
     oursMs.push_back(a.ms);
     oursKb.push_back(static_cast<double>(a.maxRssKb));
     curlMs.push_back(b.ms);

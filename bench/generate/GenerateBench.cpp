@@ -103,10 +103,14 @@ int main(int argc, char** argv) {
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--install" && i + 1 < argc) install = argv[++i];
-    else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--fake-translator") fake = true;
-    else if (!a.empty() && std::isdigit(static_cast<unsigned char>(a[0]))) sizes.push_back(std::max(1, std::atoi(a.c_str())));
+    if (a == "--install" && i + 1 < argc)
+      install = argv[++i];
+    else if (a == "--runs" && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--fake-translator")
+      fake = true;
+    else if (!a.empty() && std::isdigit(static_cast<unsigned char>(a[0])))
+      sizes.push_back(std::max(1, std::atoi(a.c_str())));
     else {
       std::cerr << "usage: bench_generate [--install DIR] [--runs N] [--fake-translator] [FORMS [WIDGETS]]\n";
       return 2;
@@ -191,8 +195,8 @@ int main(int argc, char** argv) {
                          ratio, "≤ 2×", ratio <= 2);
     }
   };
-  std::cout << forms << " forms x " << widgets << " widgets, " << runs << " runs each, translator: " << (fake ? "echo" : "tool service")
-            << "\n";
+  std::cout << forms << " forms x " << widgets << " widgets, " << runs
+            << " runs each, translator: " << (fake ? "echo" : "tool service") << "\n";
   DeployFlags run, design;
   design.design = true;
   measure("run generation, cache cold", run, true);

@@ -58,8 +58,10 @@ int main(int argc, char** argv) {
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-    else if (!a.empty() && std::isdigit(static_cast<unsigned char>(a[0]))) sizes.push_back(std::max(1, std::atoi(a.c_str())));
+    if (a == "--runs" && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
+    else if (!a.empty() && std::isdigit(static_cast<unsigned char>(a[0])))
+      sizes.push_back(std::max(1, std::atoi(a.c_str())));
     else {
       std::cerr << "usage: bench_open_save [--runs N] [FORMS [WIDGETS]]\n";
       return 2;
@@ -104,20 +106,21 @@ int main(int argc, char** argv) {
   const double ours = Median(open) + Median(save), nodeMs = Median(theirs);
   std::cout << Fmt("{} forms x {} widgets, project file {} KB, {} rounds (ours, then node's)\n", forms, widgets,
                    fs::file_size(file) / 1024, runs);
-  std::cout << Fmt("first round: open {} ms + save {} ms; node {} ms; open/node {}, (open+save)/node {}\n",
-                   firstOpen, firstSave, firstNode, firstOpen / firstNode, (firstOpen + firstSave) / firstNode);
-  std::cout << Fmt("median: open {} ms + save {} ms = {} ms; node JSON.parse + JSON.stringify {} ms; "
-                   "ratio {} (min {} max {} ms ours)\n",
-                   Median(open), Median(save), ours, nodeMs, ours / nodeMs,
-                   *std::min_element(open.begin(), open.end()) + *std::min_element(save.begin(), save.end()),
-                   *std::max_element(open.begin(), open.end()) + *std::max_element(save.begin(), save.end()));
+  std::cout << Fmt("first round: open {} ms + save {} ms; node {} ms; open/node {}, (open+save)/node {}\n", firstOpen,
+                   firstSave, firstNode, firstOpen / firstNode, (firstOpen + firstSave) / firstNode);
+  std::cout << Fmt(
+      "median: open {} ms + save {} ms = {} ms; node JSON.parse + JSON.stringify {} ms; "
+      "ratio {} (min {} max {} ms ours)\n",
+      Median(open), Median(save), ours, nodeMs, ours / nodeMs,
+      *std::min_element(open.begin(), open.end()) + *std::min_element(save.begin(), save.end()),
+      *std::max_element(open.begin(), open.end()) + *std::max_element(save.begin(), save.end()));
   std::cout << Fmt("save/open {}\n", Median(save) / Median(open));
-  bench::PrintResult(Fmt("open+save {} forms", forms), "node's JSON.parse + JSON.stringify of the file",
-                     bench::Printf("first open %.0f ms, %.2f× node's first %.0f ms; median open %.2f×; save/open %.2f",
-                                   firstOpen, firstOpen / firstNode, firstNode, Median(open) / nodeMs,
-                                   Median(save) / Median(open)),
-                     firstOpen / firstNode, "open ≤ 2×; save ≤ 1.2× open",
-                     firstOpen / firstNode <= 2 && Median(save) <= 1.2 * Median(open));
+  bench::PrintResult(
+      Fmt("open+save {} forms", forms), "node's JSON.parse + JSON.stringify of the file",
+      bench::Printf("first open %.0f ms, %.2f× node's first %.0f ms; median open %.2f×; save/open %.2f", firstOpen,
+                    firstOpen / firstNode, firstNode, Median(open) / nodeMs, Median(save) / Median(open)),
+      firstOpen / firstNode, "open ≤ 2×; save ≤ 1.2× open",
+      firstOpen / firstNode <= 2 && Median(save) <= 1.2 * Median(open));
   fs::remove_all(folder);
   return 0;
 }

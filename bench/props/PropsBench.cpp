@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
     controller.SetDesignGenerator([](IDEController&) -> std::optional<std::string> { return std::nullopt; });
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(400, 800));
     auto* panel = new PropertiesPanel(frame, &controller);
-    auto* bare = new wxPropertyGrid(frame, wxID_ANY, wxPoint(0, 400), wxSize(400, 400), wxPG_SPLITTER_AUTO_CENTER | wxPG_AUTO_SORT);
+    auto* bare = new wxPropertyGrid(frame, wxID_ANY, wxPoint(0, 400), wxSize(400, 400),
+                                    wxPG_SPLITTER_AUTO_CENTER | wxPG_AUTO_SORT);
     controller.SetFrame(frame);
     ViewRegistration registration = controller.append_panel("prop", panel);
     frame->Show();
@@ -87,7 +88,8 @@ int main(int argc, char** argv) {
       plain += Clock::now() - t;
       wxTheApp->ProcessPendingEvents();
     }
-    std::cout << Fmt("{} groups, {} events entries\n", panel->grid()->GetRoot()->GetChildCount(), panel->events().size());
+    std::cout << Fmt("{} groups, {} events entries\n", panel->grid()->GetRoot()->GetChildCount(),
+                     panel->events().size());
     const double g = Ms(grid) / runs, p = Ms(plain) / runs;
     std::cout << Fmt("select to grid rebuilt: {} ms; bare grid, same rows: {} ms; ratio {}\n", g, p, p > 0 ? g / p : 0);
     bench::PrintResult("property grid", "a bare grid with the same rows",

@@ -3,9 +3,9 @@
 // new text, against the reference development server reloading the same
 // folder after index.html is rewritten, one edit of each in turn. Prints
 // medians and the ratio (goal: at most 1), and how much of our time the
-// F5 command itself took (the rest is the page's reload). With --forms N the project has N forms of 20 widgets and BASIC
-// code each (the label is on the first); --shipped-defaults leaves saving on
-// run as shipped (the project is saved at each F5).
+// F5 command itself took (the rest is the page's reload). With --forms N the project has N forms of 20 widgets and
+// BASIC code each (the label is on the first); --shipped-defaults leaves saving on run as shipped (the project is saved
+// at each F5).
 //
 //   scripts/run-gui-test.sh build/bench/run/bench_run [--runs N] [--forms N] [--shipped-defaults]
 #include <algorithm>
@@ -71,7 +71,8 @@ double Median(std::vector<double> v) {
 }
 
 void Replace(std::string& s, const std::string& from, const std::string& to) {
-  for (auto at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+  for (auto at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+    s.replace(at, from.size(), to);
 }
 }  // namespace
 
@@ -80,9 +81,12 @@ int main(int argc, char** argv) {
   bool shipped = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--forms" && i + 1 < argc) forms = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--shipped-defaults") shipped = true;
+    if (a == "--runs" && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--forms" && i + 1 < argc)
+      forms = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--shipped-defaults")
+      shipped = true;
   }
   wxApp::SetInstance(new wxApp);
   wxInitializer init(argc, argv);
@@ -184,18 +188,18 @@ int main(int argc, char** argv) {
   const double a = Median(mine), b = Median(ref);
   std::cout << "edit to browser, " << forms << " forms" << (shipped ? ", shipped defaults" : "") << ", median of "
             << runs << " runs\n"
-            << "  Kestrel (property, F5, hot reload): " << a << " ms (min " << *std::min_element(mine.begin(), mine.end())
-            << ", max " << *std::max_element(mine.begin(), mine.end()) << "), of which the command "
-            << Median(command) << " ms\n"
-            << "  reference server (file save, reload): " << b << " ms (min " << *std::min_element(ref.begin(), ref.end())
-            << ", max " << *std::max_element(ref.begin(), ref.end()) << ")\n"
+            << "  Kestrel (property, F5, hot reload): " << a << " ms (min "
+            << *std::min_element(mine.begin(), mine.end()) << ", max " << *std::max_element(mine.begin(), mine.end())
+            << "), of which the command " << Median(command) << " ms\n"
+            << "  reference server (file save, reload): " << b << " ms (min "
+            << *std::min_element(ref.begin(), ref.end()) << ", max " << *std::max_element(ref.begin(), ref.end())
+            << ")\n"
             << "  ratio: " << (b > 0 ? a / b : 0) << " (goal: at most 1; the command at most 150 ms at 1,000 forms)\n";
   const double cmd = Median(command);
-  bench::PrintResult(Fmt("run {} forms{}", forms, shipped ? ", shipped defaults" : ""),
-                     "live-server reloading the same folder",
-                     bench::Printf("%.0f ms against %.0f ms (%.2f×); the F5 command %.0f ms", a, b, b > 0 ? a / b : 0, cmd),
-                     b > 0 ? a / b : 0, "≤ 1×; the F5 command ≤ 150 ms at 1,000 forms",
-                     a <= b && (forms < 1000 || cmd <= 150));
+  bench::PrintResult(
+      Fmt("run {} forms{}", forms, shipped ? ", shipped defaults" : ""), "live-server reloading the same folder",
+      bench::Printf("%.0f ms against %.0f ms (%.2f×); the F5 command %.0f ms", a, b, b > 0 ? a / b : 0, cmd),
+      b > 0 ? a / b : 0, "≤ 1×; the F5 command ≤ 150 ms at 1,000 forms", a <= b && (forms < 1000 || cmd <= 150));
   for (auto* p : {ours.get(), theirs.get()}) {
     p->WriteStdin("exit\n");
     p->CloseStdin();

@@ -50,8 +50,8 @@ TarnObjectPtr MakeProject(const Palette& palette, const fs::path& folder) {
     std::string n = std::to_string(i);
     form->append_child(make("Label", {{"id", "Label" + n}, {"value", "tag 0"}}));
     SafeSave((folder / ("m" + n + ".js")).string(), "tag 0");
-    page->append_child(make("Code", {{"id", "Code" + n}, {"src", "m" + n + ".js"}, {"script", "tag 0"},
-                                     {"language", "JavaScript"}}));
+    page->append_child(
+        make("Code", {{"id", "Code" + n}, {"src", "m" + n + ".js"}, {"script", "tag 0"}, {"language", "JavaScript"}}));
   }
   return project;
 }

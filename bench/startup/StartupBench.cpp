@@ -47,7 +47,8 @@ std::string WriteProject(const std::string& install, const fs::path& folder, int
     auto form = Make(loaded.palette, "Form", {{"id", "Form" + std::to_string(f)}, {"language", "JavaScript"}});
     for (int w = 1; w <= 20; ++w) {
       const std::string id = Fmt("W{}_{}", f, w);
-      form->append_child(Make(loaded.palette, types[w % 4], {{"id", id}, {"left", 10}, {"top", 30 * w}, {"value", id}}));
+      form->append_child(
+          Make(loaded.palette, types[w % 4], {{"id", id}, {"left", 10}, {"top", 30 * w}, {"value", id}}));
     }
     page->append_child(form);
   }
@@ -58,7 +59,7 @@ std::string WriteProject(const std::string& install, const fs::path& folder, int
 struct Run {
   double total = -1;
   std::vector<std::pair<std::string, double>> steps;  // log marker -> arrival
-  double peakMiB = -1;  // the program's and its children's peak resident sizes, added
+  double peakMiB = -1;                                // the program's and its children's peak resident sizes, added
   std::map<std::string, double> peakByName;
 };
 
@@ -185,9 +186,12 @@ int main(int argc, char** argv) {
   int runs = 5, forms = 100;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--kestrel" && i + 1 < argc) kestrel = argv[++i];
-    else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--forms" && i + 1 < argc) forms = std::max(1, std::atoi(argv[++i]));
+    if (a == "--kestrel" && i + 1 < argc)
+      kestrel = argv[++i];
+    else if (a == "--runs" && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--forms" && i + 1 < argc)
+      forms = std::max(1, std::atoi(argv[++i]));
     else {
       std::cerr << "usage: bench_startup [--kestrel PATH] [--runs N] [--forms N]\n";
       return 2;
@@ -200,9 +204,12 @@ int main(int argc, char** argv) {
   const std::string project = WriteProject(install, work, forms);
   const double projectMiB = static_cast<double>(fs::file_size(project)) / (1024 * 1024);
 
-  const std::vector<std::string> markers = {"Start-up: loading the settings", "Start-up: making the controller",
-                                            "Start-up: starting the local server", "Starting node",
-                                            "Start-up: opening the main window", "Init Complete",
+  const std::vector<std::string> markers = {"Start-up: loading the settings",
+                                            "Start-up: making the controller",
+                                            "Start-up: starting the local server",
+                                            "Starting node",
+                                            "Start-up: opening the main window",
+                                            "Init Complete",
                                             "Start-up project open"};
   std::vector<double> bare, ours, opening, node, bareMiB, oursMiB;
   std::map<std::string, std::vector<double>> steps;
@@ -212,8 +219,10 @@ int main(int argc, char** argv) {
     const fs::path home = work / ("home" + std::to_string(r));
     fs::create_directories(home);
     Run k = Time({kestrel, project}, "Start-up project open", markers,
-                 {{"HOME", home.string()}, {"XDG_CONFIG_HOME", (home / "config").string()},
-                  {"XDG_DATA_HOME", (home / "data").string()}, {"KESTREL_LEVEL", "0"}});
+                 {{"HOME", home.string()},
+                  {"XDG_CONFIG_HOME", (home / "config").string()},
+                  {"XDG_DATA_HOME", (home / "data").string()},
+                  {"KESTREL_LEVEL", "0"}});
     if (b.total < 0 || k.total < 0) {
       std::cerr << "run " << r << ": " << (b.total < 0 ? "the bare frame" : "Kestrel") << " did not get ready\n";
       return 1;
@@ -238,13 +247,15 @@ int main(int argc, char** argv) {
   for (const auto& m : markers)
     if (steps.count(m)) std::cout << Fmt("  {} ms  {}\n", Median(steps[m]), m);
   const double open = Median(opening), first = Median(node);
-  std::cout << Fmt("opening the project after the window is made: {} ms; node's first parse + stringify {} ms; "
-                   "ratio {} (goal at most 2)\n",
-                   open, first, open / first);
+  std::cout << Fmt(
+      "opening the project after the window is made: {} ms; node's first parse + stringify {} ms; "
+      "ratio {} (goal at most 2)\n",
+      open, first, open / first);
   const double mb = Median(bareMiB), mk = Median(oursMiB), allowed = 1.2 * (mb + 4 * projectMiB);
-  std::cout << Fmt("peak memory with children: bare frame {} MiB, Kestrel {} MiB; project file {} MiB; "
-                   "goal at most {} MiB, ratio {}\n",
-                   mb, mk, projectMiB, allowed, mk / allowed);
+  std::cout << Fmt(
+      "peak memory with children: bare frame {} MiB, Kestrel {} MiB; project file {} MiB; "
+      "goal at most {} MiB, ratio {}\n",
+      mb, mk, projectMiB, allowed, mk / allowed);
   const double limit = 150 + 2 * (forms >= 1000 ? first : 0);
   bench::PrintResult(Fmt("startup {} forms", forms), "a bare frame with a web view; node's first parse + stringify",
                      bench::Printf("mapped %.2f× the bare frame (%.0f / %.0f ms); opening %.0f ms (node %.0f ms); "

@@ -23,8 +23,15 @@ BENCHMARK(BM_ListOfRows)->Arg(10)->Arg(1000)->Arg(10000);
 
 void BM_WidgetTemplate(benchmark::State& state) {
   TemplateVars vars;
-  vars.SetAll(Json{{"id", "Button1"}, {"value", "Press <me>"}, {"left", 10}, {"top", 20}, {"width", "100%"},
-                   {"height", 40}, {"hidden", false}, {"icon", ""}, {"style", "color: red"}});
+  vars.SetAll(Json{{"id", "Button1"},
+                   {"value", "Press <me>"},
+                   {"left", 10},
+                   {"top", 20},
+                   {"width", "100%"},
+                   {"height", 40},
+                   {"hidden", false},
+                   {"icon", ""},
+                   {"style", "color: red"}});
   const std::string tmpl =
       "<button id='{id}' style='position:absolute; left:{left!p}; top:{top!p}; width:{width!p};"
       " height:{height!p};{if hidden} display:none;{/if} {style!h}'>\n"

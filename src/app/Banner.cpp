@@ -12,8 +12,8 @@ namespace kestrel {
 
 std::vector<std::string> StartBanner() {
   const std::string stars(40, '*');
-  std::string runtime = Fmt("libstdc++ {} (g++ {}.{}.{})", _GLIBCXX_RELEASE, __GNUC__, __GNUC_MINOR__,
-                            __GNUC_PATCHLEVEL__);
+  std::string runtime =
+      Fmt("libstdc++ {} (g++ {}.{}.{})", _GLIBCXX_RELEASE, __GNUC__, __GNUC_MINOR__, __GNUC_PATCHLEVEL__);
   return {
       stars,
       Fmt("* Welcome to {}", TarnBuild::BUILD()),

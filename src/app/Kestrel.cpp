@@ -312,8 +312,7 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
 
 void Kestrel::ReportUnwritableFolders() {
   std::vector<std::string> lines;
-  for (const std::string& folder :
-       {APPDATA_DIR, fs::path(TarnConfig::StoreFile()).parent_path().string()}) {
+  for (const std::string& folder : {APPDATA_DIR, fs::path(TarnConfig::StoreFile()).parent_path().string()}) {
     if (folder.empty()) continue;
     std::string problem = FolderWriteProblem(folder);
     if (problem.empty()) continue;
@@ -372,9 +371,14 @@ bool Kestrel::ParseCommandLine(const std::vector<std::string>& args) {
   parser.AddParam("projfile.project", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
   parser.SetSwitchChars("-");
   switch (parser.Parse(true)) {
-    case 0: break;
-    case -1: exitCode_ = 0; return false;  // help: the usage was printed
-    default: exitCode_ = 2; return false;  // the usage and the error went to stderr
+    case 0:
+      break;
+    case -1:
+      exitCode_ = 0;
+      return false;  // help: the usage was printed
+    default:
+      exitCode_ = 2;
+      return false;  // the usage and the error went to stderr
   }
   controller->UseActiveFtp(parser.Found("ftp-active"));
   // Against the folder the program was started in, before anything changes it.

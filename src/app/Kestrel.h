@@ -87,7 +87,7 @@ class Kestrel : public wxApp {
 
   std::unique_ptr<wxLocale> locale_;
   std::unique_ptr<InspectorHotKey> inspectorHotKey_;  // below the release level only
-  std::unique_ptr<wxTimer> endSignalTimer_;  // turns SIGTERM, SIGINT, SIGHUP into the orderly shut-down
+  std::unique_ptr<wxTimer> endSignalTimer_;           // turns SIGTERM, SIGINT, SIGHUP into the orderly shut-down
   std::jthread leftovers_;  // removes the temporary folders of runs that ended without their shut-down
   wxSplashScreen* splash_ = nullptr;
   MainFrame* frame_ = nullptr;

@@ -13,8 +13,8 @@ namespace kestrel {
 std::string ReadStoredLanguage();
 
 struct I18nResult {
-  int language;                         // toolkit language identifier for the locale step
-  std::optional<std::string> catalogue; // the language whose "kestrel" catalogue was installed
+  int language;                          // toolkit language identifier for the locale step
+  std::optional<std::string> catalogue;  // the language whose "kestrel" catalogue was installed
 };
 
 // Sets LANGUAGE from a non-empty stored language, installs the "kestrel"

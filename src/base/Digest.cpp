@@ -72,8 +72,8 @@ std::string NewUuid4() {
 
 std::string Base64Encode(std::string_view data) {
   std::vector<unsigned char> out(4 * ((data.size() + 2) / 3) + 1);
-  int n = EVP_EncodeBlock(out.data(), reinterpret_cast<const unsigned char*>(data.data()),
-                          static_cast<int>(data.size()));
+  int n =
+      EVP_EncodeBlock(out.data(), reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
   return std::string(reinterpret_cast<char*>(out.data()), static_cast<size_t>(n));
 }
 
@@ -83,8 +83,8 @@ std::string Base64Decode(std::string_view text) {
     if (c != '\n' && c != '\r' && c != ' ') clean += c;
   if (clean.size() % 4 != 0) throw std::invalid_argument("not base64 text");
   std::vector<unsigned char> out(clean.size() / 4 * 3 + 1);
-  int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(clean.data()),
-                          static_cast<int>(clean.size()));
+  int n =
+      EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(clean.data()), static_cast<int>(clean.size()));
   if (n < 0) throw std::invalid_argument("not base64 text");
   size_t pad = 0;
   if (!clean.empty() && clean.back() == '=') ++pad;

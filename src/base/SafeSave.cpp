@@ -287,8 +287,8 @@ JournalOutcome CompleteSaveJournal(const std::string& journal, const std::string
   };
   std::string_view in(text);
   // Only a whole journal of ours is followed; it is put in place by one rename.
-  bool whole = in.substr(0, kJournalMagic.size()) == kJournalMagic && in.size() >= 4 &&
-               in.substr(in.size() - 4) == "end\n";
+  bool whole =
+      in.substr(0, kJournalMagic.size()) == kJournalMagic && in.size() >= 4 && in.substr(in.size() - 4) == "end\n";
   if (whole) {
     in.remove_prefix(kJournalMagic.size());
     in.remove_suffix(4);
@@ -306,11 +306,14 @@ JournalOutcome CompleteSaveJournal(const std::string& journal, const std::string
         fs::path temp(a), target(b);
         bool ours = temp.parent_path() == target.parent_path() &&
                     IsTempFor(temp.filename().string(), target.filename().string());
-        bool placed = Inside(root, target) || (!allowed.empty() && fs::absolute(target, ec) == fs::absolute(allowed, ec));
+        bool placed =
+            Inside(root, target) || (!allowed.empty() && fs::absolute(target, ec) == fs::absolute(allowed, ec));
         // A temporary that is gone was renamed before the save ended.
         if (ours && placed && fs::is_regular_file(fs::symlink_status(temp, ec))) {
-          if (::rename(temp.c_str(), target.c_str()) != 0) fail("Cannot write " + target.string(), errno);
-          else if (int err = SyncFolder(target.parent_path())) fail("Cannot write " + target.string(), err);
+          if (::rename(temp.c_str(), target.c_str()) != 0)
+            fail("Cannot write " + target.string(), errno);
+          else if (int err = SyncFolder(target.parent_path()))
+            fail("Cannot write " + target.string(), err);
         }
       } else if (kind == 'D') {
         fs::path target(a);

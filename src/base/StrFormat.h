@@ -18,11 +18,21 @@ inline void FmtRest(std::ostringstream& out, std::string_view f) {
 template <typename T, typename... Rest>
 void FmtRest(std::ostringstream& out, std::string_view f, const T& v, const Rest&... rest) {
   for (size_t i = 0; i < f.size(); ++i) {
-    if (f[i] == '{' && i + 1 < f.size() && f[i + 1] == '{') { out << '{'; ++i; continue; }
-    if (f[i] == '}' && i + 1 < f.size() && f[i + 1] == '}') { out << '}'; ++i; continue; }
+    if (f[i] == '{' && i + 1 < f.size() && f[i + 1] == '{') {
+      out << '{';
+      ++i;
+      continue;
+    }
+    if (f[i] == '}' && i + 1 < f.size() && f[i + 1] == '}') {
+      out << '}';
+      ++i;
+      continue;
+    }
     if (f[i] == '{' && i + 1 < f.size() && f[i + 1] == '}') {
-      if constexpr (std::is_same_v<T, bool>) out << (v ? "True" : "False");
-      else out << v;
+      if constexpr (std::is_same_v<T, bool>)
+        out << (v ? "True" : "False");
+      else
+        out << v;
       FmtRest(out, f.substr(i + 2), rest...);
       return;
     }

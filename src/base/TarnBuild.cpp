@@ -19,8 +19,7 @@ std::optional<int> ParseDecimal(const std::string& s) {
 }
 }  // namespace
 
-BuildConstants MakeBuildConstants(const EnvLookup& env, const std::string& exeDir,
-                                  const std::string& cwd) {
+BuildConstants MakeBuildConstants(const EnvLookup& env, const std::string& exeDir, const std::string& cwd) {
   BuildConstants c;
   // A level that is not a decimal integer counts as unset: the release level.
   if (auto lv = env("KESTREL_LEVEL")) c.LEVEL = ParseDecimal(*lv).value_or(TarnBuild::REL);
@@ -51,8 +50,8 @@ const NormalizedVersion& NORMAL_VERSION() {
 }
 
 const std::vector<std::string>& EDITABLE_FILE_TYPES() {
-  static const std::vector<std::string> types = {".bas", ".js",  ".php",   ".css", ".cod", ".htm",
-                                                 ".html", ".json", ".jsonp", ".md", ".txt", ".xhtml"};
+  static const std::vector<std::string> types = {".bas",  ".js",   ".php",   ".css", ".cod", ".htm",
+                                                 ".html", ".json", ".jsonp", ".md",  ".txt", ".xhtml"};
   return types;
 }
 

@@ -14,8 +14,8 @@ namespace kestrel {
 struct BuildConstants {
   int LEVEL = 10;
   bool ANNOYING = false;
-  bool FROZEN = false;       // running from a packaged installation
-  std::string INSTALL_DIR;   // absolute, no trailing slash
+  bool FROZEN = false;      // running from a packaged installation
+  std::string INSTALL_DIR;  // absolute, no trailing slash
   std::string SAMPLES_DIR;
   std::string GALE_SERVER;
 };
@@ -25,8 +25,7 @@ using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
 // Pure: the constants for a given environment, executable folder and working folder.
 // A packaged installation is recognised by the marker file "kestrel.install"
 // beside the executable.
-BuildConstants MakeBuildConstants(const EnvLookup& env, const std::string& exeDir,
-                                  const std::string& cwd);
+BuildConstants MakeBuildConstants(const EnvLookup& env, const std::string& exeDir, const std::string& cwd);
 
 namespace TarnBuild {
 

@@ -16,11 +16,16 @@ namespace kestrel::log {
 
 const char* LevelName(Level level) {
   switch (level) {
-    case Level::Debug: return "DEBUG";
-    case Level::Info: return "INFO";
-    case Level::Warning: return "WARNING";
-    case Level::Error: return "ERROR";
-    case Level::Critical: return "CRITICAL";
+    case Level::Debug:
+      return "DEBUG";
+    case Level::Info:
+      return "INFO";
+    case Level::Warning:
+      return "WARNING";
+    case Level::Error:
+      return "ERROR";
+    case Level::Critical:
+      return "CRITICAL";
   }
   return "NOTSET";
 }
@@ -58,8 +63,8 @@ bool MultiFilter::filter(const Record& record) const {
 std::vector<std::pair<std::string, Level>> MultiFilter::DefaultTable(bool annoying) {
   std::vector<std::pair<std::string, Level>> t = {{"JFormat", Level::Info}};
   if (!annoying) {
-    for (const char* name : {"TarnObject", "CodeEditor", "CodeEditorCtrl", "ControllerProtocol",
-                             "IDEController", "PropertiesPanel"})
+    for (const char* name :
+         {"TarnObject", "CodeEditor", "CodeEditorCtrl", "ControllerProtocol", "IDEController", "PropertiesPanel"})
       t.emplace_back(name, Level::Info);
   }
   return t;
@@ -79,8 +84,7 @@ void StreamHandler::Emit(const std::string& text) {
   std::fflush(stderr);
 }
 
-FileHandler::FileHandler(std::string path, Level level, bool truncate)
-    : Handler(level), path_(std::move(path)) {
+FileHandler::FileHandler(std::string path, Level level, bool truncate) : Handler(level), path_(std::move(path)) {
   Reopen(truncate);
 }
 
@@ -99,8 +103,7 @@ void FileHandler::Emit(const std::string& text) {
   std::fflush(file_);
 }
 
-RotatingFileHandler::RotatingFileHandler(std::string path, Level level, std::uintmax_t maxBytes,
-                                         int backupCount)
+RotatingFileHandler::RotatingFileHandler(std::string path, Level level, std::uintmax_t maxBytes, int backupCount)
     : FileHandler(std::move(path), level, false), maxBytes_(maxBytes), backupCount_(backupCount) {}
 
 void RotatingFileHandler::Emit(const std::string& text) {
@@ -164,9 +167,7 @@ void Logger::Log(Level level, std::string_view message, std::string_view errorTe
   for (const auto& h : CurrentHandlers()) h->Handle(r);
 }
 
-void Logger::Exception(std::string_view m) const {
-  Log(Level::Error, m, DescribeException(std::current_exception()));
-}
+void Logger::Exception(std::string_view m) const { Log(Level::Error, m, DescribeException(std::current_exception())); }
 
 const Logger& GetLogger(std::string_view name) {
   auto& s = S();
@@ -188,9 +189,8 @@ void Setup(const SetupOptions& o) {
     if (fs::exists(logs, ec) && !fs::is_directory(logs, ec)) fs::remove(logs, ec);
     fs::create_directories(logs, ec);
     bool release = o.level >= TarnBuild::REL;
-    hs.push_back(std::make_shared<RotatingFileHandler>((logs / "kestrel.log").string(),
-                                                       release ? Level::Info : Level::Debug,
-                                                       LOG_MAX_BYTES, LOG_BACKUPS));
+    hs.push_back(std::make_shared<RotatingFileHandler>(
+        (logs / "kestrel.log").string(), release ? Level::Info : Level::Debug, LOG_MAX_BYTES, LOG_BACKUPS));
     hs.push_back(std::make_shared<FileHandler>((logs / "kestrel-latest.log").string(),
                                                release ? Level::Error : Level::Debug, true));
   }
@@ -262,8 +262,7 @@ void GuardThread(std::string_view threadName, const std::function<void()>& body)
   try {
     body();
   } catch (...) {
-    GetLogger(threadName).Log(Level::Error, "An exception has occurred!",
-                              DescribeException(std::current_exception()));
+    GetLogger(threadName).Log(Level::Error, "An exception has occurred!", DescribeException(std::current_exception()));
   }
 }
 

@@ -127,7 +127,7 @@ inline constexpr std::uintmax_t LOG_MAX_BYTES = 10485760;
 inline constexpr int LOG_BACKUPS = 9;
 
 struct SetupOptions {
-  int level = 10;          // the build level
+  int level = 10;  // the build level
   bool annoying = false;
   std::string appDataDir;  // "Logs" is made below it
 };

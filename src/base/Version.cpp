@@ -70,10 +70,14 @@ std::optional<NormalizedVersion> NormalizedVersion::Parse(std::string_view s) {
   }
   if (pos != s.size()) return std::nullopt;
   std::vector<long> postdev;
-  if (post < 0 && dev < 0) postdev = {1};
-  else if (post < 0) postdev = {0, dev};
-  else if (dev < 0) postdev = {1, 2, post, 1};
-  else postdev = {1, 2, post, 0, dev};
+  if (post < 0 && dev < 0)
+    postdev = {1};
+  else if (post < 0)
+    postdev = {0, dev};
+  else if (dev < 0)
+    postdev = {1, 2, post, 1};
+  else
+    postdev = {1, 2, post, 0, dev};
 
   NormalizedVersion v;
   auto join = [](const std::vector<long>& numbers, size_t from) {

@@ -26,7 +26,8 @@ inline std::optional<long long> ParseWholeNumber(std::string_view text, NumberSi
 // As std::stol reads a whole text: white space before the number allowed, a
 // sign allowed, nothing after it.
 inline std::optional<long long> ParseWholeNumberAfterBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || (text.front() >= '\t' && text.front() <= '\r'))) text.remove_prefix(1);
+  while (!text.empty() && (text.front() == ' ' || (text.front() >= '\t' && text.front() <= '\r')))
+    text.remove_prefix(1);
   return ParseWholeNumber(text, NumberSign::Allowed);
 }
 

@@ -96,7 +96,8 @@ void FtpDeploy(IDEController& c, bool refresh) {
     const std::string folder = GenerateForUpload(c, refresh);
     FtpOptions o;
     o.passive = !c.FtpActive();
-    if (TarnBuild::LEVEL() < TarnBuild::REL) o.trace = [](const std::string& line) { log::GetLogger("FTP").Debug(line); };
+    if (TarnBuild::LEVEL() < TarnBuild::REL)
+      o.trace = [](const std::string& line) { log::GetLogger("FTP").Debug(line); };
     auto ftp = MakeFtpClient(o);
     FtpUpload(*ftp, t, folder, refresh, Status(c));
     c.NoteDeployed();

@@ -109,7 +109,8 @@ void WrapperJQuery(IDEController& c, const fs::path& electron) {
   if (!fs::is_regular_file(notice, ec)) return;
   const std::string text = ReadText(notice);
   const std::string had = fs::is_regular_file(notices, ec) ? ReadText(notices) : std::string();
-  if (had.find(text) == std::string::npos) SafeSave(notices.string(), (had.empty() ? "Third-party notices\n" : had) + text);
+  if (had.find(text) == std::string::npos)
+    SafeSave(notices.string(), (had.empty() ? "Third-party notices\n" : had) + text);
 }
 
 // Every file of `from` over `to`, times and modes kept; the web-app files stay out.
@@ -196,8 +197,7 @@ bool RunNpm(IDEController& c, const ElectronTools& t, const std::vector<std::str
                        std::chrono::duration_cast<std::chrono::seconds>(t.stall).count());
   }
   // A failing script makes npm 11 exit non-zero without printing "npm error".
-  if (stalled || status != 0 || text.find("npm error") != std::string::npos)
-    return ReportFailedChild(c, command, text);
+  if (stalled || status != 0 || text.find("npm error") != std::string::npos) return ReportFailedChild(c, command, text);
   for (const auto& line : Lines(text)) Log().Info(line);
   return true;
 }
@@ -252,7 +252,8 @@ void Electron::Run(IDEController& c, const std::string& mode) {
     fs::last_write_time(target, fs::last_write_time(*iconPath));
     fs::permissions(target, fs::status(*iconPath).permissions());
   } else {
-    Tell(c, Substitute(Translate("{icon} not found."), "{icon}", iconPath ? *iconPath : (fs::path(root) / icon).string()));
+    Tell(c,
+         Substitute(Translate("{icon} not found."), "{icon}", iconPath ? *iconPath : (fs::path(root) / icon).string()));
   }
   const std::string eula = page->GetText("EULA");
   if (!eula.empty()) SafeSave((electron / "build" / "license_en.txt").string(), eula);
@@ -336,11 +337,18 @@ void Electron::Run(IDEController& c, const std::string& mode) {
     End();
     c.SetStatusText(Translate("Running Electron App"), 0);
     ChildOptions o;
-    o.argv = {t.node, t.npm, "run", "start", "--prefix", "electron", "--", "--enable-logging=file",
+    o.argv = {t.node,
+              t.npm,
+              "run",
+              "start",
+              "--prefix",
+              "electron",
+              "--",
+              "--enable-logging=file",
               "--log-file=./electron_debug.log"};
     o.cwd = folder.string();
     o.pipeStderr = true;
-    o.newSession = true;       // not ended with the environment's session or group
+    o.newSession = true;      // not ended with the environment's session or group
     o.endWithParent = false;  // nor when the environment ends
     o.env = ChildEnv(t);
     auto child = ChildProcess::Spawn(o);
@@ -358,10 +366,12 @@ void Electron::Run(IDEController& c, const std::string& mode) {
     RunNpm(c, t, Words("run pack --prefix electron"), folder);
     c.SetStatusText(Translate("Creating distributable Electron app"), 0);
     if (RunNpm(c, t, Words("run dist --prefix electron"), folder)) {
-      const std::string p = Fmt("electron/dist/{}-{}.{}", title, page->GetText("version"), TarnBuild::MAC ? "dmg" : "exe");
-      Tell(c, Substitute(Translate("Installer successfully created. It is in {p}.\n\nIf it is not there, check for errors "
-                                   "using View Log in the About screen"),
-                         "{p}", p));
+      const std::string p =
+          Fmt("electron/dist/{}-{}.{}", title, page->GetText("version"), TarnBuild::MAC ? "dmg" : "exe");
+      Tell(c,
+           Substitute(Translate("Installer successfully created. It is in {p}.\n\nIf it is not there, check for errors "
+                                "using View Log in the About screen"),
+                      "{p}", p));
     }
   }
   c.SetStatusText(Translate("Ready"), 0);

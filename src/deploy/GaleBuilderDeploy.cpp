@@ -116,10 +116,10 @@ bool GaleBuilderDeploy(IDEController& c, const GaleBuilderDeployOptions& options
     }
     // The service's address, and without credentials what signs the fallback token.
     const Settings& s = *c.GetSettings();
-    for (const auto& [setting, value] :
-         std::vector<std::pair<const char*, const std::string*>>{
+    for (const auto& [setting, value] : std::vector<std::pair<const char*, const std::string*>>{
              {"galeBuilderServer", &s.galeBuilderServer},
-             {"build_GaleBuilderSharedSecret", s.build_GaleBuilderCertificate.empty() ? &s.build_GaleBuilderSharedSecret : nullptr},
+             {"build_GaleBuilderSharedSecret",
+              s.build_GaleBuilderCertificate.empty() ? &s.build_GaleBuilderSharedSecret : nullptr},
              {"helpWebsite", s.build_GaleBuilderCertificate.empty() ? &s.helpWebsite : nullptr},
              {"galeBuilderWeb", s.build_GaleBuilderCertificate.empty() ? &s.galeBuilderWeb : nullptr}}) {
       if (value && value->empty()) {
@@ -148,7 +148,9 @@ bool GaleBuilderDeploy(IDEController& c, const GaleBuilderDeployOptions& options
     ::chmod(build.c_str(), 0700);
     MoveFolder(*generated, (build / "www").string());
     fs::rename(build / "www/config.xml", build / "config.xml", ec);
-    if (ec) throw DeployError(ec.message(), CopyPairText((build / "www/config.xml").string(), (build / "config.xml").string()));
+    if (ec)
+      throw DeployError(ec.message(),
+                        CopyPairText((build / "www/config.xml").string(), (build / "config.xml").string()));
     Generator::CopyFile(certificates.string(), (build / "certificates").string());
 
     fs::create_directories(build / "resources", ec);
@@ -209,8 +211,10 @@ bool GaleBuilderDeploy(IDEController& c, const GaleBuilderDeployOptions& options
     job.claims = GaleBuilderClaims(*c.GetSettings());
     job.claims.api = job.api;
     job.limits = options.limits;
-    if (options.post) job.post = options.post;
-    else if (auto* main = dynamic_cast<MainFrame*>(c.GetFrame())) job.post = PostGaleBuilderResult(main->life.Token(), main);
+    if (options.post)
+      job.post = options.post;
+    else if (auto* main = dynamic_cast<MainFrame*>(c.GetFrame()))
+      job.post = PostGaleBuilderResult(main->life.Token(), main);
     if (!GaleBuilderThread::Start(std::move(job))) {
       // Another upload began meanwhile: the status bar must not claim this one.
       fs::remove(zip, ec);

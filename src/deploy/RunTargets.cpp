@@ -9,8 +9,9 @@ namespace kestrel {
 
 void InstallDeployTargets(MainFrame& frame, IDEController& c) {
   DeployTargets& t = frame.targets;
-  t.LocalDeploy = [&c](std::optional<std::string> localPath, bool projName, bool translate,
-                       std::optional<int> port) { return LocalDeploy(c, std::move(localPath), projName, translate, port); };
+  t.LocalDeploy = [&c](std::optional<std::string> localPath, bool projName, bool translate, std::optional<int> port) {
+    return LocalDeploy(c, std::move(localPath), projName, translate, port);
+  };
   t.FtpDeploy = [&c](bool refresh) { FtpDeploy(c, refresh); };
   t.SftpDeploy = [&c](bool refresh) { SftpDeploy(c, refresh); };
   t.deploy_server = [&c] {

@@ -42,8 +42,8 @@ About::About(wxWindow* parent, const std::string& appDataDir)
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   AddProductHeader(this, sizer);
   sizer->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(TarnBuild::BUILD())), 0, wxLEFT | wxRIGHT, 20);
-  auto* notice = new wxTextCtrl(this, wxID_ANY, LEGAL_NOTICE, wxDefaultPosition, wxSize(500, 175),
-                                wxTE_MULTILINE | wxTE_READONLY);
+  auto* notice =
+      new wxTextCtrl(this, wxID_ANY, LEGAL_NOTICE, wxDefaultPosition, wxSize(500, 175), wxTE_MULTILINE | wxTE_READONLY);
   if (TarnBuild::MAC) notice->Disable();
   sizer->Add(notice, 0, wxALL, 20);
 
@@ -58,8 +58,10 @@ About::About(wxWindow* parent, const std::string& appDataDir)
   buttons->Add(ok);
   sizer->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 20);
 
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOpenLogFolder(); }, ID_OPEN_LOG_FOLDER);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnViewLog(); }, ID_VIEW_LOG);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnOpenLogFolder(); }, ID_OPEN_LOG_FOLDER);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnViewLog(); }, ID_VIEW_LOG);
   SetSizerAndFit(sizer);
   CentreOnParent();
 }

@@ -202,7 +202,8 @@ void BuildStatus::StatusRefresh() {
   const double timestamp =
       answer.contains("timestamp") && answer["timestamp"].is_number() ? answer["timestamp"].get<double>() : 0.0;
   const std::string logName = GaleBuilderLogName(timestamp);
-  const nlohmann::json links = answer.contains("links") && answer["links"].is_object() ? answer["links"] : nlohmann::json::object();
+  const nlohmann::json links =
+      answer.contains("links") && answer["links"].is_object() ? answer["links"] : nlohmann::json::object();
   const std::string app = Field(links, "app"), log = Field(links, "log"), qrcode = Field(links, "qrcode");
   const std::string downloads = controller.GetSettings()->build_BuildDownloadPath;
   auto logLink = [&] {
@@ -258,19 +259,29 @@ void BuildStatus::StatusRefresh() {
     download = "<img src=\"" + HtmlEscape(loader) + "\" width=\"16\" height=\"16\">";
   }
   const std::string wiki = controller.GetSettings()->helpWiki;
-  page = "<html lang=\"en\"><head><meta charset=\"utf-8\"><title>GaleBuilder Build Status</title></head><body>"
-         "<table width=\"100%\"><tr><td valign=\"top\"><h1 width=\"400\">GaleBuilder Build Status</h1></td>"
-         "<td align=\"right\">" + qrCell + "</td></tr></table>"
-         "<div>Build ID: " + HtmlEscape(buildId) + "</div>"
-         "<table cellpadding=\"10\" cellspacing=\"0\" border=\"1\" width=\"100%\"><thead><tr>"
-         "<th align=\"left\"><b>Platform</b></th><th align=\"left\"><b>Status</b></th>"
-         "<th align=\"left\"><b>Download Link</b></th></tr></thead><tbody><tr><td>" + platform + "</td><td>" +
-         statusCell + "</td><td><div>" + download + "</div></td></tr></tbody></table>"
-         "<p><i>Retrieved on " + Now() + ".</i></p><p><b>More Information</b></p><ul>"
-         "<li><a href=\"" + HtmlEscape(wiki + "Submitting_to_the_Google_Play_and_Amazon_Stores") +
-         "\">Submitting to the Google Play and Amazon Stores</a></li>"
-         "<li><a href=\"" + HtmlEscape(wiki + "Submitting_to_the_iOS_App_Store") +
-         "\">Submitting to the iOS App Store</a></li></ul></body></html>";
+  page =
+      "<html lang=\"en\"><head><meta charset=\"utf-8\"><title>GaleBuilder Build Status</title></head><body>"
+      "<table width=\"100%\"><tr><td valign=\"top\"><h1 width=\"400\">GaleBuilder Build Status</h1></td>"
+      "<td align=\"right\">" +
+      qrCell +
+      "</td></tr></table>"
+      "<div>Build ID: " +
+      HtmlEscape(buildId) +
+      "</div>"
+      "<table cellpadding=\"10\" cellspacing=\"0\" border=\"1\" width=\"100%\"><thead><tr>"
+      "<th align=\"left\"><b>Platform</b></th><th align=\"left\"><b>Status</b></th>"
+      "<th align=\"left\"><b>Download Link</b></th></tr></thead><tbody><tr><td>" +
+      platform + "</td><td>" + statusCell + "</td><td><div>" + download +
+      "</div></td></tr></tbody></table>"
+      "<p><i>Retrieved on " +
+      Now() +
+      ".</i></p><p><b>More Information</b></p><ul>"
+      "<li><a href=\"" +
+      HtmlEscape(wiki + "Submitting_to_the_Google_Play_and_Amazon_Stores") +
+      "\">Submitting to the Google Play and Amazon Stores</a></li>"
+      "<li><a href=\"" +
+      HtmlEscape(wiki + "Submitting_to_the_iOS_App_Store") +
+      "\">Submitting to the iOS App Store</a></li></ul></body></html>";
   html->SetPage(wxString::FromUTF8(page));
 }
 
@@ -309,7 +320,8 @@ void OnGaleBuilder(wxWindow* parent, IDEController& c, wxThreadEvent& event) {
     ShowBuildStatus(parent, c);
     return;
   }
-  ClipboardMessageDialog dialog(parent, T("Error -1 returned from GaleBuilder: ") + event.GetString(), T("Build exception"));
+  ClipboardMessageDialog dialog(parent, T("Error -1 returned from GaleBuilder: ") + event.GetString(),
+                                T("Build exception"));
   dialog.CentreOnParent();
   dialog.ShowModal();
 }

@@ -45,8 +45,7 @@ const ChatService& RunChatService() {
 ChatGPTDialog::ChatGPTDialog(wxWindow* parent, IDEController& controller)
     : ChatGPTDialog(parent, controller, RunChatService(), App().NodePort()) {}
 
-ChatGPTDialog::ChatGPTDialog(wxWindow* parent, IDEController& controller_, const ChatService& service,
-                             int markdownPort)
+ChatGPTDialog::ChatGPTDialog(wxWindow* parent, IDEController& controller_, const ChatService& service, int markdownPort)
     : wxDialog(parent, wxID_ANY, _("ChatGPT"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       controller(controller_),
@@ -100,11 +99,11 @@ void ChatGPTDialog::OnAsk() {
   wxYieldIfNeeded();
   // Without an address or a key the question is not sent: the user is told
   // which setting to fill in.
-  const std::string missing =
-      service_.baseUrl.empty() ? "chatServer" : service_.apiKey.empty() ? "build_OpenAIApiKey" : "";
-  std::string answer = busy_cursor([&] {
-    return MarkdownToHtml(markdownPort_, missing.empty() ? chat->ask(text) : EmptySettingText(missing));
-  });
+  const std::string missing = service_.baseUrl.empty()  ? "chatServer"
+                              : service_.apiKey.empty() ? "build_OpenAIApiKey"
+                                                        : "";
+  std::string answer = busy_cursor(
+      [&] { return MarkdownToHtml(markdownPort_, missing.empty() ? chat->ask(text) : EmptySettingText(missing)); });
   // The HTML view draws no cell lines of its own.
   for (size_t at = answer.find("<table>"); at != std::string::npos; at = answer.find("<table>", at))
     answer.replace(at, 7, "<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\">");

@@ -102,7 +102,8 @@ Find::Find(wxWindow* parent, IDEController& controller)
   replaceButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnReplace(); });
   replaceAllButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnReplaceAll(); });
   // Cancel, the Escape key (which the dialog turns into Cancel) and the close box.
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Closing(); }, wxID_CANCEL);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { Closing(); }, wxID_CANCEL);
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Closing(); });
   Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
     event.Skip();
@@ -121,9 +122,7 @@ Find::Find(wxWindow* parent, IDEController& controller)
   }
 }
 
-Find::~Find() {
-  controller_.FindDialogGone(this);
-}
+Find::~Find() { controller_.FindDialogGone(this); }
 
 std::string Find::find_text() const { return U(findCombo->GetValue()); }
 

@@ -89,7 +89,8 @@ wxHyperlinkCtrl* Link(wxWindow* parent, const wxString& label, const std::string
 }
 }  // namespace
 
-GaleDemoPage::GaleDemoPage(wxWindow* parent) : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "Demo") {
+GaleDemoPage::GaleDemoPage(wxWindow* parent)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "Demo") {
   auto* s = new wxBoxSizer(wxVERTICAL);
   s->Add(Header(this, T("You're deploying to GaleServer using a"), wxALIGN_CENTRE_HORIZONTAL), 0,
          wxLEFT | wxRIGHT | wxALIGN_CENTER_HORIZONTAL, 10);
@@ -102,8 +103,8 @@ GaleDemoPage::GaleDemoPage(wxWindow* parent) : wxPanel(parent, wxID_ANY, wxDefau
                         T("Best of all, signing up is free and just takes a few seconds!");
   s->Add(Text(this, text), 0, wxALL, 10);
   auto* radios = new wxBoxSizer(wxVERTICAL);
-  signup = new wxRadioButton(this, wxID_ANY, T("I'd like to sign up for an account"), wxDefaultPosition,
-                             wxDefaultSize, wxRB_GROUP);
+  signup = new wxRadioButton(this, wxID_ANY, T("I'd like to sign up for an account"), wxDefaultPosition, wxDefaultSize,
+                             wxRB_GROUP);
   login = new wxRadioButton(this, wxID_ANY, T("I've already got an account and would like to sign in"));
   radios->Add(signup, 0, wxALL, 5);
   radios->Add(login, 0, wxLEFT | wxRIGHT, 5);

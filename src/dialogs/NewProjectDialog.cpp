@@ -109,8 +109,8 @@ NewProjectDialog::NewProjectDialog(wxWindow* parent, IDEController& controller)
   }
   sizes_->SetColumnWidth(0, wxLIST_AUTOSIZE);
   sizes_->SetColumnWidth(1, wxLIST_AUTOSIZE);
-  if (sizes_->GetItemCount() > 0) sizes_->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                                                      wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  if (sizes_->GetItemCount() > 0)
+    sizes_->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
   grid->Add(sizes_, {4, 1}, {1, 1}, wxEXPAND);
   grid->AddGrowableCol(1);
   grid->AddGrowableRow(4);
@@ -133,10 +133,17 @@ NewProjectDialog::NewProjectDialog(wxWindow* parent, IDEController& controller)
     return chooser.GetPath().utf8_string();
   };
   browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { _on_browse(); });
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { on_ok(); }, wxID_OK);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { on_ok(); }, wxID_OK);
   // Without a selected row there is no size to hand back.
-  sizes_->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) { RefreshCreate(); e.Skip(); });
-  sizes_->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent& e) { RefreshCreate(); e.Skip(); });
+  sizes_->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) {
+    RefreshCreate();
+    e.Skip();
+  });
+  sizes_->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent& e) {
+    RefreshCreate();
+    e.Skip();
+  });
   RefreshCreate();
 }
 
@@ -160,9 +167,7 @@ void NewProjectDialog::on_ok() {
   // whatever folder the program was started from.
   std::string file = file_->GetValue().utf8_string();
   if (!file.empty() && !fs::path(file).has_parent_path()) file = (fs::path(proposedFolder_) / file).string();
-  results = {{"project_file", file},
-             {"language", language},
-             {"form_size", sizes_->GetItemText(row, 0).utf8_string()}};
+  results = {{"project_file", file}, {"language", language}, {"form_size", sizes_->GetItemText(row, 0).utf8_string()}};
   if (controller_.GetSettings()) controller_.GetSettings()->ide_newProjectDialog_language = language;
   if (IsModal()) {
     EndModal(wxID_OK);

@@ -101,8 +101,10 @@ OpenSampleDialog::OpenSampleDialog(wxWindow* parent, IDEController& controller)
   });
   search_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { Search(search_->GetValue().utf8_string()); });
   search_->Bind(wxEVT_SEARCHCTRL_CANCEL_BTN, [this](wxCommandEvent&) { search_->SetValue(wxString()); });
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Open(); }, wxID_OK);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Cancel(); }, wxID_CANCEL);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { Open(); }, wxID_OK);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { Cancel(); }, wxID_CANCEL);
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { CloseBox(); });
   Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
     if (e.IsShown()) tree_->SetFocus();
@@ -183,8 +185,7 @@ bool OpenSampleDialog::AddCategory(wxTreeListItem parent, const samples::SampleC
 
 void OpenSampleDialog::AddSample(wxTreeListItem parent, const samples::Sample& sample) {
   if (!Matches(sample)) return;
-  wxTreeListItem item =
-      tree_->AppendItem(parent, W(sample.name), img_sample_, img_sample_, new SampleData(sample));
+  wxTreeListItem item = tree_->AppendItem(parent, W(sample.name), img_sample_, img_sample_, new SampleData(sample));
   tree_->SetItemText(item, 1, W(sample.description));
   if (stored_selection_ && sample.path == *stored_selection_) stored_item_ = item;
 }

@@ -34,9 +34,9 @@ class OpenSampleDialog : public wxDialog {
   // What the controls call; tests call them too.
   void Rebuild(const std::string& term);
   void Search(const std::string& term);  // as typing into the search field
-  void Open();       // the Open button and activating a sample
-  void CloseBox();   // the window's close box
-  void Cancel();     // the Cancel button and Escape
+  void Open();                           // the Open button and activating a sample
+  void CloseBox();                       // the window's close box
+  void Cancel();                         // the Cancel button and Escape
 
   wxTreeListCtrl* tree() const { return tree_; }
   wxSearchCtrl* search() const { return search_; }

@@ -277,8 +277,10 @@ void DeployPrefs::SaveScope() {
 
 void DeployPrefs::OnProtocolChoice() {
   const auto name = SelectedLabel(protocol);
-  if (name == "SFTP") port->ChangeValue("22");
-  else if (name == "FTP") port->ChangeValue("21");
+  if (name == "SFTP")
+    port->ChangeValue("22");
+  else if (name == "FTP")
+    port->ChangeValue("21");
 }
 
 // ---- Language
@@ -477,7 +479,8 @@ Preferences::Preferences(wxWindow* parent, IDEController& controller, bool codeT
   notebook->SetSelection(codeTab ? TAB_CODE : TAB_DEPLOY);
   // The notebook's best size leaves the tab row out: all six tabs stay in view.
   int tabs = 0;
-  for (size_t i = 0; i < notebook->GetPageCount(); ++i) tabs += notebook->GetTextExtent(notebook->GetPageText(i)).x + 36;
+  for (size_t i = 0; i < notebook->GetPageCount(); ++i)
+    tabs += notebook->GetTextExtent(notebook->GetPageText(i)).x + 36;
   notebook->SetMinSize(wxSize(std::max(notebook->GetBestSize().x, tabs), -1));
 
   auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -498,7 +501,8 @@ Preferences::Preferences(wxWindow* parent, IDEController& controller, bool codeT
     if (chooser.ShowModal() != wxID_OK) return std::nullopt;
     return U(chooser.GetPath());
   };
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { _button_ok_click(); }, wxID_OK);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { _button_ok_click(); }, wxID_OK);
 }
 
 void Preferences::_init_data() {
@@ -511,12 +515,13 @@ void Preferences::_init_data() {
     auto it = entry.find(name);
     return it == entry.end() ? std::string() : it->second;
   };
-  deploy->global = {field("protocol"), field("port"), field("server"),   field("path"),
-                    field("userName"), field("password"), field("key"), field("localPath")};
-  deploy->project = {ProjectText(project, "deploy_protocol"), ProjectText(project, "deploy_port"),
-                     ProjectText(project, "deploy_server"),   ProjectText(project, "deploy_path"),
-                     ProjectText(project, "deploy_userName"), project ? controller_.secrets().DeployPassword(*project) : "",
-                     ProjectText(project, "deploy_key"),      ProjectText(project, "deploy_localPath")};
+  deploy->global = {field("protocol"), field("port"),     field("server"), field("path"),
+                    field("userName"), field("password"), field("key"),    field("localPath")};
+  deploy->project = {
+      ProjectText(project, "deploy_protocol"), ProjectText(project, "deploy_port"),
+      ProjectText(project, "deploy_server"),   ProjectText(project, "deploy_path"),
+      ProjectText(project, "deploy_userName"), project ? controller_.secrets().DeployPassword(*project) : "",
+      ProjectText(project, "deploy_key"),      ProjectText(project, "deploy_localPath")};
   loadedGlobal_ = deploy->global;
   loadedProject_ = deploy->project;
   deploy->ChangeScope(ProjectFlag(project, "deploy_global") ? deploy->globalButton : deploy->projectButton);
@@ -582,8 +587,10 @@ bool Preferences::PortsAccepted() {
   const DeployPrefs::Location& otherLoaded = deploy->deploy_global ? loadedProject_ : loadedGlobal_;
   const std::string& shownLoaded = deploy->deploy_global ? loadedGlobal_.port : loadedProject_.port;
   std::optional<std::string> refused;
-  if (shown != shownLoaded && !IsDeployPort(shown)) refused = shown;
-  else if (other.port != otherLoaded.port && !IsDeployPort(other.port)) refused = other.port;
+  if (shown != shownLoaded && !IsDeployPort(shown))
+    refused = shown;
+  else if (other.port != otherLoaded.port && !IsDeployPort(other.port))
+    refused = other.port;
   if (refused) {
     notebook->SetSelection(TAB_DEPLOY);
     deploy->port->SetFocus();
@@ -609,9 +616,9 @@ bool Preferences::RestartLocalServer(int port) {
     told(port, localServer->start(port).first);
     return true;
   } catch (const std::exception& e) {
-    const std::string text = Fill(Fill(Translate("Could not start the local server on port {port}. {exception}."),
-                                       "port", std::to_string(port)),
-                                  "exception", e.what());
+    const std::string text = Fill(
+        Fill(Translate("Could not start the local server on port {port}. {exception}."), "port", std::to_string(port)),
+        "exception", e.what());
     Log().Log(log::Level::Info, text, e.what());
     Tell(text);
   }

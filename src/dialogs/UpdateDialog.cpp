@@ -39,8 +39,7 @@ UpdateDialog::UpdateDialog(wxWindow* parent, const std::string& updateServer, co
   bool checked = false;
   try {
     if (updateServer.empty()) throw VersionError("no update server");
-    VersionInfo info =
-        busy_cursor([&] { return new_version_available(updateServer, timeoutSeconds); });
+    VersionInfo info = busy_cursor([&] { return new_version_available(updateServer, timeoutSeconds); });
     checked = true;
     message = info.newer ? Tr("Your version is out of date.") : Tr("No update needed.");
     windows = info.windows;
@@ -58,10 +57,11 @@ UpdateDialog::UpdateDialog(wxWindow* parent, const std::string& updateServer, co
   }
   page = "<html><head><title>Latest Version Info</title></head><body><h3>" + HtmlEscape(Tr("You are using")) + " " +
          HtmlEscape(TarnBuild::VERSION) + ". " + HtmlEscape(message) + "</h3>" +
-         (updateServer.empty() ? "<p>" + HtmlEscape(EmptySettingText("updateServer")) + "</p>" : std::string()) + "<ul><li>" +
-         Link(windows, Tr("Download for") + " Windows") + "</li><li>" + Link(macos, Tr("Download for") + " Mac") +
-         "</li></ul><br><br><p>" + HtmlEscape(Tr("Please visit the")) + " " + Link(wiki, "Tarn/Kestrel Wiki") + " " +
-         HtmlEscape(Tr("for the current release notes.")) + "</p></body></html>";
+         (updateServer.empty() ? "<p>" + HtmlEscape(EmptySettingText("updateServer")) + "</p>" : std::string()) +
+         "<ul><li>" + Link(windows, Tr("Download for") + " Windows") + "</li><li>" +
+         Link(macos, Tr("Download for") + " Mac") + "</li></ul><br><br><p>" + HtmlEscape(Tr("Please visit the")) + " " +
+         Link(wiki, "Tarn/Kestrel Wiki") + " " + HtmlEscape(Tr("for the current release notes.")) +
+         "</p></body></html>";
   html->SetPage(wxString::FromUTF8(page));
 
   SetSizerAndFit(sizer);

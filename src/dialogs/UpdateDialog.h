@@ -20,7 +20,7 @@ class UpdateDialog : public wxDialog {
 
   wxHtmlWindow* html = nullptr;
   wxStaticText* version_label = nullptr;
-  std::string page;               // what the view shows
+  std::string page;  // what the view shows
   BrowserOpener openBrowser = SystemBrowser();
 };
 

@@ -86,8 +86,8 @@ void AuiTarnTabArt::DrawTab(wxDC& dc, wxWindow* wnd, const wxAuiNotebookPage& pa
   dc.DrawRectangle(x + 3, y + 2, w - 4, r);
   dc.DrawRectangle(x + 3, y + 1 + r, w - 4, r);
 
-  const wxPoint outline[] = {{x, y + h - 4}, {x, y + 2},         {x + 2, y},
-                             {x + w - 2, y}, {x + w, y + 2},     {x + w, y + h - 4}};
+  const wxPoint outline[] = {{x, y + h - 4}, {x, y + 2},     {x + 2, y},
+                             {x + w - 2, y}, {x + w, y + 2}, {x + w, y + h - 4}};
   dc.SetPen(m_borderPen);
   dc.SetBrush(*wxTRANSPARENT_BRUSH);
   dc.DrawPolygon(WXSIZEOF(outline), outline);
@@ -125,7 +125,7 @@ void AuiTarnTabArt::DrawTab(wxDC& dc, wxWindow* wnd, const wxAuiNotebookPage& pa
   if (closeShown) {
     const wxBitmap& image = closeButtonState == wxAUI_BUTTON_STATE_PRESSED ? pressed_
                             : closeButtonState == wxAUI_BUTTON_STATE_HOVER ? hover_
-                                                                            : close_;
+                                                                           : close_;
     const int bh = image.GetScaledHeight();
     button = wxRect(x + w - cw - 1, Floor(y + (h - bh) / 2.0), cw, h);
     const int shift = closeButtonState == wxAUI_BUTTON_STATE_PRESSED ? 1 : 0;

@@ -215,8 +215,10 @@ void CodeEditor::Build(const std::string& ctrlLanguage) {
   sizer->Add(ctrl_, 1, wxEXPAND);
   _SetSizer(sizer);
 
-  if (property_ == "script") ctrl_->SetLanguage(Language());
-  else ctrl_->SetLanguage(ctrlLanguage);
+  if (property_ == "script")
+    ctrl_->SetLanguage(Language());
+  else
+    ctrl_->SetLanguage(ctrlLanguage);
 
   // The loaded text is no undo step, and every line is spelt and checked.
   const std::string text = Stored();
@@ -363,8 +365,8 @@ void CodeEditor::StartKeywordWorker() {
   keywordsTables_ = std::move(tables);
   keywordsProject_ = project;
   if (!keptParts_) keptParts_ = std::make_unique<KeptParts>();
-  auto snapshot = std::make_shared<KeywordSnapshot>(
-      SnapProject(project, keywordsTables_, keptParts_->tables, keptParts_->parts));
+  auto snapshot =
+      std::make_shared<KeywordSnapshot>(SnapProject(project, keywordsTables_, keptParts_->tables, keptParts_->parts));
   RunOffGuiThread("keywords", life_.Token(), [snapshot, this]() -> std::function<void()> {
     std::set<std::string> names;
     for (const auto& part : snapshot->parts)
@@ -507,7 +509,8 @@ bool CodeEditor::FindNext(const Json& request, Json& start) {
   const std::string startObj = start.is_object() && start.contains("obj") && start["obj"].is_string()
                                    ? start["obj"].get<std::string>()
                                    : std::string();
-  const bool here = object_ && !startObj.empty() && (startObj == object_->Id() || startObj == object_->GetText("_uuid"));
+  const bool here =
+      object_ && !startObj.empty() && (startObj == object_->Id() || startObj == object_->GetText("_uuid"));
   const int pos = start.is_object() && start.value("pos", Json(0)).is_number() ? start["pos"].get<int>() : 0;
   const bool wrap = Flag(start, "wrap");
   const int caret = ctrl_->GetCurrentPos();
@@ -591,7 +594,8 @@ std::pair<int, int> CodeEditor::LinesConcerned(bool wholeWithoutSelection) {
     return {ctrl_->PositionFromLine(line), ctrl_->GetLineEndPosition(line)};
   }
   const int first = ctrl_->LineFromPosition(from);
-  const int last = std::max(first, ctrl_->LineFromPosition(to - 1));  // a selection ending at a line start leaves that line
+  const int last =
+      std::max(first, ctrl_->LineFromPosition(to - 1));  // a selection ending at a line start leaves that line
   return {ctrl_->PositionFromLine(first), ctrl_->GetLineEndPosition(last)};
 }
 
@@ -630,8 +634,7 @@ void CodeEditor::FormatCode() {
     const Json answer = translator().prettier(Text(), Json{{"tabWidth", INDENT_SPACES}});
     const Json error = answer.value("error", Json());
     if (error.is_object() && !error.empty()) {
-      if (_controller)
-        _controller->SetStatusText(Str(error, "name") + " " + Str(error, "message"), 0);
+      if (_controller) _controller->SetStatusText(Str(error, "name") + " " + Str(error, "message"), 0);
       return;
     }
     const std::string code = Str(answer, "code", Text());
@@ -708,8 +711,10 @@ void CodeEditor::RunESLint() {
 }
 
 void CodeEditor::Settings() {
-  if (_controller->CodePreferences()) _controller->CodePreferences()(this);
-  else Log().Info("No preferences dialog installed");
+  if (_controller->CodePreferences())
+    _controller->CodePreferences()(this);
+  else
+    Log().Info("No preferences dialog installed");
   _controller->ShowDeployLocation();
   _controller->Message(this, IDECMessages::MSG_REFRESH);
   INDENT_SPACES = _controller->GetSettings()->ide_codeIndent;
@@ -788,9 +793,8 @@ void CodeEditor::OnContextMenu(wxContextMenuEvent& event) {
   actions.push_back([this] { BlockComment(); });
   actions.push_back([this] { BlockUncomment(); });
   actions.push_back([this] { ViewJavascript(); });
-  actions.push_back([this] {
-    _controller->open_wiki_page(ctrl_->RawRange(ctrl_->GetSelectionStart(), ctrl_->GetSelectionEnd()));
-  });
+  actions.push_back(
+      [this] { _controller->open_wiki_page(ctrl_->RawRange(ctrl_->GetSelectionStart(), ctrl_->GetSelectionEnd())); });
   actions.push_back([this] { Settings(); });
   actions.push_back([this] { RunESLint(); });
 

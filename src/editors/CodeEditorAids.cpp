@@ -154,7 +154,8 @@ bool CodeEditorCtrl::InFreeFormBlock(int line) const {
   auto is = [](std::string_view piece, std::string_view word) {
     while (!piece.empty() && IsBlank(piece.front())) piece.remove_prefix(1);
     // Most lines fail on their first letter.
-    if (piece.size() < word.size() || std::tolower(static_cast<unsigned char>(piece.front())) != word.front()) return false;
+    if (piece.size() < word.size() || std::tolower(static_cast<unsigned char>(piece.front())) != word.front())
+      return false;
     while (!piece.empty() && IsBlank(piece.back())) piece.remove_suffix(1);
     if (piece.size() != word.size()) return false;
     for (std::size_t i = 0; i < word.size(); ++i)
@@ -181,7 +182,9 @@ std::shared_ptr<const CodeEditorCtrl::KeywordMap> CodeEditorCtrl::ObjectKeywordM
   return map;
 }
 
-void CodeEditorCtrl::UpdateObjectKeywords(std::shared_ptr<const KeywordMap> names) { _objectKeywords = std::move(names); }
+void CodeEditorCtrl::UpdateObjectKeywords(std::shared_ptr<const KeywordMap> names) {
+  _objectKeywords = std::move(names);
+}
 
 const CodeEditorCtrl::KeywordMap& CodeEditorCtrl::ObjectKeywords() const {
   static const KeywordMap none;
@@ -221,7 +224,8 @@ std::optional<SplitLine> CodeEditorCtrl::CaseNormalizeLine(int line, bool recase
     // Only the changed span is replaced, so no line end is touched.
     std::size_t head = 0, tail = 0;
     while (head < joined.size() && joined[head] == original[head]) ++head;
-    while (tail < joined.size() - head && joined[joined.size() - 1 - tail] == original[original.size() - 1 - tail]) ++tail;
+    while (tail < joined.size() - head && joined[joined.size() - 1 - tail] == original[original.size() - 1 - tail])
+      ++tail;
     const int spanStart = start + static_cast<int>(head);
     const int spanEnd = end - static_cast<int>(tail);
     const bool marked = IndicatorValueAt(0, spanStart) != 0;  // a syntax mark survives the respelling
@@ -283,8 +287,9 @@ void CodeEditorCtrl::CheckSyntax(int line) {
     }
   }
   IndicatorSetStyle(0, wxSTC_INDIC_SQUIGGLE);
-  IndicatorSetForeground(0, wxColour(wxString::FromUTF8(CodeThemes().at(
-                                controller.GetSettings()->ide_codeReverse ? "Reverse" : "Default").at("error"))));
+  IndicatorSetForeground(
+      0, wxColour(wxString::FromUTF8(
+             CodeThemes().at(controller.GetSettings()->ide_codeReverse ? "Reverse" : "Default").at("error"))));
   IndicatorSetAlpha(0, 64);
   IndicatorSetUnder(0, true);
   SetIndicatorCurrent(0);

@@ -37,7 +37,8 @@ const char* FallbackFace() {
 bool IsFaceOf(const std::string& face, bool fixedOnly) {
   static std::map<bool, wxArrayString> cache;
   auto it = cache.find(fixedOnly);
-  if (it == cache.end()) it = cache.emplace(fixedOnly, wxFontEnumerator::GetFacenames(wxFONTENCODING_SYSTEM, fixedOnly)).first;
+  if (it == cache.end())
+    it = cache.emplace(fixedOnly, wxFontEnumerator::GetFacenames(wxFONTENCODING_SYSTEM, fixedOnly)).first;
   return it->second.Index(wxString::FromUTF8(face), true) != wxNOT_FOUND;
 }
 
@@ -48,12 +49,24 @@ wxColour Colour(const Theme& theme, const char* role) { return wxColour(wxString
 const std::map<std::string, Theme>& CodeThemes() {
   static const std::map<std::string, Theme> themes{
       {"Default",
-       {{"background", "#ffffff"}, {"foreground", "#000000"}, {"comment", "#006400"}, {"keyword", "#0000CC"},
-        {"string", "#9370DB"}, {"operator", "black"}, {"alt_keyword", "#0000AA"}, {"error", "#ff0000"},
+       {{"background", "#ffffff"},
+        {"foreground", "#000000"},
+        {"comment", "#006400"},
+        {"keyword", "#0000CC"},
+        {"string", "#9370DB"},
+        {"operator", "black"},
+        {"alt_keyword", "#0000AA"},
+        {"error", "#ff0000"},
         {"selection", "#0000ff"}}},
       {"Reverse",
-       {{"background", "#000000"}, {"foreground", "#ffffff"}, {"comment", "#808080"}, {"keyword", "#00ced1"},
-        {"string", "#9370db"}, {"operator", "#f0f0f0"}, {"alt_keyword", "#7fff00"}, {"error", "#ff0000"},
+       {{"background", "#000000"},
+        {"foreground", "#ffffff"},
+        {"comment", "#808080"},
+        {"keyword", "#00ced1"},
+        {"string", "#9370db"},
+        {"operator", "#f0f0f0"},
+        {"alt_keyword", "#7fff00"},
+        {"error", "#ff0000"},
         {"selection", "#0000ff"}}},
   };
   return themes;
@@ -78,8 +91,7 @@ int LexerForLanguage(const std::string& language) {
   return wxSTC_LEX_CPP;  // JavaScript, PHP and anything else
 }
 
-CodeEditorCtrl::CodeEditorCtrl(wxWindow* parent, IDEController& c, const std::string& language,
-                               const Options& options)
+CodeEditorCtrl::CodeEditorCtrl(wxWindow* parent, IDEController& c, const std::string& language, const Options& options)
     : wxStyledTextCtrl(parent, options.id, options.pos, options.size, options.style),
       controller(c),
       _language(language),
@@ -93,7 +105,8 @@ CodeEditorCtrl::CodeEditorCtrl(wxWindow* parent, IDEController& c, const std::st
 
   const Theme& theme = CurrentTheme();
   _ibeam = wxCursor(wxCURSOR_IBEAM);
-  const std::string beam = (std::filesystem::path(TarnBuild::INSTALL_DIR()) / "images" / "white_beam_cursor.png").string();
+  const std::string beam =
+      (std::filesystem::path(TarnBuild::INSTALL_DIR()) / "images" / "white_beam_cursor.png").string();
   if (std::filesystem::exists(beam)) {
     wxImage image;
     if (image.LoadFile(wxString::FromUTF8(beam), wxBITMAP_TYPE_PNG)) {
@@ -132,8 +145,8 @@ CodeEditorCtrl::CodeEditorCtrl(wxWindow* parent, IDEController& c, const std::st
   const wxColour markBack("black");
   MarkerDefine(wxSTC_MARKNUM_FOLDEROPEN, wxSTC_MARK_MINUS, markFore, markBack);
   MarkerDefine(wxSTC_MARKNUM_FOLDER, wxSTC_MARK_PLUS, markFore, markBack);
-  for (int m : {wxSTC_MARKNUM_FOLDERSUB, wxSTC_MARKNUM_FOLDERTAIL, wxSTC_MARKNUM_FOLDEREND,
-                wxSTC_MARKNUM_FOLDEROPENMID, wxSTC_MARKNUM_FOLDERMIDTAIL})
+  for (int m : {wxSTC_MARKNUM_FOLDERSUB, wxSTC_MARKNUM_FOLDERTAIL, wxSTC_MARKNUM_FOLDEREND, wxSTC_MARKNUM_FOLDEROPENMID,
+                wxSTC_MARKNUM_FOLDERMIDTAIL})
     MarkerDefine(m, wxSTC_MARK_EMPTY, markFore, markBack);
 
   ApplyStyles(theme, size);
@@ -316,8 +329,10 @@ int CodeEditorCtrl::Expand(int line, bool doExpand, bool force, int visLevels, i
   ++line;
   while (line <= last) {
     if (force) {
-      if (visLevels > 0) ShowLines(line, line);
-      else HideLines(line, line);
+      if (visLevels > 0)
+        ShowLines(line, line);
+      else
+        HideLines(line, line);
     } else if (doExpand) {
       ShowLines(line, line);
     }
@@ -407,8 +422,10 @@ void CodeEditorCtrl::UndoTypingRun() {
 }
 
 void CodeEditorCtrl::Undo() {
-  if (_typingRun > 0) UndoTypingRun();
-  else wxStyledTextCtrl::Undo();
+  if (_typingRun > 0)
+    UndoTypingRun();
+  else
+    wxStyledTextCtrl::Undo();
 }
 
 void CodeEditorCtrl::Redo() {

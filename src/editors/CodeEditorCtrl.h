@@ -67,8 +67,7 @@ class CodeEditorCtrl : public wxStyledTextCtrl {
 
   // Reads the code settings through the controller; the tool-service client
   // is made on the application's tool-service port.
-  CodeEditorCtrl(wxWindow* parent, IDEController& controller, const std::string& language,
-                 const Options& options);
+  CodeEditorCtrl(wxWindow* parent, IDEController& controller, const std::string& language, const Options& options);
   CodeEditorCtrl(wxWindow* parent, IDEController& controller, const std::string& language)
       : CodeEditorCtrl(parent, controller, language, Options{}) {}
   ~CodeEditorCtrl() override;
@@ -175,7 +174,7 @@ class CodeEditorCtrl : public wxStyledTextCtrl {
   std::shared_ptr<const KeywordMap> _objectKeywords;
   bool _textModified = false;
   bool _typedOnLine = false;  // a character was typed since lines were last handled
-  int _typingRun = 0;  // keys typed since a selection was typed over (0: no such run)
+  int _typingRun = 0;         // keys typed since a selection was typed over (0: no such run)
   std::string _runStartText;  // the text before that run
   Modification TextModifiedDetails;
   std::string curFunc;

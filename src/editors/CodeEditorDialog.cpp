@@ -33,15 +33,14 @@ wxSize StoredSize(const IDEController& controller, const wxSize& fallback) {
 
 }  // namespace
 
-CodeEditorDialog::CodeEditorDialog(const CodeEditorRequest& request, const wxPoint& pos, const wxSize& size,
-                                   long style)
+CodeEditorDialog::CodeEditorDialog(const CodeEditorRequest& request, const wxPoint& pos, const wxSize& size, long style)
     : ControllerProtocol(request.controller, request.selection, {"TarnForm", "TarnCode", "TarnPage"},
                          "CodeEditorDialog"),
       request_(request) {
   IDEController& controller = *request.controller;
   controller.PopupEditorOpened();
-  wxDialog::Create(request.grid, wxID_ANY, wxString::FromUTF8(request.caption), pos,
-                   StoredSize(controller, size), style);
+  wxDialog::Create(request.grid, wxID_ANY, wxString::FromUTF8(request.caption), pos, StoredSize(controller, size),
+                   style);
   registration_ = controller.AddBroadcastView(this);
   if (request.grid) SetFont(request.grid->GetFont());
 
@@ -76,9 +75,12 @@ CodeEditorDialog::CodeEditorDialog(const CodeEditorRequest& request, const wxPoi
     event.Skip();
     _controller->toggle_accelerators(true);
   });
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnApply(); }, wxID_APPLY);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Closing(); }, wxID_CANCEL);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnApply(); }, wxID_APPLY);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { Closing(); }, wxID_CANCEL);
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Closing(); });
   Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
     event.Skip();
@@ -100,7 +102,8 @@ std::string CodeEditorDialog::Text() const { return LineFeedsOnly(control_->RawT
 void CodeEditorDialog::do_pre_commit(const Selection& selection, const std::string& property, const Json& value) {
   if (_blocking) return;
   if (!SameSelection(selection, request_.selection) || property != request_.real_name || !value.is_string()) return;
-  if (control_->RawText() != value.get_ref<const std::string&>()) control_->SetText(wxString::FromUTF8(value.get<std::string>()));
+  if (control_->RawText() != value.get_ref<const std::string&>())
+    control_->SetText(wxString::FromUTF8(value.get<std::string>()));
 }
 
 void CodeEditorDialog::OnOK() {

@@ -18,8 +18,8 @@ class CodeEditorCtrl;
 // The selection and the property's name are copies made then: a grid
 // rebuild deletes the row, so the row is found again by name (giveBack).
 struct CodeEditorRequest {
-  wxWindow* grid = nullptr;     // the dialog's parent
-  std::string caption;          // "{first id}.{label}"
+  wxWindow* grid = nullptr;  // the dialog's parent
+  std::string caption;       // "{first id}.{label}"
   IDEController* controller = nullptr;
   std::string language;
   Selection selection;

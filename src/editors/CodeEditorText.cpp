@@ -81,8 +81,7 @@ std::string StubName(std::string name, const std::string& pageId, const std::str
   return name;
 }
 
-std::string HandlerStub(const std::string& name, const std::vector<std::string>& params,
-                        const std::string& language) {
+std::string HandlerStub(const std::string& name, const std::vector<std::string>& params, const std::string& language) {
   std::string joined;
   for (std::size_t i = 0; i < params.size(); ++i) joined += (i ? ", " : "") + params[i];
   if (language == "JavaScript") return "\n" + name + "=function(" + joined + "){\n  \n}\n";

@@ -29,8 +29,7 @@ bool SignatureMatches(const std::string& name, const std::string& signature);
 // the page's id alone "window"; JavaScript writes every "_" as ".".
 std::string StubName(std::string name, const std::string& pageId, const std::string& language);
 // The text appended for a new handler (a line break first, then three lines).
-std::string HandlerStub(const std::string& name, const std::vector<std::string>& params,
-                        const std::string& language);
+std::string HandlerStub(const std::string& name, const std::vector<std::string>& params, const std::string& language);
 
 // A 1-based line entry made of decimal digits only; nothing otherwise.
 std::optional<long> ParseLineNumber(const std::string& entry);

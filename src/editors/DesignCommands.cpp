@@ -67,8 +67,7 @@ std::string Centred(long surface, const Json& size) {
 std::vector<std::string> ZoomScripts(int percent) {
   const std::string p = std::to_string(percent) + "%";
   return {
-      "(function() { var f = document.getElementsByClassName('tarn-form')[0]; if (f) f.style.zoom = '" + p +
-          "'; })()",
+      "(function() { var f = document.getElementsByClassName('tarn-form')[0]; if (f) f.style.zoom = '" + p + "'; })()",
       "(function() { var b = document.querySelectorAll('.ui-header .ui-btn'); for (var i = 0; i < b.length; i++) "
       "b[i].style.zoom = '" +
           p + "'; })()",

@@ -43,8 +43,8 @@ struct MenuItem {
   enum class Kind { Item, Check, Separator, Submenu };
   Kind kind = Kind::Item;
   std::string label;
-  std::string command;   // "Cut", "on_view_code", "component", "event", ...
-  int entry = -1;        // index into the list the command names
+  std::string command;  // "Cut", "on_view_code", "component", "event", ...
+  int entry = -1;       // index into the list the command names
   bool enabled = true;
   bool checked = false;
   std::string icon_type;  // a component's type, for its icon
@@ -61,7 +61,7 @@ struct MenuCategory {
 };
 struct MenuInput {
   std::vector<MenuCategory> categories;
-  std::vector<std::string> events;          // labels, in menu order
+  std::vector<std::string> events;           // labels, in menu order
   std::vector<std::string> children_to_add;  // labels
   std::vector<std::string> children_to_remove;
   std::vector<std::string> children_to_select;

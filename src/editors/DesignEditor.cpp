@@ -56,9 +56,9 @@ design::Rect EntryOffset(const Json& entry) {
 
 Json RectJson(const design::Rect& r) { return Json::array({r.left, r.top, r.width, r.height}); }
 
-const wxStockCursor GRAB_CURSORS[] = {wxCURSOR_HAND,       wxCURSOR_SIZENWSE, wxCURSOR_SIZENS,
-                                      wxCURSOR_SIZENESW,   wxCURSOR_SIZEWE,   wxCURSOR_SIZENWSE,
-                                      wxCURSOR_SIZENS,     wxCURSOR_SIZENESW, wxCURSOR_SIZEWE};
+const wxStockCursor GRAB_CURSORS[] = {wxCURSOR_HAND,     wxCURSOR_SIZENWSE, wxCURSOR_SIZENS,
+                                      wxCURSOR_SIZENESW, wxCURSOR_SIZEWE,   wxCURSOR_SIZENWSE,
+                                      wxCURSOR_SIZENS,   wxCURSOR_SIZENESW, wxCURSOR_SIZEWE};
 
 }  // namespace
 
@@ -110,8 +110,10 @@ DesignEditor::DesignEditor(wxWindow* parent, IDEController* controller, Selectio
   // The idle step polls while the page loads; idle events come only with
   // other events, so a timer brings them.
   Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-    if (_loader.bound) wxWakeUpIdle();
-    else _wake.Stop();
+    if (_loader.bound)
+      wxWakeUpIdle();
+    else
+      _wake.Stop();
   });
 
   auto* column = new wxBoxSizer(wxVERTICAL);
@@ -251,8 +253,10 @@ std::set<std::string> DesignEditor::ValidIds() const {
 }
 
 void DesignEditor::WaitCursor(bool on) {
-  if (on) _controller->enable_wait_cursor();
-  else _controller->disable_wait_cursor();
+  if (on)
+    _controller->enable_wait_cursor();
+  else
+    _controller->disable_wait_cursor();
 }
 
 void DesignEditor::on_webview_load(wxWebViewEvent& event) {
@@ -310,8 +314,8 @@ void DesignEditor::update_property(const Selection& selection, const std::string
                                    bool batch) {
   if (!object_) return;
   const bool formSelected = InSelection(selection, object_.get());
-  if (formSelected && (property == "designWidth" || property == "designHeight" || property == "width" ||
-                       property == "height")) {
+  if (formSelected &&
+      (property == "designWidth" || property == "designHeight" || property == "width" || property == "height")) {
     const bool width = property == "designWidth" || property == "width";
     Json v = value;
     if (v.is_number() && v.get<double>() == 0) v = object_->GetProperty(width ? "width" : "height");
@@ -320,8 +324,10 @@ void DesignEditor::update_property(const Selection& selection, const std::string
     wxSize min = _web->GetMinSize();
     const int want = static_cast<int>(*whole + 4);
     if ((width ? min.x : min.y) != want) {
-      if (width) min.x = want;
-      else min.y = want;
+      if (width)
+        min.x = want;
+      else
+        min.y = want;
       _web->SetSurfaceSize(min);
       Layout();
       FitInside();
@@ -391,8 +397,8 @@ void DesignEditor::_display_selectors() {
       Log().Error("Error during _display_selectors " + o->DebugText());
       continue;
     }
-    _selectors.emplace_back(o, design::Selector([this](const std::string& s) { RunCall(s); }, o->Id(), *rect,
-                                                bounds.x, bounds.y, resizable));
+    _selectors.emplace_back(o, design::Selector([this](const std::string& s) { RunCall(s); }, o->Id(), *rect, bounds.x,
+                                                bounds.y, resizable));
     _selectors.back().second.css_offset = EntryOffset(*entry);
     pairs.push_back(Json::array({o->Id(), resizable}));
   }
@@ -407,8 +413,10 @@ TarnObjectPtr DesignEditor::_hit_widget(const wxPoint& point) {
   if (!_loader.MapReady()) {
     Log().Warning("Hit test without an element map; reading it from the page");
     std::optional<Json> read = _run_script("Tarn.designEditor.map");
-    if (read && read->is_object()) _loader.map = *read;
-    else Log().Warning("The page gave no element map");
+    if (read && read->is_object())
+      _loader.map = *read;
+    else
+      Log().Warning("The page gave no element map");
   }
   if (!_loader.MapReady()) {
     Log().Warning("Bypassing _hit_widget due to uninitialized _map.");
@@ -437,8 +445,10 @@ TarnObjectPtr DesignEditor::_hit_widget(const wxPoint& point) {
 }
 
 void DesignEditor::SetCursorFor(int handle) {
-  if (handle < 0) skin()->SetCursor(wxCursor(wxCURSOR_ARROW));
-  else skin()->SetCursor(wxCursor(GRAB_CURSORS[std::min(handle, 8)]));
+  if (handle < 0)
+    skin()->SetCursor(wxCursor(wxCURSOR_ARROW));
+  else
+    skin()->SetCursor(wxCursor(GRAB_CURSORS[std::min(handle, 8)]));
 }
 
 void DesignEditor::_get_grab_handle(const wxPoint& point) {
@@ -663,8 +673,7 @@ void DesignEditor::on_left_dclick(wxMouseEvent& event) {
   if (!formSelected && first) {
     const std::string script = object_->GetText("script");
     const auto at = script.find("Function " + first->Id() + "_on");
-    if (at != std::string::npos)
-      _controller->Message(this, IDECMessages::MSG_GOTO_POS, MessageArgs(Json::array({at})));
+    if (at != std::string::npos) _controller->Message(this, IDECMessages::MSG_GOTO_POS, MessageArgs(Json::array({at})));
   }
 }
 
@@ -710,7 +719,7 @@ TarnObjectPtr CopyOf(const TarnObject& source, const TarnObject& project, bool t
     const std::string id = source.Id();
     if (!id.empty() && project.UniqueId(id).empty())
       copy->StoreValue("id", !project.UniqueId(id + "Copy").empty() ? project.UniqueId(id + "Copy")
-                                                                     : project.UniqueId(id + "Copy", true));
+                                                                    : project.UniqueId(id + "Copy", true));
   }
   for (const auto& child : source.Children()) copy->append_child(CopyOf(*child, project, false));
   return copy;
@@ -822,7 +831,8 @@ std::vector<design::MenuItem> DesignEditor::_context_menu_model(bool frameMode, 
     for (const auto& child : container->Children())
       for (auto& entry : design::BuildContainerList(child, true)) _children_to_remove.push_back(entry);
     for (const auto& child : object_->Children())
-      if (child != container && design::CanMoveInto(*child, *container)) _children_to_add.emplace_back(child->Id(), child);
+      if (child != container && design::CanMoveInto(*child, *container))
+        _children_to_add.emplace_back(child->Id(), child);
     _children_to_select = _children_to_remove;
   }
   design::MenuInput in;
@@ -925,7 +935,8 @@ void DesignEditor::RunMenuItem(const design::MenuItem& item) {
       _controller->select({subject}, "Code");
     }
   } else if (c == "on_add_child") {
-    if (at < _children_to_add.size() && !_selection.empty()) on_add_child(_children_to_add[at].second, _selection.front());
+    if (at < _children_to_add.size() && !_selection.empty())
+      on_add_child(_children_to_add[at].second, _selection.front());
   } else if (c == "on_remove_child") {
     if (at < _children_to_remove.size()) on_remove_child(_children_to_remove[at].second);
   } else if (c == "on_select_child") {

@@ -31,7 +31,12 @@ std::string JsValue(const Json& value) {
 std::string RectList(const Rect& r) { return Fmt("[{}, {}, {}, {}]", r.left, r.top, r.width, r.height); }
 
 Selector::Selector(Runner run, std::string i, Rect element, long bw, long bh, bool res)
-    : id(std::move(i)), element_rect(element), bounds_width(bw), bounds_height(bh), resizable(res), run_(std::move(run)) {
+    : id(std::move(i)),
+      element_rect(element),
+      bounds_width(bw),
+      bounds_height(bh),
+      resizable(res),
+      run_(std::move(run)) {
   const long grow = resizable ? 4 : 1;
   frame = {element.left - grow, element.top - grow, element.width + 2 * grow, element.height + 2 * grow};
 }

@@ -55,9 +55,10 @@ std::string DesignBlock(const DesignBlockInput& in) {
   s += "    if (theme !== '' && jq && typeof jq(form).page === 'function') jq(form).page({theme: theme});\n";
   s += std::string("    if (") + (in.grid ? "true" : "false") + ") {\n";
   s += "      var grid = document.createElement('div');\n";
-  s += Fmt("      grid.setAttribute('style', \"background-image: url('tarn/designscreen8.png'); background-color: "
-           "transparent; position: absolute; left: 0px; top: 0px; width: {}px; height: {}px\");\n",
-           in.grid_width, in.grid_height);
+  s +=
+      Fmt("      grid.setAttribute('style', \"background-image: url('tarn/designscreen8.png'); background-color: "
+          "transparent; position: absolute; left: 0px; top: 0px; width: {}px; height: {}px\");\n",
+          in.grid_width, in.grid_height);
   s += "      form.insertBefore(grid, form.firstChild);\n";
   s += "    }\n";
   s += "  }\n";
@@ -100,8 +101,7 @@ std::optional<Json> DecodeResult(bool success, const std::string& output) {
   return value;
 }
 
-const char* const kShownToken =
-    "typeof Tarn === 'undefined' || !Tarn.designEditor ? null : Tarn.designEditor.uuid";
+const char* const kShownToken = "typeof Tarn === 'undefined' || !Tarn.designEditor ? null : Tarn.designEditor.uuid";
 
 void DesignLoader::Started(std::string token) {
   load_uuid = std::move(token);

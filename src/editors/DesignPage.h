@@ -19,11 +19,11 @@ using Json = nlohmann::ordered_json;
 
 struct DesignBlockInput {
   std::string form_id;
-  std::string uuid;       // the load token
-  bool grid = false;      // ide_designGrid
-  long grid_width = 0;    // design size less the border width
+  std::string uuid;     // the load token
+  bool grid = false;    // ide_designGrid
+  long grid_width = 0;  // design size less the border width
   long grid_height = 0;
-  std::string child_js;   // the form's children's scripts, inserted verbatim
+  std::string child_js;  // the form's children's scripts, inserted verbatim
 };
 
 // 32 lower-case hexadecimal digits of a fresh random UUID.

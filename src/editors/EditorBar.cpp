@@ -58,11 +58,15 @@ std::vector<std::pair<std::string, Json>> RotatedSize(const Json& height, const 
   std::vector<std::pair<std::string, Json>> writes;
   const auto intHeight = WholeNumber(height), intWidth = WholeNumber(width);
   writes.emplace_back("height", width);
-  if (IsSet(designWidth)) writes.emplace_back("designHeight", designWidth);
-  else if (intWidth && *intWidth != 0) writes.emplace_back("designHeight", *intWidth);
+  if (IsSet(designWidth))
+    writes.emplace_back("designHeight", designWidth);
+  else if (intWidth && *intWidth != 0)
+    writes.emplace_back("designHeight", *intWidth);
   writes.emplace_back("width", height);
-  if (IsSet(designHeight)) writes.emplace_back("designWidth", designHeight);
-  else if (intHeight && *intHeight != 0) writes.emplace_back("designWidth", *intHeight);
+  if (IsSet(designHeight))
+    writes.emplace_back("designWidth", designHeight);
+  else if (intHeight && *intHeight != 0)
+    writes.emplace_back("designWidth", *intHeight);
   return writes;
 }
 
@@ -84,9 +88,12 @@ EditorBar::EditorBar(BaseEditor* owner, IDEController* controller, bool tabbed, 
     row_->Add(button, 0, flags, 7);
     tab_buttons_.push_back({view, button, plain, selected});
     button->Bind(wxEVT_BUTTON, [this, view](wxCommandEvent&) {
-      if (view == "Design") on_design();
-      else if (view == "CSS") on_css();
-      else on_code();
+      if (view == "Design")
+        on_design();
+      else if (view == "CSS")
+        on_css();
+      else
+        on_code();
     });
   };
   if (tabbed_) {
@@ -163,9 +170,12 @@ void EditorBar::EnterState(const std::string& view) {
   ApplyState(view);
   // Recorded before the hook: the owner's own call back ends at the test above.
   if (!_parent) return;
-  if (view == "Design") _parent->on_design_tab();
-  else if (view == "CSS") _parent->on_css_tab();
-  else _parent->on_code_tab();
+  if (view == "Design")
+    _parent->on_design_tab();
+  else if (view == "CSS")
+    _parent->on_css_tab();
+  else
+    _parent->on_code_tab();
 }
 
 void EditorBar::on_design() { EnterState("Design"); }
@@ -187,8 +197,10 @@ void EditorBar::on_chatgpt() {
 }
 
 void EditorBar::on_eslint() {
-  if (_parent && _parent->Answers("RunESLint")) _parent->Message("RunESLint");
-  else log::GetLogger("EditorBar").Debug("No ESLint check on this page");
+  if (_parent && _parent->Answers("RunESLint"))
+    _parent->Message("RunESLint");
+  else
+    log::GetLogger("EditorBar").Debug("No ESLint check on this page");
 }
 
 void EditorBar::on_find() {
@@ -198,9 +210,8 @@ void EditorBar::on_find() {
 void EditorBar::on_rotate() {
   TarnObjectPtr form = _parent ? _parent->display_object() : nullptr;
   if (!form || !_controller) return;
-  for (const auto& [property, value] :
-       RotatedSize(form->GetProperty("height"), form->GetProperty("designHeight"), form->GetProperty("width"),
-                   form->GetProperty("designWidth")))
+  for (const auto& [property, value] : RotatedSize(form->GetProperty("height"), form->GetProperty("designHeight"),
+                                                   form->GetProperty("width"), form->GetProperty("designWidth")))
     _controller->set_property({form}, property, value, true);
   _controller->_commit();
   on_zoom_menu(100);
@@ -224,7 +235,8 @@ void EditorBar::on_zoom_menu(int level) {
 ZoomMenu::ZoomMenu(EditorBar* bar) {
   for (int level : LEVELS) {
     wxMenuItem* item = Append(wxID_ANY, wxString::Format("%d%%", level));
-    Bind(wxEVT_MENU, [bar, level](wxCommandEvent&) { bar->on_zoom_menu(level); }, item->GetId());
+    Bind(
+        wxEVT_MENU, [bar, level](wxCommandEvent&) { bar->on_zoom_menu(level); }, item->GetId());
   }
 }
 

@@ -41,9 +41,8 @@ void Forget(gpointer, GObject* gone) {
 // open form paid for in memory.
 extern "C" GtkWidget* webkit_web_view_new() {
   auto& views = LiveViews();
-  GtkWidget* made = views.empty() || !SharingOn()
-                        ? webkit_web_view_new_with_context(webkit_web_context_get_default())
-                        : webkit_web_view_new_with_related_view(views.front());
+  GtkWidget* made = views.empty() || !SharingOn() ? webkit_web_view_new_with_context(webkit_web_context_get_default())
+                                                  : webkit_web_view_new_with_related_view(views.front());
   views.push_back(WEBKIT_WEB_VIEW(made));
   g_object_weak_ref(G_OBJECT(made), Forget, nullptr);
   return made;
@@ -97,9 +96,7 @@ struct Call {
 // script engine here (6 to 7 MB) only to read a text back. A thrown value
 // comes as the error's text.
 constexpr char kMarker[] = "\x01kestrel-answer:";
-std::string Throwing(const std::string& expression) {
-  return "throw '\\u0001kestrel-answer:' + (" + expression + ")";
-}
+std::string Throwing(const std::string& expression) { return "throw '\\u0001kestrel-answer:' + (" + expression + ")"; }
 #else
 std::string Throwing(const std::string& expression) { return expression; }
 #endif
@@ -136,8 +133,10 @@ void Finished(GObject* source, GAsyncResult* result, gpointer data) {
   const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
   if (error) g_error_free(error);
   // A waiting read hears of its cancelling too: its wait ends.
-  if (call->answered) call->answered(ok && !cancelled, text);
-  else if (!cancelled && call->state->answered) call->state->answered(ok, text);
+  if (call->answered)
+    call->answered(ok && !cancelled, text);
+  else if (!cancelled && call->state->answered)
+    call->state->answered(ok, text);
 }
 
 void Start(wxWebView* web, const std::shared_ptr<PageCalls::State>& state, const std::string& expression,

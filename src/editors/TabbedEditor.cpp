@@ -20,12 +20,18 @@ using ViewFactory = std::function<BaseEditor*(wxWindow*, IDEController*, const S
 // The view of each name.
 const std::map<std::string, ViewFactory>& Editors() {
   static const std::map<std::string, ViewFactory> table = {
-      {"Design", [](wxWindow* p, IDEController* c, const Selection& s,
-                    BaseEditor* o) -> BaseEditor* { return new DesignEditor(p, c, s, o); }},
-      {"Code", [](wxWindow* p, IDEController* c, const Selection& s,
-                  BaseEditor* o) -> BaseEditor* { return new CodeEditor(p, c, s, o); }},
-      {"CSS", [](wxWindow* p, IDEController* c, const Selection& s,
-                 BaseEditor* o) -> BaseEditor* { return new CSSEditor(p, c, s, o); }},
+      {"Design",
+       [](wxWindow* p, IDEController* c, const Selection& s, BaseEditor* o) -> BaseEditor* {
+         return new DesignEditor(p, c, s, o);
+       }},
+      {"Code",
+       [](wxWindow* p, IDEController* c, const Selection& s, BaseEditor* o) -> BaseEditor* {
+         return new CodeEditor(p, c, s, o);
+       }},
+      {"CSS",
+       [](wxWindow* p, IDEController* c, const Selection& s, BaseEditor* o) -> BaseEditor* {
+         return new CSSEditor(p, c, s, o);
+       }},
   };
   return table;
 }
@@ -91,9 +97,12 @@ BaseEditor* TabbedEditor::ShowTab(const std::string& name) {
     _editor = view;
     for (std::size_t i = 0; i < nb->GetPageCount(); ++i)
       if (nb->GetPage(i) == view && static_cast<int>(i) != nb->GetSelection()) nb->ChangeSelection(i);
-    if (name == "Design") on_design();
-    else if (name == "CSS") on_css();
-    else on_code();
+    if (name == "Design")
+      on_design();
+    else if (name == "CSS")
+      on_css();
+    else
+      on_code();
   }
   if (_editor) _editor->Shown();
   return _editor;

@@ -28,7 +28,8 @@ const log::Logger& Log() {
 // tab row and in the page list after a drag.
 class WorkNotebook : public wxAuiNotebook {
  public:
-  WorkNotebook(wxWindow* parent, long style) : wxAuiNotebook(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, style) {}
+  WorkNotebook(wxWindow* parent, long style)
+      : wxAuiNotebook(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, style) {}
 
   void MoveToEnd(wxWindow* page) {
     if (GetPageCount() == 0) return;
@@ -279,8 +280,7 @@ void WorkPanel::OnCloseEditor(wxAuiNotebookEvent& event) {
     event.Veto();
     return;
   }
-  pages.erase(std::remove_if(pages.begin(), pages.end(), [&](const auto& e) { return e.second == page; }),
-              pages.end());
+  pages.erase(std::remove_if(pages.begin(), pages.end(), [&](const auto& e) { return e.second == page; }), pages.end());
   page->OnClose(event);
   _tab_closing = true;
   event.Allow();
@@ -298,8 +298,7 @@ void WorkPanel::KeepPlusLast() {
 
 void WorkPanel::DeletePage(BaseEditor* page) {
   auto scope = _blocking.Guard();
-  pages.erase(std::remove_if(pages.begin(), pages.end(), [&](const auto& e) { return e.second == page; }),
-              pages.end());
+  pages.erase(std::remove_if(pages.begin(), pages.end(), [&](const auto& e) { return e.second == page; }), pages.end());
   const int index = IndexOf(page);
   if (index != wxNOT_FOUND) nb->DeletePage(index);
   // The notebook may have fallen onto "+", which is never the active tab.

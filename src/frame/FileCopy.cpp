@@ -22,8 +22,7 @@ void CopyTree(const fs::path& source, const fs::path& target) {
     const auto status = it->symlink_status();
     if (fs::is_symlink(status)) {
       std::error_code ec;
-      if (fs::is_symlink(fs::symlink_status(to, ec)) || fs::is_regular_file(fs::symlink_status(to, ec)))
-        fs::remove(to);
+      if (fs::is_symlink(fs::symlink_status(to, ec)) || fs::is_regular_file(fs::symlink_status(to, ec))) fs::remove(to);
       fs::copy_symlink(it->path(), to);
     } else if (fs::is_directory(status)) {
       fs::create_directories(to);
@@ -50,9 +49,7 @@ bool LiesInside(const fs::path& outer, const fs::path& inner) {
 
 bool SameFolder(const fs::path& a, const fs::path& b) { return Canonical(a) == Canonical(b); }
 
-bool Overlap(const fs::path& a, const fs::path& b) {
-  return SameFolder(a, b) || LiesInside(a, b) || LiesInside(b, a);
-}
+bool Overlap(const fs::path& a, const fs::path& b) { return SameFolder(a, b) || LiesInside(a, b) || LiesInside(b, a); }
 
 bool HoldsProjectFile(const fs::path& folder) {
   std::error_code ec;

@@ -57,8 +57,7 @@ IconPanel::IconPanel(wxWindow* parent, const std::vector<std::string>& icons)
 }
 
 IconDialog::IconDialog(wxWindow* parent, const std::vector<std::string>& icons)
-    : wxDialog(parent, wxID_ANY, _("Icon Chooser"), wxDefaultPosition, wxSize(250, 500),
-               wxDEFAULT_DIALOG_STYLE) {
+    : wxDialog(parent, wxID_ANY, _("Icon Chooser"), wxDefaultPosition, wxSize(250, 500), wxDEFAULT_DIALOG_STYLE) {
   panel_ = new IconPanel(this, icons);
   for (wxButton* b : panel_->buttons()) b->Bind(wxEVT_BUTTON, &IconDialog::OnIcon, this);
   auto* sizer = new wxBoxSizer(wxVERTICAL);

@@ -102,7 +102,8 @@ MainFrame::MainFrame(wxWindow* parent, IDEController& c, std::shared_ptr<Setting
   handlers_.Add("SetStatusText", [this](const MessageArgs& a) {
     const Json text = a.Arg(0, "");
     const Json field = a.Arg(1, a.kwargs.value("field", Json(0)));
-    SetStatusText(text.is_string() ? text.get<std::string>() : text.dump(), field.is_number_integer() ? field.get<int>() : 0);
+    SetStatusText(text.is_string() ? text.get<std::string>() : text.dump(),
+                  field.is_number_integer() ? field.get<int>() : 0);
     return Json();
   });
   InstallCommands();
@@ -334,8 +335,6 @@ Json MainFrame::Message(const std::string& method, const MessageArgs& args) {
 
 void MainFrame::SetTitleBar(const TarnObjectPtr& project) { projectCommands->SetTitleBar(project); }
 
-std::string MainFrame::DeployLocation() const {
-  return controller.DeployLocation();
-}
+std::string MainFrame::DeployLocation() const { return controller.DeployLocation(); }
 
 }  // namespace kestrel

@@ -136,8 +136,8 @@ class MainFrame : public wxFrame, public IFrameServices {
   int CommandId(const std::string& handler) const;
 
   // ---- the seams: replaced by the features that own them
-  std::map<std::string, Command> commands;    // handler name -> command
-  std::map<std::string, UpdateRule> rules;    // own update-UI rules by name
+  std::map<std::string, Command> commands;  // handler name -> command
+  std::map<std::string, UpdateRule> rules;  // own update-UI rules by name
   // True when the caller may go on and close or replace the project.
   std::function<bool()> QuerySave;
   // The native build result (EVT_GALEBUILDER).

@@ -104,8 +104,10 @@ void MainFrame::InitPerspective(const std::string& layout, std::vector<int> rect
     // Shown at its normal rectangle first, then maximized: the window manager
     // gives that rectangle back when the user un-maximizes it, and the
     // toolkit learns the frame's borders of a normal window.
-    if (IsShown()) Maximize(true);
-    else maximizeOnShow_ = true;
+    if (IsShown())
+      Maximize(true);
+    else
+      maximizeOnShow_ = true;
   } else if (IsMaximized()) {
     Maximize(false);
   }
@@ -136,9 +138,9 @@ void MainFrame::CheckViewItems() {
 
 void MainFrame::SyncToggles() {
   const std::pair<wxBitmapToggleButton*, const char*> toggles[] = {{_toolbox_toggle, PANE_TOOLBOX},
-                                                                    {_explorer_toggle, PANE_EXPLORER},
-                                                                    {_properties_toggle, PANE_PROPERTIES},
-                                                                    {_help_toggle, PANE_HELP}};
+                                                                   {_explorer_toggle, PANE_EXPLORER},
+                                                                   {_properties_toggle, PANE_PROPERTIES},
+                                                                   {_help_toggle, PANE_HELP}};
   for (const auto& [toggle, pane] : toggles)
     if (toggle) toggle->SetValue(_mgr->GetPane(pane).IsShown());
 }
@@ -213,8 +215,13 @@ void MainFrame::Recaption(const wxString& caption) {
     return;
   }
   _mgr->DetachPane(Toolbox);
-  _mgr->AddPane(Toolbox,
-                wxAuiPaneInfo().Name(PANE_TOOLBOX).Caption(caption).Left().CloseButton(true).MinimizeButton(false).BestSize(best));
+  _mgr->AddPane(Toolbox, wxAuiPaneInfo()
+                             .Name(PANE_TOOLBOX)
+                             .Caption(caption)
+                             .Left()
+                             .CloseButton(true)
+                             .MinimizeButton(false)
+                             .BestSize(best));
   _mgr->GetPane(PANE_TOOLBOX).Show(shown);
   _mgr->Update();
 }
@@ -237,9 +244,10 @@ void MainFrame::BuildToolBar() {
     auto it = settings->deploy_servers.front().find("server");
     if (it != settings->deploy_servers.front().end()) server = it->second;
   }
-  const wxString ftp = server.empty() ? _("Deploy to SFTP/FTP server")
-                                      : wxString::FromUTF8(Substitute(_("Deploy to {ftp_server}").utf8_string(),
-                                                                      "{ftp_server}", server));
+  const wxString ftp =
+      server.empty()
+          ? _("Deploy to SFTP/FTP server")
+          : wxString::FromUTF8(Substitute(_("Deploy to {ftp_server}").utf8_string(), "{ftp_server}", server));
   DEP_LASTMODE = -1;
   DEP_SFTP = 2;
   DEP_LOCAL = 3;
@@ -276,14 +284,15 @@ void MainFrame::BuildToolBar() {
     wxString tip;
     void (MainFrame::*handler)();
   };
-  const ToggleDef toggles[] = {{&_toolbox_toggle, "toolbox", _("Toggle Toolbox"), &MainFrame::on_toggle_toolbox},
-                               {&_explorer_toggle, "explorer", _("Toggle Project Explorer"), &MainFrame::on_toggle_explorer},
-                               {&_properties_toggle, "properties", _("Toggle Properties"), &MainFrame::on_toggle_properties},
-                               {&_help_toggle, "help", _("Toggle Help"), &MainFrame::on_toggle_help}};
+  const ToggleDef toggles[] = {
+      {&_toolbox_toggle, "toolbox", _("Toggle Toolbox"), &MainFrame::on_toggle_toolbox},
+      {&_explorer_toggle, "explorer", _("Toggle Project Explorer"), &MainFrame::on_toggle_explorer},
+      {&_properties_toggle, "properties", _("Toggle Properties"), &MainFrame::on_toggle_properties},
+      {&_help_toggle, "help", _("Toggle Help"), &MainFrame::on_toggle_help}};
   for (const auto& t : toggles) {
     const std::string base = t.image;
-    auto* b = new wxBitmapToggleButton(MainToolBar, wxID_ANY, ToolbarImage(base + "-normal-24x24.png"), wxDefaultPosition,
-                                       wxDefaultSize, wxBORDER_NONE | wxBU_EXACTFIT);
+    auto* b = new wxBitmapToggleButton(MainToolBar, wxID_ANY, ToolbarImage(base + "-normal-24x24.png"),
+                                       wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxBU_EXACTFIT);
     b->SetBitmapPressed(ToolbarImage(base + "-selected-24x24.png"));
     b->SetBitmapCurrent(ToolbarImage(base + "-mouseover-24x24.png"));
     b->SetToolTip(t.tip);

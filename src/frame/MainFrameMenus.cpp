@@ -28,8 +28,8 @@ wxString RecentLabel(const std::string& path) {
 }  // namespace
 
 struct MainFrame::ItemDef {
-  int id;               // SEPARATOR, a stock id, or 0 for an id of the block
-  const char* label;    // empty: the stock label
+  int id;             // SEPARATOR, a stock id, or 0 for an id of the block
+  const char* label;  // empty: the stock label
   const char* accel;
   wxItemKind kind;
   const char* handler;  // name in `commands`
@@ -128,7 +128,8 @@ void MainFrame::_init_utils() {
       {0, wxTRANSLATE("Deploy to Local Folder"), "", N, "OnMenuRunDeployLocal", ALWAYS},
       sep,
       {0, wxTRANSLATE("Make Native App with &GaleBuilder"), "", N, "OnMenuRunNativeAppGaleMenu", PROJECT},
-      {0, wxTRANSLATE("Get GaleBuilder Build Status"), "", N, "OnMenuRunGaleBuilderStatusMenu", OWN, "CanGetGaleBuilderStatus"},
+      {0, wxTRANSLATE("Get GaleBuilder Build Status"), "", N, "OnMenuRunGaleBuilderStatusMenu", OWN,
+       "CanGetGaleBuilderStatus"},
       {0, wxTRANSLATE("Get Signing Certificates using GaleSigner"), "", N, "OnMenuRunGaleSignerMenu", ALWAYS},
       sep,
       {0, wxTRANSLATE("Run Desktop App using Electron"), "", N, "OnMenuRunElectronRun", ALWAYS},
@@ -169,8 +170,8 @@ void MainFrame::_init_utils() {
   Menu = new wxMenuBar();
   wxMenu** menus[] = {&MenuFile, &MenuEdit, &MenuView, &MenuProject, &MenuFormat, &MenuRun, &MenuTools, &MenuHelp};
   const std::vector<D>* tables[] = {&file, &edit, &view, &project, &format, &run, &tools, &help};
-  const char* titles[] = {wxTRANSLATE("&File"),    wxTRANSLATE("&Edit"),  wxTRANSLATE("&View"),  wxTRANSLATE("&Project"),
-                          wxTRANSLATE("F&ormat"), wxTRANSLATE("&Run"),   wxTRANSLATE("&Tools"), wxTRANSLATE("&Help")};
+  const char* titles[] = {wxTRANSLATE("&File"),   wxTRANSLATE("&Edit"), wxTRANSLATE("&View"),  wxTRANSLATE("&Project"),
+                          wxTRANSLATE("F&ormat"), wxTRANSLATE("&Run"),  wxTRANSLATE("&Tools"), wxTRANSLATE("&Help")};
   for (int m = 0; m < 8; ++m) {
     *menus[m] = new wxMenu();
     int n = 0;
@@ -225,12 +226,15 @@ void MainFrame::AppendItems(wxMenu* menu, const std::vector<ItemDef>& items) {
     handlerIds_.emplace(plain, item.id);
     itemHandler_[item.id] = handler;
     itemRule_[item.id] = item.rule;
-    Bind(wxEVT_MENU, [this, id = item.id](wxCommandEvent& e) {
-      const std::string& name = itemHandler_[id];
-      if (itemRule_[id] == PROJECT && !controller.GetCurrent()) return;  // a stale state may let it fire
-      auto it = commands.find(name);
-      if (it != commands.end() && it->second) RunGuarded(*this, it->second, e);
-    }, item.id);
+    Bind(
+        wxEVT_MENU,
+        [this, id = item.id](wxCommandEvent& e) {
+          const std::string& name = itemHandler_[id];
+          if (itemRule_[id] == PROJECT && !controller.GetCurrent()) return;  // a stale state may let it fire
+          auto it = commands.find(name);
+          if (it != commands.end() && it->second) RunGuarded(*this, it->second, e);
+        },
+        item.id);
     if (item.capability) menu_map[item.id] = {*item.capability, *item.command};
     switch (item.rule) {
       case PROJECT:
@@ -240,10 +244,13 @@ void MainFrame::AppendItems(wxMenu* menu, const std::vector<ItemDef>& items) {
         Bind(wxEVT_UPDATE_UI, &MainFrame::OnDisplayMenu, this, item.id);
         break;
       case OWN:
-        Bind(wxEVT_UPDATE_UI, [this, rule = std::string(item.own)](wxUpdateUIEvent& e) {
-          auto it = rules.find(rule);
-          if (it != rules.end() && it->second) it->second(e);
-        }, item.id);
+        Bind(
+            wxEVT_UPDATE_UI,
+            [this, rule = std::string(item.own)](wxUpdateUIEvent& e) {
+              auto it = rules.find(rule);
+              if (it != rules.end() && it->second) it->second(e);
+            },
+            item.id);
         break;
       default:
         break;
@@ -263,7 +270,6 @@ void MainFrame::RunCommand(const std::string& handler) {
   e.SetEventObject(this);
   RunGuarded(*this, it->second, e);
 }
-
 
 void MainFrame::MenuCheck(wxMenu* menu, int id, bool check) {
   if (!menu) return;
@@ -315,7 +321,8 @@ void MainFrame::OnSizeToGrid(wxCommandEvent& event) { settings->ide_sizeToGrid =
 void MainFrame::RebuildRecentFiles() {
   const auto& recent = controller.GetRecentFiles();
   const std::size_t first = recent.size() > 10 ? recent.size() - 10 : 0;
-  const std::vector<std::pair<std::string, int>> wanted(recent.begin() + static_cast<std::ptrdiff_t>(first), recent.end());
+  const std::vector<std::pair<std::string, int>> wanted(recent.begin() + static_cast<std::ptrdiff_t>(first),
+                                                        recent.end());
   if (wanted == shownRecent_) return;
   for (const auto& [path, id] : shownRecent_)
     if (wxMenuItem* item = MenuFile->FindChildItem(id)) MenuFile->Destroy(item);

@@ -236,8 +236,9 @@ void MainFrame::OnMenuRunDeployMenu(bool refresh, int mode) {
     return;
   }
   if (index) {
-    const int answer = Box(this, Substitute(Translate("You can now run your app from {url}\n\nVisit it now?"), "{url}", *index),
-                           Translate("Successful Deployment"), wxYES_NO | wxICON_QUESTION | wxCENTRE);
+    const int answer =
+        Box(this, Substitute(Translate("You can now run your app from {url}\n\nVisit it now?"), "{url}", *index),
+            Translate("Successful Deployment"), wxYES_NO | wxICON_QUESTION | wxCENTRE);
     if (answer == wxYES) {
       SetStatusText(Translate("Launching browser"), 0);
       LaunchBrowser(*index, true);
@@ -254,8 +255,9 @@ void MainFrame::ReportGaleError(const std::string& errorType, const std::string&
     Box(this, Translate("Please enter your credentials in the GaleServer tab of Preferences."), "Kestrel", wxOK);
   else
     Box(this,
-        Substitute(Substitute(Translate("Deployment galeserver failed - {exception}: {data}"), "{exception}", errorType),
-                   "{data}", message),
+        Substitute(
+            Substitute(Translate("Deployment galeserver failed - {exception}: {data}"), "{exception}", errorType),
+            "{data}", message),
         "Kestrel", wxOK);
 }
 
@@ -275,8 +277,8 @@ void MainFrame::OnMenuRunStartInDesktopBrowserMenu() {
     // Nowhere to serve the page from: say so rather than deploy beside the program.
     Log().Warning("Desktop run without a local server");
     SetStatusText(Translate("Ready"), 0);
-    Box(this, Translate("The local web server is not running, so the app cannot be started in the browser."),
-        "Kestrel", wxOK);
+    Box(this, Translate("The local web server is not running, so the app cannot be started in the browser."), "Kestrel",
+        wxOK);
     return;
   }
   if (!targets.LocalDeploy) {

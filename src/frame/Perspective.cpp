@@ -50,7 +50,13 @@ std::string DefaultPerspective() {
   work.dock_proportion = 100000;
   panes.push_back(work);
   wxAuiPaneInfo status;
-  status.Name(PANE_STATUSBAR).Bottom().Position(0).BestSize(20, 25).DockFixed().CaptionVisible(false).PaneBorder(false)
+  status.Name(PANE_STATUSBAR)
+      .Bottom()
+      .Position(0)
+      .BestSize(20, 25)
+      .DockFixed()
+      .CaptionVisible(false)
+      .PaneBorder(false)
       .CloseButton(false);
   status.dock_proportion = 100000;
   panes.push_back(status);
@@ -66,8 +72,8 @@ std::string DefaultPerspective() {
 }
 
 bool IsReadablePerspective(const std::string& layout) {
-  static const std::set<std::string> fields = {"name", "caption", "state", "dir",   "layer",  "row",
-                                               "pos",  "prop",    "bestw", "besth", "minw",   "minh",
+  static const std::set<std::string> fields = {"name", "caption", "state",  "dir",    "layer",  "row",
+                                               "pos",  "prop",    "bestw",  "besth",  "minw",   "minh",
                                                "maxw", "maxh",    "floatx", "floaty", "floatw", "floath"};
   static const wxRegEx dock("^dock_size\\([0-9]+,-?[0-9]+,-?[0-9]+\\)=-?[0-9]+$");
   const auto parts = SplitEscaped(layout, '|');

@@ -217,7 +217,8 @@ void ProjectCommands::OnMenuFileNewprojectMenu() {
     if (results && results->is_object()) {
       const std::string size = results->value("form_size", std::string());
       const auto start = size.find_first_not_of(' ');
-      const std::string first = start == std::string::npos ? std::string() : size.substr(start, size.find(' ', start) - start);
+      const std::string first =
+          start == std::string::npos ? std::string() : size.substr(start, size.find(' ', start) - start);
       Json properties = Json::object();
       properties["language"] = results->value("language", Json());
       properties["defaultformsize"] = first;
@@ -315,8 +316,12 @@ void ProjectCommands::OnMenuFileExportCurrent() {
     TarnObjectPtr object = controller_.GetCurrentWork();
     if (!object || (object->Kind() != BuiltinKind::Form && object->Kind() != BuiltinKind::Code)) return;
     const std::string name = ExportFileName(*object).value_or(object->Id());
-    FileRequest request{FileRequest::Save, Translate("Export Current Form/Code..."), browse_dir(), name,
-                        Translate("All Files (*.*)|*.*"), true};
+    FileRequest request{FileRequest::Save,
+                        Translate("Export Current Form/Code..."),
+                        browse_dir(),
+                        name,
+                        Translate("All Files (*.*)|*.*"),
+                        true};
     if (auto chosen = Choose(request)) {
       if (controller_.CanWrite(*chosen, Substitute(Translate("Cannot write to {filename}"), "{filename}", *chosen)))
         try {

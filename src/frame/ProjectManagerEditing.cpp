@@ -106,7 +106,8 @@ class PMPDropTarget : public wxFileDropTarget {
 namespace explorer {
 
 std::optional<IdProblem> CheckNewId(const std::string& text, const std::set<std::string>& taken) {
-  if (taken.count(text)) return IdProblem{Translate("This ID is already used by another object."), Translate("Duplicate ID")};
+  if (taken.count(text))
+    return IdProblem{Translate("This ID is already used by another object."), Translate("Duplicate ID")};
   if (text.find_first_of(" -") != std::string::npos)
     return IdProblem{Translate("ID cannot contain spaces or dashes."), Translate("Bad ID")};
   std::size_t pos = 0;

@@ -93,8 +93,8 @@ namespace explorer {
 
 const std::vector<std::pair<std::string, std::string>>& CategorySuffixes() {
   static const std::vector<std::pair<std::string, std::string>> table = {
-      {"iWebKit", " (iwk)"},       {"jQuery Mobile 1.3", " (jqm13)"},     {"jQuery Mobile (obsolete)", " (jqm)"},
-      {"jqWidgets", " (jqw)"},     {"Bootstrap 3 (obsolete)", " (bs3)"}, {"Bootstrap 4", " (bs4)"},
+      {"iWebKit", " (iwk)"},     {"jQuery Mobile 1.3", " (jqm13)"},    {"jQuery Mobile (obsolete)", " (jqm)"},
+      {"jqWidgets", " (jqw)"},   {"Bootstrap 3 (obsolete)", " (bs3)"}, {"Bootstrap 4", " (bs4)"},
       {"Bootstrap 5", " (bs5)"},
   };
   return table;
@@ -144,8 +144,8 @@ ProjectManagerPanel::ProjectManagerPanel(wxWindow* parent, IDEController* contro
   search_->ShowCancelButton(TarnBuild::MAC);
 
   auto makeButton = [this](int id, const std::string& name, const char* tip) {
-    auto* b = new wxBitmapButton(this, id, ButtonPicture(name + "-normal-20x20.png"), wxDefaultPosition,
-                                 wxSize(24, 24), wxBORDER_NONE);
+    auto* b = new wxBitmapButton(this, id, ButtonPicture(name + "-normal-20x20.png"), wxDefaultPosition, wxSize(24, 24),
+                                 wxBORDER_NONE);
     b->SetBitmapDisabled(ButtonPicture(name + "-disabled-20x20.png"));
     b->SetBitmapCurrent(ButtonPicture(name + "-mouseover-20x20.png"));
     b->SetBitmapPressed(ButtonPicture(name + "-pressed-20x20.png"));
@@ -203,9 +203,12 @@ ProjectManagerPanel::ProjectManagerPanel(wxWindow* parent, IDEController* contro
   search_->Bind(wxEVT_TEXT, &ProjectManagerPanel::OnDoSearch, this);
   search_->Bind(wxEVT_SEARCHCTRL_CANCEL_BTN, &ProjectManagerPanel::OnCancelSearch, this);
   Bind(wxEVT_MENU, &ProjectManagerPanel::OnMenu, this);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnMoveButton("movedn"); }, ID_BTN_MOVE_DOWN);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnMoveButton("moveup"); }, ID_BTN_MOVE_UP);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnDeleteButton(); }, ID_BTN_DELETE);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnMoveButton("movedn"); }, ID_BTN_MOVE_DOWN);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnMoveButton("moveup"); }, ID_BTN_MOVE_UP);
+  Bind(
+      wxEVT_BUTTON, [this](wxCommandEvent&) { OnBtnDeleteButton(); }, ID_BTN_DELETE);
 
   InstallDropTarget();
   tree_->SetFocus();
@@ -270,7 +273,8 @@ int ProjectManagerPanel::_GetImage(const TarnObject& object) {
       std::string ext = fs::path(src).extension().string();
       if (!ext.empty()) ext.erase(0, 1);
       std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-      if (!ext.empty() && fs::is_regular_file(pictures / (ext + ".png"), ec)) picture = (pictures / (ext + ".png")).string();
+      if (!ext.empty() && fs::is_regular_file(pictures / (ext + ".png"), ec))
+        picture = (pictures / (ext + ".png")).string();
     }
     if (!picture.empty()) return ImageForKey(picture);
   }
@@ -287,8 +291,8 @@ wxTreeItemId ProjectManagerPanel::_AddNode(const TarnObjectPtr& object) {
     return {};
   }
   const int image = _GetImage(*object);
-  wxTreeItemId node = tree_->AppendItem(parentNode, wxString::FromUTF8(_GetNodeLabel(*object)), image, -1,
-                                        new NodeData(object));
+  wxTreeItemId node =
+      tree_->AppendItem(parentNode, wxString::FromUTF8(_GetNodeLabel(*object)), image, -1, new NodeData(object));
   items_[object.get()] = node;
   RestoreState(parent);
   return node;
@@ -309,8 +313,10 @@ void ProjectManagerPanel::RestoreState(const TarnObjectPtr& parent) {
   if (!node.IsOk() || node == root_) return;
   const Json stored = parent->GetProperty("expanded_pmp");
   const bool expanded = stored.is_null() || Truthy(stored);
-  if (expanded && !tree_->IsExpanded(node)) tree_->Expand(node);
-  else if (!expanded && tree_->IsExpanded(node)) tree_->Collapse(node);
+  if (expanded && !tree_->IsExpanded(node))
+    tree_->Expand(node);
+  else if (!expanded && tree_->IsExpanded(node))
+    tree_->Collapse(node);
 }
 
 void ProjectManagerPanel::Update_(const IndexMap& meta) {
@@ -381,7 +387,8 @@ void ProjectManagerPanel::ForgetNodes(const wxTreeItemId& node) {
     if (it != items_.end() && it->second == node) items_.erase(it);
   }
   wxTreeItemIdValue cookie;
-  for (wxTreeItemId c = tree_->GetFirstChild(node, cookie); c.IsOk(); c = tree_->GetNextChild(node, cookie)) ForgetNodes(c);
+  for (wxTreeItemId c = tree_->GetFirstChild(node, cookie); c.IsOk(); c = tree_->GetNextChild(node, cookie))
+    ForgetNodes(c);
 }
 
 void ProjectManagerPanel::do_append(const Selection& selection, bool) {
@@ -406,8 +413,7 @@ void ProjectManagerPanel::do_delete(const Selection& selection) {
   }
 }
 
-void ProjectManagerPanel::update_property(const Selection& selection, const std::string& property, const Json&,
-                                          bool) {
+void ProjectManagerPanel::update_property(const Selection& selection, const std::string& property, const Json&, bool) {
   if (property != "id") return;
   for (const auto& object : selection) {
     if (!object) continue;
@@ -468,8 +474,9 @@ void ProjectManagerPanel::_MoveNode(const std::string& action, const TarnObjectP
     collect(node);
     tree_->Delete(node);
     Forget(object);
-    wxTreeItemId moved = after.IsOk() ? tree_->InsertItem(parentNode, after, label, image, -1, new NodeData(object))
-                                      : tree_->InsertItem(parentNode, static_cast<size_t>(0), label, image, -1, new NodeData(object));
+    wxTreeItemId moved =
+        after.IsOk() ? tree_->InsertItem(parentNode, after, label, image, -1, new NodeData(object))
+                     : tree_->InsertItem(parentNode, static_cast<size_t>(0), label, image, -1, new NodeData(object));
     items_[object.get()] = moved;
     RestoreState(object->Parent());
     for (const auto& o : below) _AddNode(o);
@@ -595,13 +602,26 @@ void ProjectManagerPanel::OnMenu(wxCommandEvent& event) {
       if (TarnObjectPtr object = SelectedObject(); object && _controller)
         _controller->select({object}, event.GetId() == ID_VIEW_CODE ? "Code" : "Design");
       break;
-    case ID_MOVE_UP: OnBtnMoveButton("moveup"); break;
-    case ID_MOVE_DOWN: OnBtnMoveButton("movedn"); break;
-    case ID_CUT: Cut(); break;
-    case ID_COPY: Copy(); break;
-    case ID_PASTE: Paste(); break;
-    case ID_DELETE: OnBtnDeleteButton(); break;
-    default: event.Skip();
+    case ID_MOVE_UP:
+      OnBtnMoveButton("moveup");
+      break;
+    case ID_MOVE_DOWN:
+      OnBtnMoveButton("movedn");
+      break;
+    case ID_CUT:
+      Cut();
+      break;
+    case ID_COPY:
+      Copy();
+      break;
+    case ID_PASTE:
+      Paste();
+      break;
+    case ID_DELETE:
+      OnBtnDeleteButton();
+      break;
+    default:
+      event.Skip();
   }
 }
 

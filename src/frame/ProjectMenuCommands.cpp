@@ -57,8 +57,8 @@ void ProjectCommands::OnMenuProjectAddExistingCodeMenu() {
   const fs::path source = fs::absolute(fs::path(*chosen));
   const std::string fileName = source.filename().string();
   try {
-    const std::string text =
-        TarnBuild::IsEditableFile(fileName) ? ReadProjectText(source.string()) : Translate("Binary content.  Do not edit.");
+    const std::string text = TarnBuild::IsEditableFile(fileName) ? ReadProjectText(source.string())
+                                                                 : Translate("Binary content.  Do not edit.");
     const std::string id = project->UniqueId(fileName);
     if (id.empty()) {
       Tell(Translate("File already exists"));

@@ -313,8 +313,8 @@ void PropertiesPanel::do_select(const Selection& selection, const std::string&) 
   _categories["Common"] = pg->Append(new wxPropertyCategory(W(Translate("Common")), "Common"));
   // Values the program keeps on objects for itself; a new page's
   // "manifestFile" is one, which no page class declares.
-  static const std::set<std::string> skipped = {"children",     "cached_js",             "cache_dirty", "_controller",
-                                                "expanded_pmp", "cached_js_script_hash", "manifestFile"};
+  static const std::set<std::string> skipped = {
+      "children", "cached_js", "cache_dirty", "_controller", "expanded_pmp", "cached_js_script_hash", "manifestFile"};
   const std::string id = object->Id();
   const std::string separator = props::EventSeparator(*object);
   for (const auto& [name, value] : object->Values().items()) {
@@ -367,7 +367,8 @@ void PropertiesPanel::SendObjectHelp(const TarnObject& object) {
     else
       content = FillShortHelp(content, {});
   }
-  if (_controller) _controller->Message(this, IDECMessages::MSG_SET_HELP_TEXT, MessageArgs(Json::array({label, content})));
+  if (_controller)
+    _controller->Message(this, IDECMessages::MSG_SET_HELP_TEXT, MessageArgs(Json::array({label, content})));
 }
 
 // ---- rows

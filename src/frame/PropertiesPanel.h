@@ -80,7 +80,7 @@ class PropertiesPanel : public IDEPanel {
   std::vector<DeclarationPtr> _functions;
   bool _accelerators_suspended = false;
   std::string _refused_keys;  // the keys a number row refused since its row was selected
-  unsigned _rebuilds = 0;  // grid rebuilds, so a pop-up editor knows its row is gone
+  unsigned _rebuilds = 0;     // grid rebuilds, so a pop-up editor knows its row is gone
   MessageTable handlers_;
 };
 

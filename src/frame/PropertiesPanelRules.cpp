@@ -65,7 +65,9 @@ fs::path WithoutTrailingSlash(fs::path p) {
   return p;
 }
 
-std::string NullText(const Json& nullValue) { return nullValue.is_string() ? nullValue.get<std::string>() : std::string(); }
+std::string NullText(const Json& nullValue) {
+  return nullValue.is_string() ? nullValue.get<std::string>() : std::string();
+}
 
 }  // namespace
 
@@ -73,7 +75,8 @@ std::optional<IdProblem> CheckNewId(const std::string& id, const std::set<std::s
   if (taken.count(id))
     return IdProblem{Translate("This ID is already used by another object."), Translate("Duplicate ID")};
   const std::string bad = Translate("Bad ID");
-  if (id.find_first_of(" -") != std::string::npos) return IdProblem{Translate("ID cannot contain spaces or dashes."), bad};
+  if (id.find_first_of(" -") != std::string::npos)
+    return IdProblem{Translate("ID cannot contain spaces or dashes."), bad};
   std::size_t pos = 0;
   if (id.empty() || !unicode::IsLetter(unicode::NextCodePoint(id, pos)))
     return IdProblem{Translate("ID must start with a letter."), bad};

@@ -41,8 +41,10 @@ bool Blank(const std::string& line) { return line.find_first_not_of(" \t\r\f\v")
 
 bool ProjectCommands::AskReplace(const std::string& path, bool folder) {
   const std::string text =
-      folder ? Translate("Are you sure? This existing folder will be replaced with a new version on your disk drive: {path}")
-             : Translate("Are you sure? This existing file will be replaced with a new version on your disk drive: {path}");
+      folder ? Translate(
+                   "Are you sure? This existing folder will be replaced with a new version on your disk drive: {path}")
+             : Translate(
+                   "Are you sure? This existing file will be replaced with a new version on your disk drive: {path}");
   return Ask(Substitute(text, "{path}", path), Translate("Are you sure?"), wxYES_NO | wxICON_QUESTION) == wxID_YES;
 }
 

@@ -5,8 +5,7 @@
 
 namespace kestrel {
 
-TarnStatusBar::TarnStatusBar(wxWindow* parent)
-    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(-1, HEIGHT)) {
+TarnStatusBar::TarnStatusBar(wxWindow* parent) : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(-1, HEIGHT)) {
   SetMinSize(wxSize(-1, HEIGHT));
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   for (int i = 0; i < FIELDS; ++i) {

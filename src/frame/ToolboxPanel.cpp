@@ -248,7 +248,8 @@ void ToolboxPanel::BuildTree(const std::optional<std::string>& wanted) {
                                 [&](const ToolCategory& t) { return t.name == name; });
       if (tools == _controller->GetTools().end()) continue;
       std::string tooltip;
-      if (category.contains("tooltip") && category["tooltip"].is_string()) tooltip = category["tooltip"].get<std::string>();
+      if (category.contains("tooltip") && category["tooltip"].is_string())
+        tooltip = category["tooltip"].get<std::string>();
 
       wxTreeItemId node = tree->AppendItem(root, Wx(name), -1, -1, new NodeData(NodeKind::Category, tooltip));
       tree->SetItemBold(node);
@@ -353,8 +354,10 @@ void ToolboxPanel::OnTreeLeftDown(wxMouseEvent& event) {
     if (flags & wxTREE_HITTEST_ONITEMBUTTON) {
       tree->SelectItem(item);
     } else if (tree->ItemHasChildren(item)) {
-      if (tree->IsExpanded(item)) tree->Collapse(item);
-      else tree->Expand(item);
+      if (tree->IsExpanded(item))
+        tree->Collapse(item);
+      else
+        tree->Expand(item);
     }
   }
   event.Skip();
@@ -440,9 +443,12 @@ void ToolboxPanel::OnTreeItemMenu(wxTreeEvent& event) {
   const std::string wikiTerm = WikiTerm(item);
   wxMenu menu;
   wxMenuItem* open = menu.Append(wxID_ANY, _("Open Wiki Page"));
-  menu.Bind(wxEVT_MENU, [this, wikiTerm](wxCommandEvent&) {
-    if (open_wiki) open_wiki(wikiTerm);
-  }, open->GetId());
+  menu.Bind(
+      wxEVT_MENU,
+      [this, wikiTerm](wxCommandEvent&) {
+        if (open_wiki) open_wiki(wikiTerm);
+      },
+      open->GetId());
   if (popup_menu) popup_menu(menu);
 }
 
@@ -505,8 +511,10 @@ void ToolboxPanel::OnCheckSelect(wxCommandEvent& event) {
 void ToolboxPanel::OnCheckToggle(wxCommandEvent& event) {
   const int row = event.GetInt();
   if (row < 0 || static_cast<std::size_t>(row) >= libraryRows_.size()) return;
-  if (checklist->IsChecked(row)) _controller->AddLibrary(libraryRows_[row]);
-  else _controller->RemoveLibrary(libraryRows_[row]);
+  if (checklist->IsChecked(row))
+    _controller->AddLibrary(libraryRows_[row]);
+  else
+    _controller->RemoveLibrary(libraryRows_[row]);
 }
 
 }  // namespace kestrel

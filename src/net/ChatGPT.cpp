@@ -14,7 +14,8 @@ const log::Logger& Log() { return log::GetLogger("ChatGPT"); }
 // The service may quote a part of the key back; no trace of it leaves here.
 std::string WithoutKey(std::string text, const std::string& key) {
   if (key.empty()) return text;
-  for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) text.replace(at, key.size(), "***");
+  for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at))
+    text.replace(at, key.size(), "***");
   return text;
 }
 
@@ -26,7 +27,7 @@ std::string StatusText(const HttpResponse& reply) {
     if (doc.is_object() && doc.contains("error")) {
       const auto& e = doc["error"];
       detail = e.is_object() && e.contains("message") && e["message"].is_string() ? e["message"].get<std::string>()
-                                                                                : e.dump();
+                                                                                  : e.dump();
     }
   } catch (const std::exception&) {
   }
@@ -65,8 +66,8 @@ std::string ChatGPT::ask(const std::string& question) {
   while (!base.empty() && base.back() == '/') base.pop_back();
   request.url = base + "/chat/completions";
   request.headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + service_.apiKey}};
-  request.body = nlohmann::json{{"model", MODEL}, {"messages", messages}}.dump(-1, ' ', false,
-                                                                               nlohmann::json::error_handler_t::replace);
+  request.body = nlohmann::json{{"model", MODEL}, {"messages", messages}}.dump(
+      -1, ' ', false, nlohmann::json::error_handler_t::replace);
   request.connectTimeoutSeconds = service_.connectTimeoutSeconds;
   request.timeoutSeconds = service_.timeoutSeconds;
   request.maxBodyBytes = service_.maxReplyBytes;

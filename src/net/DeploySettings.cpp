@@ -30,9 +30,7 @@ bool Truthy(const nlohmann::ordered_json& values, const char* key) {
 }
 }  // namespace
 
-bool UsesGlobalLocation(const nlohmann::ordered_json* project) {
-  return !project || Truthy(*project, "deploy_global");
-}
+bool UsesGlobalLocation(const nlohmann::ordered_json* project) { return !project || Truthy(*project, "deploy_global"); }
 
 DeploySettings MakeDeploySettings(const std::map<std::string, std::string>* global,
                                   const nlohmann::ordered_json* project) {

@@ -399,6 +399,8 @@ class FtpClient : public IFtpClient {
 
 }  // namespace
 
-std::unique_ptr<IFtpClient> MakeFtpClient(FtpOptions options) { return std::make_unique<FtpClient>(std::move(options)); }
+std::unique_ptr<IFtpClient> MakeFtpClient(FtpOptions options) {
+  return std::make_unique<FtpClient>(std::move(options));
+}
 
 }  // namespace kestrel

@@ -40,13 +40,16 @@ void GaleCheckError(long status, const std::string& body) {
 
 GaleApi::GaleApi(std::string base, std::optional<std::string> email, std::optional<std::string> password,
                  std::string dashboard)
-    : base_(std::move(base)), dashboard_(std::move(dashboard)), email_(std::move(email)), password_(std::move(password)) {
+    : base_(std::move(base)),
+      dashboard_(std::move(dashboard)),
+      email_(std::move(email)),
+      password_(std::move(password)) {
   while (!base_.empty() && base_.back() == '/') base_.pop_back();
   if (dashboard_.empty()) dashboard_ = base_;
 }
 
-nlohmann::json GaleApi::Send(const std::string& method, const std::string& path, const std::string& body,
-                             bool bearer, bool wantJson) {
+nlohmann::json GaleApi::Send(const std::string& method, const std::string& path, const std::string& body, bool bearer,
+                             bool wantJson) {
   HttpRequest r;
   r.method = method;
   r.url = base_ + path;

@@ -20,9 +20,9 @@ class GaleError : public std::runtime_error {
 
 // What `upload` answers: everything the result dialog shows.
 struct GaleUploadResult {
-  std::string link;     // the app's public address
-  std::string qrcode;   // "data:image/png;base64,..." of the link's QR code
-  std::string manage;   // the app's page on the dashboard
+  std::string link;    // the app's public address
+  std::string qrcode;  // "data:image/png;base64,..." of the link's QR code
+  std::string manage;  // the app's page on the dashboard
   bool created = false;
   std::string app_id;
 };
@@ -50,8 +50,8 @@ class GaleApi {
   long stallSeconds = 60;
 
  private:
-  nlohmann::json Send(const std::string& method, const std::string& path, const std::string& body,
-                      bool bearer, bool wantJson);
+  nlohmann::json Send(const std::string& method, const std::string& path, const std::string& body, bool bearer,
+                      bool wantJson);
   nlohmann::json Login(const std::string& email, const std::string& password);
 
   std::string base_, dashboard_;

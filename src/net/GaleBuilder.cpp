@@ -25,14 +25,18 @@ std::string Text(const nlohmann::ordered_json& page, const char* name) {
 std::string Base64Url(std::string_view bytes) {
   std::string s = Base64Encode(bytes);
   for (char& ch : s) {
-    if (ch == '+') ch = '-';
-    else if (ch == '/') ch = '_';
+    if (ch == '+')
+      ch = '-';
+    else if (ch == '/')
+      ch = '_';
   }
   while (!s.empty() && s.back() == '=') s.pop_back();
   return s;
 }
 
-std::string FormField(const std::string& name, const std::string& value) { return UrlEncode(name) + "=" + UrlEncode(value); }
+std::string FormField(const std::string& name, const std::string& value) {
+  return UrlEncode(name) + "=" + UrlEncode(value);
+}
 
 // The one submission under way, and the token of the latest.
 struct Worker {
@@ -65,10 +69,10 @@ std::string GaleBuilderJsonText(const nlohmann::json& description) {
 nlohmann::json GaleBuilderDescription(const nlohmann::ordered_json& page, const std::string& clientVersion,
                                       bool googlePlayKeyInside) {
   nlohmann::json d;
-  for (const char* key : {"androidAlias", "androidAliasPassword", "androidKeystore", "androidKeystorePassword",
-                          "androidPackageType", "googlePlayTrack", "iosDevP12", "iosDevP12Password", "iosDevelopment",
-                          "iosDistP12", "iosDistP12Password", "iosDistribution", "iosPackageType", "platform",
-                          "release", "verbose"})
+  for (const char* key :
+       {"androidAlias", "androidAliasPassword", "androidKeystore", "androidKeystorePassword", "androidPackageType",
+        "googlePlayTrack", "iosDevP12", "iosDevP12Password", "iosDevelopment", "iosDistP12", "iosDistP12Password",
+        "iosDistribution", "iosPackageType", "platform", "release", "verbose"})
     d[key] = Text(page, key);
   const std::string version = Text(page, "androidSigningVersion");
   const auto number = ParseWholeNumberAfterBlanks(version);
@@ -99,13 +103,15 @@ std::string createToken(const GaleBuilderTokenClaims& c, std::chrono::system_clo
   return signing + "." + Base64Url(HmacSha256(c.secret, signing));
 }
 
-std::string getTokenUsingCredentials(const std::string& api, const std::string& credentials, const GaleBuilderPost& post,
-                                     long limitSeconds, const std::function<bool()>& cancelled) {
+std::string getTokenUsingCredentials(const std::string& api, const std::string& credentials,
+                                     const GaleBuilderPost& post, long limitSeconds,
+                                     const std::function<bool()>& cancelled) {
   const size_t colon = credentials.find(':');
   if (colon == std::string::npos) return {};
   const std::string id = credentials.substr(0, colon);
   const size_t end = credentials.find(':', colon + 1);
-  const std::string secret = credentials.substr(colon + 1, end == std::string::npos ? std::string::npos : end - colon - 1);
+  const std::string secret =
+      credentials.substr(colon + 1, end == std::string::npos ? std::string::npos : end - colon - 1);
   std::string error;
   try {
     HttpRequest r;
@@ -197,8 +203,9 @@ void GaleBuilderThread::Run(const Job& job, const std::atomic<bool>& cancelled) 
         job.claims.web.empty()) {
       std::error_code ec;
       fs::remove(job.zipPath, ec);
-      post(-1, "The build service did not accept the credentials, and no token of our own can be signed: one of the "
-               "settings build_GaleBuilderSharedSecret, helpWebsite and galeBuilderWeb is empty.");
+      post(-1,
+           "The build service did not accept the credentials, and no token of our own can be signed: one of the "
+           "settings build_GaleBuilderSharedSecret, helpWebsite and galeBuilderWeb is empty.");
       return;
     }
     GaleBuilderTokenClaims claims = job.claims;
@@ -233,11 +240,15 @@ void GaleBuilderThread::Run(const Job& job, const std::atomic<bool>& cancelled) 
   std::error_code ec;
   fs::remove(job.zipPath, ec);
   Log().Error("GaleBuilderThread after return. " + std::to_string(a.status) + " " + a.body);
-  if (a.status == 202) post(202, a.body);
-  else post(-1, "Build failed: " + std::to_string(a.status) + " " + a.body);
+  if (a.status == 202)
+    post(202, a.body);
+  else
+    post(-1, "Build failed: " + std::to_string(a.status) + " " + a.body);
 }
 
-std::string GaleBuilderLogName(double timestamp) { return "Galebuilder." + LocalTime(timestamp, "%Y-%m-%d %H-%M-%S") + ".log"; }
+std::string GaleBuilderLogName(double timestamp) {
+  return "Galebuilder." + LocalTime(timestamp, "%Y-%m-%d %H-%M-%S") + ".log";
+}
 
 std::string GaleBuilderTime(double timestamp) { return LocalTime(timestamp, "%Y-%m-%d %H:%M:%S"); }
 

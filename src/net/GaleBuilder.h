@@ -27,12 +27,12 @@ nlohmann::json GaleBuilderDescription(const nlohmann::ordered_json& page, const 
 
 // What the build token says and how it is signed.
 struct GaleBuilderTokenClaims {
-  std::string secret;       // the shared signing key
+  std::string secret;  // the shared signing key
   std::string installId;
-  std::string issuer;       // the maker's web address
-  std::string api;          // the build service's API address
-  std::string web;          // the build service's web address (names the e-mail claim)
-  std::string mailDomain;   // the maker's mail domain
+  std::string issuer;      // the maker's web address
+  std::string api;         // the build service's API address
+  std::string web;         // the build service's web address (names the e-mail claim)
+  std::string mailDomain;  // the maker's mail domain
   bool beta = false;
 };
 // A JSON Web Token (HS256) valid for 60 minutes from `now`.
@@ -49,8 +49,9 @@ using GaleBuilderPost = std::function<void(int status, const std::string& value)
 
 // A token from the authenticate call, "" without a colon in the credentials
 // (nothing is sent) or when the call fails (reported through `post` as -1).
-std::string getTokenUsingCredentials(const std::string& api, const std::string& credentials, const GaleBuilderPost& post,
-                                     long limitSeconds = 30, const std::function<bool()>& cancelled = {});
+std::string getTokenUsingCredentials(const std::string& api, const std::string& credentials,
+                                     const GaleBuilderPost& post, long limitSeconds = 30,
+                                     const std::function<bool()>& cancelled = {});
 
 // One submission on its own thread: authenticate (or the build token),
 // submit, delete the archive, report through `post` (status 202 or -1).

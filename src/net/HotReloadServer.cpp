@@ -121,7 +121,7 @@ bool AllowedOrigin(const std::string& origin, int staticPort) {
 struct HotReloadServer::Impl {
   struct Client {
     int fd;
-    bool open = false;  // handshake done
+    bool open = false;     // handshake done
     bool closing = false;  // send what is queued, then drop
     bool dead = false;     // drop without sending
     Clock::time_point since = Clock::now();
@@ -283,8 +283,8 @@ void HotReloadServer::Run(Impl& impl) {
         c.in.clear();
         return true;
       };
-      const bool reserved = (b0 & 0x70) || (opcode >= 3 && opcode <= 7) || opcode >= 11 || opcode == 0 ||
-                            (opcode >= 8 && len > 125);
+      const bool reserved =
+          (b0 & 0x70) || (opcode >= 3 && opcode <= 7) || opcode >= 11 || opcode == 0 || (opcode >= 8 && len > 125);
       if (reserved) return refuse(CLOSE_PROTOCOL_ERROR);
       if (opcode == 8) {
         queue(c, Frame(8, ""));
@@ -341,8 +341,10 @@ void HotReloadServer::Run(Impl& impl) {
       return true;
     }
     const std::string accept = Base64Encode(Sha1(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11"));
-    queue(c, "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-             "Sec-WebSocket-Accept: " + accept + "\r\n\r\n");
+    queue(c,
+          "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+          "Sec-WebSocket-Accept: " +
+              accept + "\r\n\r\n");
     c.in.erase(0, end + 4);
     c.open = true;
     return frames(c);

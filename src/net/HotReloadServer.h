@@ -20,11 +20,11 @@ namespace kestrel {
 class HotReloadServer {
  public:
   struct Limits {
-    size_t maxClients = 64;        // upgraded clients; connections beyond are closed at once
-    size_t maxPending = 128;       // connections still in their handshake; a new one drops the oldest
-    size_t maxFrame = 65536;       // a larger frame drops its client
-    size_t maxQueued = 1 << 20;    // bytes waiting for a client that does not read
-    int handshakeSeconds = 5;      // time to finish the upgrade request
+    size_t maxClients = 64;      // upgraded clients; connections beyond are closed at once
+    size_t maxPending = 128;     // connections still in their handshake; a new one drops the oldest
+    size_t maxFrame = 65536;     // a larger frame drops its client
+    size_t maxQueued = 1 << 20;  // bytes waiting for a client that does not read
+    int handshakeSeconds = 5;    // time to finish the upgrade request
   };
 
   HotReloadServer() = default;

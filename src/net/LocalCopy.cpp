@@ -100,8 +100,8 @@ class Staging {
     for (size_t i = 0; i < staged_.size(); ++i) {
       if (::rename(staged_[i].temp.c_str(), staged_[i].target.c_str()) != 0) {
         const int err = errno;
-        throw DeployError(std::strerror(err), staged_[i].target.string() + " (" + std::to_string(i) +
-                                                  " files before it were replaced)");
+        throw DeployError(std::strerror(err),
+                          staged_[i].target.string() + " (" + std::to_string(i) + " files before it were replaced)");
       }
       staged_[i].temp.clear();
     }
@@ -165,14 +165,13 @@ std::string HotReloadScript(int port) {
   const std::string s12(12, ' '), s14(14, ' '), s16(16, ' ');
   return "\n" + s12 + "<script>\n" + s12 + "var ws = new WebSocket('ws://127.0.0.1:" + std::to_string(port) + "/');\n" +
          s12 + "ws.addEventListener('message', function (event) {\n" + s14 + "if (event.data === 'refresh') {\n" + s16 +
-         "document.location.reload(true);\n" + s14 + "}\n" + s12 + "});\n" + s12 + "</script>\n" + s12 +
-         "</body>\n" + s12;
+         "document.location.reload(true);\n" + s14 + "}\n" + s12 + "});\n" + s12 + "</script>\n" + s12 + "</body>\n" +
+         s12;
 }
 
 std::string LocalDeployTarget(const std::string& localPath, const std::string& pageId, bool projName) {
-  const bool www = localPath.size() >= 4 &&
-                   (localPath.compare(localPath.size() - 4, 4, "\\www") == 0 ||
-                    localPath.compare(localPath.size() - 4, 4, "/www") == 0);
+  const bool www = localPath.size() >= 4 && (localPath.compare(localPath.size() - 4, 4, "\\www") == 0 ||
+                                             localPath.compare(localPath.size() - 4, 4, "/www") == 0);
   if (www || !projName) return localPath;
   CheckPageId(pageId);
   return (fs::path(localPath) / pageId).string();
@@ -196,7 +195,7 @@ std::string CopyDeployment(const std::string& generated, const std::string& targ
     if (it->is_directory()) {
       staging.Folder(to, fs::status(it->path()).permissions());
     } else if (it->is_regular_file()) {
-      if (!ConfinedPath(root.string(), rel)) continue;  // a link out of the generated folder
+      if (!ConfinedPath(root.string(), rel)) continue;         // a link out of the generated folder
       if (hotreloadPort > 0 && rel == "index.html") continue;  // written below with the script
       if (SameFile(it->path(), to)) {
         // Left as it is, so that whatever watches the folder sees only the

@@ -26,8 +26,9 @@ std::string Trim(const std::string& s) {
 }  // namespace
 
 LocalServer::LocalServer()
-    : LocalServer((fs::path(TarnBuild::INSTALL_DIR()) / "node" / "bin" / (TarnBuild::WIN ? "node.exe" : "node")).string(),
-                  (fs::path(TarnBuild::INSTALL_DIR()) / "node" / "local-server.js").string()) {}
+    : LocalServer(
+          (fs::path(TarnBuild::INSTALL_DIR()) / "node" / "bin" / (TarnBuild::WIN ? "node.exe" : "node")).string(),
+          (fs::path(TarnBuild::INSTALL_DIR()) / "node" / "local-server.js").string()) {}
 
 LocalServer::LocalServer(std::string nodePath, std::string scriptPath)
     : node_(std::move(nodePath)), script_(std::move(scriptPath)) {}

@@ -21,7 +21,8 @@ void FlushPng(png_structp) {}
 std::string QrPng(const std::string& text, int moduleSize, int border) {
   // Version 0: the smallest that holds the text; 8-bit mode keeps any bytes.
   std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-      QRcode_encodeData(static_cast<int>(text.size()), reinterpret_cast<const unsigned char*>(text.data()), 0, QR_ECLEVEL_M),
+      QRcode_encodeData(static_cast<int>(text.size()), reinterpret_cast<const unsigned char*>(text.data()), 0,
+                        QR_ECLEVEL_M),
       QRcode_free);
   if (!code) throw std::runtime_error("the text does not fit in a QR code");
   const int modules = code->width;

@@ -113,10 +113,11 @@ SampleCategory ReadCategory(const Json& j, const fs::path& root, const TextFn& t
   for (const Json& s : j.at("samples")) {
     std::string stored = Text(s, "path");
     std::replace(stored.begin(), stored.end(), '\\', '/');
-    c.samples.push_back(
-        {Text(s, "name"), TranslateText(translate, Text(s, "description")), (root / fs::path(stored).make_preferred()).string()});
+    c.samples.push_back({Text(s, "name"), TranslateText(translate, Text(s, "description")),
+                         (root / fs::path(stored).make_preferred()).string()});
   }
-  for (const Json& sub : j.at("subcategories")) c.subcategories.push_back(ReadCategory(sub, root, translate, depth + 1));
+  for (const Json& sub : j.at("subcategories"))
+    c.subcategories.push_back(ReadCategory(sub, root, translate, depth + 1));
   return c;
 }
 
@@ -201,8 +202,8 @@ SampleCategory load(const std::string& samplesDir) {
     try {
       return ReadCatalogue(ReadWholeFile(file.string()), dir.string(), Translate);
     } catch (const std::exception& e) {
-      Log().Warning(Fmt("The samples catalogue {} cannot be read ({}); scanning the samples folder.", file.string(),
-                        e.what()));
+      Log().Warning(
+          Fmt("The samples catalogue {} cannot be read ({}); scanning the samples folder.", file.string(), e.what()));
     }
   }
   const SampleCategory scanned = scan(dir.string());

@@ -8,9 +8,9 @@
 namespace kestrel::samples {
 
 struct Sample {
-  std::string name;         // the project file's name without ".project"
-  std::string description;  // the page's description
-  std::string path;         // full path of the project file
+  std::string name;          // the project file's name without ".project"
+  std::string description;   // the page's description
+  std::string path;          // full path of the project file
   std::string Text() const;  // for logs
 };
 

@@ -21,12 +21,13 @@ namespace kestrel {
 
 namespace {
 // The libssh functions this file calls.
-#define KESTREL_SSH_FUNCTIONS(X)                                                                            \
-  X(ssh_new) X(ssh_free) X(ssh_options_set) X(ssh_connect) X(ssh_disconnect) X(ssh_is_connected)            \
-  X(ssh_session_is_known_server) X(ssh_get_error) X(ssh_pki_import_privkey_file) X(ssh_key_free)            \
-  X(ssh_userauth_publickey) X(ssh_userauth_password) X(sftp_new) X(sftp_init) X(sftp_free) X(sftp_get_error) \
-  X(sftp_opendir) X(sftp_readdir) X(sftp_dir_eof) X(sftp_closedir) X(sftp_attributes_free) X(sftp_stat)      \
-  X(sftp_mkdir) X(sftp_unlink) X(sftp_rmdir) X(sftp_open) X(sftp_write) X(sftp_close)
+#define KESTREL_SSH_FUNCTIONS(X)                                                                                     \
+  X(ssh_new)                                                                                                         \
+  X(ssh_free) X(ssh_options_set) X(ssh_connect) X(ssh_disconnect) X(ssh_is_connected) X(ssh_session_is_known_server) \
+      X(ssh_get_error) X(ssh_pki_import_privkey_file) X(ssh_key_free) X(ssh_userauth_publickey)                      \
+          X(ssh_userauth_password) X(sftp_new) X(sftp_init) X(sftp_free) X(sftp_get_error) X(sftp_opendir)           \
+              X(sftp_readdir) X(sftp_dir_eof) X(sftp_closedir) X(sftp_attributes_free) X(sftp_stat) X(sftp_mkdir)    \
+                  X(sftp_unlink) X(sftp_rmdir) X(sftp_open) X(sftp_write) X(sftp_close)
 
 struct SshApi {
 #define X(fn) decltype(&::fn) fn = nullptr;
@@ -126,8 +127,9 @@ class SftpClient : public ISftpClient {
       case SSH_KNOWN_HOSTS_CHANGED:
       case SSH_KNOWN_HOSTS_OTHER:
         Drop();
-        throw SftpError("The server's host key has changed; it may be an impostor. Check the key and "
-                        "update the known hosts file of SSH");
+        throw SftpError(
+            "The server's host key has changed; it may be an impostor. Check the key and "
+            "update the known hosts file of SSH");
       case SSH_KNOWN_HOSTS_UNKNOWN:
       case SSH_KNOWN_HOSTS_NOT_FOUND:
         Drop();
@@ -262,8 +264,9 @@ class SftpClient : public ISftpClient {
   }
   // The last SFTP status as a word, else the session's error text.
   std::string Reason() {
-    static const char* const names[] = {"ok", "end of file", "no such file", "permission denied", "failure",
-                                        "bad message", "no connection", "connection lost", "unsupported"};
+    static const char* const names[] = {"ok",         "end of file", "no such file",  "permission denied",
+                                        "failure",    "bad message", "no connection", "connection lost",
+                                        "unsupported"};
     int code = sftp_ ? lib_.sftp_get_error(sftp_) : -1;
     // "ok" names no failure: the session's own error says more.
     return code > 0 && code < 9 ? names[code] : (session_ ? lib_.ssh_get_error(session_) : "");

@@ -32,7 +32,11 @@ std::string DecodeUtf8Lenient(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
     auto b = static_cast<unsigned char>(s[i]);
-    size_t len = b < 0x80 ? 1 : (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3 : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
+    size_t len = b < 0x80                   ? 1
+                 : (b >= 0xC2 && b <= 0xDF) ? 2
+                 : (b >= 0xE0 && b <= 0xEF) ? 3
+                 : (b >= 0xF0 && b <= 0xF4) ? 4
+                                            : 0;
     bool ok = len > 0 && i + len <= s.size();
     for (size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
     if (ok && len >= 3) {
@@ -65,7 +69,8 @@ std::string FileUrl(const std::string& path) {
     size_t slash = p.find('/', from);
     std::string segment = p.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
     // A drive letter keeps its colon.
-    bool drive = from == 1 && segment.size() == 2 && segment[1] == ':' && std::isalpha(static_cast<unsigned char>(segment[0]));
+    bool drive =
+        from == 1 && segment.size() == 2 && segment[1] == ':' && std::isalpha(static_cast<unsigned char>(segment[0]));
     out += drive ? segment : UrlEncode(segment);
     if (slash == std::string::npos) break;
     out += '/';

@@ -31,7 +31,6 @@ inline constexpr size_t UPDATE_MAX_BODY = 64 * 1024;
 
 // GET {updateServer}/app/version.json; newer only when its "version" is a
 // greater version than this build's. Throws VersionError.
-VersionInfo new_version_available(const std::string& updateServer,
-                                  long timeoutSeconds = UpdateLimits{}.dialogSeconds);
+VersionInfo new_version_available(const std::string& updateServer, long timeoutSeconds = UpdateLimits{}.dialogSeconds);
 
 }  // namespace kestrel

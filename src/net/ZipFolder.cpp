@@ -20,8 +20,10 @@ void Walk(const fs::path& dir, std::vector<fs::path>& files) {
   std::vector<fs::path> dirs;
   for (const auto& p : entries) {
     std::error_code ec;
-    if (fs::is_directory(fs::symlink_status(p, ec))) dirs.push_back(p);
-    else if (fs::is_regular_file(p, ec)) files.push_back(p);
+    if (fs::is_directory(fs::symlink_status(p, ec)))
+      dirs.push_back(p);
+    else if (fs::is_regular_file(p, ec))
+      files.push_back(p);
   }
   for (const auto& d : dirs) Walk(d, files);
 }

@@ -32,7 +32,7 @@ struct ChildOptions {
   // The child leads a new session (setsid), hence a new group: no signal of
   // the program's terminal or group reaches it. Ended as a group.
   bool newSession = false;
-  bool mergeStderr = false;       // standard error goes into the standard output pipe
+  bool mergeStderr = false;  // standard error goes into the standard output pipe
   // The child gets SIGTERM when the thread that started it ends, so that no
   // child outlives the program; start long-lived children from the main thread.
   bool endWithParent = true;

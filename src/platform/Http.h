@@ -18,9 +18,9 @@ class HttpError : public std::runtime_error {
 // One part of a multipart form body: a field, or a file streamed from disk.
 struct HttpFormPart {
   std::string name;
-  std::string value;        // a field's text
-  std::string filePath;     // set: the part's content is this file, read as it is sent
-  std::string fileName;     // the name the receiver sees
+  std::string value;     // a field's text
+  std::string filePath;  // set: the part's content is this file, read as it is sent
+  std::string fileName;  // the name the receiver sees
   std::string contentType;
 };
 
@@ -29,10 +29,10 @@ struct HttpRequest {
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
-  long timeoutSeconds = 0;         // 0: no limit
+  long timeoutSeconds = 0;  // 0: no limit
   long connectTimeoutSeconds = 10;
-  long lowSpeedSeconds = 0;        // > 0: fail when (almost) nothing arrives this long
-  size_t maxBodyBytes = 0;  // 0: no limit; a longer reply body is an HttpError
+  long lowSpeedSeconds = 0;         // > 0: fail when (almost) nothing arrives this long
+  size_t maxBodyBytes = 0;          // 0: no limit; a longer reply body is an HttpError
   std::vector<HttpFormPart> form;   // not empty: a multipart form body (POST), `body` unused
   std::function<bool()> cancelled;  // asked while the transfer runs; true ends it (HttpError)
   bool decodeContent = false;       // ask for and undo content encodings (gzip, deflate)

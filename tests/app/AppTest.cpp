@@ -124,7 +124,7 @@ TEST_F(AppStart, StepsRunInOrderAndShutDownEndsEverything) {
   EXPECT_FALSE(capture.Contains("No splash image"));  // the built splash loads
   EXPECT_TRUE(app.controller->FtpActive());
   EXPECT_EQ(app.projectFile, (fs::current_path() / "shop.project").string());  // made absolute where it enters
-  EXPECT_EQ(App().NodePort(), 54321);  // blanks and the carriage return trimmed
+  EXPECT_EQ(App().NodePort(), 54321);                                          // blanks and the carriage return trimmed
   EXPECT_EQ(app.node_port, 54321);
   ASSERT_NE(App().StartedLocalServer(), nullptr);
   EXPECT_GT(app.local_server->port(), 0);
@@ -141,11 +141,16 @@ TEST_F(AppStart, StepsRunInOrderAndShutDownEndsEverything) {
   EXPECT_STREQ(std::getenv("SSL_CERT_FILE"), bundle.c_str());
 
   auto lines = capture.lines();
-  size_t order[] = {IndexOf(lines, "* Welcome to Tarn/Kestrel 9.5.3"), IndexOf(lines, "loading the settings"),
-                    IndexOf(lines, "locale language"),  IndexOf(lines, "making the controller"),
-                    IndexOf(lines, "reading the command line"), IndexOf(lines, "hot-reload server"),
-                    IndexOf(lines, "starting the local server"), IndexOf(lines, "Starting node..."),
-                    IndexOf(lines, "update check"), IndexOf(lines, "opening the main window")};
+  size_t order[] = {IndexOf(lines, "* Welcome to Tarn/Kestrel 9.5.3"),
+                    IndexOf(lines, "loading the settings"),
+                    IndexOf(lines, "locale language"),
+                    IndexOf(lines, "making the controller"),
+                    IndexOf(lines, "reading the command line"),
+                    IndexOf(lines, "hot-reload server"),
+                    IndexOf(lines, "starting the local server"),
+                    IndexOf(lines, "Starting node..."),
+                    IndexOf(lines, "update check"),
+                    IndexOf(lines, "opening the main window")};
   for (size_t i = 0; i + 1 < std::size(order); ++i) EXPECT_LT(order[i], order[i + 1]) << i;
   // The children load while the window is made: their ports come after, in either order.
   EXPECT_GT(IndexOf(lines, "Local server on port"), order[std::size(order) - 1]);
@@ -252,9 +257,12 @@ TEST_F(AppStart, SilentToolServiceHitsTheTimeLimit) {
 // when it comes, and whoever needs it first waits for it.
 TEST_F(AppStart, TheWindowShowsBeforeTheToolServiceHasItsPort) {
   const fs::path go = home.path() / "go";
-  Service("const fs = require('fs');\n"
-          "const t = setInterval(() => { if (fs.existsSync('" + go.string() + "')) {\n"
-          "  clearInterval(t); process.stdout.write('54321\\n'); setInterval(() => {}, 1000); } }, 5);\n");
+  Service(
+      "const fs = require('fs');\n"
+      "const t = setInterval(() => { if (fs.existsSync('" +
+      go.string() +
+      "')) {\n"
+      "  clearInterval(t); process.stdout.write('54321\\n'); setInterval(() => {}, 1000); } }, 5);\n");
   ASSERT_TRUE(TheApp().Start({"kestrel"}));
   ASSERT_NE(TheApp().GetTopWindow(), nullptr);
   EXPECT_TRUE(TheApp().GetTopWindow()->IsShown());

@@ -44,9 +44,9 @@ TEST(ConfinedPath, RefusesEscapes) {
     const char* relative;
     bool allowed;
   } cases[] = {
-      {"sub/file.txt", true}, {"new/file.txt", true}, {"in/file.txt", true}, {"./sub", true},
-      {"../x", false},        {"sub/../../x", false}, {"sub/../file", false}, {"/etc/passwd", false},
-      {"\\etc\\passwd", false}, {"out/file", false},  {"out", false},         {"", false},
+      {"sub/file.txt", true},   {"new/file.txt", true}, {"in/file.txt", true},  {"./sub", true},
+      {"../x", false},          {"sub/../../x", false}, {"sub/../file", false}, {"/etc/passwd", false},
+      {"\\etc\\passwd", false}, {"out/file", false},    {"out", false},         {"", false},
   };
   for (const auto& c : cases) {
     auto p = ConfinedPath(root.str(), c.relative);
@@ -57,4 +57,3 @@ TEST(ConfinedPath, RefusesEscapes) {
   }
   EXPECT_THROW(RequireConfinedPath(root.str(), "../x"), PathEscapeError);
 }
-

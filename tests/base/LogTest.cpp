@@ -30,7 +30,8 @@ TEST(LogFormat, LineAndAttachedError) {
   r.errorText = "std::runtime_error: boom\n";
   auto text = log::FormatRecord(r);
   EXPECT_TRUE(std::regex_match(
-      text, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3} - Settings - WARNING - disk full\nstd::runtime_error: boom)")))
+      text,
+      std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3} - Settings - WARNING - disk full\nstd::runtime_error: boom)")))
       << text;
 }
 
@@ -45,9 +46,9 @@ TEST(LogFilter, DefaultTableWithAndWithoutAnnoying) {
       {"Settings", Level::Debug, true, true},
       {"CodeEditorData", Level::Debug, false, true},  // held by the "CodeEditor" prefix
       {"CodeEditorDialog", Level::Info, true, true},
-      {"JFormat", Level::Debug, false, false},        // held even with ANNOYING
+      {"JFormat", Level::Debug, false, false},  // held even with ANNOYING
       {"JFormatter", Level::Debug, false, false},
-      {"MyTarnObject", Level::Debug, true, true},      // patterns match at the start only
+      {"MyTarnObject", Level::Debug, true, true},  // patterns match at the start only
       {"TarnObject.child", Level::Warning, true, true},
   };
   log::MultiFilter plain(log::MultiFilter::DefaultTable(false)), annoying(log::MultiFilter::DefaultTable(true));

@@ -28,8 +28,7 @@ TEST(TarnBuild, LevelsAnnoyingAndHostingAddress) {
       {{{"KESTREL_LEVEL", "7"}}, 7, false, TarnBuild::GALE_PRODUCTION_SERVER},
       {{{"KESTREL_LEVEL", "0"}}, 0, false, TarnBuild::GALE_DEVELOPMENT_SERVER},
       {{{"KESTREL_LEVEL", "0"}, {"GALE_SERVER", "http://127.0.0.1:9"}}, 0, false, "http://127.0.0.1:9"},
-      {{{"KESTREL_LEVEL", "10"}, {"GALE_SERVER", "http://127.0.0.1:9"}}, 10, false,
-       TarnBuild::GALE_PRODUCTION_SERVER},
+      {{{"KESTREL_LEVEL", "10"}, {"GALE_SERVER", "http://127.0.0.1:9"}}, 10, false, TarnBuild::GALE_PRODUCTION_SERVER},
       {{{"KESTREL_LEVEL", "high"}}, 10, false, TarnBuild::GALE_PRODUCTION_SERVER},
       {{{"KESTREL_ANNOYING", "0"}}, 10, true, TarnBuild::GALE_PRODUCTION_SERVER},
       {{{"KESTREL_ANNOYING", ""}}, 10, false, TarnBuild::GALE_PRODUCTION_SERVER},
@@ -57,6 +56,8 @@ TEST(TarnBuild, InstallDirFromMarkerOrWorkingFolder) {
 TEST(TarnBuild, EditableFileTypes) {
   EXPECT_EQ(TarnBuild::BUILD(), "Tarn/Kestrel 9.5.3");
   EXPECT_EQ(TarnBuild::EDITABLE_FILE_TYPES().size(), 12u);
-  for (const char* yes : {"page.xhtml", "a/b/code.bas", "x.min.js", "notes.txt"}) EXPECT_TRUE(TarnBuild::IsEditableFile(yes)) << yes;
-  for (const char* no : {"notes.TXT", "Makefile", ".js", "dir.js/file", "img.png"}) EXPECT_FALSE(TarnBuild::IsEditableFile(no)) << no;
+  for (const char* yes : {"page.xhtml", "a/b/code.bas", "x.min.js", "notes.txt"})
+    EXPECT_TRUE(TarnBuild::IsEditableFile(yes)) << yes;
+  for (const char* no : {"notes.TXT", "Makefile", ".js", "dir.js/file", "img.png"})
+    EXPECT_FALSE(TarnBuild::IsEditableFile(no)) << no;
 }

@@ -21,10 +21,10 @@ NormalizedVersion V(const char* text) { return NormalizedVersion::Parse(text).va
 
 TEST(Version, OrderOfReleases) {
   // A ".dev" release without a pre-release tag sorts after the candidates.
-  const char* ascending[] = {"0.9",        "1.0a1",       "1.0a2.dev456", "1.0a2",          "1.0a2.1.dev456",
-                             "1.0a2.1",    "1.0b1.dev456", "1.0b2",       "1.0b2.post345",  "1.0c1.dev456",
-                             "1.0c1",      "1.0.dev456",  "1.0",          "1.0.post456.dev34", "1.0.post456",
-                             "1.0.1",      "1.2",         "1.10"};
+  const char* ascending[] = {
+      "0.9",         "1.0a1",         "1.0a2.dev456", "1.0a2", "1.0a2.1.dev456", "1.0a2.1", "1.0b1.dev456",
+      "1.0b2",       "1.0b2.post345", "1.0c1.dev456", "1.0c1", "1.0.dev456",     "1.0",     "1.0.post456.dev34",
+      "1.0.post456", "1.0.1",         "1.2",          "1.10"};
   for (size_t i = 0; i + 1 < std::size(ascending); ++i)
     EXPECT_LT(V(ascending[i]), V(ascending[i + 1])) << ascending[i] << " < " << ascending[i + 1];
   EXPECT_EQ(V("1.0rc1"), V("1.0c1"));
@@ -42,8 +42,12 @@ TEST(Version, NormalisedTextAndHugeFirstSegment) {
   struct Case {
     const char* text;
     const char* normal;
-  } cases[] = {{"1.0.0", "1.0"}, {"2.1.0.0", "2.1"}, {"1.0a1.0", "1.0a1"}, {"1.0rc2.0.0", "1.0rc2"},
-               {"1.0.0.post3.dev1", "1.0.post3.dev1"}, {"1980.1", "1980.1"}};
+  } cases[] = {{"1.0.0", "1.0"},
+               {"2.1.0.0", "2.1"},
+               {"1.0a1.0", "1.0a1"},
+               {"1.0rc2.0.0", "1.0rc2"},
+               {"1.0.0.post3.dev1", "1.0.post3.dev1"},
+               {"1980.1", "1980.1"}};
   for (const auto& c : cases) EXPECT_EQ(V(c.text).text(), c.normal) << c.text;
   EXPECT_EQ(V("1.0a1.0"), V("1.0a1"));
   EXPECT_LT(V("1.0a1"), V("1.0a1.1"));

@@ -38,8 +38,8 @@ TarnObjectPtr EveryComponent(const Palette& palette, const fs::path& folder) {
   page->append_child(make("Form", {{"id", "Form2"}, {"language", "JavaScript"}}));
   for (const auto& cls : palette.Classes()) {
     const int level = cls->Level();
-    if (level != TarnLoader::PAL_WIDGET && level != TarnLoader::PAL_USER_WIDGET &&
-        level != TarnLoader::PAL_IWEBKIT && level != TarnLoader::PAL_JQUERY && level != TarnLoader::PAL_JQUERY14)
+    if (level != TarnLoader::PAL_WIDGET && level != TarnLoader::PAL_USER_WIDGET && level != TarnLoader::PAL_IWEBKIT &&
+        level != TarnLoader::PAL_JQUERY && level != TarnLoader::PAL_JQUERY14)
       continue;
     auto w = TarnObject::Create(cls);
     w->StoreValue("id", cls->Name() + "_1");
@@ -57,9 +57,12 @@ int main(int argc, char** argv) {
   if (const char* t = std::getenv("KESTREL_INSTALL_TREE")) install = t;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--install" && i + 1 < argc) install = argv[++i];
-    else if (a == "--every-component" && i + 1 < argc) everyFolder = argv[++i];
-    else projectFile = a;
+    if (a == "--install" && i + 1 < argc)
+      install = argv[++i];
+    else if (a == "--every-component" && i + 1 < argc)
+      everyFolder = argv[++i];
+    else
+      projectFile = a;
   }
   if ((projectFile.empty() && everyFolder.empty()) || install.empty()) {
     std::cerr << "usage: kestrel_completion_app PROJECT | --every-component FOLDER [--install DIR]\n";

@@ -77,10 +77,14 @@ int main(int argc, char** argv) {
   if (const char* t = std::getenv("KESTREL_INSTALL_TREE")) install = t;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--install" && i + 1 < argc) install = argv[++i];
-    else if (a == "--design") design = true;
-    else if (a == "--lines") lines = true;
-    else projects.push_back(a);
+    if (a == "--install" && i + 1 < argc)
+      install = argv[++i];
+    else if (a == "--design")
+      design = true;
+    else if (a == "--lines")
+      lines = true;
+    else
+      projects.push_back(a);
   }
   if (projects.empty() || install.empty() || (!lines && projects.size() > 1)) {
     std::cerr << "usage: kestrel_generate_app PROJECT [--install DIR] [--design]\n"

@@ -112,7 +112,8 @@ TEST_F(AuiTarnTabArtTest, CloseButtonOnlyWhenShownWithItsStatePictures) {
                     mix(image.GetBlue(p.x, p.y), bg.Blue()));
   };
   auto near = [](const wxColour& a, const wxColour& b) {
-    return std::abs(a.Red() - b.Red()) <= 3 && std::abs(a.Green() - b.Green()) <= 3 && std::abs(a.Blue() - b.Blue()) <= 3;
+    return std::abs(a.Red() - b.Red()) <= 3 && std::abs(a.Green() - b.Green()) <= 3 &&
+           std::abs(a.Blue() - b.Blue()) <= 3;
   };
   const struct {
     int state;
@@ -142,7 +143,8 @@ TEST_F(AuiTarnTabArtTest, SizesIndentAndClone) {
   wxAuiNotebookPage page;
   page.caption = "Form1";
   pages.Add(page);
-  EXPECT_EQ(art.GetBestTabCtrlSize(frame, pages, wxSize(16, 16)), plain.GetBestTabCtrlSize(frame, pages, wxSize(16, 16)) + 6);
+  EXPECT_EQ(art.GetBestTabCtrlSize(frame, pages, wxSize(16, 16)),
+            plain.GetBestTabCtrlSize(frame, pages, wxSize(16, 16)) + 6);
   EXPECT_EQ(art.GetIndentSize(), 0);
   // The clone draws as the original does.
   std::unique_ptr<wxAuiTabArt> clone(art.Clone());

@@ -198,8 +198,7 @@ TEST_F(EditorBarTest, RotateArithmetic) {
       {0, "", 0, "", {{"height", 0}, {"width", 0}}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(RotatedSize(c.height, c.designHeight, c.width, c.designWidth), c.writes)
-        << c.height << " x " << c.width;
+    EXPECT_EQ(RotatedSize(c.height, c.designHeight, c.width, c.designWidth), c.writes) << c.height << " x " << c.width;
 }
 
 TEST_F(EditorBarTest, RotateSwapsTheFormAndResetsTheZoom) {

@@ -44,9 +44,9 @@ TEST_F(TabbedEditorTest, ShowTabAndSelectKeepOrChangeTheView) {
     const TarnObjectPtr* object;
     std::string start, asked, shown;
   } cases[] = {
-      {&form, "Design", "Code", "Code"},   {&form, "Code", "Design", "Design"}, {&form, "Design", "Default", "Design"},
-      {&form, "Code", "Default", "Code"},  {&form, "Code", "CSS", "Code"},      {&page, "Code", "CSS", "CSS"},
-      {&page, "CSS", "Default", "CSS"},    {&page, "CSS", "Design", "CSS"},     {&page, "Code", "Nonsense", "Code"},
+      {&form, "Design", "Code", "Code"},  {&form, "Code", "Design", "Design"}, {&form, "Design", "Default", "Design"},
+      {&form, "Code", "Default", "Code"}, {&form, "Code", "CSS", "Code"},      {&page, "Code", "CSS", "CSS"},
+      {&page, "CSS", "Default", "CSS"},   {&page, "CSS", "Design", "CSS"},     {&page, "Code", "Nonsense", "Code"},
   };
   for (const auto& c : cases) {
     TabbedEditor* editor = Tabbed(**c.object);

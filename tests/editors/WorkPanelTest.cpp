@@ -24,7 +24,9 @@ class WorkPanelTest : public EditorsTest {
     if (auto* t = dynamic_cast<TabbedEditor*>(e)) return dynamic_cast<CodeEditor*>(t->View("Code"));
     return dynamic_cast<CodeEditor*>(e);
   }
-  wxBitmap TabImage(const TarnObject& o) { return workPanel->nb->GetPageBitmap(workPanel->nb->GetPageIndex(workPanel->PageOf(o))); }
+  wxBitmap TabImage(const TarnObject& o) {
+    return workPanel->nb->GetPageBitmap(workPanel->nb->GetPageIndex(workPanel->PageOf(o)));
+  }
   // Three forms A, B, C open, in that order.
   void ThreeForms() {
     controller->set_property({form}, "id", "A");
@@ -233,9 +235,9 @@ TEST_F(WorkPanelTest, MessagesGoToThePanelOrTheActivePageElseFalse) {
     IDECMessage message;
     bool answer;
   } cases[] = {
-      {"Design", MSG_CAN_UNDO, false},   {"Design", MSG_CAN_SELECT_ALL, true}, {"Design", MSG_CAN_REFRESH, false},
-      {"Design", MSG_CAN_COPY, false},   {"Code", MSG_CAN_SELECT_ALL, true},   {"Code", MSG_CAN_GOTO_LINE, true},
-      {"Code", MSG_CAN_CENTER, false},   {"Code", MSG_CAN_REFRESH, false},     {"Code", MSG_CAN_NUDGE, false},
+      {"Design", MSG_CAN_UNDO, false}, {"Design", MSG_CAN_SELECT_ALL, true}, {"Design", MSG_CAN_REFRESH, false},
+      {"Design", MSG_CAN_COPY, false}, {"Code", MSG_CAN_SELECT_ALL, true},   {"Code", MSG_CAN_GOTO_LINE, true},
+      {"Code", MSG_CAN_CENTER, false}, {"Code", MSG_CAN_REFRESH, false},     {"Code", MSG_CAN_NUDGE, false},
   };
   for (const auto& c : cases) {
     controller->select({form}, c.view);

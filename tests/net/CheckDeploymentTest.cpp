@@ -18,14 +18,18 @@ TEST(CheckDeployment, AnswersByManifestTypeAndIndex) {
     bool success;
     std::string text;
   } cases[] = {
-      {"appcache", R"({"/app/OfflineApp.appcache": [200, "text/cache-manifest"], "/app/index.html": [200, "text/html"]})",
-       "/app", true, ok},
-      {"manifest only", R"({"/app/OfflineApp.manifest": [200, "text/cache-manifest"], "/app/index.html": [200, "text/html"]})",
-       "/app/", true, ok},
+      {"appcache",
+       R"({"/app/OfflineApp.appcache": [200, "text/cache-manifest"], "/app/index.html": [200, "text/html"]})", "/app",
+       true, ok},
+      {"manifest only",
+       R"({"/app/OfflineApp.manifest": [200, "text/cache-manifest"], "/app/index.html": [200, "text/html"]})", "/app/",
+       true, ok},
       {"nothing", R"({"/app/index.html": [200, "text/html"]})", "/app", false, none},
-      {"charset", R"({"/app/OfflineApp.appcache": [200, "text/cache-manifest; charset=utf-8"], "/app/index.html": [200, "text/html"]})",
+      {"charset",
+       R"({"/app/OfflineApp.appcache": [200, "text/cache-manifest; charset=utf-8"], "/app/index.html": [200, "text/html"]})",
        "/app", false, mime},
-      {"no type", R"({"/app/OfflineApp.appcache": [200, null], "/app/index.html": [200, "text/html"]})", "/app", false, mime},
+      {"no type", R"({"/app/OfflineApp.appcache": [200, null], "/app/index.html": [200, "text/html"]})", "/app", false,
+       mime},
       {"no index", R"({"/app/OfflineApp.appcache": [200, "text/cache-manifest"]})", "/app", false, noIndex},
   };
   for (const auto& c : cases) {

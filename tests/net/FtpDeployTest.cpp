@@ -32,9 +32,10 @@ void WriteApp(const test::TempDir& app) {
   app.Write("Thumbs.db", "no");
 }
 
-const std::map<std::string, std::string> UPLOADED = {
-    {"index.html", "<html><body>new</body></html>"}, {"code.js", "var x = 1;"}, {"sub/a.js", "a"},
-    {"sub/deeper/b.css", "b{}"}};
+const std::map<std::string, std::string> UPLOADED = {{"index.html", "<html><body>new</body></html>"},
+                                                     {"code.js", "var x = 1;"},
+                                                     {"sub/a.js", "a"},
+                                                     {"sub/deeper/b.css", "b{}"}};
 
 struct FtpFixture : ::testing::Test {
   test::TempDir root, app;
@@ -42,7 +43,8 @@ struct FtpFixture : ::testing::Test {
   std::vector<std::string> statuses, trace;
   void SetUp() override {
     WriteApp(app);
-    server = std::make_unique<test::PythonServer>("ftp_server.py", std::vector<std::string>{root.str(), USER, PASSWORD});
+    server =
+        std::make_unique<test::PythonServer>("ftp_server.py", std::vector<std::string>{root.str(), USER, PASSWORD});
   }
   RemoteTarget Target(const std::string& path, const std::string& id = "index") {
     return {"127.0.0.1", server->port(), path, id, USER, PASSWORD, ""};
@@ -244,5 +246,6 @@ TEST(RemoteDeploy, UploadListAndRemoteFolder) {
   } cases[] = {{"", "index"}, {"www", "www/index"}, {"www/", "www/index"}, {"/srv/www", "/srv/www/index"}};
   for (const auto& c : cases) EXPECT_EQ(RemoteFolder(c.path, "index"), c.folder);
   EXPECT_EQ(ParsePort("2121"), 2121);
-  for (const char* bad : {"", "21a", "-21", " 21", "123456"}) EXPECT_THROW(ParsePort(bad), std::invalid_argument) << bad;
+  for (const char* bad : {"", "21a", "-21", " 21", "123456"})
+    EXPECT_THROW(ParsePort(bad), std::invalid_argument) << bad;
 }

@@ -27,12 +27,9 @@ TEST(LocalCopy, TargetFolderRule) {
     bool projName;
     const char* target;
   } cases[] = {
-      {"/srv/site/www", "index", true, "/srv/site/www"},
-      {"C:\\site\\www", "index", true, "C:\\site\\www"},
-      {"/srv/site", "index", true, "/srv/site/index"},
-      {"/srv/awww", "index", true, "/srv/awww/index"},
-      {"/srv/www/", "index", true, "/srv/www/index"},
-      {"/home/me/project", "index", false, "/home/me/project"},
+      {"/srv/site/www", "index", true, "/srv/site/www"}, {"C:\\site\\www", "index", true, "C:\\site\\www"},
+      {"/srv/site", "index", true, "/srv/site/index"},   {"/srv/awww", "index", true, "/srv/awww/index"},
+      {"/srv/www/", "index", true, "/srv/www/index"},    {"/home/me/project", "index", false, "/home/me/project"},
   };
   for (const auto& c : cases) EXPECT_EQ(LocalDeployTarget(c.path, c.id, c.projName), c.target) << c.path;
   EXPECT_THROW(LocalDeployTarget("/srv/site", "../x", true), DeployError);
@@ -188,12 +185,12 @@ TEST(LocalCopy, AFullDiskIsToldAndLeavesTheTargetAsItWas) {
 }
 
 TEST(DeploySettings, GlobalOrProjectAndTheLocationText) {
-  std::map<std::string, std::string> global = {{"server", "g.example"}, {"path", "/www"}, {"userName", "gu"},
-                                               {"password", "gp"}, {"key", ""}, {"localPath", "/out"},
-                                               {"port", ""}, {"protocol", ""}, {"deploymode", "sftp"}};
-  nlohmann::ordered_json own = {{"deploy_global", false}, {"deploy_server", "p.example"}, {"deploy_path", "site"},
-                                {"deploy_userName", "pu"}, {"deploy_password", "in-file"}, {"deploy_port", "2222"},
-                                {"deploy_protocol", "sftp"}, {"deploy_localPath", "/p"}, {"deploy_key", "/k"}};
+  std::map<std::string, std::string> global = {
+      {"server", "g.example"}, {"path", "/www"}, {"userName", "gu"}, {"password", "gp"},    {"key", ""},
+      {"localPath", "/out"},   {"port", ""},     {"protocol", ""},   {"deploymode", "sftp"}};
+  nlohmann::ordered_json own = {{"deploy_global", false},    {"deploy_server", "p.example"}, {"deploy_path", "site"},
+                                {"deploy_userName", "pu"},   {"deploy_password", "in-file"}, {"deploy_port", "2222"},
+                                {"deploy_protocol", "sftp"}, {"deploy_localPath", "/p"},     {"deploy_key", "/k"}};
   auto g = MakeDeploySettings(&global, nullptr);
   EXPECT_EQ(g.server, "g.example");
   EXPECT_EQ(g.password, "gp");
@@ -211,8 +208,12 @@ TEST(DeploySettings, GlobalOrProjectAndTheLocationText) {
   struct {
     const char* mode;
     const char* text;
-  } cases[] = {{"local", "Deploy Location: /out"}, {"sftp", "Deploy Location: g.example:/www"},
-               {"gale", "Deploy Location: Gale"}, {"desktop", "Deploy Location: Desktop"}, {"ftp", ""}, {"", ""}};
+  } cases[] = {{"local", "Deploy Location: /out"},
+               {"sftp", "Deploy Location: g.example:/www"},
+               {"gale", "Deploy Location: Gale"},
+               {"desktop", "Deploy Location: Desktop"},
+               {"ftp", ""},
+               {"", ""}};
   for (const auto& c : cases) {
     global["deploymode"] = c.mode;
     EXPECT_EQ(DeployLocationText(&global, g), c.text) << c.mode;

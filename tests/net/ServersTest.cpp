@@ -125,15 +125,22 @@ TEST(LocalServer, ServesItsFolderAndRefusesPathsOutOfIt) {
   struct Case {
     std::string path;
     long status;  // 0: refused, as 403 or 404
-  } cases[] = {{"/", 200}, {"/index.html", 200}, {"/missing.js", 404}, {"/../etc/passwd", 0},
-               {"/%2e%2e/%2e%2e/etc/passwd", 0}, {"/..%2f..%2fetc%2fpasswd", 0}, {"/link/secret.txt", 403}};
+  } cases[] = {{"/", 200},
+               {"/index.html", 200},
+               {"/missing.js", 404},
+               {"/../etc/passwd", 0},
+               {"/%2e%2e/%2e%2e/etc/passwd", 0},
+               {"/..%2f..%2fetc%2fpasswd", 0},
+               {"/link/secret.txt", 403}};
   for (const auto& c : cases) {
     HttpRequest r;
     r.url = base + c.path;
     r.timeoutSeconds = 10;
     auto reply = HttpSend(r);
-    if (c.status) EXPECT_EQ(reply.status, c.status) << c.path;
-    else EXPECT_TRUE(reply.status == 403 || reply.status == 404) << c.path << " " << reply.status;
+    if (c.status)
+      EXPECT_EQ(reply.status, c.status) << c.path;
+    else
+      EXPECT_TRUE(reply.status == 403 || reply.status == 404) << c.path << " " << reply.status;
     if (c.status == 200) {
       EXPECT_EQ(reply.body, "<p>hello</p>");
     }
@@ -340,8 +347,10 @@ TEST(HotReloadServer, FloodingAndSilentClientsDoNotDelayReload) {
     for (;;) {
       std::string text = good.ReadText();
       if (text == "<nothing>") return;
-      if (text == "refresh") gotRefresh = true;
-      else ++received;
+      if (text == "refresh")
+        gotRefresh = true;
+      else
+        ++received;
     }
   });
   // The flooder sends without reading; everything is relayed to all. Each
@@ -443,12 +452,9 @@ TEST(HotReloadServer, MalformedFramesCloseTheirSenderOnly) {
     std::string payload;
     int code;
   } cases[] = {
-      {"text that is not UTF-8", 0x81, "ok \xE0\xA4", 1007},
-      {"an overlong form", 0x81, "\xC0\xAF", 1007},
-      {"a surrogate", 0x81, "\xED\xA0\x80", 1007},
-      {"a reserved data opcode", 0x83, "x", 1002},
-      {"a reserved control opcode", 0x8B, "x", 1002},
-      {"a reserved bit", 0xC1, "x", 1002},
+      {"text that is not UTF-8", 0x81, "ok \xE0\xA4", 1007}, {"an overlong form", 0x81, "\xC0\xAF", 1007},
+      {"a surrogate", 0x81, "\xED\xA0\x80", 1007},           {"a reserved data opcode", 0x83, "x", 1002},
+      {"a reserved control opcode", 0x8B, "x", 1002},        {"a reserved bit", 0xC1, "x", 1002},
       {"a continuation without a start", 0x80, "x", 1002},
   };
   for (const auto& c : cases) {

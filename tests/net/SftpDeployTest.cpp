@@ -35,17 +35,17 @@ struct SftpFixture : ::testing::Test {
     app.Write("js/deep/a.js", "a");
     // A client key pair with a passphrase and one without.
     for (const char* name : {"plain", "locked"}) {
-      std::vector<std::string> args = {"/usr/bin/python3",
-                                       (test::SourceDir() / "tests/net/servers/make_key.py").string(),
-                                       (keys.path() / name).string(), (keys.path() / (std::string(name) + ".pub")).string()};
+      std::vector<std::string> args = {
+          "/usr/bin/python3", (test::SourceDir() / "tests/net/servers/make_key.py").string(),
+          (keys.path() / name).string(), (keys.path() / (std::string(name) + ".pub")).string()};
       if (std::string(name) == "locked") args.push_back("pass phrase");
       ChildOptions o;
       o.argv = args;
       o.env = {{"PYTHONWARNINGS", "ignore"}};
       ASSERT_EQ(ChildProcess::Spawn(o)->Wait(), 0);
     }
-    std::ofstream(keys.path() / "authorized") << test::ReadFile(keys.path() / "plain.pub")
-                                              << test::ReadFile(keys.path() / "locked.pub");
+    std::ofstream(keys.path() / "authorized")
+        << test::ReadFile(keys.path() / "plain.pub") << test::ReadFile(keys.path() / "locked.pub");
     server = std::make_unique<test::PythonServer>(
         "sftp_server.py",
         std::vector<std::string>{root.str(), (keys.path() / "hostkey").string(), USER, PASSWORD,
@@ -157,7 +157,8 @@ TEST_F(SftpFixture, UnknownChangedHostKeyOrBadPasswordFailWithoutSecrets) {
     std::string password, message;
   } cases[] = {
       {"unknown", [&] { std::ofstream(knownHosts) << ""; }, PASSWORD, "unknown"},
-      {"changed", [&] { WriteKnownHost("ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIEt79nC7a9E6SmJcgnvBU6ZiANBJtZWcAEMvjjPWnGLv"); },
+      {"changed",
+       [&] { WriteKnownHost("ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIEt79nC7a9E6SmJcgnvBU6ZiANBJtZWcAEMvjjPWnGLv"); },
        PASSWORD, "changed"},
       {"bad password", [&] { WriteKnownHost(server->line(1)); }, "wrong-Pass1", "Authentication failed"},
   };

@@ -186,7 +186,8 @@ TEST(ChildProcess, AReleasedChildOutlivesItsObject) {
   }  // neither ends the child nor waits for its output
   std::ofstream(go.string()).close();
   const auto deadline = std::chrono::steady_clock::now() + 60s;  // a hung run only
-  while (!std::filesystem::exists(alive) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+  while (!std::filesystem::exists(alive) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
   EXPECT_TRUE(std::filesystem::exists(alive));
   EXPECT_FALSE(Gone(pid));
   ::kill(pid, SIGKILL);

@@ -59,8 +59,10 @@ std::vector<PoEntry> ReadPo(const std::string& text) {
     } else if (line.rfind("msgstr[", 0) == 0) {
       in = OTHER_STR;
     } else if (!line.empty() && line[0] == '"') {
-      if (in == ID) current.msgid += Quoted(line, 0);
-      else if (in == STR) current.msgstr += Quoted(line, 0);
+      if (in == ID)
+        current.msgid += Quoted(line, 0);
+      else if (in == STR)
+        current.msgstr += Quoted(line, 0);
     } else if (line.empty()) {
       finish();
     }

@@ -92,13 +92,15 @@ wxImage SaveScreenArea(const wxRect& screen, const std::string& name) {
 wxRect SettledRect(wxWindow* w) {
   EXPECT_TRUE(PumpUntil([&] { return w->IsShownOnScreen(); }, 20000));
   wxRect last;
-  PumpUntil([&] {
-    const wxRect now = w->GetScreenRect();
-    const bool same = now == last;
-    last = now;
-    PumpEvents(5);
-    return same;
-  }, 60000);
+  PumpUntil(
+      [&] {
+        const wxRect now = w->GetScreenRect();
+        const bool same = now == last;
+        last = now;
+        PumpEvents(5);
+        return same;
+      },
+      60000);
   return last;
 }
 
@@ -134,9 +136,10 @@ namespace {
 
 // The message-box picture a dialog shows, compared with the toolkit's art.
 std::string DrawnIcon(wxWindow* dialog) {
-  static const std::pair<const char*, const char*> kinds[] = {
-      {"question", wxART_QUESTION}, {"error", wxART_ERROR}, {"warning", wxART_WARNING},
-      {"information", wxART_INFORMATION}};
+  static const std::pair<const char*, const char*> kinds[] = {{"question", wxART_QUESTION},
+                                                              {"error", wxART_ERROR},
+                                                              {"warning", wxART_WARNING},
+                                                              {"information", wxART_INFORMATION}};
   for (wxWindow* child : dialog->GetChildren()) {
     auto* picture = dynamic_cast<wxStaticBitmap*>(child);
     if (!picture) continue;

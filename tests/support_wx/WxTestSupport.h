@@ -22,9 +22,9 @@ namespace kestrel::test {
 wxApp* CreateTestApp();
 
 struct ShownDialog {
-  std::string kind;     // "message", "file", "dir" or "dialog"
+  std::string kind;  // "message", "file", "dir" or "dialog"
   std::string caption;
-  std::string text;     // the message (a ClipboardMessageDialog's text box)
+  std::string text;       // the message (a ClipboardMessageDialog's text box)
   bool answered = false;  // false: the queue was empty and the default answer given
   long style = 0;         // a message box's style (its buttons, wxNO_DEFAULT)
   // A message box's drawn picture: "question", "error", "warning",

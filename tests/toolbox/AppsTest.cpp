@@ -21,8 +21,8 @@ using namespace test;
 
 struct Case {
   const char* type;
-  const char* event;   // the handler is <id>_<event>
-  Json values;         // set on the control beside its id
+  const char* event;                            // the handler is <id>_<event>
+  Json values;                                  // set on the control beside its id
   std::vector<std::vector<std::string>> steps;  // what the user does (drive.js)
 };
 
@@ -45,7 +45,9 @@ const std::vector<Case>& Cases() {
       {"List_jqm14", "onclick", {}, {{"click", "#List1 li:nth-child(2) a"}}},
       {"Collapsible_jqm14", "onexpand", {}, {{"click", "#Collapsible1 .ui-collapsible-heading-toggle"}}},
       {"NavBar_jqm14", "onclick", {}, {{"click", "#NavBar1 li:nth-child(2) a"}}},
-      {"Popup_jqm14", "onclose", {},
+      {"Popup_jqm14",
+       "onclose",
+       {},
        {{"eval", "$('#Popup1').popup('open')"}, {"wait", "#Popup1_close"}, {"click", "#Popup1_close"}}},
       // Bootstrap 5
       {"Button_bs5", "onclick", {}, {{"click", "#Button1"}}},
@@ -60,7 +62,9 @@ const std::vector<Case>& Cases() {
       {"Navbar_bs5", "onclick", {}, {{"click", "#Navbar1_items li:nth-child(2) a"}}},
       {"Jumbotron_bs5", "onclick", {{"buttonText", "Go"}}, {{"click", "#Jumbotron1_button"}}},
       {"Progress_bs5", "onclick", {}, {{"click", "#Progress1_outer"}}},
-      {"Modal_bs5", "onclick", {},
+      {"Modal_bs5",
+       "onclick",
+       {},
        {{"eval", "bootstrap.Modal.getOrCreateInstance(document.getElementById('Modal1')).show()"},
         {"wait", "#Modal1_ok"},
         {"click", "#Modal1_ok"}}},
@@ -86,11 +90,22 @@ const std::vector<Case>& Cases() {
 std::string SilentWav() {
   const uint32_t rate = 8000, samples = 4000;
   std::string w = "RIFF";
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w.push_back(char((v >> (8 * i)) & 0xff)); };
-  auto u16 = [&](uint16_t v) { w.push_back(char(v & 0xff)); w.push_back(char(v >> 8)); };
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) w.push_back(char((v >> (8 * i)) & 0xff));
+  };
+  auto u16 = [&](uint16_t v) {
+    w.push_back(char(v & 0xff));
+    w.push_back(char(v >> 8));
+  };
   u32(36 + samples);
   w += "WAVEfmt ";
-  u32(16); u16(1); u16(1); u32(rate); u32(rate); u16(1); u16(8);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate);
+  u16(1);
+  u16(8);
   w += "data";
   u32(samples);
   w.append(samples, char(0x80));
@@ -141,8 +156,8 @@ TEST_F(ToolboxApps, EveryComponentLoadsAndItsMainEventReachesTheBasicHandler) {
     ASSERT_TRUE(cls);
     const std::string id = cls->GetText("_displayname") + "1";
     const std::string handler = Handler(id, c.event);
-    auto app = MakeApp(work.path() / c.type,
-                       "Sub " + handler + "(a, b)\n  console.log(\"hit " + handler + "\")\nEnd Sub\n");
+    auto app =
+        MakeApp(work.path() / c.type, "Sub " + handler + "(a, b)\n  console.log(\"hit " + handler + "\")\nEnd Sub\n");
     WriteProjectFiles(app->projectDir);
     Json values = c.values;
     values["id"] = id;
@@ -204,8 +219,7 @@ TEST_F(ToolboxApps, ADesignPageWithEveryComponentRenders) {
   Generator gen(app->controller, translator(), Installed().loaded.meta, InstallTree().string());
   auto out = gen.Deploy({.design = true});
   ASSERT_TRUE(out);
-  for (const auto& b : app->controller.host.boxes)
-    EXPECT_EQ(b.text.find("tarn/library"), std::string::npos) << b.text;
+  for (const auto& b : app->controller.host.boxes) EXPECT_EQ(b.text.find("tarn/library"), std::string::npos) << b.text;
   ObjectGenerator og(translator(), &app->controller.host, app->projectDir.string());
   const fs::path pageFile = fs::path(*out) / (app->form->Uuid() + ".html");
   std::ofstream(pageFile) << og.PageDesignForm(*app->page, *app->form);

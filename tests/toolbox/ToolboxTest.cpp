@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 using namespace test;
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t p = 0; (p = text.find(from, p)) != std::string::npos; p += to.size()) text.replace(p, from.size(), to);
+  for (std::size_t p = 0; (p = text.find(from, p)) != std::string::npos; p += to.size())
+    text.replace(p, from.size(), to);
   return text;
 }
 
@@ -37,8 +38,8 @@ TEST(InstalledToolbox, LoadsWithoutMessagesAndEveryEntryFindsItsIcons) {
   }
   EXPECT_GT(entries, 40);
   // The project explorer's pictures of folders and editable file types.
-  for (const char* name : {"folder", "bas", "js", "php", "css", "cod", "htm", "html", "json", "jsonp", "md", "txt",
-                           "xhtml"})
+  for (const char* name :
+       {"folder", "bas", "js", "php", "css", "cod", "htm", "html", "json", "jsonp", "md", "txt", "xhtml"})
     EXPECT_TRUE(fs::is_regular_file(InstallTree() / "toolbox" / "images" / (std::string(name) + ".png"))) << name;
 }
 
@@ -79,7 +80,8 @@ TEST(InstalledToolbox, EveryComponentHasWhatTheToolboxAndTheGridRead) {
     }
     EXPECT_GT(events, 0);
     // The short help is a format text whose only field may be _docurl.
-    std::string help = ReplaceAll(ReplaceAll(ReplaceAll(cls->GetText("_shorthelp"), "{{", ""), "}}", ""), "{_docurl}", "");
+    std::string help =
+        ReplaceAll(ReplaceAll(ReplaceAll(cls->GetText("_shorthelp"), "{{", ""), "}}", ""), "{_docurl}", "");
     EXPECT_EQ(help.find_first_of("{}"), std::string::npos) << help;
   }
 }
@@ -120,25 +122,75 @@ TEST(InstalledToolbox, FreshControlsGenerateAnElementWithTheirId) {
 // the native build, the desktop package, the hosting deploy and the editors.
 TEST(InstalledToolbox, PropertiesReadByNameExist) {
   const std::vector<std::pair<const char*, std::vector<const char*>>> table = {
-      {"Project", {"deploy_global", "deploy_protocol", "deploy_port", "deploy_server", "deploy_path",
-                   "deploy_userName", "deploy_password", "deploy_key", "deploy_localPath", "libraries", "version"}},
-      {"Page", {"title", "description", "version", "language", "defaultformsize", "firstform", "theme",
-                "backgroundimage", "splashscreen", "styleheaders", "eslintRules", "galeAppId", "galeDomain",
-                "electronIcon", "electronPackage", "electronMain", "electronDevTools", "EULA", "platform",
-                "release", "beta", "verbose", "phoneGapIcon", "phoneGapSplash", "googlePlayKey",
-                "googlePlayTrack", "androidAlias", "androidAliasPassword", "androidKeystore",
-                "androidKeystorePassword", "androidPackageType", "androidSigningVersion", "iosDevelopment",
-                "iosDevP12", "iosDevP12Password", "iosDistP12", "iosDistP12Password", "iosDistribution",
-                "iosPackageType", "itunesAccount", "itunesAppPassword", "phoneGapBuildCounter", "configxml",
-                "homescreenTitle", "icon", "PWA_Manifest", "disablePWA", "contentSecurityPolicy", "manifest",
-                "useStrict", "obfuscation", "obfuscatorSettings", "pathTo_jqWidgets", "pathTo_bootstrap",
-                "BootstrapTheme", "rtl", "splashBackground"}},
-      {"Form", {"language", "width", "height", "designWidth", "designHeight", "borderWidth", "position", "locked",
-                "fullScreen"}},
+      {"Project",
+       {"deploy_global", "deploy_protocol", "deploy_port", "deploy_server", "deploy_path", "deploy_userName",
+        "deploy_password", "deploy_key", "deploy_localPath", "libraries", "version"}},
+      {"Page",
+       {"title",
+        "description",
+        "version",
+        "language",
+        "defaultformsize",
+        "firstform",
+        "theme",
+        "backgroundimage",
+        "splashscreen",
+        "styleheaders",
+        "eslintRules",
+        "galeAppId",
+        "galeDomain",
+        "electronIcon",
+        "electronPackage",
+        "electronMain",
+        "electronDevTools",
+        "EULA",
+        "platform",
+        "release",
+        "beta",
+        "verbose",
+        "phoneGapIcon",
+        "phoneGapSplash",
+        "googlePlayKey",
+        "googlePlayTrack",
+        "androidAlias",
+        "androidAliasPassword",
+        "androidKeystore",
+        "androidKeystorePassword",
+        "androidPackageType",
+        "androidSigningVersion",
+        "iosDevelopment",
+        "iosDevP12",
+        "iosDevP12Password",
+        "iosDistP12",
+        "iosDistP12Password",
+        "iosDistribution",
+        "iosPackageType",
+        "itunesAccount",
+        "itunesAppPassword",
+        "phoneGapBuildCounter",
+        "configxml",
+        "homescreenTitle",
+        "icon",
+        "PWA_Manifest",
+        "disablePWA",
+        "contentSecurityPolicy",
+        "manifest",
+        "useStrict",
+        "obfuscation",
+        "obfuscatorSettings",
+        "pathTo_jqWidgets",
+        "pathTo_bootstrap",
+        "BootstrapTheme",
+        "rtl",
+        "splashBackground"}},
+      {"Form",
+       {"language", "width", "height", "designWidth", "designHeight", "borderWidth", "position", "locked",
+        "fullScreen"}},
       {"Code", {"language", "src", "loadType", "obfuscate"}},
       // What the conversion of old jQuery Mobile controls sets.
-      {"Button_jqm14", {"theme", "corners", "height", "icon", "backgroundColor", "mini", "fontFamily", "fontSize",
-                        "fontStyle", "fontWeight"}},
+      {"Button_jqm14",
+       {"theme", "corners", "height", "icon", "backgroundColor", "mini", "fontFamily", "fontSize", "fontStyle",
+        "fontWeight"}},
       {"TextBox_jqm14", {"height", "backgroundColor", "mini", "color"}},
       {"Textarea_jqm14", {"color"}},
       {"FlipToggle_jqm14", {"height", "width"}},

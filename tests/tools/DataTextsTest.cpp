@@ -47,11 +47,10 @@ TEST(DataTexts, EveryTextTheReadersTranslateIsInTheTemplate) {
   const Source sources[] = {
       {"toolbox",
        [&] {
-         loaded = TarnLoader::loadpalette("toolbox", {test::DataDir().string(), (test::DataDir() / "none").string(), ""},
-                                          &host);
+         loaded = TarnLoader::loadpalette("toolbox",
+                                          {test::DataDir().string(), (test::DataDir() / "none").string(), ""}, &host);
        }},
-      {"completion",
-       [&] { CompletionModel().InitAutoComplete((test::DataDir() / "lang").string(), loaded.palette); }},
+      {"completion", [&] { CompletionModel().InitAutoComplete((test::DataDir() / "lang").string(), loaded.palette); }},
       {"call tips", [] { LoadCallTips((test::DataDir() / "lang" / "strTable_English.txt").string()); }},
       {"samples", [] { samples::load((test::DataDir() / "samples").string()); }},
   };
@@ -76,8 +75,8 @@ TEST(DataTexts, EveryTextTheReadersTranslateIsInTheTemplate) {
   std::set<std::string> groups;
   for (const auto& cls : loaded.palette.Classes())
     for (const auto& name : cls->PropertyNames())
-      if (const Json* shadow = cls->Shadow(name); shadow && shadow->is_object() && shadow->contains("group") &&
-                                                  (*shadow)["group"].is_string())
+      if (const Json* shadow = cls->Shadow(name);
+          shadow && shadow->is_object() && shadow->contains("group") && (*shadow)["group"].is_string())
         groups.insert((*shadow)["group"].get<std::string>());
   EXPECT_GT(groups.size(), 5u);
   for (const auto& group : groups)

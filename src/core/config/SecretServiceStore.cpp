@@ -107,9 +107,9 @@ class SecretServiceStore : public CredentialStore {
     GError* error = nullptr;
     std::string label = application + ": " + key;
     Deadline deadline(limit_);
-    gboolean ok = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(),
-                                             deadline.get(), &error, "application", application.c_str(), "key",
-                                             key.c_str(), nullptr);
+    gboolean ok =
+        secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), deadline.get(),
+                                   &error, "application", application.c_str(), "key", key.c_str(), nullptr);
     if (error || !ok) FailAfter(error, "The credential store did not take the value", deadline);
   }
 

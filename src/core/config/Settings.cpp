@@ -24,12 +24,13 @@ const log::Logger& Log() { return log::GetLogger("Settings"); }
 
 // ---- the flat members, by attribute name -------------------------------
 
-using Member = std::variant<std::string Settings::*, bool Settings::*, int Settings::*, std::vector<int> Settings::*,
-                            Json Settings::*, std::vector<std::string> Settings::*,
-                            std::vector<SettingsRecord> Settings::*>;
+using Member =
+    std::variant<std::string Settings::*, bool Settings::*, int Settings::*, std::vector<int> Settings::*,
+                 Json Settings::*, std::vector<std::string> Settings::*, std::vector<SettingsRecord> Settings::*>;
 
 const std::vector<std::pair<std::string, Member>>& Members() {
-#define KESTREL_SETTING(name) {#name, &Settings::name}
+#define KESTREL_SETTING(name) \
+  { #name, &Settings::name }
   static const std::vector<std::pair<std::string, Member>> table = {
       KESTREL_SETTING(installId),
       KESTREL_SETTING(ide_perspective),

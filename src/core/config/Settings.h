@@ -33,8 +33,8 @@ class Settings {
   // only names the schema in messages. Throws SettingsError when they cannot
   // be loaded; an unknown entry type is also shown through the host when one
   // is given.
-  static std::shared_ptr<Settings> getInstance(const std::string& schemaPath = "settings.js",
-                                               IHost* host = nullptr, std::string schema = SettingsSchemaText());
+  static std::shared_ptr<Settings> getInstance(const std::string& schemaPath = "settings.js", IHost* host = nullptr,
+                                               std::string schema = SettingsSchemaText());
 
   // Writes every setting of the newest schema and the version. False when the
   // schema is empty, an entry cannot be written, or a credential could not be
@@ -103,16 +103,16 @@ class Settings {
   bool deployOnSave = false;
   bool saveOnDeploy = true;
   // Addresses of the outside services; the maker's own have no built-in value.
-  std::string updateServer;       // base of "/app/version.json"
-  std::string helpWiki;           // base of the online help wiki
-  std::string helpForum;          // the discussion forum's front page
-  std::string helpBlog;           // the blog's front page
-  std::string helpWebsite;        // base of the product website
-  std::string helpVideos;         // the video channel
-  std::string helpVideosArabic;   // the Arabic-language video channel
-  std::string galeServer;         // hosting service; empty: the build's GALE_SERVER
-  std::string galeBuilderServer;  // base of the build service's API
-  std::string galeBuilderWeb;     // the build service's web address
+  std::string updateServer;                              // base of "/app/version.json"
+  std::string helpWiki;                                  // base of the online help wiki
+  std::string helpForum;                                 // the discussion forum's front page
+  std::string helpBlog;                                  // the blog's front page
+  std::string helpWebsite;                               // base of the product website
+  std::string helpVideos;                                // the video channel
+  std::string helpVideosArabic;                          // the Arabic-language video channel
+  std::string galeServer;                                // hosting service; empty: the build's GALE_SERVER
+  std::string galeBuilderServer;                         // base of the build service's API
+  std::string galeBuilderWeb;                            // the build service's web address
   std::string chatServer = "https://api.openai.com/v1";  // base of the chat completions API
 
  private:

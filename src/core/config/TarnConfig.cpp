@@ -66,8 +66,7 @@ std::unique_ptr<wxConfigBase> OpenFile(const std::string& file) {
   auto folder = std::filesystem::path(file).parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);
   wxLogNull quiet;
-  auto config = std::make_unique<wxFileConfig>("Kestrel", "Tarnsoft", W(file), wxEmptyString,
-                                               wxCONFIG_USE_LOCAL_FILE);
+  auto config = std::make_unique<wxFileConfig>("Kestrel", "Tarnsoft", W(file), wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
   config->SetExpandEnvVars(false);
   return config;
 }
@@ -105,9 +104,8 @@ std::optional<TarnConfig::Date> ParseDate(const std::string& text, std::string& 
   };
   size_t i = 0;
   int y, m, d;
-  bool shape = digits(i, 4, 4, y) && i < text.size() && text[i++] == '-' && digits(i, 1, 2, m) &&
-               i < text.size() && text[i++] == '-' && digits(i, 1, 2, d) && i == text.size() && m >= 1 &&
-               m <= 12 && d >= 1 && d <= 31;
+  bool shape = digits(i, 4, 4, y) && i < text.size() && text[i++] == '-' && digits(i, 1, 2, m) && i < text.size() &&
+               text[i++] == '-' && digits(i, 1, 2, d) && i == text.size() && m >= 1 && m <= 12 && d >= 1 && d <= 31;
   if (!shape) {
     error = Fmt("time data '{}' does not match format '%Y-%m-%d'", text);
     return std::nullopt;
@@ -334,7 +332,9 @@ int TarnConfig::ReadInt(const std::string& key, std::optional<int> def) {
   return static_cast<int>(value);
 }
 
-bool TarnConfig::WriteInt(const std::string& key, int value) { return config_->Write(W(key), static_cast<long>(value)); }
+bool TarnConfig::WriteInt(const std::string& key, int value) {
+  return config_->Write(W(key), static_cast<long>(value));
+}
 
 TarnConfig::Date TarnConfig::ReadDate(const std::string& key, const std::optional<Date>& def) {
   std::string text = Read(key, DateText(def.value_or(Today())));
@@ -355,8 +355,8 @@ std::vector<int> TarnConfig::ReadIntList(const std::string& key, const std::opti
   size_t start = 0;
   while (true) {
     size_t comma = text.find(',', start);
-    std::string piece = Trim(std::string_view(text).substr(start, comma == std::string::npos ? std::string::npos
-                                                                                           : comma - start));
+    std::string piece =
+        Trim(std::string_view(text).substr(start, comma == std::string::npos ? std::string::npos : comma - start));
     const auto n = ParseWholeNumberAfterBlanks(piece);
     if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max()) {
       Log().Warning(Fmt("Config.ReadIntList - keyval {} is not a list of integers", text));
@@ -515,7 +515,8 @@ TarnConfig::Json TarnConfig::ReadEntry(const std::string& key, const Json& descr
   if (type == "strList") return ReadStrList(key, def.is_array() ? std::optional(TextsOf(def)) : std::nullopt, encrypt);
   if (type == "dictList") {
     auto t = description.find("template");
-    return ReadDictList(key, t != description.end() ? *t : Json::object(), def.is_array() ? std::optional(def) : std::nullopt);
+    return ReadDictList(key, t != description.end() ? *t : Json::object(),
+                        def.is_array() ? std::optional(def) : std::nullopt);
   }
   throw std::invalid_argument(type);
 }

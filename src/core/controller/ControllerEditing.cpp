@@ -95,7 +95,8 @@ void IDEController::RegenerateDesign() {
   }
 }
 
-ObjectGenerator IDEController::DesignObjectGenerator(const TarnObject& project, std::shared_ptr<ICodeTranslator> translator) {
+ObjectGenerator IDEController::DesignObjectGenerator(const TarnObject& project,
+                                                     std::shared_ptr<ICodeTranslator> translator) {
   if (!designReqFiles_) designReqFiles_ = std::make_unique<FormOutputCache>();
   designReqFiles_->Prune();
   const std::string filename = project.GetText("filename");
@@ -119,9 +120,8 @@ std::vector<std::string> IDEController::DesignFiles() {
 
 void IDEController::RegenerateDesignAfterEdit(const Selection& changed) {
   if (!_current) return;
-  const bool widgetsOnly = std::all_of(changed.begin(), changed.end(), [](const TarnObjectPtr& o) {
-    return o && o->Kind() == BuiltinKind::Widget;
-  });
+  const bool widgetsOnly = std::all_of(changed.begin(), changed.end(),
+                                       [](const TarnObjectPtr& o) { return o && o->Kind() == BuiltinKind::Widget; });
   if (widgetsOnly && !_designFolder.empty() && _current->GetText("_tempdir") == _designFolder &&
       DesignFiles() == _designFiles) {
     Log().Debug("Design folder kept: the files it holds are still the ones required");
@@ -185,15 +185,13 @@ void IDEController::set_property(const Selection& sel, const std::string& proper
   for (const auto& object : sel) {
     if (!object) continue;
     if (property == "id") QueueExternals(*object);
-    if (IsContainerKind(object->Kind()) &&
-        (!object->HasProperty(property) || object->GetProperty(property) != value))
+    if (IsContainerKind(object->Kind()) && (!object->HasProperty(property) || object->GetProperty(property) != value))
       _dirty = true;
     object->SetProperty(property, value);
   }
-  static const std::set<std::string> regenerating = {"src",   "backgroundimage", "pathTo_jqWidgets", "pathTo_bootstrap",
-                                                     "image", "theme",           "rtl",              "BootstrapTheme"};
-  if ((property == "manifest" && sel.back() && sel.back()->Kind() == BuiltinKind::Page) ||
-      regenerating.count(property))
+  static const std::set<std::string> regenerating = {
+      "src", "backgroundimage", "pathTo_jqWidgets", "pathTo_bootstrap", "image", "theme", "rtl", "BootstrapTheme"};
+  if ((property == "manifest" && sel.back() && sel.back()->Kind() == BuiltinKind::Page) || regenerating.count(property))
     RegenerateDesign();
   ShowWidgetPosition(sel, false);
   Broadcast([&](ControllerProtocol& p) { p.update_property(sel, property, value, batch); });
@@ -604,8 +602,10 @@ void IDEController::open_wiki_page(const std::string& term) const {
 }
 
 void IDEController::ChatGPTDialog() {
-  if (chat_dialog) chat_dialog();
-  else Log().Debug("No assistant dialog installed");
+  if (chat_dialog)
+    chat_dialog();
+  else
+    Log().Debug("No assistant dialog installed");
 }
 
 }  // namespace kestrel

@@ -68,9 +68,7 @@ long PositionOf(const Json& answer) {
 
 }  // namespace
 
-Json FindStart::ToJson() const {
-  return Json{{"pos", pos}, {"obj", obj ? Json(obj->Uuid()) : Json()}, {"wrap", wrap}};
-}
+Json FindStart::ToJson() const { return Json{{"pos", pos}, {"obj", obj ? Json(obj->Uuid()) : Json()}, {"wrap", wrap}}; }
 
 void IDEController::InstallFindHandlers() {
   handlers_.Add("CanFindNext", [this](const MessageArgs&) -> Json { return find_next_message.has_value(); });
@@ -146,7 +144,8 @@ bool IDEController::FindNext(const std::optional<Json>& given) {
     else
       fresh = !Holds(FindScope(scope), find_next_start.obj);
   }
-  if (fresh) find_next_start = FindStart{PositionOf(Message(this, IDECMessages::MSG_GET_CURRENT_POS)), current_object(), false};
+  if (fresh)
+    find_next_start = FindStart{PositionOf(Message(this, IDECMessages::MSG_GET_CURRENT_POS)), current_object(), false};
 
   const Json request = *find_next_message;
   const int scope = IntOf(request, "scope", SCOPE_CURRENT_DOC);
@@ -239,15 +238,14 @@ std::optional<long> IDEController::ReplaceAll(const Json& request) {
 }
 
 void IDEController::open_function_def(const std::string& name) {
-  static const char* const patterns[] = {"Function {}(", "Function {}", "Sub {}(",       "Sub {}",
-                                         "function {}(", "function {}", "{}=function",   "{} = function",
-                                         "{} = (",       "{} = async ("};
+  static const char* const patterns[] = {"Function {}(", "Function {}", "Sub {}(",       "Sub {}", "function {}(",
+                                         "function {}",  "{}=function", "{} = function", "{} = (", "{} = async ("};
   Log().Info("Looking for the definition of " + name);
   for (const char* pattern : patterns) {
     std::string text = pattern;
     text.replace(text.find("{}"), 2, name);
     Log().Info("Trying " + text);
-    const Json request{{"find", text},     {"replace", ""},          {"match_case", true}, {"whole_word", false},
+    const Json request{{"find", text},    {"replace", ""},          {"match_case", true}, {"whole_word", false},
                        {"dir", DIR_DOWN}, {"scope", SCOPE_PROJECT}, {"quiet", true}};
     if (FindNext(request)) return;
   }

@@ -41,7 +41,6 @@ bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-
 // True when `path` lies inside `folder` (lexically, both absolute).
 bool Inside(const fs::path& folder, const fs::path& path) {
   auto rel = path.lexically_normal().lexically_relative(folder.lexically_normal());
@@ -156,10 +155,11 @@ void IDEController::NewProject(const PaletteClassPtr& cls, const std::string& ty
   auto [width, height] = FormSize(size);
   std::string formId = project->UniqueId("Form1");
   if (formId.empty()) formId = project->UniqueId("Form1", true);
-  TarnObjectPtr form = NewForm(formId, Json{{"width", width},
-                                            {"height", height},
-                                            {"language", page->GetProperty("language")},
-                                            {"position", size.find("xR") != std::string::npos ? "static" : "absolute"}});
+  TarnObjectPtr form =
+      NewForm(formId, Json{{"width", width},
+                           {"height", height},
+                           {"language", page->GetProperty("language")},
+                           {"position", size.find("xR") != std::string::npos ? "static" : "absolute"}});
   std::static_pointer_cast<TarnPage>(page)->AddForm(form);
 
   AddProject(project);
@@ -203,8 +203,10 @@ void IDEController::AddProject(const TarnObjectPtr& project) {
   BuildTools({TarnLoader::PAL_WIDGET, TarnLoader::PAL_JQUERY14});
   UpdateTree();
   RegenerateDesign();
-  if (index.size() > 2) select({index[2]});
-  else if (page) select({page});
+  if (index.size() > 2)
+    select({index[2]});
+  else if (page)
+    select({page});
 }
 
 void IDEController::StoreTabState() {
@@ -263,7 +265,8 @@ TarnObjectPtr IDEController::OpenProject(const std::string& given) {
     try {
       project = TarnLoader::OpenProject(path, palette, Host());
     } catch (const ProjectError& e) {
-      const std::string text = Substitute(Translate("The project at {path} is either missing or corrupt."), "{path}", path);
+      const std::string text =
+          Substitute(Translate("The project at {path} is either missing or corrupt."), "{path}", path);
       Log().Warning(Substitute("The project at {path} is either missing or corrupt.", "{path}", path));
       Log().Info(e.what());
       Host()->MessageBox(text, Translate("Missing/Corrupt Project"), MB_OK | MB_ICON_ERROR);
@@ -332,7 +335,8 @@ TarnObjectPtr IDEController::SaveCurrent(bool sample) {
   return busy_cursor([&]() -> TarnObjectPtr {
     if (settings) {
       if (frame) settings->ide_maximized = frame->IsMaximized();
-      if (auto* services = dynamic_cast<IFrameServices*>(frame)) settings->ide_perspective = services->SavePerspective();
+      if (auto* services = dynamic_cast<IFrameServices*>(frame))
+        settings->ide_perspective = services->SavePerspective();
       settings->recentFiles.clear();
       for (const auto& entry : recentFiles) settings->recentFiles.push_back(entry.first);
       if (_current) StoreTabState();
@@ -368,9 +372,10 @@ TarnObjectPtr IDEController::SaveCurrent(bool sample) {
     std::vector<std::string> files;
     {
       const std::string secretsId = ProjectSecretsId(*project);
-      ProjectSecretsForSave secrets(secrets_, *project, Host());  // the passwords go to the credential store
+      ProjectSecretsForSave secrets(secrets_, *project, Host());       // the passwords go to the credential store
       if (ProjectSecretsId(*project) != secretsId) unchanged = false;  // a new id is saved
-      if (!unchanged) files = Save(*project, fileName);  // one transaction with the linked files; restores `filename` itself
+      if (!unchanged)
+        files = Save(*project, fileName);  // one transaction with the linked files; restores `filename` itself
     }
     // The passwords are back as they were: the values are those saved.
     if (!unchanged) {

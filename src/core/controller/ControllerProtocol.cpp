@@ -21,9 +21,7 @@ std::string SelectionText(const Selection& selection) {
   return out + "]";
 }
 
-std::string SelectionText(const OptSelection& selection) {
-  return selection ? SelectionText(*selection) : "None";
-}
+std::string SelectionText(const OptSelection& selection) { return selection ? SelectionText(*selection) : "None"; }
 
 bool SameSelection(const Selection& a, const Selection& b) {
   if (a.size() != b.size()) return false;

@@ -8,7 +8,8 @@ namespace kestrel {
 
 FindPattern::FindPattern(std::string find, bool matchCase, bool wholeWord)
     : find_(std::move(find)), matchCase_(matchCase), wholeWord_(wholeWord) {
-  for (std::size_t pos = 0; pos < find_.size();) folded_.push_back(unicode::SimpleFold(unicode::NextCodePoint(find_, pos)));
+  for (std::size_t pos = 0; pos < find_.size();)
+    folded_.push_back(unicode::SimpleFold(unicode::NextCodePoint(find_, pos)));
 }
 
 std::optional<std::size_t> FindPattern::MatchAt(std::string_view text, std::size_t pos) const {

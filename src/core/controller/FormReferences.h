@@ -3,7 +3,6 @@
 #pragma once
 #include <string>
 
-
 namespace kestrel {
 
 bool NamesAForm(const std::string& property);

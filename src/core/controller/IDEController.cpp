@@ -299,9 +299,9 @@ void IDEController::UpdateRecentFiles(const std::string& path) {
 }
 
 void IDEController::RemoveRecentFile(const std::string& path) {
-  recentFiles.erase(std::remove_if(recentFiles.begin(), recentFiles.end(),
-                                   [&](const auto& e) { return e.first == path; }),
-                    recentFiles.end());
+  recentFiles.erase(
+      std::remove_if(recentFiles.begin(), recentFiles.end(), [&](const auto& e) { return e.first == path; }),
+      recentFiles.end());
 }
 
 void IDEController::enable_wait_cursor() {
@@ -370,8 +370,6 @@ Json IDEController::Message(const void*, const IDECMessage& message, MessageArgs
   return answer;
 }
 
-void IDEController::InstallHandlers() {
-  InstallFindHandlers();
-}
+void IDEController::InstallHandlers() { InstallFindHandlers(); }
 
 }  // namespace kestrel

@@ -237,8 +237,7 @@ class IDEController : public IObjectController {
 
   // ---- editing operations
   void select(const Selection& selection, const std::string& view = "Design");
-  void set_property(const Selection& selection, const std::string& property, const Json& value,
-                    bool batch = false);
+  void set_property(const Selection& selection, const std::string& property, const Json& value, bool batch = false);
   void append(const Selection& selection, bool batch = false, TarnObjectPtr container = nullptr);
   // `delete`: removes the objects; the project and the page are never removed.
   void delete_(const Selection& selection);
@@ -428,7 +427,7 @@ class IDEController : public IObjectController {
   ProjectSecrets secrets_;
   std::function<void(wxWindow*)> codePreferences_;
   std::vector<TarnObjectPtr> noIndex_;  // what Index() answers without a project: empty
-  wxArtProvider* art_ = nullptr;  // pushed on the toolkit's stack, owned by it
+  wxArtProvider* art_ = nullptr;        // pushed on the toolkit's stack, owned by it
 };
 
 }  // namespace kestrel

@@ -12,8 +12,7 @@ class IDEPanel : public wxPanel, public ControllerProtocol {
   // The size is accepted for the callers' sake but not applied: the panel
   // starts at the toolkit's default size and the docking layout sizes it.
   IDEPanel(wxWindow* parent, IDEController* controller, Selection selection = {},
-           std::vector<std::string> displayable = {}, wxSize size = wxSize(400, 400),
-           std::string name = "IDEPanel");
+           std::vector<std::string> displayable = {}, wxSize size = wxSize(400, 400), std::string name = "IDEPanel");
 
   // Reports the panel to the controller; the keyboard focus stays where it is.
   void SetFocus() override;

@@ -109,7 +109,7 @@ void ProjectSecrets::Load(TarnObject& project) {
   const std::string id = ProjectSecretsId(project);
   if (id.empty()) return;
   for (const auto& [holder, field] : SecretSlots(project)) {
-    if (holder == &project) continue;  // read when needed, never held
+    if (holder == &project) continue;               // read when needed, never held
     if (!holder->GetText(field).empty()) continue;  // an older file's value: it moves at the next save
     const std::string key = KeyFor(id, field);
     std::string value;

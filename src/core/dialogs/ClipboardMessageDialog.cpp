@@ -16,8 +16,7 @@ ClipboardMessageDialog::ClipboardMessageDialog(wxWindow* parent, const wxString&
     : wxDialog(parent, wxID_ANY, caption, pos, size, style) {
   if (pos == wxDefaultPosition) CentreOnScreen(wxBOTH);
 
-  text = new wxTextCtrl(this, wxID_ANY, message, wxDefaultPosition, wxDefaultSize,
-                        wxTE_MULTILINE | wxTE_READONLY);
+  text = new wxTextCtrl(this, wxID_ANY, message, wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE | wxTE_READONLY);
   text->SetFont(wxFont(wxFontInfo(TarnBuild::MAC ? 12 : 10).Family(wxFONTFAMILY_TELETYPE).FaceName("monospace")));
 
   auto* button = new wxButton(this, wxID_OK, _("Copy to Clipboard"));

@@ -10,8 +10,10 @@ PleaseWait::PleaseWait(wxWindow* parent, const wxString& message)
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(new wxStaticText(this, wxID_ANY, message), 0, wxALL, 20);
   SetSizerAndFit(sizer);
-  if (parent) CentreOnParent();
-  else Centre();
+  if (parent)
+    CentreOnParent();
+  else
+    Centre();
 }
 
 }  // namespace kestrel

@@ -45,9 +45,7 @@ std::string ColourText(const wxColour& c) {
   return c.IsOk() ? Utf8(c.GetAsString(wxC2S_HTML_SYNTAX)) : std::string("none");
 }
 
-std::string SizerText(wxSizer* s) {
-  return s ? Utf8(s->GetClassInfo()->GetClassName()) : std::string("none");
-}
+std::string SizerText(wxSizer* s) { return s ? Utf8(s->GetClassInfo()->GetClassName()) : std::string("none"); }
 
 }  // namespace
 

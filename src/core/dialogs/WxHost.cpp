@@ -36,14 +36,20 @@ class TitledMessageBox : public wxGenericMessageDialog {
 
 long WxStyle(int style) {
   long wx = 0;
-  if ((style & MB_YES_NO) == MB_YES_NO) wx |= wxYES_NO;
-  else wx |= wxOK;
+  if ((style & MB_YES_NO) == MB_YES_NO)
+    wx |= wxYES_NO;
+  else
+    wx |= wxOK;
   if (style & MB_CANCEL) wx |= wxCANCEL;
   if (style & MB_NO_DEFAULT) wx |= wxNO_DEFAULT;
-  if (style & MB_ICON_ERROR) wx |= wxICON_ERROR;
-  else if (style & MB_ICON_WARNING) wx |= wxICON_WARNING;
-  else if (style & MB_ICON_QUESTION) wx |= wxICON_QUESTION;
-  else if (style & MB_ICON_INFORMATION) wx |= wxICON_INFORMATION;
+  if (style & MB_ICON_ERROR)
+    wx |= wxICON_ERROR;
+  else if (style & MB_ICON_WARNING)
+    wx |= wxICON_WARNING;
+  else if (style & MB_ICON_QUESTION)
+    wx |= wxICON_QUESTION;
+  else if (style & MB_ICON_INFORMATION)
+    wx |= wxICON_INFORMATION;
   return wx | wxCENTRE;
 }
 
@@ -70,20 +76,28 @@ int RunMessageBox(wxWindow* parent, const wxString& text, const wxString& captio
 
 int ShowMessageBox(const wxString& text, const wxString& caption, long style, wxWindow* parent) {
   switch (RunMessageBox(parent, text, caption, style)) {
-    case wxID_YES: return wxYES;
-    case wxID_NO: return wxNO;
-    case wxID_CANCEL: return wxCANCEL;
-    default: return wxOK;
+    case wxID_YES:
+      return wxYES;
+    case wxID_NO:
+      return wxNO;
+    case wxID_CANCEL:
+      return wxCANCEL;
+    default:
+      return wxOK;
   }
 }
 
 int WxHost::MessageBox(const std::string& text, const std::string& caption, int style) {
   std::unique_ptr<wxDialog> box(NewMessageBox(parent_, text, caption, style));
   switch (box->ShowModal()) {
-    case wxID_YES: return ANSWER_YES;
-    case wxID_NO: return ANSWER_NO;
-    case wxID_CANCEL: return ANSWER_CANCEL;
-    default: return ANSWER_OK;
+    case wxID_YES:
+      return ANSWER_YES;
+    case wxID_NO:
+      return ANSWER_NO;
+    case wxID_CANCEL:
+      return ANSWER_CANCEL;
+    default:
+      return ANSWER_OK;
   }
 }
 
@@ -96,9 +110,7 @@ std::optional<std::string> WxHost::SaveFileDialog(const SaveRequest& r) {
 }
 
 namespace {
-std::string WxTranslate(const std::string& text) {
-  return wxGetTranslation(wxString::FromUTF8(text)).utf8_string();
-}
+std::string WxTranslate(const std::string& text) { return wxGetTranslation(wxString::FromUTF8(text)).utf8_string(); }
 }  // namespace
 
 void InstallWxTranslator() { SetTranslator(&WxTranslate); }

@@ -88,7 +88,8 @@ std::optional<FoundFunction> FunctionExpression(const SplitLine& split) {
   const auto& symbols = split.symbols;
   auto anyPiece = [&](auto pred) { return std::any_of(pieces.begin(), pieces.end(), pred); };
   const bool hasFunction = std::find(symbols.begin(), symbols.end(), "function") != symbols.end();
-  const bool assignPiece = anyPiece([](const std::string& p) { return p == " = " || p == "=" || p == ":" || p == ": "; });
+  const bool assignPiece =
+      anyPiece([](const std::string& p) { return p == " = " || p == "=" || p == ":" || p == ": "; });
   const bool arrow = anyPiece([](const std::string& p) { return Contains(p, "=>"); });
   const bool spacedAssign = anyPiece([](const std::string& p) { return Contains(p, " = "); });
   if (!((hasFunction && assignPiece) || (arrow && spacedAssign))) return std::nullopt;
@@ -247,8 +248,7 @@ std::string parse_function_name(const std::vector<std::string>& symbols, std::si
   position = std::min(position, symbols.size());
   std::string name;
   for (std::size_t i = 0; i < position; ++i) {
-    if (position > 1 && i == position - 2 &&
-        (symbols[i] == "var" || symbols[i] == "const" || symbols[i] == "let"))
+    if (position > 1 && i == position - 2 && (symbols[i] == "var" || symbols[i] == "const" || symbols[i] == "let"))
       continue;
     name += symbols[i];
   }
@@ -306,19 +306,18 @@ std::vector<DeclarationPtr> build_code_declarations(std::string_view code) {
     const std::string first = AsciiLower(symbols[0]);
     if (first == "dim") {
       for (std::size_t i = 1; i < symbols.size(); ++i) {
-        bool isArray = i + 1 < pieces.size() && StartsWith(Trim(pieces[i + 1]), "(") &&
-                       !StartsWith(Trim(pieces[i]), "=");
+        bool isArray =
+            i + 1 < pieces.size() && StartsWith(Trim(pieces[i + 1]), "(") && !StartsWith(Trim(pieces[i]), "=");
         found.push_back(VariableDeclaration::Make(symbols[i], isArray));
       }
     } else if ((first == "sub" || first == "function") && symbols.size() > 1) {
-      found.push_back(FunctionDeclaration::Make(
-          symbols[1], std::string(Trim(std::string_view(line).substr(0, line.find('\''))))));
+      found.push_back(
+          FunctionDeclaration::Make(symbols[1], std::string(Trim(std::string_view(line).substr(0, line.find('\''))))));
     } else if (symbols[0] == "async" && symbols.size() > 2 && symbols[1] == "function") {
       found.push_back(FunctionDeclaration::Make(symbols[2], symbols[2] + "() {"));
     } else if (std::any_of(symbols.begin(), symbols.end(),
                            [](const std::string& s) { return s == "Array" || s == "Split"; }) &&
-               std::any_of(pieces.begin(), pieces.end(),
-                           [](const std::string& p) { return p == " = " || p == "="; })) {
+               std::any_of(pieces.begin(), pieces.end(), [](const std::string& p) { return p == " = " || p == "="; })) {
       found.push_back(VariableDeclaration::Make(symbols[0], true));
     } else if (auto fn = FunctionExpression(split)) {
       found.push_back(FunctionDeclaration::Make(fn->name, fn->signature));

@@ -98,9 +98,7 @@ std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
 }  // namespace
 
-std::string ACItem::ToString() const {
-  return Fmt("ACItem(desc={}, actype={})", Printed(desc), Printed(actype));
-}
+std::string ACItem::ToString() const { return Fmt("ACItem(desc={}, actype={})", Printed(desc), Printed(actype)); }
 
 void ACMembers::Set(const std::string& name, ACItem item) {
   auto it = index_.find(name);
@@ -167,8 +165,8 @@ void CompletionModel::InitAutoComplete(const std::string& langDir, const Palette
     if (const Json* props = cls->FindAttribute("_acprops"); props && props->is_object()) {
       for (const auto& [name, spec] : props->items()) {
         if (spec.is_object())
-          record.acprops.Set(name, ACItem(NonEmpty(TextOf(Member(spec, "desc"))),
-                                          NonEmpty(TextOf(Member(spec, "actype")))));
+          record.acprops.Set(name,
+                             ACItem(NonEmpty(TextOf(Member(spec, "desc"))), NonEmpty(TextOf(Member(spec, "actype")))));
         else
           record.acprops.Set(name, ACItem());
       }
@@ -179,11 +177,11 @@ void CompletionModel::InitAutoComplete(const std::string& langDir, const Palette
         const Json* ignore = Member(*shadow, "acignore");
         if (ignore && ignore->is_boolean() && ignore->get<bool>()) continue;
         std::string shown = name;
-        if (const Json* display = Member(*shadow, "display"); display && display->is_string() &&
-                                                              !display->get<std::string>().empty())
+        if (const Json* display = Member(*shadow, "display");
+            display && display->is_string() && !display->get<std::string>().empty())
           shown = display->get<std::string>();
-        record.acprops.Set(shown, ACItem(NonEmpty(TextOf(Member(*shadow, "desc"))),
-                                         NonEmpty(TextOf(Member(*shadow, "actype")))));
+        record.acprops.Set(
+            shown, ACItem(NonEmpty(TextOf(Member(*shadow, "desc"))), NonEmpty(TextOf(Member(*shadow, "actype")))));
       }
       // A name without a shadow is the model's own (children, the cache's
       // hash): code never reaches it, so it is not offered.
@@ -192,8 +190,7 @@ void CompletionModel::InitAutoComplete(const std::string& langDir, const Palette
   Log().Debug(Fmt("Completion model: {} associations, {} types", auto_assoc.size(), auto_objs.size()));
 }
 
-AutoList CompletionModel::GetAutoList(const std::vector<std::string>& names,
-                                      const TarnObjectPtr& project) const {
+AutoList CompletionModel::GetAutoList(const std::vector<std::string>& names, const TarnObjectPtr& project) const {
   if (names.empty()) return {};
   std::optional<std::string> type;
   if (auto it = auto_assoc.find(names[0]); it != auto_assoc.end() && !it->second.empty())

@@ -6,8 +6,8 @@ std::vector<CsvRow> ParseCsv(std::string_view text) {
   std::vector<CsvRow> rows;
   CsvRow row;
   std::string field;
-  bool quoted = false;    // inside a quoted part
-  bool inField = false;   // the current field has begun (text or quotes seen)
+  bool quoted = false;   // inside a quoted part
+  bool inField = false;  // the current field has begun (text or quotes seen)
   auto endField = [&] {
     row.push_back(std::move(field));
     field.clear();

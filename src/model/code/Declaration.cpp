@@ -91,12 +91,8 @@ bool VariableDeclaration::is_array() const {
   return v.is_boolean() && v.get<bool>();
 }
 
-const FunctionDeclaration* Declaration::AsFunction() const {
-  return dynamic_cast<const FunctionDeclaration*>(this);
-}
+const FunctionDeclaration* Declaration::AsFunction() const { return dynamic_cast<const FunctionDeclaration*>(this); }
 
-const VariableDeclaration* Declaration::AsVariable() const {
-  return dynamic_cast<const VariableDeclaration*>(this);
-}
+const VariableDeclaration* Declaration::AsVariable() const { return dynamic_cast<const VariableDeclaration*>(this); }
 
 }  // namespace kestrel

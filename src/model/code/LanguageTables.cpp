@@ -32,7 +32,8 @@ std::string_view TrimBlanks(std::string_view s) {
 }
 
 std::string_view TrimRightBlanks(std::string_view s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -86,8 +87,8 @@ const CaseTable& VB_KW_DICT() {
 }
 
 const std::vector<std::string>& JS_KW() {
-  static const std::vector<std::string> words{"do",    "for", "case", "else", "function", "while",
-                                              "if",    "with", "try", "throw", "catch",   "class"};
+  static const std::vector<std::string> words{"do", "for",  "case", "else",  "function", "while",
+                                              "if", "with", "try",  "throw", "catch",    "class"};
   return words;
 }
 
@@ -114,9 +115,9 @@ const CaseTable& NOT_JS_KW_DICT() {
 }
 
 const std::vector<std::string>& INDENT() {
-  static const std::vector<std::string> words{"async", "do",         "for", "function", "if",    "sub",
-                                              "while", "else",       "elseif", "javascript", "try", "catch",
-                                              "finally", "select",   "case", "with"};
+  static const std::vector<std::string> words{"async",   "do",     "for",    "function",   "if",  "sub",
+                                              "while",   "else",   "elseif", "javascript", "try", "catch",
+                                              "finally", "select", "case",   "with"};
   return words;
 }
 

@@ -23,7 +23,8 @@ struct KeywordSet {
 // 0: statements and reserved words; 1: functions, operators and constants;
 // 2: members of objects (mostly with their point); 3: event and entry names;
 // 4: global objects (only for the case table).
-inline constexpr KeywordSet VB_KW{0,
+inline constexpr KeywordSet VB_KW{
+    0,
     "Async Await Call Case Catch Chain Class Const console Dim Do Else ElseIf End Erase "
     "Execute Exit Explicit For Each ForEach Finally Function If JavaScript Let Loop Next On "
     "Option Print ReDim Rem Select Set Sleep Sql Step Sub Then To Try Until WaitCursor Wend "
@@ -34,7 +35,8 @@ inline constexpr KeywordSet VB_KW{0,
     "package parseFloat parseInt PlaySound private protected public RangeError "
     "ReferenceError RegExp short Snackbar static super switch synchronized SyntaxError this "
     "throw throws transient TypeError typeof undefined unescape URIError var void volatile "};
-inline constexpr KeywordSet VB_UKW1{1,
+inline constexpr KeywordSet VB_UKW1{
+    1,
     "Abs Ajax And AppBuildStamp AppLegalCopyright AppTitle AppVersion Array Asc Atn "
     "BuildCounter CBool CByte CCur CDate CDbl ChangeForm Chr CInt CLng ClearTimeout "
     "ClearInterval Cos CSng CStr Date DateAdd DateDiff DatePart DateSerial DateValue Day "
@@ -59,7 +61,8 @@ inline constexpr KeywordSet VB_UKW1{1,
     "vbThursday vbTrue vbTuesday vbUseDefault vbUseSystem vbUseSystemDayOfWeek vbVariant "
     "vbVerticalTab vbWednesday vbYes vbYesNo vbYesNoCancel vbBlack vbRed vbGreen vbBlue "
     "vbYellow vbMagenta vbCyan vbWhite "};
-inline constexpr KeywordSet VB_UKW2{2,
+inline constexpr KeywordSet VB_UKW2{
+    2,
     "acceptCharset .accessKey .accuracy .action .addColorStop .addCols .addRows .alert "
     ".aLink .altKey .appendChild .arc .arcTo .attributes .autoplay .background "
     ".backgroundColor .backgroundImage .backgroundPosition .backgroundSize .backgroundRepeat "
@@ -99,10 +102,8 @@ inline constexpr KeywordSet VB_UKW2{2,
     ".verticalAlign .visibility .vLink .webkitTransform .whiteSpace .wordSpacing .write "
     ".writeln .zIndex .addCols .addRows .deleteCols .deleteTRows .getColCount .getRowCount "
     ".setColWidth .setColHeight .addItem .deleteItem .getItemCount .replaceItem "};
-inline constexpr KeywordSet VB_UKW3{3,
-    "Change Click DblClick DropDown GotFocus Main "};
-inline constexpr KeywordSet VB_UKW4{4,
-    "window document navigator body element geolocation event JSON Math "};
+inline constexpr KeywordSet VB_UKW3{3, "Change Click DblClick DropDown GotFocus Main "};
+inline constexpr KeywordSet VB_UKW4{4, "window document navigator body element geolocation event JSON Math "};
 
 inline constexpr std::array<KeywordSet, 5> KEYWORD_SETS{VB_KW, VB_UKW1, VB_UKW2, VB_UKW3, VB_UKW4};
 

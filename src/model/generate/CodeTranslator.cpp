@@ -7,8 +7,7 @@
 
 namespace kestrel {
 
-ServiceTranslator::ServiceTranslator(std::shared_ptr<Translator> translator)
-    : translator_(std::move(translator)) {
+ServiceTranslator::ServiceTranslator(std::shared_ptr<Translator> translator) : translator_(std::move(translator)) {
   if (!translator_) throw std::invalid_argument("ServiceTranslator needs a translator");
 }
 

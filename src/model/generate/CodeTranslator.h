@@ -19,8 +19,8 @@ class ICodeTranslator {
   virtual ~ICodeTranslator() = default;
   // Throws TranslatorError when the service reports errors.
   virtual std::string translate(const std::string& code, const TarnObjectPtr& project) = 0;
-  virtual std::string transform(const std::string& code, const std::string& method,
-                                const std::string& settings, IHost* host) = 0;
+  virtual std::string transform(const std::string& code, const std::string& method, const std::string& settings,
+                                IHost* host) = 0;
   // What translate does for `project`, its names taken now: it reads no
   // object, so that several threads may call it while generation goes on
   // (each call its own request to the service). Null when this translator

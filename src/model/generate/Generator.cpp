@@ -132,7 +132,9 @@ struct Generator::Run {
 
 Generator::Generator(IGeneratorController& controller, std::shared_ptr<ICodeTranslator> translator, Json meta,
                      std::string installDir)
-    : controller_(controller), translator_(std::move(translator)), meta_(std::move(meta)),
+    : controller_(controller),
+      translator_(std::move(translator)),
+      meta_(std::move(meta)),
       // Absolute: a generation makes the project folder the current one.
       installDir_(installDir.empty() ? installDir : fs::absolute(installDir).lexically_normal().string()) {}
 
@@ -141,7 +143,9 @@ void Generator::Message(const std::string& text) {
   if (IHost* h = controller_.Host()) h->MessageBox(text, "Kestrel", MB_OK | MB_ICON_WARNING);
 }
 
-std::string Generator::PwaTemplatePath() const { return (fs::path(installDir_) / "tarn" / "library" / "pwa.js").string(); }
+std::string Generator::PwaTemplatePath() const {
+  return (fs::path(installDir_) / "tarn" / "library" / "pwa.js").string();
+}
 
 std::optional<std::string> Generator::InstallSource(const std::string& name) const {
   // Only a plain relative name: the installation's own files may be links
@@ -445,7 +449,8 @@ void Generator::WriteNotices(const Run& run) {
   if (text.empty()) return;
   WriteText(run, "ThirdPartyNotices.txt",
             "Third-party notices\n\nThis application carries the open-source files below, each under its own "
-            "licence, whose text follows its name.\n" + text);
+            "licence, whose text follows its name.\n" +
+                text);
 }
 
 void Generator::CodeModuleFiles(Run& run) {
@@ -626,8 +631,10 @@ std::optional<std::string> Generator::Deploy(const DeployFlags& flags) {
     page.StoreValue("_dbfiles", dbfiles);
     run.project->SetController(&controller_);
     page.SetController(&controller_);
-    if (!flags.design) WriteText(run, "index.html", run.gen->Html(*run.project));
-    else if (flags.designIndex) WriteText(run, "index.html", run.gen->PageDesign(page));
+    if (!flags.design)
+      WriteText(run, "index.html", run.gen->Html(*run.project));
+    else if (flags.designIndex)
+      WriteText(run, "index.html", run.gen->PageDesign(page));
     if (!flags.design) {
       if (translations) run.gen->FinishTranslations(*translations);
       WriteText(run, "code.js", run.gen->CodeJs(*run.project));

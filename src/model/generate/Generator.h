@@ -40,16 +40,16 @@ class IGeneratorController : public IObjectController {
 };
 
 struct DeployFlags {
-  bool refresh = false;   // only the page files, into the run folder
-  bool design = false;    // the design page, no code.js, a new folder every time
+  bool refresh = false;     // only the page files, into the run folder
+  bool design = false;      // the design page, no code.js, a new folder every time
   bool designIndex = true;  // design: index.html, the design page of every form (the editors write one form's each)
-  bool system = true;     // copy the required runtime files
-  bool cordova = false;   // native build: Cordova tag, default policy, config.xml, no web-app files
-  bool phonegap = false;  // older native build: config.xml, sounds copied as files too
-  bool gale = false;      // hosting: the hosting client's script tag
-  bool translate = true;  // BASIC module files translated, else copied as they are
-  bool desktop = false;   // desktop browser: empty content security policy
-  std::string platform{};  // native platform; changes no file
+  bool system = true;       // copy the required runtime files
+  bool cordova = false;     // native build: Cordova tag, default policy, config.xml, no web-app files
+  bool phonegap = false;    // older native build: config.xml, sounds copied as files too
+  bool gale = false;        // hosting: the hosting client's script tag
+  bool translate = true;    // BASIC module files translated, else copied as they are
+  bool desktop = false;     // desktop browser: empty content security policy
+  std::string platform{};   // native platform; changes no file
 };
 
 // The default policy of native builds with none of their own.
@@ -118,8 +118,8 @@ class Generator {
   std::string installDir_;
   std::string lastDeppath_;
   std::vector<SessionTempFolder> sessionFolders_;  // made in the temporary folder, removed at the end
-  FormOutputCache formCache_;  // of the generations other than design ones
-  FormOutputCache designReqFiles_;  // the forms' required files, of the design ones
+  FormOutputCache formCache_;                      // of the generations other than design ones
+  FormOutputCache designReqFiles_;                 // the forms' required files, of the design ones
 };
 
 }  // namespace kestrel

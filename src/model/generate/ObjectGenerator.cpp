@@ -178,8 +178,7 @@ std::string ObjectGenerator::Expand(TarnObject& o, const char* templ, TemplateVa
   return o.jf().format(o.GetText(templ), vars);
 }
 
-std::string ObjectGenerator::JoinChildren(TarnObject& o,
-                                          std::string (ObjectGenerator::*op)(TarnObject&) const) const {
+std::string ObjectGenerator::JoinChildren(TarnObject& o, std::string (ObjectGenerator::*op)(TarnObject&) const) const {
   std::string out;
   for (const auto& child : o.Children()) {
     child->SetController(o.Controller());
@@ -196,9 +195,7 @@ std::string ObjectGenerator::ChildCss(TarnObject& o) const { return JoinChildren
 std::string ObjectGenerator::ChildHeadJs(TarnObject& o) const { return JoinChildren(o, &ObjectGenerator::HeadJs); }
 std::string ObjectGenerator::ChildCodeJs(TarnObject& o) const { return JoinChildren(o, &ObjectGenerator::CodeJs); }
 std::string ObjectGenerator::ChildJs(TarnObject& o) const { return JoinChildren(o, &ObjectGenerator::Js); }
-std::string ObjectGenerator::ChildDesignJs(TarnObject& o) const {
-  return JoinChildren(o, &ObjectGenerator::DesignJs);
-}
+std::string ObjectGenerator::ChildDesignJs(TarnObject& o) const { return JoinChildren(o, &ObjectGenerator::DesignJs); }
 std::string ObjectGenerator::ChildRawJs(TarnObject& o) const { return JoinChildren(o, &ObjectGenerator::RawJs); }
 
 // ---------------------------------------------------------------- objects
@@ -249,8 +246,10 @@ std::string ObjectGenerator::OwnHeadJs(TarnObject& o) const {
   std::string src = o.GetText("src"), language = o.GetText("language"), load = o.GetText("loadType");
   std::string headjs;
   if (!src.empty() && language == "JavaScript" && load != "noload") {
-    std::string attr = load == "async" ? "async " : load == "defer" ? "defer " :
-                       load == "webworker" ? "type='javascript/worker' " : "";
+    std::string attr = load == "async"       ? "async "
+                       : load == "defer"     ? "defer "
+                       : load == "webworker" ? "type='javascript/worker' "
+                                             : "";
     headjs = "<script " + attr + "src=\"" + HtmlEscape(BaseName(src)) + "\"></script>\n";
   } else if (!src.empty() && language == "BASIC") {
     headjs = "<script src=\"" + HtmlEscape(o.Id()) + ".js\"></script>\n";
@@ -343,7 +342,7 @@ std::string ObjectGenerator::ObjectCodeJs(TarnObject& o) const {
 }
 
 std::unique_ptr<PendingTranslations> ObjectGenerator::TranslateAhead(TarnObject& root,
-                                                                   const TarnObjectPtr& project) const {
+                                                                     const TarnObjectPtr& project) const {
   if (!translator_) return nullptr;
   auto pending = std::make_unique<PendingTranslations>();
   auto& jobs = pending->jobs_;
@@ -357,8 +356,7 @@ std::unique_ptr<PendingTranslations> ObjectGenerator::TranslateAhead(TarnObject&
   if (jobs.size() < 2) return nullptr;
   auto translation = translator_->ForProject(project);
   if (!translation) return nullptr;
-  Status(root,
-         Substitute(Translate("Converting {object_id}'s code to JavaScript"), "{object_id}", jobs.front().id));
+  Status(root, Substitute(Translate("Converting {object_id}'s code to JavaScript"), "{object_id}", jobs.front().id));
   // The jobs' list stays as it is until Wait; each thread writes only the
   // results of the jobs it took.
   auto lead = [&jobs, translation = std::move(translation)] {
@@ -437,8 +435,10 @@ std::vector<std::string> ObjectGenerator::ReqFiles(TarnObject& o) const {
 
 std::vector<std::string> ObjectGenerator::OwnReqFiles(TarnObject& o) const {
   std::vector<std::string> out;
-  if (const auto* plain = PlainRequiredFiles(o)) out = *plain;
-  else out = FormattedReqFiles(o);
+  if (const auto* plain = PlainRequiredFiles(o))
+    out = *plain;
+  else
+    out = FormattedReqFiles(o);
   for (auto& name : ChildReqFiles(o))
     if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(std::move(name));
   return out;
@@ -466,8 +466,7 @@ std::vector<std::string> ObjectGenerator::FormattedReqFiles(TarnObject& o) const
   std::vector<std::string> out;
   Json templates = o.GetProperty("_requiredfiles");
   if (templates.is_array())
-    for (const auto& t : templates)
-      out.push_back(o.jf().format(t.is_string() ? t.get<std::string>() : t.dump(), v));
+    for (const auto& t : templates) out.push_back(o.jf().format(t.is_string() ? t.get<std::string>() : t.dump(), v));
   return out;
 }
 
@@ -558,8 +557,7 @@ std::string ObjectGenerator::PageHtml(TarnObject& page) const {
 }
 
 std::string ObjectGenerator::PageDesign(TarnObject& page) const {
-  std::string html =
-      PageText(page, {ChildHtml(page), Css(page), "", DesignJs(page), TarnBuild::BUILD() + DESIGN_MARK});
+  std::string html = PageText(page, {ChildHtml(page), Css(page), "", DesignJs(page), TarnBuild::BUILD() + DESIGN_MARK});
   return ReplaceAll(html, CODE_JS_TAG, "");
 }
 
@@ -571,8 +569,7 @@ std::string ObjectGenerator::PageDesignForm(TarnObject& page, TarnObject& form) 
   for (const auto& child : page.Children())
     if (EndsWith(child->GetText("src"), ".css")) childcss += child->GetText("script");
   const std::string css = CssOver(page, childcss);
-  std::string html =
-      PageText(page, {Html(form), css, "", DesignJs(form), TarnBuild::BUILD() + DESIGN_MARK});
+  std::string html = PageText(page, {Html(form), css, "", DesignJs(form), TarnBuild::BUILD() + DESIGN_MARK});
   return ReplaceAll(html, CODE_JS_TAG, "");
 }
 

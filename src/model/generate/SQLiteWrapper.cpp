@@ -56,14 +56,18 @@ std::string ColumnText(sqlite3_stmt* s, int i) {
 
 Json ColumnValue(sqlite3_stmt* s, int i) {
   switch (sqlite3_column_type(s, i)) {
-    case SQLITE_INTEGER: return static_cast<std::int64_t>(sqlite3_column_int64(s, i));
-    case SQLITE_FLOAT: return sqlite3_column_double(s, i);
-    case SQLITE_NULL: return nullptr;
-    case SQLITE_BLOB: throw BinaryValue{};
-    default: return ColumnText(s, i);
+    case SQLITE_INTEGER:
+      return static_cast<std::int64_t>(sqlite3_column_int64(s, i));
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(s, i);
+    case SQLITE_NULL:
+      return nullptr;
+    case SQLITE_BLOB:
+      throw BinaryValue{};
+    default:
+      return ColumnText(s, i);
   }
 }
-
 
 void Write(std::string& out, const Json& v) {
   switch (v.type()) {
@@ -91,8 +95,12 @@ void Write(std::string& out, const Json& v) {
       out += ']';
       return;
     }
-    case Json::value_t::string: AppendJsonString(out, v.get_ref<const std::string&>()); return;
-    default: out += v.dump(); return;  // numbers (shortest round-trip), booleans, null
+    case Json::value_t::string:
+      AppendJsonString(out, v.get_ref<const std::string&>());
+      return;
+    default:
+      out += v.dump();
+      return;  // numbers (shortest round-trip), booleans, null
   }
 }
 

@@ -89,13 +89,27 @@ std::string JsonStringBody(std::string_view text) {
   for (char c : text) {
     unsigned char u = static_cast<unsigned char>(c);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
       default:
         if (u < 0x20) {
           char buf[8];
@@ -197,8 +211,9 @@ void WriteManifestJson(const WebFilesContext& ctx) {
 
   // One pass, so a title holding "{icon}" stays as written.
   const std::string templ = page.GetText("PWA_Manifest");
-  const std::pair<const char*, std::string> fills[] = {
-      {"{title}", JsonStringBody(title)}, {"{description}", JsonStringBody(description)}, {"{icon}", JsonStringBody(icon)}};
+  const std::pair<const char*, std::string> fills[] = {{"{title}", JsonStringBody(title)},
+                                                       {"{description}", JsonStringBody(description)},
+                                                       {"{icon}", JsonStringBody(icon)}};
   std::string text;
   for (std::size_t i = 0; i < templ.size();) {
     bool done = false;

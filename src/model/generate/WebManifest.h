@@ -15,10 +15,10 @@ class IGeneratorController;
 
 struct WebFilesContext {
   TarnObject* page = nullptr;
-  std::string outDir;      // the output folder
-  std::string projectDir;  // icons not below "tarn/" come from here
-  std::string installDir;  // "tarn/..." icons and the pwa.js template
-  std::string pwaTemplate; // path of the pwa.js template
+  std::string outDir;       // the output folder
+  std::string projectDir;   // icons not below "tarn/" come from here
+  std::string installDir;   // "tarn/..." icons and the pwa.js template
+  std::string pwaTemplate;  // path of the pwa.js template
   IGeneratorController* controller = nullptr;
 };
 

@@ -26,9 +26,8 @@ std::vector<PaletteClass*> Linearise(PaletteClass* self, const std::vector<Palet
     PaletteClass* pick = nullptr;
     for (const auto& s : seqs) {
       PaletteClass* head = s.front();
-      bool inTail = std::any_of(seqs.begin(), seqs.end(), [&](const auto& t) {
-        return std::find(t.begin() + 1, t.end(), head) != t.end();
-      });
+      bool inTail = std::any_of(seqs.begin(), seqs.end(),
+                                [&](const auto& t) { return std::find(t.begin() + 1, t.end(), head) != t.end(); });
       if (!inTail) {
         pick = head;
         break;
@@ -37,8 +36,7 @@ std::vector<PaletteClass*> Linearise(PaletteClass* self, const std::vector<Palet
     if (!pick) {
       std::string names;
       for (const auto& b : bases) names += (names.empty() ? "" : ", ") + b->Name();
-      throw ProjectFormatError(
-          Fmt("Cannot create a consistent class order for {} (bases {})", self->Name(), names));
+      throw ProjectFormatError(Fmt("Cannot create a consistent class order for {} (bases {})", self->Name(), names));
     }
     out.push_back(pick);
     for (auto& s : seqs)
@@ -52,8 +50,8 @@ PaletteClassPtr PaletteClass::Make(std::string name, std::vector<PaletteClassPtr
   return Build(std::move(name), false, BuiltinKind::Object, std::move(bases), std::move(attributes));
 }
 
-PaletteClassPtr PaletteClass::MakeBuiltin(std::string name, BuiltinKind kind,
-                                          std::vector<PaletteClassPtr> bases, Json attributes) {
+PaletteClassPtr PaletteClass::MakeBuiltin(std::string name, BuiltinKind kind, std::vector<PaletteClassPtr> bases,
+                                          Json attributes) {
   return Build(std::move(name), true, kind, std::move(bases), std::move(attributes));
 }
 
@@ -64,8 +62,7 @@ PaletteClassPtr PaletteClass::Build(std::string name, bool builtin, BuiltinKind 
   std::set<const PaletteClass*> seen;
   for (const auto& b : bases) {
     if (!b) throw ProjectFormatError(Fmt("Class {} has an empty base", name));
-    if (!seen.insert(b.get()).second)
-      throw ProjectFormatError(Fmt("Duplicate base class {} of {}", b->Name(), name));
+    if (!seen.insert(b.get()).second) throw ProjectFormatError(Fmt("Duplicate base class {} of {}", b->Name(), name));
   }
   PaletteClassPtr cls(new PaletteClass());
   cls->name_ = std::move(name);
@@ -151,7 +148,8 @@ const PaletteClass::Tables& PaletteClass::CurrentTables() const {
     }
     if (!v || !v->is_object()) continue;
     if (v->contains("external")) external.push_back(name.substr(1));
-    if (name.size() > 1 && name[1] != '_' && v->value("type", Json()) == "js") events->push_back({name.substr(1), false});
+    if (name.size() > 1 && name[1] != '_' && v->value("type", Json()) == "js")
+      events->push_back({name.substr(1), false});
   }
   std::sort(external.begin(), external.end());
   std::sort(events->begin(), events->end(), [](const EventName& a, const EventName& b) { return a.name < b.name; });
@@ -210,8 +208,8 @@ std::string PaletteClass::Path() const { return GetText("_path"); }
 // ---------------------------------------------------------------- Palette
 
 Palette Palette::WithBuiltins() {
-  auto object = PaletteClass::MakeBuiltin("TarnObject", BuiltinKind::Object, {},
-                                          BuiltinAttributes(BuiltinKind::Object));
+  auto object =
+      PaletteClass::MakeBuiltin("TarnObject", BuiltinKind::Object, {}, BuiltinAttributes(BuiltinKind::Object));
   auto make = [&](BuiltinKind k) {
     return PaletteClass::MakeBuiltin(BuiltinName(k), k, {object}, BuiltinAttributes(k));
   };
@@ -257,12 +255,18 @@ PaletteClassPtr Palette::FirstOfLevel(int level) const {
 
 const char* BuiltinName(BuiltinKind kind) {
   switch (kind) {
-    case BuiltinKind::Object: return "TarnObject";
-    case BuiltinKind::Project: return "TarnProject";
-    case BuiltinKind::Page: return "TarnPage";
-    case BuiltinKind::Form: return "TarnForm";
-    case BuiltinKind::Code: return "TarnCode";
-    case BuiltinKind::Widget: return "TarnWidget";
+    case BuiltinKind::Object:
+      return "TarnObject";
+    case BuiltinKind::Project:
+      return "TarnProject";
+    case BuiltinKind::Page:
+      return "TarnPage";
+    case BuiltinKind::Form:
+      return "TarnForm";
+    case BuiltinKind::Code:
+      return "TarnCode";
+    case BuiltinKind::Widget:
+      return "TarnWidget";
   }
   return "TarnObject";
 }

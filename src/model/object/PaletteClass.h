@@ -51,8 +51,8 @@ class PaletteClass {
   // no C3 order or name the same class twice. A derived class is made as the
   // first built-in class of its order; MakeBuiltin names the kind itself.
   static PaletteClassPtr Make(std::string name, std::vector<PaletteClassPtr> bases, Json attributes);
-  static PaletteClassPtr MakeBuiltin(std::string name, BuiltinKind kind,
-                                     std::vector<PaletteClassPtr> bases, Json attributes);
+  static PaletteClassPtr MakeBuiltin(std::string name, BuiltinKind kind, std::vector<PaletteClassPtr> bases,
+                                     Json attributes);
 
   const std::string& Name() const { return name_; }
   BuiltinKind Kind() const { return kind_; }
@@ -111,8 +111,8 @@ class PaletteClass {
 
  private:
   PaletteClass() = default;
-  static PaletteClassPtr Build(std::string name, bool builtin, BuiltinKind kind,
-                               std::vector<PaletteClassPtr> bases, Json attributes);
+  static PaletteClassPtr Build(std::string name, bool builtin, BuiltinKind kind, std::vector<PaletteClassPtr> bases,
+                               Json attributes);
 
   std::string name_;
   bool builtin_ = false;

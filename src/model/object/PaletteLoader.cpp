@@ -51,8 +51,10 @@ void Gather(const fs::path& dir, std::vector<std::string>& out) {
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const auto& e = *it;
     std::error_code ec2;
-    if (e.is_directory(ec2) && !e.is_symlink(ec2)) dirs.push_back(e.path());
-    else if (IsJsonName(e.path()) && !e.is_directory(ec2)) files.push_back(e.path());
+    if (e.is_directory(ec2) && !e.is_symlink(ec2))
+      dirs.push_back(e.path());
+    else if (IsJsonName(e.path()) && !e.is_directory(ec2))
+      files.push_back(e.path());
   }
   std::sort(files.begin(), files.end());
   std::sort(dirs.begin(), dirs.end());
@@ -108,7 +110,7 @@ std::string JoinLines(const Json& list, const char* sep) {
 
 // Lists of lines become one text; these names keep their lists.
 const std::set<std::string>& KeptLists() {
-  static const std::set<std::string> s = {"_actypes", "_base",    "_category", "children",
+  static const std::set<std::string> s = {"_actypes", "_base",     "_category", "children",
                                           "_dbfiles", "_external", "libraries", "_requiredfiles"};
   return s;
 }
@@ -126,8 +128,8 @@ void Finish(PaletteClass& cls) {
     std::string file = v->is_string() ? v->get<std::string>() : v->dump();
     fs::path full = fs::path(cls.Path()) / file;
     std::error_code ec;
-    cls.SetAttribute(art, !file.empty() && fs::is_regular_file(full, ec) ? full.string()
-                                                                        : std::string(ART_MISSING_IMAGE));
+    cls.SetAttribute(art,
+                     !file.empty() && fs::is_regular_file(full, ec) ? full.string() : std::string(ART_MISSING_IMAGE));
   }
 }
 
@@ -169,7 +171,8 @@ class ClassMaker {
       std::vector<PaletteClassPtr> bases;
       const Json& b = e.map.contains("_base") ? e.map["_base"] : Json();
       std::vector<std::string> names;
-      if (b.is_string()) names.push_back(b.get<std::string>());
+      if (b.is_string())
+        names.push_back(b.get<std::string>());
       else if (b.is_array())
         for (const auto& n : b) {
           if (!n.is_string()) throw ProjectFormatError(Fmt("{} names a base that is not a text", name));
@@ -204,8 +207,7 @@ class ClassMaker {
   PaletteClassPtr MakeBase(const std::string& base, const std::string& of) {
     if (state_[base] == State::Making)
       throw ProjectFormatError(Fmt("The bases of {} form a circle through {}", of, base));
-    if (state_[base] == State::Failed)
-      throw ProjectFormatError(Fmt("its base {} could not be loaded", base));
+    if (state_[base] == State::Failed) throw ProjectFormatError(Fmt("its base {} could not be loaded", base));
     try {
       return Make(base);
     } catch (const ProjectFormatError&) {
@@ -230,7 +232,8 @@ void TranslateMeta(Json& meta, const TextFn& fn) {
   };
   if (meta.contains("categories") && meta["categories"].is_array())
     for (auto& c : meta["categories"])
-      tip(c, "categories." + (c.is_object() && c.contains("name") && c["name"].is_string() ? c["name"].get<std::string>() : ""));
+      tip(c, "categories." +
+                 (c.is_object() && c.contains("name") && c["name"].is_string() ? c["name"].get<std::string>() : ""));
   if (meta.contains("libraries") && meta["libraries"].is_object())
     for (auto& [name, l] : meta["libraries"].items()) tip(l, "libraries." + name);
 }
@@ -240,10 +243,9 @@ std::vector<std::string> ToolboxFiles(const std::string& folder, const ToolboxLo
   std::error_code ec;
   fs::path install = fs::path(where.installDir) / folder;
   if (fs::is_directory(install, ec)) Gather(install, files);
-  fs::path user = !where.userToolbox.empty() ? fs::path(where.userToolbox)
-                                             : fs::path(where.documentsDir) / "Kestrel Toolbox";
-  if ((!where.userToolbox.empty() || !where.documentsDir.empty()) && fs::is_directory(user, ec))
-    Gather(user, files);
+  fs::path user =
+      !where.userToolbox.empty() ? fs::path(where.userToolbox) : fs::path(where.documentsDir) / "Kestrel Toolbox";
+  if ((!where.userToolbox.empty() || !where.documentsDir.empty()) && fs::is_directory(user, ec)) Gather(user, files);
   return files;
 }
 

@@ -17,8 +17,8 @@ struct ToolboxLocations {
 };
 
 struct LoadedPalette {
-  Palette palette;               // the built-ins, then the entries in reading order
-  Json meta = Json::object();    // empty map without a "Toolbox.json"
+  Palette palette;             // the built-ins, then the entries in reading order
+  Json meta = Json::object();  // empty map without a "Toolbox.json"
 };
 
 // Reads every "*.json" below installDir/folder, then below the user toolbox

@@ -1,6 +1,5 @@
 #include "model/object/TarnObject.h"
 
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -153,19 +152,30 @@ TarnObjectPtr TarnObject::Create(PaletteClassPtr cls, const Json* record) {
   if (!cls) throw std::invalid_argument("TarnObject needs a class");
   TarnObjectPtr o;
   switch (cls->Kind()) {
-    case BuiltinKind::Project: o = std::make_shared<TarnProject>(cls); break;
-    case BuiltinKind::Page: o = std::make_shared<TarnPage>(cls); break;
-    case BuiltinKind::Form: o = std::make_shared<TarnForm>(cls); break;
-    case BuiltinKind::Code: o = std::make_shared<TarnCode>(cls); break;
-    case BuiltinKind::Widget: o = std::make_shared<TarnWidget>(cls); break;
-    case BuiltinKind::Object: o = std::shared_ptr<TarnObject>(new TarnObject(cls)); break;
+    case BuiltinKind::Project:
+      o = std::make_shared<TarnProject>(cls);
+      break;
+    case BuiltinKind::Page:
+      o = std::make_shared<TarnPage>(cls);
+      break;
+    case BuiltinKind::Form:
+      o = std::make_shared<TarnForm>(cls);
+      break;
+    case BuiltinKind::Code:
+      o = std::make_shared<TarnCode>(cls);
+      break;
+    case BuiltinKind::Widget:
+      o = std::make_shared<TarnWidget>(cls);
+      break;
+    case BuiltinKind::Object:
+      o = std::shared_ptr<TarnObject>(new TarnObject(cls));
+      break;
   }
   o->InitValues(record);
   return o;
 }
 
-TarnObjectPtr TarnObject::Create(PaletteClassPtr cls, const Json& record, const Palette& palette,
-                                 IHost* host) {
+TarnObjectPtr TarnObject::Create(PaletteClassPtr cls, const Json& record, const Palette& palette, IHost* host) {
   TarnObjectPtr o = Create(std::move(cls), record.is_object() ? &record : nullptr);
   o->Load(record, palette, host);
   return o;
@@ -188,8 +198,7 @@ void TarnObject::InitValues(const Json* record) {
   NoteValueChange();
 }
 
-void TarnObject::FillValues(Json& values, const PaletteClass& cls, std::string uuid, bool skipId,
-                            const Json* record) {
+void TarnObject::FillValues(Json& values, const PaletteClass& cls, std::string uuid, bool skipId, const Json* record) {
   // The names are distinct and come sorted, so they are appended without a
   // lookup each. A default the record will replace is not copied: its place
   // is kept with null. The record's names are searched from the last one
@@ -226,8 +235,10 @@ void TarnObject::FillValues(Json& values, const PaletteClass& cls, std::string u
   for (std::size_t i = 0; i < defaults->size(); ++i) {
     const auto& d = (*defaults)[i];
     if (skipId && d.name == "id") continue;
-    if (given_default[i]) map.emplace_back(d.name, nullptr);
-    else map.emplace_back(d.name, *d.value);  // a deep copy
+    if (given_default[i])
+      map.emplace_back(d.name, nullptr);
+    else
+      map.emplace_back(d.name, *d.value);  // a deep copy
   }
 }
 
@@ -287,8 +298,10 @@ void TarnObject::StoreValue(const std::string& name, Json value) {
     if (code) NoteCodeChange();
     return;
   }
-  if (it != values_.end()) it.value() = std::move(value);
-  else values_[name] = std::move(value);
+  if (it != values_.end())
+    it.value() = std::move(value);
+  else
+    values_[name] = std::move(value);
   NoteValueChange();
   if (code) NoteCodeChange();
 }
@@ -308,9 +321,7 @@ Json TarnObject::GetProperty(std::string_view name) const {
 
 void TarnObject::SetProperty(const std::string& name, Json value) { StoreValue(name, std::move(value)); }
 
-bool TarnObject::HasProperty(std::string_view name) const {
-  return HasStoredValue(name) || class_->HasAttribute(name);
-}
+bool TarnObject::HasProperty(std::string_view name) const { return HasStoredValue(name) || class_->HasAttribute(name); }
 
 std::string TarnObject::GetText(std::string_view name) const {
   Json v = GetProperty(name);
@@ -379,14 +390,17 @@ void TarnObject::reorder_child(const TarnObject& child, long offset, bool to_lim
 long long TarnObject::LastId(std::string_view prefix) const {
   long long best = 0;
   std::string scratch;
-  if (auto id = IdForMatching(*this, scratch); id && id->size() > prefix.size() && id->compare(0, prefix.size(), prefix) == 0) {
+  if (auto id = IdForMatching(*this, scratch);
+      id && id->size() > prefix.size() && id->compare(0, prefix.size(), prefix) == 0) {
     std::string_view rest = id->substr(prefix.size());
     long long n = 0;
     bool number = std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; });
     for (char c : rest) {
       if (!number) break;
-      if (n > (std::numeric_limits<long long>::max() - (c - '0')) / 10) number = false;  // too long
-      else n = n * 10 + (c - '0');
+      if (n > (std::numeric_limits<long long>::max() - (c - '0')) / 10)
+        number = false;  // too long
+      else
+        n = n * 10 + (c - '0');
     }
     if (number) best = n;
   }
@@ -453,9 +467,12 @@ void TarnObject::LoadRecord(Json& record, bool take, const Palette& palette, IHo
   };
   auto store = [&](const std::string& name, Json& value) {
     std::size_t i = find(name);
-    if (i < map.size()) map[i].second = take ? std::move(value) : value;
-    else if (take) map.emplace_back(name, std::move(value));
-    else map.emplace_back(name, std::as_const(value));
+    if (i < map.size())
+      map[i].second = take ? std::move(value) : value;
+    else if (take)
+      map.emplace_back(name, std::move(value));
+    else
+      map.emplace_back(name, std::as_const(value));
   };
   for (auto it = record.begin(); it != record.end(); ++it) {
     if (it.key() == "!type") continue;
@@ -469,8 +486,7 @@ void TarnObject::LoadRecord(Json& record, bool take, const Palette& palette, IHo
   NoteValueChange();
   NoteCodeChange();
   if (!children || children->is_null()) return;
-  if (!children->is_array())
-    throw ProjectFormatError(Fmt("The children of {} are not a list", DebugText()));
+  if (!children->is_array()) throw ProjectFormatError(Fmt("The children of {} are not a list", DebugText()));
   for (Json& rec : *children) {
     TarnObjectPtr child = take ? TarnLoader::loadobject(std::move(rec), palette, host)
                                : TarnLoader::loadobject(std::as_const(rec), palette, host);
@@ -593,8 +609,10 @@ namespace {
 PaletteClassPtr RecordClass(const Json& record, const Palette& palette, IHost* host) {
   const auto& logger = log::GetLogger("TarnLoader");
   auto box = [&](const std::string& text, int style) {
-    if (host) host->MessageBox(text, Translate("Kestrel"), style);
-    else logger.Warning(text);
+    if (host)
+      host->MessageBox(text, Translate("Kestrel"), style);
+    else
+      logger.Warning(text);
   };
   if (!record.is_object() || !record.contains("!type")) {
     box(Translate("Invalid persist dictionary: no !type member"), MB_OK | MB_ICON_ERROR);

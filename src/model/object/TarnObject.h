@@ -64,8 +64,7 @@ class TarnObject : public std::enable_shared_from_this<TarnObject>, public Templ
   // "id"). Made as the built-in C++ class of `cls`.
   static TarnObjectPtr Create(PaletteClassPtr cls);
   // ... then runs Load(record, palette, host).
-  static TarnObjectPtr Create(PaletteClassPtr cls, const Json& record, const Palette& palette,
-                              IHost* host);
+  static TarnObjectPtr Create(PaletteClassPtr cls, const Json& record, const Palette& palette, IHost* host);
   static TarnObjectPtr Create(PaletteClassPtr cls, Json&& record, const Palette& palette, IHost* host);
 
   const PaletteClassPtr& Class() const { return class_; }
@@ -193,11 +192,13 @@ class TarnObject : public std::enable_shared_from_this<TarnObject>, public Templ
   static TarnObjectPtr Create(PaletteClassPtr cls, const Json* record);
   void InitValues(const Json* record);
   void LoadRecord(Json& record, bool take, const Palette& palette, IHost* host);
+
  protected:
   // `values` becomes "_uuid", then the defaults of `cls` (without "id" when
   // skipId); those `record` holds are left null for its values to replace.
   static void FillValues(Json& values, const PaletteClass& cls, std::string uuid, bool skipId,
                          const Json* record = nullptr);
+
  private:
   // An id counts: the translator spells the page's element ids as declared.
   static bool AffectsCode(std::string_view name) { return name == "script" || name == "language" || name == "id"; }

@@ -23,15 +23,23 @@ const log::Logger& Log() { return log::GetLogger("TarnLoader"); }
 // lists and maps are empty.
 bool Truthy(const Json& v) {
   switch (v.type()) {
-    case Json::value_t::null: return false;
-    case Json::value_t::boolean: return v.get<bool>();
-    case Json::value_t::number_integer: return v.get<std::int64_t>() != 0;
-    case Json::value_t::number_unsigned: return v.get<std::uint64_t>() != 0;
-    case Json::value_t::number_float: return v.get<double>() != 0.0;
-    case Json::value_t::string: return !v.get_ref<const std::string&>().empty();
+    case Json::value_t::null:
+      return false;
+    case Json::value_t::boolean:
+      return v.get<bool>();
+    case Json::value_t::number_integer:
+      return v.get<std::int64_t>() != 0;
+    case Json::value_t::number_unsigned:
+      return v.get<std::uint64_t>() != 0;
+    case Json::value_t::number_float:
+      return v.get<double>() != 0.0;
+    case Json::value_t::string:
+      return !v.get_ref<const std::string&>().empty();
     case Json::value_t::array:
-    case Json::value_t::object: return !v.empty();
-    default: return true;
+    case Json::value_t::object:
+      return !v.empty();
+    default:
+      return true;
   }
 }
 
@@ -47,8 +55,7 @@ void Swap(TarnObject& obj, const std::string& name, std::string_view from, Json 
 
 std::string ReplaceAll(std::string s, std::string_view from, std::string_view to) {
   if (from.empty()) return s;
-  for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size()))
-    s.replace(p, from.size(), to);
+  for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
   return s;
 }
 
@@ -113,8 +120,7 @@ void OfferBackup(const TarnObjectPtr& project, IHost* host) {
   const std::string file = project->GetText("filename");
   if (file.empty() || !host) return;
   const std::string folder = ProjectFolder(file);
-  const std::string proposed =
-      Substitute(fs::path(file).filename().string(), ".project", "_upgrade_backup.project");
+  const std::string proposed = Substitute(fs::path(file).filename().string(), ".project", "_upgrade_backup.project");
   std::optional<std::string> chosen;
   if (auto* dialogs = dynamic_cast<IFileDialogHost*>(host)) {
     IFileDialogHost::SaveRequest req;
@@ -127,8 +133,7 @@ void OfferBackup(const TarnObjectPtr& project, IHost* host) {
   } else {
     std::string target = (fs::path(folder) / proposed).string();
     std::string text = Substitute(
-        Translate("Save a copy of the project file as {path} before its controls are upgraded?"), "{path}",
-        target);
+        Translate("Save a copy of the project file as {path} before its controls are upgraded?"), "{path}", target);
     if (host->MessageBox(text, Translate("Backup Your Project"), MB_YES_NO | MB_ICON_QUESTION) == ANSWER_YES)
       chosen = target;
   }
@@ -144,8 +149,8 @@ void OfferBackup(const TarnObjectPtr& project, IHost* host) {
 }
 
 bool IsOldControl(const std::string& type) {
-  return EndsWith(type, "_jqm") || type == "Button" || type == "Text" || type == "Textarea" ||
-         type == "TitleBar" || type == "Grid";
+  return EndsWith(type, "_jqm") || type == "Button" || type == "Text" || type == "Textarea" || type == "TitleBar" ||
+         type == "Grid";
 }
 
 std::string NewControlType(const std::string& type) {
@@ -347,12 +352,14 @@ void upgrade_project6to7(const TarnObjectPtr& project, const Palette&, IHost*) {
 
 void upgrade_project7to8(const TarnObjectPtr& project, const Palette&, IHost*) {
   for (const auto& o : walk_project(project)) {
-    ReplaceIn(*o, "PWA_Manifest",
-              {{"{{", "{"}, {"}}", "}"}, {"{hstitle}", "{title}"}, {"{spdesc}", "{description}"}, {"{spicon}", "{icon}"}});
+    ReplaceIn(
+        *o, "PWA_Manifest",
+        {{"{{", "{"}, {"}}", "}"}, {"{hstitle}", "{title}"}, {"{spdesc}", "{description}"}, {"{spicon}", "{icon}"}});
     ReplaceIn(*o, "electronPackage", {{"{{", "{"}, {"}}", "}"}});
     if (o->HasProperty("disablePWA")) {
       Json v = o->GetProperty("disablePWA");
-      bool keep = v.is_string() && (v.get_ref<const std::string&>().empty() || v.get_ref<const std::string&>() == "false");
+      bool keep =
+          v.is_string() && (v.get_ref<const std::string&>().empty() || v.get_ref<const std::string&>() == "false");
       if (!keep) o->StoreValue("disablePWA", "");
     }
   }
@@ -370,8 +377,7 @@ void upgrade_project8to9(const TarnObjectPtr& project, const Palette&, IHost*) {
 void upgrade_project9to10(const TarnObjectPtr& project, const Palette&, IHost*) {
   static const std::string A =
       "<preference name='AndroidWindowSplashScreenAnimatedIcon' value='www/{phoneGapSplash}' />";
-  static const std::string B =
-      "<preference name='AndroidWindowSplashScreenBackground' value='{splashBackground}' />";
+  static const std::string B = "<preference name='AndroidWindowSplashScreenBackground' value='{splashBackground}' />";
   static const std::string C =
       "<preference name='AndroidWindowSplashScreenAnimatedIcon' value='resources/splashTemplate.png' />";
   static const std::string ABAB = A + "\n" + B + "\n" + A + "\n" + B;

@@ -20,9 +20,7 @@ namespace {
 
 const log::Logger& Log() { return log::GetLogger("Persist"); }
 
-bool IsBlank(const std::string& s) {
-  return s.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
-}
+bool IsBlank(const std::string& s) { return s.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
 
 bool IsEmptyData(const Json& v) {
   return v.is_null() || (v.is_string() && v.get_ref<const std::string&>().empty()) ||

@@ -51,7 +51,6 @@ size_t DecodeUtf8(std::string_view s, size_t i, char32_t& cp) {
   return len;
 }
 
-
 struct Writer {
   KeyOrder order;
   std::string_view lineEnd;
@@ -64,12 +63,24 @@ struct Writer {
 
   void Write(const Json& v, int depth) {
     switch (v.type()) {
-      case Json::value_t::null: out += "null"; break;
-      case Json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; break;
-      case Json::value_t::number_integer: out += std::to_string(v.get<std::int64_t>()); break;
-      case Json::value_t::number_unsigned: out += std::to_string(v.get<std::uint64_t>()); break;
-      case Json::value_t::number_float: out += FloatText(v.get<double>()); break;
-      case Json::value_t::string: AppendJsonString(out, v.get_ref<const std::string&>()); break;
+      case Json::value_t::null:
+        out += "null";
+        break;
+      case Json::value_t::boolean:
+        out += v.get<bool>() ? "true" : "false";
+        break;
+      case Json::value_t::number_integer:
+        out += std::to_string(v.get<std::int64_t>());
+        break;
+      case Json::value_t::number_unsigned:
+        out += std::to_string(v.get<std::uint64_t>());
+        break;
+      case Json::value_t::number_float:
+        out += FloatText(v.get<double>());
+        break;
+      case Json::value_t::string:
+        AppendJsonString(out, v.get_ref<const std::string&>());
+        break;
       case Json::value_t::array: {
         if (v.empty()) {
           out += "[]";
@@ -140,14 +151,29 @@ void AppendJsonString(std::string& out, std::string_view s) {
     if (n == 0) throw std::invalid_argument("Text is not valid UTF-8");
     i += n;
     switch (cp) {
-      case '"': out += "\\\""; continue;
-      case '\\': out += "\\\\"; continue;
-      case '\n': out += "\\n"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\t': out += "\\t"; continue;
-      case '\b': out += "\\b"; continue;
-      case '\f': out += "\\f"; continue;
-      default: break;
+      case '"':
+        out += "\\\"";
+        continue;
+      case '\\':
+        out += "\\\\";
+        continue;
+      case '\n':
+        out += "\\n";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+      case '\b':
+        out += "\\b";
+        continue;
+      case '\f':
+        out += "\\f";
+        continue;
+      default:
+        break;
     }
     // Printable ASCII stays; everything else (controls, DEL, non-ASCII) is escaped.
     if (cp >= 0x20 && cp <= 0x7E) {
@@ -359,18 +385,24 @@ class FastReader {
     Space();
     if (p_ == end_) return false;
     switch (*p_) {
-      case '{': return Object(out, depth + 1);
-      case '[': return Array(out, depth + 1);
+      case '{':
+        return Object(out, depth + 1);
+      case '[':
+        return Array(out, depth + 1);
       case '"': {
         std::string s;
         if (!String(s)) return false;
         out = std::move(s);
         return true;
       }
-      case 't': return Word("true") && (out = true, true);
-      case 'f': return Word("false") && (out = false, true);
-      case 'n': return Word("null") && (out = nullptr, true);
-      default: return Number(out);
+      case 't':
+        return Word("true") && (out = true, true);
+      case 'f':
+        return Word("false") && (out = false, true);
+      case 'n':
+        return Word("null") && (out = nullptr, true);
+      default:
+        return Number(out);
     }
   }
   bool Object(Json& out, int depth) {
@@ -500,14 +532,30 @@ class FastReader {
       if (p_ == end_) return false;
       char e = *p_++;
       switch (e) {
-        case '"': s += '"'; break;
-        case '\\': s += '\\'; break;
-        case '/': s += '/'; break;
-        case 'b': s += '\b'; break;
-        case 'f': s += '\f'; break;
-        case 'n': s += '\n'; break;
-        case 'r': s += '\r'; break;
-        case 't': s += '\t'; break;
+        case '"':
+          s += '"';
+          break;
+        case '\\':
+          s += '\\';
+          break;
+        case '/':
+          s += '/';
+          break;
+        case 'b':
+          s += '\b';
+          break;
+        case 'f':
+          s += '\f';
+          break;
+        case 'n':
+          s += '\n';
+          break;
+        case 'r':
+          s += '\r';
+          break;
+        case 't':
+          s += '\t';
+          break;
         case 'u': {
           unsigned unit;
           if (!Unit(unit)) return false;
@@ -523,7 +571,8 @@ class FastReader {
           Append(s, cp);
           break;
         }
-        default: return false;
+        default:
+          return false;
       }
     }
   }
@@ -536,8 +585,10 @@ class FastReader {
     };
     if (p_ != end_ && *p_ == '-') ++p_;
     if (p_ == end_) return false;
-    if (*p_ == '0') ++p_;
-    else if (digits() == 0) return false;
+    if (*p_ == '0')
+      ++p_;
+    else if (digits() == 0)
+      return false;
     bool integer = true;
     if (p_ != end_ && *p_ == '.') {
       ++p_;

@@ -26,8 +26,8 @@ std::string_view PlatformLineEnd();
 // Throws std::invalid_argument for a text that is not UTF-8. `expectedSize`
 // (the size of the file written last time, say) is room taken at once, so a
 // large text is not copied over and over as it grows.
-std::string DumpJson(const Json& value, KeyOrder order = KeyOrder::Sorted,
-                     std::string_view lineEnd = PlatformLineEnd(), size_t expectedSize = 0);
+std::string DumpJson(const Json& value, KeyOrder order = KeyOrder::Sorted, std::string_view lineEnd = PlatformLineEnd(),
+                     size_t expectedSize = 0);
 
 // Appends a JSON string literal: printable ASCII as it is, the usual short
 // escapes, everything else as \u escapes (surrogate pairs above U+FFFF).

@@ -314,9 +314,12 @@ TarnObjectPtr OpenProject(const std::string& fileName, const Palette& palette, I
       // Old controls the palette lacks are retyped before the objects are made.
       int stored = 0;
       auto v = root.find("version");
-      if (v == root.end() || v->is_null()) stored = 0;
-      else if (v->is_number()) stored = v->get<double>() < 0 ? 0 : static_cast<int>(std::min(v->get<double>(), 1000.0));
-      else stored = 1000;
+      if (v == root.end() || v->is_null())
+        stored = 0;
+      else if (v->is_number())
+        stored = v->get<double>() < 0 ? 0 : static_cast<int>(std::min(v->get<double>(), 1000.0));
+      else
+        stored = 1000;
       if (stored < TarnBuild::PROJECT_VERSION) RetypeOldRecords(root, stored, palette);
     }
     TarnObjectPtr project = loadobject(std::move(root), palette, host);

@@ -26,8 +26,7 @@ namespace TarnLoader {
 // PROJECT_VERSION and reads the linked code files. Throws ProjectReadError
 // when the file cannot be read and ProjectFormatError when it is not a
 // project (or a migration or linked file fails). Messages go to `host`.
-TarnObjectPtr OpenProject(const std::string& fileName, const Palette& palette, IHost* host,
-                          bool file_import = false);
+TarnObjectPtr OpenProject(const std::string& fileName, const Palette& palette, IHost* host, bool file_import = false);
 
 // Starts reading and parsing the project file on a worker thread, so that the
 // OpenProject of the same file that follows (the start-up project, while the

@@ -55,9 +55,7 @@ std::string ReadProjectText(const std::string& path) {
   return ToLineFeeds(raw);
 }
 
-void WriteProjectText(const std::string& path, std::string_view text) {
-  SafeSave(path, FromLineFeeds(text));
-}
+void WriteProjectText(const std::string& path, std::string_view text) { SafeSave(path, FromLineFeeds(text)); }
 
 std::string Substitute(std::string text, std::string_view name, std::string_view value) {
   for (size_t p = text.find(name); p != std::string::npos; p = text.find(name, p + value.size()))

@@ -35,8 +35,8 @@ inline constexpr size_t MAX_PROJECT_PART_BYTES = size_t{256} << 20;
 inline constexpr size_t MAX_EXTERNAL_FILES = 20000;
 inline constexpr size_t MAX_EXTERNAL_BYTES = size_t{1} << 30;
 
-// A text file of the project (only a regular file up to MAX_PROJECT_PART_BYTES): UTF-8 with any line end read as a line feed.
-// Throws SaveError when it cannot be read, ProjectFormatError when it is not UTF-8.
+// A text file of the project (only a regular file up to MAX_PROJECT_PART_BYTES): UTF-8 with any line end read as a line
+// feed. Throws SaveError when it cannot be read, ProjectFormatError when it is not UTF-8.
 std::string ReadProjectText(const std::string& path);
 // Written with SafeSave, every line feed as the platform's line end.
 void WriteProjectText(const std::string& path, std::string_view text);

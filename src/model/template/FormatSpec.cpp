@@ -20,8 +20,8 @@ struct Spec {
   char32_t fill = ' ';
   bool fillGiven = false;
   bool zeroPad = false;  // the "0" before the width
-  char align = 0;  // '<', '>', '^', '=' or 0 for the kind's default
-  char sign = 0;   // '+', '-', ' ' or 0
+  char align = 0;        // '<', '>', '^', '=' or 0 for the kind's default
+  char sign = 0;         // '+', '-', ' ' or 0
   bool alternate = false;
   int width = -1;
   char grouping = 0;  // ',' or '_'
@@ -73,8 +73,10 @@ Spec Parse(std::string_view text) {
     spec.precision = ReadNumber(s, i);
   }
   if (i < s.size()) {
-    if (s[i] < 0x80) spec.type = static_cast<char>(s[i]);
-    else Fail(Fmt("Invalid format specifier '{}'", text));
+    if (s[i] < 0x80)
+      spec.type = static_cast<char>(s[i]);
+    else
+      Fail(Fmt("Invalid format specifier '{}'", text));
     ++i;
   }
   if (i < s.size()) Fail(Fmt("Invalid format specifier '{}'", text));
@@ -94,10 +96,14 @@ std::string Pad(const std::string& prefix, const std::string& body, const Spec& 
     return out;
   };
   switch (align) {
-    case '<': return prefix + body + fills(pad);
-    case '^': return fills(pad / 2) + prefix + body + fills(pad - pad / 2);
-    case '=': return prefix + fills(pad) + body;
-    default: return fills(pad) + prefix + body;
+    case '<':
+      return prefix + body + fills(pad);
+    case '^':
+      return fills(pad / 2) + prefix + body + fills(pad - pad / 2);
+    case '=':
+      return prefix + fills(pad) + body;
+    default:
+      return fills(pad) + prefix + body;
   }
 }
 
@@ -158,12 +164,26 @@ std::string FormatFloat(double d, Spec spec);
 std::string FormatInt(bool negative, uint64_t magnitude, const Spec& spec) {
   const char type = spec.type ? spec.type : 'd';
   switch (type) {
-    case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case '%': {
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'F':
+    case 'g':
+    case 'G':
+    case '%': {
       const double d = static_cast<double>(magnitude);
       return FormatFloat(negative ? -d : d, spec);
     }
-    case 'd': case 'n': case 'b': case 'o': case 'x': case 'X': case 'c': break;
-    default: Fail(Fmt("Unknown format code '{}' for a whole number", type));
+    case 'd':
+    case 'n':
+    case 'b':
+    case 'o':
+    case 'x':
+    case 'X':
+    case 'c':
+      break;
+    default:
+      Fail(Fmt("Unknown format code '{}' for a whole number", type));
   }
   if (spec.precision >= 0) Fail("Precision not allowed in integer format specifier");
   if (type == 'c') {
@@ -236,8 +256,18 @@ std::string StripZeros(const std::string& s) {
 
 std::string FormatFloat(double d, Spec spec) {
   switch (spec.type) {
-    case 0: case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'n': case '%': break;
-    default: Fail(Fmt("Unknown format code '{}' for a fraction", spec.type));
+    case 0:
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'F':
+    case 'g':
+    case 'G':
+    case 'n':
+    case '%':
+      break;
+    default:
+      Fail(Fmt("Unknown format code '{}' for a fraction", spec.type));
   }
   const bool negative = std::signbit(d) && !std::isnan(d);
   const double a = std::fabs(d);
@@ -271,13 +301,23 @@ std::string FormatFloat(double d, Spec spec) {
         }
       }
       break;
-    case 'e': case 'E': body = Sci(a, p < 0 ? 6 : p, alt); break;
-    case 'f': case 'F': body = Fixed(a, p < 0 ? 6 : p, alt); break;
-    case 'g': case 'G': case 'n': {
+    case 'e':
+    case 'E':
+      body = Sci(a, p < 0 ? 6 : p, alt);
+      break;
+    case 'f':
+    case 'F':
+      body = Fixed(a, p < 0 ? 6 : p, alt);
+      break;
+    case 'g':
+    case 'G':
+    case 'n': {
       const int prec = p < 0 ? 6 : (p == 0 ? 1 : p);
       const int exp = DecimalExponent(a, prec);
-      if (exp < -4 || exp >= prec) body = Sci(a, prec - 1, alt);
-      else body = Fixed(a, prec - 1 - exp, alt);
+      if (exp < -4 || exp >= prec)
+        body = Sci(a, prec - 1, alt);
+      else
+        body = Fixed(a, prec - 1 - exp, alt);
       if (!alt) body = StripZeros(body);
       break;
     }
@@ -295,8 +335,7 @@ std::string FormatFloat(double d, Spec spec) {
   const std::string lead = SignText(negative, spec);
   const std::string rest = body.substr(intEnd) + suffix;
   int minWidth = 0;
-  if (ZeroFilled(spec) && spec.width > 0)
-    minWidth = spec.width - static_cast<int>(lead.size() + rest.size());
+  if (ZeroFilled(spec) && spec.width > 0) minWidth = spec.width - static_cast<int>(lead.size() + rest.size());
   return Pad(lead, Group(body.substr(0, intEnd), spec.grouping, 3, minWidth) + rest, spec, '>');
 }
 

@@ -83,8 +83,7 @@ struct Piece {
 void Charge(FormatWork& work, size_t n) {
   work.steps += n;
   if (work.steps > work.limit)
-    Fail(Fmt("The template needs more than {} steps to expand (list blocks that multiply without end?)",
-             work.limit));
+    Fail(Fmt("The template needs more than {} steps to expand (list blocks that multiply without end?)", work.limit));
 }
 
 // Alternating literal text and fields; reads lazily, so a pass that stops
@@ -147,8 +146,7 @@ class Reader {
       if (i_ >= s_.size()) Fail("Expected '}' before end of template");
       c = s_[i_++];
       if (c == '}') return f;
-      if (c != ':')
-        Fail(Fmt("Expected ':' or '}' after the conversion letter in field {{{}!{}", f.name, f.conversion));
+      if (c != ':') Fail(Fmt("Expected ':' or '}' after the conversion letter in field {{{}!{}", f.name, f.conversion));
     }
     const size_t specStart = i_;
     int level = 1;
@@ -251,8 +249,7 @@ struct ListBlock {
 // innermost last: a "$" in a field name stands for the innermost key, and a
 // "$" that a key brings in is read by the block around it, as when each block
 // is written out from the text of its inner ones.
-void ExpandList(const ListBlock& block, std::vector<const std::string*>& outer, std::string& out,
-                const Call& call) {
+void ExpandList(const ListBlock& block, std::vector<const std::string*>& outer, std::string& out, const Call& call) {
   for (const auto& key : block.keys) {
     Charge(call.work, 1);  // a body without items costs its keys too
     for (const auto& item : block.items) {
@@ -296,8 +293,10 @@ std::string ListPass(std::string_view text, const Call& call) {
   Reader r(text, call.work);
   Piece p;
   while (r.Next(p)) {
-    if (open.empty()) EscapeInto(top, p.literal);
-    else if (!p.literal.empty()) open.back()->items.push_back({Escape(p.literal), std::nullopt, nullptr});
+    if (open.empty())
+      EscapeInto(top, p.literal);
+    else if (!p.literal.empty())
+      open.back()->items.push_back({Escape(p.literal), std::nullopt, nullptr});
     if (!p.field) continue;
     const Field& f = *p.field;
     if (StartsWith(f.name, "list ")) {
@@ -465,15 +464,18 @@ class FieldPass {
   static TemplateValue Convert(const TemplateValue& v, char conversion, const Call& call) {
     switch (conversion) {
       case 'h':
-      case 'b': return TemplateValue(Json(HtmlEscape(ToText(v), "&apos;")));
-      case 'p': return TemplateValue(Json(CssLength(v)));
-      case 'j': return TemplateValue(Json(JsEscape(ToText(v))));
+      case 'b':
+        return TemplateValue(Json(HtmlEscape(ToText(v), "&apos;")));
+      case 'p':
+        return TemplateValue(Json(CssLength(v)));
+      case 'j':
+        return TemplateValue(Json(JsEscape(ToText(v))));
       case 'i': {
         if (!v.IsText()) return v;
         if (call.depth >= JFormatter::MAX_INCLUDE_DEPTH) {
-          const std::string text = Fmt(
-              "Template expansion through !i nested deeper than {} levels (a template that includes itself?)",
-              JFormatter::MAX_INCLUDE_DEPTH);
+          const std::string text =
+              Fmt("Template expansion through !i nested deeper than {} levels (a template that includes itself?)",
+                  JFormatter::MAX_INCLUDE_DEPTH);
           Log().Error(text);
           Fail(text);
         }
@@ -487,13 +489,20 @@ class FieldPass {
           if (c == '\n') c = ' ';
         return TemplateValue(Json(std::move(s)));
       }
-      case 'n': return TemplateValue(Json(JsNumber(v)));
-      case 'v': return TemplateValue(Json(JsName(ToText(v))));
-      case 'u': return TemplateValue(Json(HtmlEscape(SafeUrl(ToText(v)), "&apos;")));
-      case 's': return TemplateValue(Json(ToText(v)));
-      case 'r': return TemplateValue(Json(ToSource(v, false)));
-      case 'a': return TemplateValue(Json(ToSource(v, true)));
-      default: Fail(Fmt("Unknown conversion specifier {}", conversion));
+      case 'n':
+        return TemplateValue(Json(JsNumber(v)));
+      case 'v':
+        return TemplateValue(Json(JsName(ToText(v))));
+      case 'u':
+        return TemplateValue(Json(HtmlEscape(SafeUrl(ToText(v)), "&apos;")));
+      case 's':
+        return TemplateValue(Json(ToText(v)));
+      case 'r':
+        return TemplateValue(Json(ToSource(v, false)));
+      case 'a':
+        return TemplateValue(Json(ToSource(v, true)));
+      default:
+        Fail(Fmt("Unknown conversion specifier {}", conversion));
     }
   }
 
@@ -553,7 +562,8 @@ class FieldPass {
   static std::string JsName(std::string_view s) {
     std::string out;
     for (char32_t c : tmpl::DecodeUtf8(s)) {
-      const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+      const bool ok =
+          (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
       out += ok ? static_cast<char>(c) : '_';
     }
     if (out.empty() || (out[0] >= '0' && out[0] <= '9')) out.insert(out.begin(), '_');
@@ -688,8 +698,7 @@ std::string JFormatter::vformat(std::string_view tmpl, const std::vector<Templat
   return RunPasses(tmpl, Call{args, vars, 0, work});
 }
 
-TemplateValue JFormatter::convert_field(const TemplateValue& value, char conversion,
-                                        const TemplateVars& vars) const {
+TemplateValue JFormatter::convert_field(const TemplateValue& value, char conversion, const TemplateVars& vars) const {
   static const std::vector<TemplateValue> noArgs;
   FormatWork work;
   return FieldPass::Convert(value, conversion, Call{noArgs, vars, 0, work});

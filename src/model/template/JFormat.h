@@ -46,16 +46,14 @@ class TemplateValue {
   TemplateValue(Json json) : value_(std::make_shared<const Json>(std::move(json))) {}
   TemplateValue(TemplateObjectPtr object);
   template <typename T>
-    requires std::is_base_of_v<TemplateObject, T>
-  TemplateValue(std::shared_ptr<T> object) : TemplateValue(TemplateObjectPtr(std::move(object))) {}
+  requires std::is_base_of_v<TemplateObject, T> TemplateValue(std::shared_ptr<T> object)
+      : TemplateValue(TemplateObjectPtr(std::move(object))) {}
   TemplateValue(List items) : value_(std::move(items)) {}
   // Anything JSON is made from: texts, numbers, booleans, nullptr.
   template <typename T>
-    requires(!std::is_same_v<std::remove_cvref_t<T>, TemplateValue> &&
-             !std::is_same_v<std::remove_cvref_t<T>, Json> &&
-             !std::is_same_v<std::remove_cvref_t<T>, List> &&
-             std::is_constructible_v<Json, T>)
-  TemplateValue(T&& value) : value_(std::make_shared<const Json>(std::forward<T>(value))) {}
+  requires(!std::is_same_v<std::remove_cvref_t<T>, TemplateValue> && !std::is_same_v<std::remove_cvref_t<T>, Json> &&
+           !std::is_same_v<std::remove_cvref_t<T>, List> && std::is_constructible_v<Json, T>) TemplateValue(T&& value)
+      : value_(std::make_shared<const Json>(std::forward<T>(value))) {}
 
   bool IsObject() const { return std::holds_alternative<TemplateObjectPtr>(value_); }
   bool IsValueList() const { return std::holds_alternative<List>(value_); }
@@ -147,11 +145,9 @@ class JFormatter {
   std::string format(std::string_view tmpl, const TemplateVars& vars) const;
   std::string format(std::string_view tmpl, const TemplateVars& vars, FormatWork& work) const;
   // The list, if, eval and field passes in turn.
-  std::string vformat(std::string_view tmpl, const std::vector<TemplateValue>& args,
-                      const TemplateVars& vars) const;
+  std::string vformat(std::string_view tmpl, const std::vector<TemplateValue>& args, const TemplateVars& vars) const;
   // One conversion; `i` formats the value with `vars`.
-  TemplateValue convert_field(const TemplateValue& value, char conversion,
-                              const TemplateVars& vars) const;
+  TemplateValue convert_field(const TemplateValue& value, char conversion, const TemplateVars& vars) const;
   // One character as JavaScript "\uXXXX" escapes (two for a surrogate pair).
   static std::string utf16_escape(char32_t c);
 };

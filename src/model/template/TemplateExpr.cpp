@@ -114,10 +114,10 @@ bool Equal(const TemplateValue& a, const TemplateValue& b);
 bool JsonEqual(const Json& a, const Json& b) {
   if (a.is_number() && b.is_number()) {
     if (!a.is_number_float() && !b.is_number_float()) return a == b;
-    const auto la = a.is_number_float() ? static_cast<long double>(a.get<double>())
+    const auto la = a.is_number_float()      ? static_cast<long double>(a.get<double>())
                     : a.is_number_unsigned() ? static_cast<long double>(a.get<uint64_t>())
                                              : static_cast<long double>(a.get<int64_t>());
-    const auto lb = b.is_number_float() ? static_cast<long double>(b.get<double>())
+    const auto lb = b.is_number_float()      ? static_cast<long double>(b.get<double>())
                     : b.is_number_unsigned() ? static_cast<long double>(b.get<uint64_t>())
                                              : static_cast<long double>(b.get<int64_t>());
     return la == lb;
@@ -175,8 +175,7 @@ int Order(const TemplateValue& a, const TemplateValue& b) {
 bool Contains(const TemplateValue& item, const TemplateValue& in) {
   if (in.IsText()) {
     if (!item.IsText()) Fail(Fmt("'in <text>' needs a text on the left, not {}", Describe(item)));
-    return in.json().get_ref<const std::string&>().find(item.json().get_ref<const std::string&>()) !=
-           std::string::npos;
+    return in.json().get_ref<const std::string&>().find(item.json().get_ref<const std::string&>()) != std::string::npos;
   }
   if (in.IsList()) {
     const size_t n = *Length(in);
@@ -215,17 +214,22 @@ TemplateValue Arith(char op, const TemplateValue& a, const TemplateValue& b) {
   if (op == '/' || !ints) {
     const double x = AsDouble(a.json()), y = AsDouble(b.json());
     switch (op) {
-      case '+': return TemplateValue(Json(x + y));
-      case '-': return TemplateValue(Json(x - y));
-      case '*': return TemplateValue(Json(x * y));
+      case '+':
+        return TemplateValue(Json(x + y));
+      case '-':
+        return TemplateValue(Json(x - y));
+      case '*':
+        return TemplateValue(Json(x * y));
       case '/':
         if (y == 0) Fail("division by zero");
         return TemplateValue(Json(x / y));
       default: {
         if (y == 0) Fail("division by zero");
         double r = std::fmod(x, y);
-        if (r != 0 && ((r < 0) != (y < 0))) r += y;
-        else if (r == 0) r = std::copysign(0.0, y);
+        if (r != 0 && ((r < 0) != (y < 0)))
+          r += y;
+        else if (r == 0)
+          r = std::copysign(0.0, y);
         return TemplateValue(Json(r));
       }
     }
@@ -368,7 +372,8 @@ class Parser {
     return Peek(ahead).kind == Tok::Name && Peek(ahead).text == w;
   }
   void Expect(std::string_view op) {
-    if (!IsOp(op)) Fail(Fmt("expected '{}'", op) + (Peek().kind == Tok::End ? " at the end" : Fmt(" before '{}'", Peek().text)));
+    if (!IsOp(op))
+      Fail(Fmt("expected '{}'", op) + (Peek().kind == Tok::End ? " at the end" : Fmt(" before '{}'", Peek().text)));
     ++pos_;
   }
 
@@ -521,10 +526,17 @@ class Parser {
   TemplateValue Primary(bool live) {
     const Token& t = Peek();
     switch (t.kind) {
-      case Tok::End: Fail("unexpected end of the expression");
-      case Tok::Int: ++pos_; return TemplateValue(Json(t.i));
-      case Tok::Float: ++pos_; return TemplateValue(Json(t.d));
-      case Tok::Str: ++pos_; return TemplateValue(Json(t.text));
+      case Tok::End:
+        Fail("unexpected end of the expression");
+      case Tok::Int:
+        ++pos_;
+        return TemplateValue(Json(t.i));
+      case Tok::Float:
+        ++pos_;
+        return TemplateValue(Json(t.d));
+      case Tok::Str:
+        ++pos_;
+        return TemplateValue(Json(t.text));
       case Tok::Name: {
         const std::string name = t.text;
         if (name == "or" || name == "and" || name == "not" || name == "in") Fail(Fmt("unexpected '{}'", name));
@@ -584,15 +596,23 @@ bool Truthy(const TemplateValue& v) {
   if (v.IsValueList()) return !v.items().empty();
   const Json& j = v.json();
   switch (j.type()) {
-    case Json::value_t::null: return false;
-    case Json::value_t::boolean: return j.get<bool>();
-    case Json::value_t::number_integer: return j.get<int64_t>() != 0;
-    case Json::value_t::number_unsigned: return j.get<uint64_t>() != 0;
-    case Json::value_t::number_float: return j.get<double>() != 0;
-    case Json::value_t::string: return !j.get_ref<const std::string&>().empty();
+    case Json::value_t::null:
+      return false;
+    case Json::value_t::boolean:
+      return j.get<bool>();
+    case Json::value_t::number_integer:
+      return j.get<int64_t>() != 0;
+    case Json::value_t::number_unsigned:
+      return j.get<uint64_t>() != 0;
+    case Json::value_t::number_float:
+      return j.get<double>() != 0;
+    case Json::value_t::string:
+      return !j.get_ref<const std::string&>().empty();
     case Json::value_t::array:
-    case Json::value_t::object: return !j.empty();
-    default: return true;
+    case Json::value_t::object:
+      return !j.empty();
+    default:
+      return true;
   }
 }
 

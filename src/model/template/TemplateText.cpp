@@ -33,8 +33,10 @@ std::vector<char32_t> DecodeUtf8(std::string_view s) {
     bool ok = i + static_cast<size_t>(extra) < s.size();
     for (int k = 1; ok && k <= extra; ++k) {
       const auto cb = static_cast<unsigned char>(s[i + k]);
-      if ((cb & 0xC0) != 0x80) ok = false;
-      else c = (c << 6) | (cb & 0x3F);
+      if ((cb & 0xC0) != 0x80)
+        ok = false;
+      else
+        c = (c << 6) | (cb & 0x3F);
     }
     static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
     if (!ok || c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
@@ -147,15 +149,23 @@ std::string KindName(const TemplateValue& v) {
   if (v.IsValueList()) return "list";
   const auto& j = v.json();
   switch (j.type()) {
-    case TemplateValue::Json::value_t::string: return "text";
+    case TemplateValue::Json::value_t::string:
+      return "text";
     case TemplateValue::Json::value_t::number_integer:
-    case TemplateValue::Json::value_t::number_unsigned: return "whole number";
-    case TemplateValue::Json::value_t::number_float: return "fraction";
-    case TemplateValue::Json::value_t::boolean: return "boolean";
-    case TemplateValue::Json::value_t::null: return "null";
-    case TemplateValue::Json::value_t::array: return "list";
-    case TemplateValue::Json::value_t::object: return "map";
-    default: return "value";
+    case TemplateValue::Json::value_t::number_unsigned:
+      return "whole number";
+    case TemplateValue::Json::value_t::number_float:
+      return "fraction";
+    case TemplateValue::Json::value_t::boolean:
+      return "boolean";
+    case TemplateValue::Json::value_t::null:
+      return "null";
+    case TemplateValue::Json::value_t::array:
+      return "list";
+    case TemplateValue::Json::value_t::object:
+      return "map";
+    default:
+      return "value";
   }
 }
 
@@ -178,9 +188,12 @@ std::string QuoteText(std::string_view text, bool ascii) {
     } else if (c == '\t') {
       out += "\\t";
     } else if (c < 0x20 || (c >= 0x7F && c < 0xA0) || (ascii && c > 0x7F)) {
-      if (c < 0x100) std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned>(c));
-      else if (c < 0x10000) std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
-      else std::snprintf(buf, sizeof buf, "\\U%08x", static_cast<unsigned>(c));
+      if (c < 0x100)
+        std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned>(c));
+      else if (c < 0x10000)
+        std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
+      else
+        std::snprintf(buf, sizeof buf, "\\U%08x", static_cast<unsigned>(c));
       out += buf;
     } else {
       AppendUtf8(out, c);
@@ -214,10 +227,14 @@ std::string JsonForm(const TemplateValue::Json& j, bool source, bool ascii) {
       const auto& s = j.get_ref<const std::string&>();
       return source ? QuoteText(s, ascii) : s;
     }
-    case V::number_integer: return std::to_string(j.get<int64_t>());
-    case V::number_unsigned: return std::to_string(j.get<uint64_t>());
-    case V::number_float: return FloatRepr(j.get<double>());
-    case V::boolean: return j.get<bool>() ? "True" : "False";
+    case V::number_integer:
+      return std::to_string(j.get<int64_t>());
+    case V::number_unsigned:
+      return std::to_string(j.get<uint64_t>());
+    case V::number_float:
+      return FloatRepr(j.get<double>());
+    case V::boolean:
+      return j.get<bool>() ? "True" : "False";
     case V::array: {
       std::string out = "[";
       for (size_t i = 0; i < j.size(); ++i) {
@@ -236,7 +253,8 @@ std::string JsonForm(const TemplateValue::Json& j, bool source, bool ascii) {
       }
       return out + "}";
     }
-    default: return "None";
+    default:
+      return "None";
   }
 }
 

@@ -33,7 +33,8 @@ bool EndsWith(const std::string& s, std::string_view p) {
 bool IsSet(const Json& v) {
   if (v.is_null()) return false;
   if (v.is_boolean()) return v.get<bool>();
-  if (v.is_array() || v.is_object() || v.is_string()) return !v.empty() && !(v.is_string() && v.get<std::string>().empty());
+  if (v.is_array() || v.is_object() || v.is_string())
+    return !v.empty() && !(v.is_string() && v.get<std::string>().empty());
   return true;
 }
 
@@ -54,7 +55,8 @@ Json ParseOrdered(const std::string& text) { return ParseLimitedJson<Json>(text)
 // JavaScript blocks; the others are left empty, so that line numbers stay.
 std::string ModuleLevelLines(const std::string& script) {
   static const std::vector<std::string> blocks = {"sub", "function", "class", "property"};
-  static const std::vector<std::string> modifiers = {"public", "private", "friend", "static", "global", "async", "default"};
+  static const std::vector<std::string> modifiers = {"public", "private", "friend", "static",
+                                                     "global", "async",   "default"};
   auto isBlock = [](const std::string& w) { return std::find(blocks.begin(), blocks.end(), w) != blocks.end(); };
   std::string out;
   int depth = 0;
@@ -97,9 +99,12 @@ std::string OneStatementPerLine(const std::string& lines) {
   out.reserve(lines.size());
   bool text = false, comment = false;
   for (char c : lines) {
-    if (c == '\n') text = comment = false;
-    else if (!comment && c == '"') text = !text;
-    else if (!text && c == '\'') comment = true;
+    if (c == '\n')
+      text = comment = false;
+    else if (!comment && c == '"')
+      text = !text;
+    else if (!text && c == '\'')
+      comment = true;
     out += (c == ':' && !text && !comment) ? '\n' : c;
   }
   return out;
@@ -189,10 +194,10 @@ std::string TranslatorError::LineMessage() const {
 Translator::Translator(int port) : base_(Fmt("http://127.0.0.1:{}", port)) {}
 
 const std::string& Translator::jshint_config() {
-  static const std::string text = Json{{"bitwise", true}, {"asi", true}, {"boss", true}, {"esversion", 9},
-                                       {"evil", true},    {"sub", true}, {"devel", true}, {"nonstandard", true},
-                                       {"browser", true}, {"jquery", true}}
-                                      .dump();
+  static const std::string text =
+      Json{{"bitwise", true}, {"asi", true},   {"boss", true},        {"esversion", 9},  {"evil", true},
+           {"sub", true},     {"devel", true}, {"nonstandard", true}, {"browser", true}, {"jquery", true}}
+          .dump();
   return text;
 }
 
@@ -203,8 +208,8 @@ const std::vector<std::string>& Translator::jshint_ignore() {
 }
 
 namespace {
-std::string Preset(bool flattening, double flatThreshold, bool dead, double deadThreshold, bool debug,
-                   bool mangle, const char* encoding, double stringThreshold) {
+std::string Preset(bool flattening, double flatThreshold, bool dead, double deadThreshold, bool debug, bool mangle,
+                   const char* encoding, double stringThreshold) {
   Json o;
   o["compact"] = true;
   o["controlFlowFlattening"] = flattening;
@@ -260,8 +265,8 @@ Json Translator::Post(const std::string& operation, const std::string& body, boo
   HttpRequest request;
   request.method = "POST";
   request.url = base_ + "/" + operation;
-  request.headers.emplace_back("Content-Type", json ? "application/json; charset=utf-8"
-                                                    : "application/x-www-form-urlencoded; charset=utf-8");
+  request.headers.emplace_back(
+      "Content-Type", json ? "application/json; charset=utf-8" : "application/x-www-form-urlencoded; charset=utf-8");
   request.body = body;
   request.keepConnection = true;
   HttpResponse response = HttpSend(request);
@@ -279,8 +284,7 @@ void Translator::DropFunctionArrays(TranslateNames& names) {
   auto& a = names.arrays;
   a.erase(std::remove_if(a.begin(), a.end(),
                          [&](const std::string& n) {
-                           return std::find(names.functions.begin(), names.functions.end(), n) !=
-                                  names.functions.end();
+                           return std::find(names.functions.begin(), names.functions.end(), n) != names.functions.end();
                          }),
           a.end());
 }
@@ -454,8 +458,7 @@ std::string Translator::translate(const std::string& code, const Names& function
   return Finish(TranslateRequest(code, NameFields(names) + "&" + FormatField(options)), options);
 }
 
-std::string Translator::translate_scanned(const std::string& code, const ProjectScan& scan,
-                                          const Json& options) const {
+std::string Translator::translate_scanned(const std::string& code, const ProjectScan& scan, const Json& options) const {
   return Finish(TranslateProject(code, scan, options), options);
 }
 
@@ -466,7 +469,8 @@ std::string Translator::_prep_for_check(std::string text) {
   if (text.size() > 1) {
     bool quoted = false;
     for (size_t i = 0; i + 1 < text.size(); ++i) {
-      if (text[i] == '"') quoted = !quoted;
+      if (text[i] == '"')
+        quoted = !quoted;
       else if (!quoted && text[i] == '/' && text[i + 1] == '/') {
         text.erase(i);
         break;
@@ -477,12 +481,17 @@ std::string Translator::_prep_for_check(std::string text) {
   int open = 0, missing = 0;
   bool quoted = false;
   for (char c : text) {
-    if (c == '"') quoted = !quoted;
-    else if (quoted) continue;
-    else if (c == '{') ++open;
+    if (c == '"')
+      quoted = !quoted;
+    else if (quoted)
+      continue;
+    else if (c == '{')
+      ++open;
     else if (c == '}') {
-      if (open > 0) --open;
-      else ++missing;
+      if (open > 0)
+        --open;
+      else
+        ++missing;
     }
   }
   text = std::string(missing, '{') + text + std::string(open, '}');
@@ -533,9 +542,8 @@ std::string Translator::check_syntax(const std::string& code, int line, const Na
     for (const auto& entry : answer["errors"]) {
       if (!entry.is_object()) continue;
       const std::string code = entry.value("code", "");
-      const std::string reason = entry.contains("reason") && entry["reason"].is_string()
-                                     ? entry["reason"].get<std::string>()
-                                     : std::string();
+      const std::string reason =
+          entry.contains("reason") && entry["reason"].is_string() ? entry["reason"].get<std::string>() : std::string();
       if (std::find(ignore.begin(), ignore.end(), code) != ignore.end()) {
         Log().Debug(Fmt("Ignoring error: {} (matched {})", reason, code));
         continue;
@@ -560,8 +568,8 @@ std::string Translator::eslint(const std::string& code, const Json& config, cons
 
 std::optional<Json> Translator::PrettierAnswer(const std::string& code, const Json& options) const {
   try {
-    Json answer = Post("prettier", Form({{"code", code}, {"options", options.is_null() ? "null" : options.dump()}}),
-                       false);
+    Json answer =
+        Post("prettier", Form({{"code", code}, {"options", options.is_null() ? "null" : options.dump()}}), false);
     if (answer.is_object()) return answer;
   } catch (const std::exception& e) {
     Log().Debug(Fmt("prettier failed: {}", e.what()));
@@ -596,9 +604,12 @@ std::string Translator::transform(const std::string& code, const std::string& me
   }
   if (method.find("javascript-obfuscator") != std::string::npos && !StartsWith(code, "<script>")) {
     std::string settings = obfuscatorSettings;
-    if (method == "javascript-obfuscator-high") settings = javascript_obfuscator_high();
-    else if (method == "javascript-obfuscator-medium") settings = javascript_obfuscator_medium();
-    else if (method == "javascript-obfuscator-low") settings = javascript_obfuscator_low();
+    if (method == "javascript-obfuscator-high")
+      settings = javascript_obfuscator_high();
+    else if (method == "javascript-obfuscator-medium")
+      settings = javascript_obfuscator_medium();
+    else if (method == "javascript-obfuscator-low")
+      settings = javascript_obfuscator_low();
     Json parsed;
     try {
       parsed = Json::parse(settings);

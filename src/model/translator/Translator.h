@@ -72,8 +72,8 @@ class Translator {
   // replaced by a scan of its BASIC objects. Throws TranslatorError when the
   // service reports errors; HttpError or Error when it cannot be asked.
   std::string translate(const std::string& code, const Names& functions = std::nullopt,
-                        const Names& arrays = std::nullopt, const TarnObjectPtr& project = nullptr,
-                        bool scan = true, const Json& options = Json::object()) const;
+                        const Names& arrays = std::nullopt, const TarnObjectPtr& project = nullptr, bool scan = true,
+                        const Json& options = Json::object()) const;
 
   // The lint messages of one BASIC line (`line` from 0, for the log), joined
   // by blanks; empty when clean.
@@ -81,16 +81,15 @@ class Translator {
                            const TarnObjectPtr& project = nullptr) const;
 
   // The ESLint report, empty when clean. `config` is sent when not null or empty.
-  std::string eslint(const std::string& code, const Json& config = nullptr,
-                     const std::string& filename = "") const;
+  std::string eslint(const std::string& code, const Json& config = nullptr, const std::string& filename = "") const;
 
   // {code, error}; a failed request gives {code: the given code, error: {}}.
   Json prettier(const std::string& code, const Json& options = nullptr) const;
 
   // The generated code minified ("jsmin.js") or obfuscated (a method naming
   // "javascript-obfuscator"); warnings go to `host` (null: the log only).
-  std::string transform(const std::string& code, const std::string& method,
-                        const std::string& obfuscatorSettings, IHost* host = nullptr) const;
+  std::string transform(const std::string& code, const std::string& method, const std::string& obfuscatorSettings,
+                        IHost* host = nullptr) const;
 
   // The translated line made lintable alone: comment cut, braces balanced,
   // then the patch rules for block parts.
@@ -137,8 +136,7 @@ class Translator {
   std::optional<Json> PrettierAnswer(const std::string& code, const Json& options) const;
   // POSTs and answers the parsed JSON; throws HttpError, or Error when the
   // answer is not JSON. `status` receives the HTTP status when given.
-  Json Post(const std::string& operation, const std::string& body, bool json,
-            long* status = nullptr) const;
+  Json Post(const std::string& operation, const std::string& body, bool json, long* status = nullptr) const;
   static std::string Form(const std::vector<std::pair<std::string, std::string>>& fields);
 
   std::string base_;

@@ -74,7 +74,8 @@ TEST(ProgramEnd, NoChildOutlivesTheProgram) {
         const std::string cmd = CommandLine(k);
         servers += cmd.find("tarnserve.js") != std::string::npos ? 1 : 0;
         auto at = cmd.find("kestrel-run-");
-        if (at != std::string::npos) runFolder = cmd.substr(cmd.rfind(' ', at) + 1, cmd.find(' ', at) - cmd.rfind(' ', at) - 1);
+        if (at != std::string::npos)
+          runFolder = cmd.substr(cmd.rfind(' ', at) + 1, cmd.find(' ', at) - cmd.rfind(' ', at) - 1);
       }
       if (servers == 1 && !runFolder.empty() && kids.size() >= 2) break;
     }
@@ -88,7 +89,8 @@ TEST(ProgramEnd, NoChildOutlivesTheProgram) {
       EXPECT_FALSE(fs::exists(runFolder)) << runFolder;
     }
     for (int k : kids) {
-      for (auto deadline = std::chrono::steady_clock::now() + 30s; !Gone(k) && std::chrono::steady_clock::now() < deadline;)
+      for (auto deadline = std::chrono::steady_clock::now() + 30s;
+           !Gone(k) && std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(50ms);
       EXPECT_TRUE(Gone(k)) << "signal " << sig << ": " << CommandLine(k);
     }
@@ -129,7 +131,8 @@ TEST(ProgramEnd, SigtermEndsTheProgramWithAModalDialogOpen) {
   for (int k : kids) {
     std::string cmd = CommandLine(k);
     auto at = cmd.find("kestrel-run-");
-    if (at != std::string::npos) runFolder = cmd.substr(cmd.rfind(' ', at) + 1, cmd.find(' ', at) - cmd.rfind(' ', at) - 1);
+    if (at != std::string::npos)
+      runFolder = cmd.substr(cmd.rfind(' ', at) + 1, cmd.find(' ', at) - cmd.rfind(' ', at) - 1);
   }
   ASSERT_FALSE(runFolder.empty());
   ::kill(program->pid(), SIGTERM);
@@ -138,7 +141,8 @@ TEST(ProgramEnd, SigtermEndsTheProgramWithAModalDialogOpen) {
   EXPECT_EQ(*status, 0);
   EXPECT_FALSE(fs::exists(runFolder)) << runFolder;
   for (int k : kids) {
-    for (auto deadline = std::chrono::steady_clock::now() + 10s; !Gone(k) && std::chrono::steady_clock::now() < deadline;)
+    for (auto deadline = std::chrono::steady_clock::now() + 10s;
+         !Gone(k) && std::chrono::steady_clock::now() < deadline;)
       std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(Gone(k)) << CommandLine(k);
   }
@@ -173,7 +177,8 @@ TEST(ProgramEnd, NothingIsLeftInTheTemporaryFolder) {
   };
   bool designed = false;
   for (auto deadline = std::chrono::steady_clock::now() + 90s;
-       !designed && std::chrono::steady_clock::now() < deadline && program->Running(); std::this_thread::sleep_for(200ms))
+       !designed && std::chrono::steady_clock::now() < deadline && program->Running();
+       std::this_thread::sleep_for(200ms))
     designed = has("kestrel-design-") && has("kestrel-run-");
   ASSERT_TRUE(designed) << "no design folder was made";
   ::kill(program->pid(), SIGTERM);
@@ -203,7 +208,8 @@ TEST(ProgramEnd, TheNextStartRemovesWhatAKilledRunLeft) {
   const std::string pid = std::to_string(killed->pid());
   bool designed = false;
   for (auto deadline = std::chrono::steady_clock::now() + 90s;
-       !designed && std::chrono::steady_clock::now() < deadline && killed->Running(); std::this_thread::sleep_for(200ms))
+       !designed && std::chrono::steady_clock::now() < deadline && killed->Running();
+       std::this_thread::sleep_for(200ms))
     designed = !entries("kestrel-design-" + pid + "-").empty() && !entries("kestrel-run-" + pid + "-").empty();
   ASSERT_TRUE(designed) << "no design and run folders of the run's own";
   ::kill(killed->pid(), SIGKILL);
@@ -215,13 +221,13 @@ TEST(ProgramEnd, TheNextStartRemovesWhatAKilledRunLeft) {
   // Beside them, what must stay.
   const std::string self = std::to_string(::getpid());
   const std::vector<std::string> kept = {
-      "kestrel-run-" + self + "-Aa1Bb2",  // a running process's
-      "kestrel-run-Cc3Dd4",               // named without a process
-      "kestrel-run-" + pid + "-link00",   // a link to a folder
+      "kestrel-run-" + self + "-Aa1Bb2",    // a running process's
+      "kestrel-run-Cc3Dd4",                 // named without a process
+      "kestrel-run-" + pid + "-link00",     // a link to a folder
       "kestrel-design-" + pid + "-file00",  // a file
-      "kestrel-db-" + pid + "-other0",    // another user's
-      "kestrel-runs-" + pid + "-Ee5Ff6",  // another name
-      "kestrel-run-" + pid + "-held00",   // held by a process of another pid namespace
+      "kestrel-db-" + pid + "-other0",      // another user's
+      "kestrel-runs-" + pid + "-Ee5Ff6",    // another name
+      "kestrel-run-" + pid + "-held00",     // held by a process of another pid namespace
   };
   for (const auto& name : kept) {
     const fs::path p = tmp.path() / name;

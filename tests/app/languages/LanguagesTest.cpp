@@ -64,8 +64,10 @@ void Collect(wxWindow* w, const std::string& where, std::vector<Seen>& out) {
   auto add = [&](const wxString& text) {
     if (!Plain(text).empty()) out.push_back({here, Plain(text)});
   };
-  if (auto* top = dynamic_cast<wxTopLevelWindow*>(w)) add(top->GetTitle());
-  else if (dynamic_cast<wxTextCtrl*>(w)) return;
+  if (auto* top = dynamic_cast<wxTopLevelWindow*>(w))
+    add(top->GetTitle());
+  else if (dynamic_cast<wxTextCtrl*>(w))
+    return;
   else if (auto* choice = dynamic_cast<wxChoice*>(w))
     for (const auto& s : choice->GetStrings()) add(s);
   else if (auto* radios = dynamic_cast<wxRadioBox*>(w)) {

@@ -86,7 +86,7 @@ struct Road {
   TarnObjectPtr form, button, label;
   std::string address;  // of the new project in the browser
   int nodePid = 0;
-  fs::path localDeploy;  // the local folder the last deploy went to
+  fs::path localDeploy;   // the local folder the last deploy went to
   TarnObjectPtr textBox;  // the tutorial's
 };
 Road& R() {
@@ -143,7 +143,9 @@ bool FocusIn(wxWindow* w) {
   R().frame->Raise();
   PumpEvents(3);
   w->SetFocus();
-  return WaitFor([&] { return wxWindow::FindFocus() == w || (wxWindow::FindFocus() && w->IsDescendant(wxWindow::FindFocus())); }, 30s);
+  return WaitFor(
+      [&] { return wxWindow::FindFocus() == w || (wxWindow::FindFocus() && w->IsDescendant(wxWindow::FindFocus())); },
+      30s);
 }
 
 // GTK menus open from synthetic input only under a window manager.
@@ -432,7 +434,7 @@ TEST_F(RoadTest, Step1FirstStart) {
 // dialog, then a click into Project File, its whole text replaced by `text`
 // and a click on Create.
 std::vector<WhileModal<NewProjectDialog>::Step> TypeProjectFile(const std::string& text,
-                                                              std::function<void(NewProjectDialog&)> first) {
+                                                                std::function<void(NewProjectDialog&)> first) {
   auto clickOn = [](wxWindow* w) {
     const wxRect r = w->GetScreenRect();
     wxUIActionSimulator().MouseMove(r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
@@ -468,7 +470,6 @@ std::vector<WhileModal<NewProjectDialog>::Step> TypeProjectFile(const std::strin
   };
 }
 
-
 TEST_F(RoadTest, Step2NewProject) {
   const fs::path file = R().documents / "Road" / "Road.project";
   ModalAnswers::Get().Clear();
@@ -476,34 +477,38 @@ TEST_F(RoadTest, Step2NewProject) {
   auto steps = TypeProjectFile(file.string(), [](NewProjectDialog& d) { Shot("2-new-project", &d); });
   // Before Create: the size a user picks, "Large phone (375x667)".
   const auto large = [](NewProjectDialog& d) { return d.sizeList()->FindItem(-1, "375x667"); };
-  steps.insert(steps.begin() + 5,
-               {[=](NewProjectDialog& d) {
-                  wxRect r;
-                  d.sizeList()->GetItemRect(large(d), r);
-                  wxUIActionSimulator().MouseMove(d.sizeList()->ClientToScreen(r.GetPosition() + wxPoint(10, r.height / 2)));
-                  return true;
-                },
-                [](NewProjectDialog&) {
-                  wxUIActionSimulator().MouseClick();
-                  return true;
-                },
-                [=](NewProjectDialog& d) {
-                  return d.sizeList()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED) == large(d);
-                },
-                [](NewProjectDialog& d) {
-                  Shot("2-new-project-large-phone", &d);
-                  return true;
-                }});
+  steps.insert(
+      steps.begin() + 5,
+      {[=](NewProjectDialog& d) {
+         wxRect r;
+         d.sizeList()->GetItemRect(large(d), r);
+         wxUIActionSimulator().MouseMove(d.sizeList()->ClientToScreen(r.GetPosition() + wxPoint(10, r.height / 2)));
+         return true;
+       },
+       [](NewProjectDialog&) {
+         wxUIActionSimulator().MouseClick();
+         return true;
+       },
+       [=](NewProjectDialog& d) {
+         return d.sizeList()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED) == large(d);
+       },
+       [](NewProjectDialog& d) {
+         Shot("2-new-project-large-phone", &d);
+         return true;
+       }});
   WhileModal<NewProjectDialog> create(std::move(steps));
   FocusIn(R().frame->Work);
   Key('N', wxMOD_CONTROL);
-  ASSERT_TRUE(WaitFor([&] {
-    auto p = Controller().GetCurrent();
-    // The project gets a folder of its own beside the name typed.
-    return p && fs::path(p->GetText("filename")).filename() == "Road.project" &&
-           p->GetText("filename").rfind(file.parent_path().string(), 0) == 0;
-  }, 60s)) << "no new project; shown: " << Shown() << " current: "
-             << (Controller().GetCurrent() ? Controller().GetCurrent()->GetText("filename") : "none");
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        auto p = Controller().GetCurrent();
+        // The project gets a folder of its own beside the name typed.
+        return p && fs::path(p->GetText("filename")).filename() == "Road.project" &&
+               p->GetText("filename").rfind(file.parent_path().string(), 0) == 0;
+      },
+      60s))
+      << "no new project; shown: " << Shown()
+      << " current: " << (Controller().GetCurrent() ? Controller().GetCurrent()->GetText("filename") : "none");
   create.Stop();
   ASSERT_GE(ModalAnswers::Get().shown.size(), 1u);
   EXPECT_EQ(ModalAnswers::Get().shown[0].caption, "Create a Project");
@@ -677,12 +682,10 @@ TEST_F(RoadTest, Step4Properties) {
 void OpenFirstEvent() {
   FocusRow("events");
   Key(WXK_DOWN);
-  if (!WaitFor([] { return Controller().current_view() == std::optional<std::string>("Code"); }, 3s))
-    Key(WXK_RETURN);
+  if (!WaitFor([] { return Controller().current_view() == std::optional<std::string>("Code"); }, 3s)) Key(WXK_RETURN);
   ASSERT_TRUE(WaitFor([] { return Controller().current_view() == std::optional<std::string>("Code"); }, 30s))
       << "the handler did not open";
 }
-
 
 TEST_F(RoadTest, Step5CodeView) {
   const TarnObjectPtr button = R().button, label = R().label;
@@ -704,7 +707,8 @@ TEST_F(RoadTest, Step5CodeView) {
   if (c->AutoCompActive()) Key(WXK_ESCAPE);
   Type(" = \"Clicked\"");
   const int good = c->GetCurrentLine();
-  EXPECT_EQ(c->RawLine(good).substr(c->RawLine(good).find_first_not_of(" \t")), label->Id() + ".textContent = \"Clicked\"");
+  EXPECT_EQ(c->RawLine(good).substr(c->RawLine(good).find_first_not_of(" \t")),
+            label->Id() + ".textContent = \"Clicked\"");
   Key(WXK_RETURN);
   PumpEvents(10);
   EXPECT_EQ(c->Errors().count(good), 0u);
@@ -812,9 +816,10 @@ TEST_F(RoadTest, Step7SaveReopenDeployFind) {
     Key(step.key, wxMOD_CONTROL);
     chooser = real;
     EXPECT_EQ(asked.size(), 1u);
-    ASSERT_TRUE(WaitFor([&] { return Controller().GetCurrent() && Controller().GetCurrent()->GetText("filename") == step.path; }, 30s))
-        << step.path << "; shown: " << Shown() << " current: "
-        << (Controller().GetCurrent() ? Controller().GetCurrent()->GetText("filename") : "none");
+    ASSERT_TRUE(WaitFor(
+        [&] { return Controller().GetCurrent() && Controller().GetCurrent()->GetText("filename") == step.path; }, 30s))
+        << step.path << "; shown: " << Shown()
+        << " current: " << (Controller().GetCurrent() ? Controller().GetCurrent()->GetText("filename") : "none");
   }
   TarnObjectPtr project = Controller().GetCurrent();
   EXPECT_EQ(tree(project), before);
@@ -845,8 +850,15 @@ TEST_F(RoadTest, Step7DeployLocalAndFtp) {
   // The locations as the preferences and the project's deploy rows keep them.
   const fs::path out = R().root->path() / "deployed";
   auto& servers = TheApp().settings->deploy_servers;
-  servers = {{{"server", ""}, {"path", ""}, {"userName", ""}, {"password", ""}, {"key", ""},
-              {"localPath", out.string()}, {"port", "21"}, {"protocol", "ftp"}, {"deploymode", ""}}};
+  servers = {{{"server", ""},
+              {"path", ""},
+              {"userName", ""},
+              {"password", ""},
+              {"key", ""},
+              {"localPath", out.string()},
+              {"port", "21"},
+              {"protocol", "ftp"},
+              {"deploymode", ""}}};
 
   // Local folder: the success box offers the browser; No.
   ModalAnswers::Get().Clear();
@@ -885,10 +897,13 @@ TEST_F(RoadTest, Step7FindAndReplaceInAllCode) {
   FocusIn(R().frame->Work);
   Key('F', wxMOD_CONTROL);
   Find* find = nullptr;
-  ASSERT_TRUE(WaitFor([&] {
-    find = dynamic_cast<Find*>(Controller().GetFindDialog());
-    return find && find->IsShownOnScreen();
-  }, 30s)) << "no Find dialog";
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        find = dynamic_cast<Find*>(Controller().GetFindDialog());
+        return find && find->IsShownOnScreen();
+      },
+      30s))
+      << "no Find dialog";
   ClickMiddle(find->findCombo);
   Key('a', wxMOD_CONTROL);
   Type("Clicked");
@@ -904,10 +919,13 @@ TEST_F(RoadTest, Step7FindAndReplaceInAllCode) {
   ModalAnswers::Get().Clear();
   ModalAnswers::Get().Push(wxID_OK);
   ClickMiddle(find->replaceAllButton);
-  ASSERT_TRUE(WaitFor([] {
-    Controller().Message(nullptr, IDECMessages::MSG_COMMIT);
-    return R().form->GetText("script").find("\"Pressed\"") != std::string::npos;
-  }, 30s)) << R().form->GetText("script");
+  ASSERT_TRUE(WaitFor(
+      [] {
+        Controller().Message(nullptr, IDECMessages::MSG_COMMIT);
+        return R().form->GetText("script").find("\"Pressed\"") != std::string::npos;
+      },
+      30s))
+      << R().form->GetText("script");
   ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
   EXPECT_EQ(ModalAnswers::Get().shown[0].text, "1 occurrence(s) replaced.");
   EXPECT_THAT(R().form->GetText("script"), ::testing::Not(HasSubstr("Clicked")));
@@ -978,10 +996,13 @@ void CreateTheProject(const std::string& name, std::function<void(NewProjectDial
   WhileModal<NewProjectDialog> create(TypeProjectFile(name, std::move(first)));
   FocusIn(R().frame->Work);
   Key('N', wxMOD_CONTROL);
-  ASSERT_TRUE(WaitFor([&] {
-    auto p = Controller().GetCurrent();
-    return p && fs::path(p->GetText("filename")).filename() == name + ".project";
-  }, 60s)) << "no new project; shown: " << Shown();
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        auto p = Controller().GetCurrent();
+        return p && fs::path(p->GetText("filename")).filename() == name + ".project";
+      },
+      60s))
+      << "no new project; shown: " << Shown();
   create.Stop();
   for (const auto& child : Controller().GetCurrent()->Children().front()->Children())
     if (child->Kind() == BuiltinKind::Form) R().form = child;
@@ -1034,14 +1055,16 @@ void PlaceTheControls() {
   const std::string category = T().Find(R"(In the Toolbox, under <b>([^<]+)</b>)");
   std::smatch m;
   const std::string& html = T().html;
-  ASSERT_TRUE(std::regex_search(html, m, std::regex(R"(double-click <b>([^<]+)</b>, then <b>([^<]+)</b>, then <b>([^<]+)</b>)")));
+  ASSERT_TRUE(std::regex_search(
+      html, m, std::regex(R"(double-click <b>([^<]+)</b>, then <b>([^<]+)</b>, then <b>([^<]+)</b>)")));
   int row = 0;
   for (size_t i = 1; i <= 3; ++i) {
     const std::string shown = m[i].str();
     // The entry of that name under the category.
     wxTreeItemId entry;
     wxTreeItemIdValue c1, c2;
-    for (auto cat = tree->GetFirstChild(tree->GetRootItem(), c1); cat.IsOk(); cat = tree->GetNextChild(tree->GetRootItem(), c1)) {
+    for (auto cat = tree->GetFirstChild(tree->GetRootItem(), c1); cat.IsOk();
+         cat = tree->GetNextChild(tree->GetRootItem(), c1)) {
       if (tree->GetItemText(cat).utf8_string() != category) continue;
       for (auto e = tree->GetFirstChild(cat, c2); e.IsOk(); e = tree->GetNextChild(cat, c2))
         if (tree->GetItemText(e).utf8_string() == shown) entry = e;
@@ -1220,7 +1243,8 @@ TEST_F(RoadTest, TutorialDeployIt) {
   ModalAnswers::Get().Push(wxID_NONE);
   WhileModal<Preferences> prefs({
       [&](Preferences& p) {
-        EXPECT_EQ(p.notebook->GetPageText(p.notebook->GetSelection()), T().Find(R"(Preferences</i>, page <b>([^<]+)</b>)"));
+        EXPECT_EQ(p.notebook->GetPageText(p.notebook->GetSelection()),
+                  T().Find(R"(Preferences</i>, page <b>([^<]+)</b>)"));
         ClickMiddle(p.deploy->localPath.text);
         return true;
       },
@@ -1286,7 +1310,8 @@ TEST_F(RoadTest, TutorialTheSameInJavaScript) {
   // "Place a TextBox, a Button and a Label as before, and set the same properties."
   ASSERT_NO_FATAL_FAILURE(PlaceTheControls());
   // "Pick onclick in the button's events row: the Code view opens on a new, empty Button1.onclick=function(){"
-  ASSERT_NO_FATAL_FAILURE(WriteTheHandler(CodeBlock(TJS(), "javascript"), TJS().Find(R"(a new, empty\s+<code>([^<]+)</code>)")));
+  ASSERT_NO_FATAL_FAILURE(
+      WriteTheHandler(CodeBlock(TJS(), "javascript"), TJS().Find(R"(a new, empty\s+<code>([^<]+)</code>)")));
   Shot("tutorial-javascript");
   // "F5 runs it"
   ASSERT_NO_FATAL_FAILURE(RunTheGreeter());

@@ -34,8 +34,8 @@ std::string Title(Display* d, Window w) {
   unsigned long count, rest;
   unsigned char* data = nullptr;
   std::string out;
-  if (XGetWindowProperty(d, w, AtomOf(d, "_NET_WM_NAME"), 0, 1024, False, AtomOf(d, "UTF8_STRING"), &actual,
-                         &format, &count, &rest, &data) == Success &&
+  if (XGetWindowProperty(d, w, AtomOf(d, "_NET_WM_NAME"), 0, 1024, False, AtomOf(d, "UTF8_STRING"), &actual, &format,
+                         &count, &rest, &data) == Success &&
       data)
     out.assign(reinterpret_cast<char*>(data), count);
   if (data) XFree(data);

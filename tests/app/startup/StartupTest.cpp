@@ -118,7 +118,8 @@ class StartupTest : public ::testing::Test {
         if (again[i].id != shown[i].id || again[i].rect != shown[i].rect || again[i].maximized != shown[i].maximized)
           return false;
       return true;
-    })) << "no window \"" << title << "\" came";
+    })) << "no window \""
+        << title << "\" came";
     return p;
   }
   // The box alone with the main window, on top of it and centred on it.
@@ -131,10 +132,10 @@ class StartupTest : public ::testing::Test {
     EXPECT_EQ(shown.back().id, p.box.id) << what << ": the box is not on top; " << titles;
     const wxPoint mid = p.box.rect.GetPosition() + p.box.rect.GetSize() / 2;
     const wxPoint theirs = p.main.rect.GetPosition() + p.main.rect.GetSize() / 2;
-    EXPECT_LE(std::abs(mid.x - theirs.x), 40) << what << ": box at " << p.box.rect.x << "," << p.box.rect.y << " "
-                                              << p.box.rect.width << "x" << p.box.rect.height << ", window at "
-                                              << p.main.rect.x << "," << p.main.rect.y << " " << p.main.rect.width
-                                              << "x" << p.main.rect.height;
+    EXPECT_LE(std::abs(mid.x - theirs.x), 40)
+        << what << ": box at " << p.box.rect.x << "," << p.box.rect.y << " " << p.box.rect.width << "x"
+        << p.box.rect.height << ", window at " << p.main.rect.x << "," << p.main.rect.y << " " << p.main.rect.width
+        << "x" << p.main.rect.height;
     EXPECT_LE(std::abs(mid.y - theirs.y), 40) << what << ": box at " << p.box.rect.x << "," << p.box.rect.y
                                               << ", window at " << p.main.rect.x << "," << p.main.rect.y;
   }
@@ -144,7 +145,8 @@ class StartupTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] {
       const auto shown = Windows();
       return shown.size() == 1 && screen.Active() == shown[0].id;
-    })) << what << ": the main window is not alone and active";
+    })) << what
+        << ": the main window is not alone and active";
     wxUIActionSimulator sim;
     sim.Char(WXK_F4, wxMOD_ALT);
     ASSERT_TRUE(WaitFor([&] { return !program->Running(); })) << what << ": the program did not end";
@@ -161,15 +163,15 @@ class StartupTest : public ::testing::Test {
 TEST_F(StartupTest, AMessageOfTheStartUpProjectComesAloneOnTopAndCentred) {
   struct Case {
     std::string name;
-    std::string project;   // the project file's text
-    std::string box;       // the title of the message shown
-    int answer;            // the key that answers it
-    std::string then;      // the title of the dialog that follows, if any
+    std::string project;  // the project file's text
+    std::string box;      // the title of the message shown
+    int answer;           // the key that answers it
+    std::string then;     // the title of the dialog that follows, if any
   } cases[] = {
       {"old-version", ProjectText(R"({"!type": "Button", "id": "Button1", "value": "Go"})", "", 3),
        "Backup Your Project", WXK_ESCAPE, ""},
-      {"missing-child", ProjectText("", R"(, {"!type": "External", "file": "Gone.json"})", 10), "Kestrel",
-       WXK_RETURN, ""},
+      {"missing-child", ProjectText("", R"(, {"!type": "External", "file": "Gone.json"})", 10), "Kestrel", WXK_RETURN,
+       ""},
       {"damaged", ProjectText("", "", 10).substr(0, 120), "Missing/Corrupt Project", WXK_RETURN, "Choose a Sample"},
   };
   for (const auto& c : cases) {
@@ -216,9 +218,9 @@ TEST_F(StartupTest, TheWindowComesBackAsTheUserLeftIt) {
   const unsigned long main = Windows()[0].id;
   const wxRect mine(200, 150, 1000, 700);
   screen.MoveResize(main, mine);
-  ASSERT_TRUE(WaitFor([&] { return Windows()[0].rect == mine; })) << Windows()[0].rect.x << "," << Windows()[0].rect.y
-                                                                  << " " << Windows()[0].rect.width << "x"
-                                                                  << Windows()[0].rect.height;
+  ASSERT_TRUE(WaitFor([&] { return Windows()[0].rect == mine; }))
+      << Windows()[0].rect.x << "," << Windows()[0].rect.y << " " << Windows()[0].rect.width << "x"
+      << Windows()[0].rect.height;
   screen.Maximize(main, true);
   ASSERT_TRUE(WaitFor([&] { return Windows()[0].maximized; }));
   ExpectUsableThenQuit("maximized");
@@ -231,11 +233,14 @@ TEST_F(StartupTest, TheWindowComesBackAsTheUserLeftIt) {
   Press(WXK_ESCAPE);
   ASSERT_TRUE(WaitFor([&] { return Windows().size() == 1; }));
   screen.Maximize(Windows()[0].id, false);
-  EXPECT_TRUE(WaitFor([&] {
-    const auto w = Windows();
-    return w.size() == 1 && !w[0].maximized && w[0].rect == mine;
-  }, 60s)) << Windows()[0].rect.x << "," << Windows()[0].rect.y << " " << Windows()[0].rect.width << "x"
-           << Windows()[0].rect.height;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const auto w = Windows();
+        return w.size() == 1 && !w[0].maximized && w[0].rect == mine;
+      },
+      60s))
+      << Windows()[0].rect.x << "," << Windows()[0].rect.y << " " << Windows()[0].rect.width << "x"
+      << Windows()[0].rect.height;
   SaveScreen("startup-unmaximized");
   ExpectUsableThenQuit("un-maximized");
 }

@@ -13,7 +13,7 @@ using Json = nlohmann::ordered_json;
 
 // Encoded as older versions stored credentials: base64 of zlib.
 constexpr const char* FTP_PASS_ENCODED = "eJxLKynQLUgsLgYADiEDLw==";  // "ftp-pass"
-constexpr const char* S3CRET_ENCODED = "eJwrNk4uSi0BAAfXAlU=";      // "s3cret"
+constexpr const char* S3CRET_ENCODED = "eJwrNk4uSi0BAAfXAlU=";        // "s3cret"
 
 class SettingsTest : public ConfigFixture {
  protected:
@@ -278,9 +278,9 @@ TEST_F(SettingsTest, EveryEntryOfTheNewestTemplateIsAMember) {
   // No secret has a value built into the program.
   Given("version=4\n");
   auto s = Load();
-  for (const char* secret : {"gale_password", "build_PhoneGapPassword", "build_PhoneGapAuthToken",
-                             "build_GaleBuilderCertificate", "build_PhoneGapClientId", "build_PhoneGapClientSecret",
-                             "build_GaleBuilderSharedSecret", "build_OpenAIApiKey"})
+  for (const char* secret :
+       {"gale_password", "build_PhoneGapPassword", "build_PhoneGapAuthToken", "build_GaleBuilderCertificate",
+        "build_PhoneGapClientId", "build_PhoneGapClientSecret", "build_GaleBuilderSharedSecret", "build_OpenAIApiKey"})
     EXPECT_EQ(s->Get(secret), "") << secret;
 }
 
@@ -289,9 +289,9 @@ TEST_F(SettingsTest, ASchemaThatCannotBeReadFailsTheLoadWithTheUsersMessage) {
     const char* schema;
     const char* message;
   };
-  for (const Case& c : {Case{"[{\"version\": 0,", "Object Format error in /install/settings.js"},
-                        Case{"  \n", "Could not import settings template."},
-                        Case{"[]", "Could not import settings template."}}) {
+  for (const Case& c :
+       {Case{"[{\"version\": 0,", "Object Format error in /install/settings.js"},
+        Case{"  \n", "Could not import settings template."}, Case{"[]", "Could not import settings template."}}) {
     try {
       Settings::getInstance("/install/settings.js", nullptr, c.schema);
       ADD_FAILURE() << c.schema;

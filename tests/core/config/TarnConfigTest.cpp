@@ -64,35 +64,66 @@ TEST_F(TarnConfigTest, EachTypeHasItsStoredFormAndReadsBack) {
     std::function<void(TarnConfig&)> check;
   };
   const std::vector<Case> cases = {
-      {"text", [](TarnConfig& c) { c.Write("a/text", "h\xC3\xA9llo, world"); }, {{"a/text", "h\xC3\xA9llo, world"}},
+      {"text",
+       [](TarnConfig& c) { c.Write("a/text", "h\xC3\xA9llo, world"); },
+       {{"a/text", "h\xC3\xA9llo, world"}},
        [](TarnConfig& c) { EXPECT_EQ(c.Read("a/text"), "h\xC3\xA9llo, world"); }},
-      {"bool", [](TarnConfig& c) { c.WriteBool("a/yes", true); c.WriteBool("a/no", false); },
+      {"bool",
+       [](TarnConfig& c) {
+         c.WriteBool("a/yes", true);
+         c.WriteBool("a/no", false);
+       },
        {{"a/yes", "1"}, {"a/no", "0"}},
-       [](TarnConfig& c) { EXPECT_TRUE(c.ReadBool("a/yes")); EXPECT_FALSE(c.ReadBool("a/no", true)); }},
-      {"int", [](TarnConfig& c) { c.WriteInt("a/int", -7); }, {{"a/int", "-7"}},
+       [](TarnConfig& c) {
+         EXPECT_TRUE(c.ReadBool("a/yes"));
+         EXPECT_FALSE(c.ReadBool("a/no", true));
+       }},
+      {"int",
+       [](TarnConfig& c) { c.WriteInt("a/int", -7); },
+       {{"a/int", "-7"}},
        [](TarnConfig& c) { EXPECT_EQ(c.ReadInt("a/int"), -7); }},
-      {"date", [](TarnConfig& c) { c.WriteDate("a/date", chr::year{987} / 3 / 4); }, {{"a/date", "0987-03-04"}},
+      {"date",
+       [](TarnConfig& c) { c.WriteDate("a/date", chr::year{987} / 3 / 4); },
+       {{"a/date", "0987-03-04"}},
        [](TarnConfig& c) { EXPECT_EQ(c.ReadDate("a/date"), chr::year{987} / 3 / 4); }},
-      {"intList", [](TarnConfig& c) { c.WriteIntList("a/ints", {1, -2, 3}); c.WriteIntList("a/none", {}); },
+      {"intList",
+       [](TarnConfig& c) {
+         c.WriteIntList("a/ints", {1, -2, 3});
+         c.WriteIntList("a/none", {});
+       },
        {{"a/ints", "1,-2,3"}, {"a/none", ""}},
        [](TarnConfig& c) {
          EXPECT_EQ(c.ReadIntList("a/ints"), (std::vector<int>{1, -2, 3}));
          EXPECT_TRUE(c.ReadIntList("a/none", std::vector<int>{5}).empty());
        }},
-      {"json", [](TarnConfig& c) { c.WriteJson("a/json", Json::parse(R"({"b":[1,true,null],"\u00e9":"\u00fc\ud83d\ude00"})")); },
+      {"json",
+       [](TarnConfig& c) {
+         c.WriteJson("a/json", Json::parse(R"({"b":[1,true,null],"\u00e9":"\u00fc\ud83d\ude00"})"));
+       },
        {{"a/json", R"({"b": [1, true, null], "\u00e9": "\u00fc\ud83d\ude00"})"}},
        [](TarnConfig& c) { EXPECT_EQ(c.ReadJson("a/json")["\xC3\xA9"], "\xC3\xBC\xF0\x9F\x98\x80"); }},
-      {"strList", [](TarnConfig& c) { c.WriteStrList("a/list", {"x", "y"}); },
+      {"strList",
+       [](TarnConfig& c) {
+         c.WriteStrList("a/list", {"x", "y"});
+       },
        {{"a/list/Item 000000001", "x"}, {"a/list/Item 000000002", "y"}},
-       [](TarnConfig& c) { EXPECT_EQ(c.ReadStrList("a/list"), (std::vector<std::string>{"x", "y"})); }},
-      {"dict", [](TarnConfig& c) { c.WriteDict("a/rec", {{"name", "n"}, {"port", "22"}, {"passive", false}}, SERVER_TEMPLATE); },
+       [](TarnConfig& c) {
+         EXPECT_EQ(c.ReadStrList("a/list"), (std::vector<std::string>{"x", "y"}));
+       }},
+      {"dict",
+       [](TarnConfig& c) {
+         c.WriteDict("a/rec", {{"name", "n"}, {"port", "22"}, {"passive", false}}, SERVER_TEMPLATE);
+       },
        {{"a/rec/name", "n"}, {"a/rec/protocol", "ftp"}, {"a/rec/port", "22"}, {"a/rec/passive", "0"}},
        [](TarnConfig& c) {
          Json r = c.ReadDict("a/rec", SERVER_TEMPLATE);
          EXPECT_EQ(r["port"], "22");
          EXPECT_EQ(r["passive"], false);
        }},
-      {"dictList", [](TarnConfig& c) { c.WriteDictList("a/recs", Json::array({{{"name", "one"}}, {{"name", "two"}}}), SERVER_TEMPLATE); },
+      {"dictList",
+       [](TarnConfig& c) {
+         c.WriteDictList("a/recs", Json::array({{{"name", "one"}}, {{"name", "two"}}}), SERVER_TEMPLATE);
+       },
        {{"a/recs/Item 1/name", "one"}, {"a/recs/Item 2/name", "two"}, {"a/recs/Item 2/port", "21"}},
        [](TarnConfig& c) {
          Json list = c.ReadDictList("a/recs", SERVER_TEMPLATE);
@@ -143,8 +174,9 @@ TEST_F(TarnConfigTest, NothingStoredGivesTheDefaultElseTheTypesValue) {
 }
 
 TEST_F(TarnConfigTest, StoredTextIsParsedAsItsType) {
-  Given("[x]\nints= 400 , 300\nempty=\nbad=4x,5\n"
-        "date=2026-1-5\nmonth=2026-13-01\nday=2026-02-30\nenv=$HOME/a\n");
+  Given(
+      "[x]\nints= 400 , 300\nempty=\nbad=4x,5\n"
+      "date=2026-1-5\nmonth=2026-13-01\nday=2026-02-30\nenv=$HOME/a\n");
   LogCapture log;
   auto c = Open();
   EXPECT_EQ(c->ReadIntList("x/ints"), (std::vector<int>{400, 300}));
@@ -187,14 +219,17 @@ TEST_F(TarnConfigTest, RecordListsReadInNumberOrderAndShrinkWithTheirCredentials
   EXPECT_EQ(list[1]["name"], "two");
   EXPECT_EQ(list[2]["name"], "ten");
 
-  Open()->WriteDictList("s", Json::array({{{"name", "a"}, {"password", "pa"}}, {{"name", "b"}, {"password", "pb"}},
-                                          {{"name", "c"}, {"password", "pc"}}}),
+  Open()->WriteDictList("s",
+                        Json::array({{{"name", "a"}, {"password", "pa"}},
+                                     {{"name", "b"}, {"password", "pb"}},
+                                     {{"name", "c"}, {"password", "pc"}}}),
                         SERVER_TEMPLATE);
   EXPECT_EQ(Secret("s/Item 3/password"), "pc");
   Open()->WriteDictList("s", Json::array({{{"name", "a"}, {"password", "pa"}}}), SERVER_TEMPLATE);
   auto stored = Entries(StoreText());
   EXPECT_EQ(stored["s/Item 1/name"], "a");
-  for (const char* gone : {"s/Item 2/name", "s/Item 3/name", "s/Item 10/name"}) EXPECT_EQ(stored.count(gone), 0u) << gone;
+  for (const char* gone : {"s/Item 2/name", "s/Item 3/name", "s/Item 10/name"})
+    EXPECT_EQ(stored.count(gone), 0u) << gone;
   EXPECT_EQ(stored["s/other/name"], "skip");
   EXPECT_EQ(Secret("s/Item 1/password"), "pa");
   EXPECT_EQ(Secret("s/Item 2/password"), "<none>");
@@ -220,8 +255,9 @@ TEST_F(TarnConfigTest, CredentialsLiveInTheCredentialStoreOnly) {
 }
 
 TEST_F(TarnConfigTest, OlderStoredCredentialsAreReadAndMovedOnTheNextWrite) {
-  Given("[gale]\npassword=eJwrNk4uSi0BAAfXAlU=\n[deploy]\npassword=eJwrOLykuLj88LaiFAAfBQWE\n"
-        "bad=not base64!\nbin=eJz7/w8AAv4B/g==\nempty=\n[build]\nGaleBuilderCertificate=id:plain\n");
+  Given(
+      "[gale]\npassword=eJwrNk4uSi0BAAfXAlU=\n[deploy]\npassword=eJwrOLykuLj88LaiFAAfBQWE\n"
+      "bad=not base64!\nbin=eJz7/w8AAv4B/g==\nempty=\n[build]\nGaleBuilderCertificate=id:plain\n");
   LogCapture log;
   auto c = Open();
   EXPECT_EQ(c->Read("gale/password", std::nullopt, true), "s3cret");

@@ -50,8 +50,8 @@ void ControllerTest::SetUp() {
 
   const fs::path data = DataDir() / "toolbox";
   fs::create_directories(install.path() / "toolbox");
-  for (const char* f : {"Project.json", "Page.json", "Form.json", "Code.json", "Container.json", "Button_jqm14.json",
-                        "Toolbox.json"})
+  for (const char* f :
+       {"Project.json", "Page.json", "Form.json", "Code.json", "Container.json", "Button_jqm14.json", "Toolbox.json"})
     fs::copy_file(data / f, install.path() / "toolbox" / f);
   const fs::path fixture = SourceDir() / "tests" / "core" / "controller" / "fixture";
   for (const auto& e : fs::directory_iterator(fixture / "toolbox"))
@@ -68,7 +68,8 @@ void ControllerTest::SetUp() {
   fs::copy_file(fixture / "languages.csv", install.path() / "locale" / "languages.csv");
   fs::create_directory_symlink(DataDir() / "lang", install.path() / "lang");
   for (const char* f : {"tarn/tarn.js", "tarn/library/jquery/jquery.min.js", "tarn/library/jqm14/jquery.mobile.min.css",
-                        "tarn/library/jqm14/jquery.mobile.min.js", "jsutils/design.js", "images/designscreen8.png", "tarn/images/192.png"})
+                        "tarn/library/jqm14/jquery.mobile.min.js", "jsutils/design.js", "images/designscreen8.png",
+                        "tarn/images/192.png"})
     install.Write(f, std::string("/* ") + f + " */");
   // Every runtime file the copied entries require, so that design
   // generations copy without complaint.

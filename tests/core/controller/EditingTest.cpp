@@ -120,8 +120,7 @@ TEST_F(EditingTest, MixingFrameworksWarnsOnceAndStillAdds) {
   EXPECT_TRUE(host.boxes.empty());
   TarnObjectPtr bs = controller->AddWidget(Class("Button_bs4"));
   ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text,
-            "Warning: Mixing frameworks will cause appearance issues. Button_bs4 vs Button_jqm14");
+  EXPECT_EQ(host.boxes[0].text, "Warning: Mixing frameworks will cause appearance issues. Button_bs4 vs Button_jqm14");
   EXPECT_EQ(bs->Parent(), form);
 }
 

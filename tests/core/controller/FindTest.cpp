@@ -28,7 +28,7 @@ TEST(FindPatternTest, LiteralCaseAndWordRules) {
     bool matchCase, wholeWord;
     Matches expected;
   } rows[] = {
-      {"a.b a+b", "a.b", false, false, {{0, 3}}},          // no character is special
+      {"a.b a+b", "a.b", false, false, {{0, 3}}},  // no character is special
       {"a.b a+b", "a+b", false, false, {{4, 7}}},
       {"Foo foo FOO", "foo", false, false, {{0, 3}, {4, 7}, {8, 11}}},
       {"Foo foo FOO", "foo", true, false, {{4, 7}}},
@@ -54,10 +54,8 @@ TEST(FindPatternTest, ReplaceAllIsLiteralAndDoesNotSearchItsOwnText) {
     std::string expected;
     std::size_t count;
   } rows[] = {
-      {"x x", "x", "xx", false, "xx xx", 2},
-      {"a b", "a", "\\n\\1$0", false, "\\n\\1$0 b", 1},
-      {"foo foo", "foo", "bar", true, "bar bar", 2},
-      {"foofoo foo", "foo", "bar", true, "foofoo bar", 1},
+      {"x x", "x", "xx", false, "xx xx", 2},          {"a b", "a", "\\n\\1$0", false, "\\n\\1$0 b", 1},
+      {"foo foo", "foo", "bar", true, "bar bar", 2},  {"foofoo foo", "foo", "bar", true, "foofoo bar", 1},
       {"nothing", "foo", "bar", false, "nothing", 0},
   };
   for (const auto& row : rows) {
@@ -168,7 +166,8 @@ class FakeCodeWork : public IDEPanel, public IWorkPanel {
 
  private:
   void Refuse() {
-    _controller->Host()->MessageBox("You cannot use find and replace on forms.", "Find/Replace Error", MB_OK | MB_ICON_ERROR);
+    _controller->Host()->MessageBox("You cannot use find and replace on forms.", "Find/Replace Error",
+                                    MB_OK | MB_ICON_ERROR);
   }
   void Select(Doc& d, std::size_t start, std::size_t end) {
     d.selStart = d.caret = static_cast<long>(start);
@@ -196,7 +195,9 @@ class FakeCodeWork : public IDEPanel, public IWorkPanel {
     const long pos = start["pos"];
     const bool atStart = start["obj"] == shown->Uuid() && start["wrap"] == true;
     auto passed = [&] {
-      if (!r.value("quiet", false)) _controller->Host()->MessageBox("Find passed the start of the search.", "Find Wrapped", MB_OK | MB_ICON_INFORMATION);
+      if (!r.value("quiet", false))
+        _controller->Host()->MessageBox("Find passed the start of the search.", "Find Wrapped",
+                                        MB_OK | MB_ICON_INFORMATION);
       d.caret = d.selStart = d.selEnd = pos;
       _controller->find_passed_start();
       return true;
@@ -252,8 +253,8 @@ class FindTest : public ControllerTest {
                 {"dir", dir},   {"scope", scope}};
   }
   bool Next(const std::optional<Json>& r = std::nullopt) {
-    return Truthy(controller->Message(this, IDECMessages::MSG_FIND_NEXT,
-                                      MessageArgs(Json::array(), r ? *r : Json::object())));
+    return Truthy(
+        controller->Message(this, IDECMessages::MSG_FIND_NEXT, MessageArgs(Json::array(), r ? *r : Json::object())));
   }
   std::vector<std::string> Boxes() const {
     std::vector<std::string> out;
@@ -393,7 +394,7 @@ TEST_F(FindTest, ReplaceAllOverSeveralObjects) {
   controller->MarkClean();
   EXPECT_EQ(controller->ReplaceAll(Request("foo", OPEN, 1, true, "a\\1")), 3);
   EXPECT_EQ(a->GetText("script"), "a\\1 a\\1 a\\1");  // adjacent whole words are all replaced
-  EXPECT_EQ(b->GetText("script"), "x foo");             // not open
+  EXPECT_EQ(b->GetText("script"), "x foo");           // not open
   EXPECT_EQ(fake->refreshed, (Selection{a}));
   EXPECT_TRUE(controller->OwnDirty());
 
@@ -418,11 +419,16 @@ TEST_F(FindTest, FunctionDefinitionPatternsInOrder) {
   struct Row {
     std::string script, found;
   } rows[] = {
-      {"Function Foo(a)\n", "Function Foo("},   {"Function Foo\n", "Function Foo"},
-      {"Sub Foo(a)\n", "Sub Foo("},             {"Sub Foo\n", "Sub Foo"},
-      {"function Foo(a) {}\n", "function Foo("}, {"function Foo {\n", "function Foo"},
-      {"Foo=function(){}\n", "Foo=function"},   {"Foo = function(){}\n", "Foo = function"},
-      {"Foo = (a) => a\n", "Foo = ("},          {"Foo = async (a) => a\n", "Foo = async ("},
+      {"Function Foo(a)\n", "Function Foo("},
+      {"Function Foo\n", "Function Foo"},
+      {"Sub Foo(a)\n", "Sub Foo("},
+      {"Sub Foo\n", "Sub Foo"},
+      {"function Foo(a) {}\n", "function Foo("},
+      {"function Foo {\n", "function Foo"},
+      {"Foo=function(){}\n", "Foo=function"},
+      {"Foo = function(){}\n", "Foo = function"},
+      {"Foo = (a) => a\n", "Foo = ("},
+      {"Foo = async (a) => a\n", "Foo = async ("},
   };
   TarnObjectPtr here = Code("Alpha", "call Foo here\n");
   TarnObjectPtr there = Code("Beta", "");

@@ -30,9 +30,7 @@ class LifecycleTest : public ControllerTest {
     Make();
     RegisterViews();
   }
-  void TearDown() override {
-    ControllerTest::TearDown();
-  }
+  void TearDown() override { ControllerTest::TearDown(); }
   std::vector<std::string> Texts() const {
     std::vector<std::string> out;
     for (const auto& b : host.boxes) out.push_back(b.text);
@@ -139,7 +137,8 @@ TEST_F(LifecycleTest, OpeningAMissingFileKeepsTheProjectAndTheRecentFiles) {
   EXPECT_EQ(controller->OpenProject((work.path() / "gone.project").string()), nullptr);
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].caption, "Missing/Corrupt Project");
-  EXPECT_EQ(host.boxes[0].text, "The project at " + (work.path() / "gone.project").string() + " is either missing or corrupt.");
+  EXPECT_EQ(host.boxes[0].text,
+            "The project at " + (work.path() / "gone.project").string() + " is either missing or corrupt.");
   EXPECT_EQ(host.boxes[0].style, MB_OK | MB_ICON_ERROR);
   EXPECT_EQ(controller->GetCurrent(), first);
   EXPECT_EQ(controller->GetRecentFiles(), recent);
@@ -155,7 +154,8 @@ TEST_F(LifecycleTest, OpeningRestoresTheRememberedTabs) {
   controller->SaveCurrent();
   fs::create_directories(work.path() / "other");
   controller->NewProject(Class("Project"), (work.path() / "other" / "Other.project").string());
-  settings->tabState = R"({"Other": [["X", "Code"]], "Shop": [["Form2", "Code"], ["Gone", "Design"], ["Form1", "Design"]]})";
+  settings->tabState =
+      R"({"Other": [["X", "Code"]], "Shop": [["Form2", "Code"], ["Gone", "Design"], ["Form1", "Design"]]})";
   host.Answer(ANSWER_YES);  // leave the unsaved Other
   TarnObjectPtr opened = controller->OpenProject(file);
   ASSERT_TRUE(opened);
@@ -215,7 +215,8 @@ TEST_F(LifecycleTest, SavingWritesAnEmptyFileNameAndOnlyChangedLinkedFiles) {
   EXPECT_FALSE(controller->dirty());
   EXPECT_EQ(ReadFile(folder / "lib.js"), "new text");
   EXPECT_EQ(fs::last_write_time(folder / "same.js"), sameTime);
-  EXPECT_EQ(ReadFile(work.path() / "outside.js"), "outside") << "a linked file outside the project folder is not written";
+  EXPECT_EQ(ReadFile(work.path() / "outside.js"), "outside")
+      << "a linked file outside the project folder is not written";
   Json stored = Json::parse(ReadFile(folder / "Shop.project"));
   EXPECT_EQ(stored["filename"], "");
   EXPECT_EQ(stored["language_version"], TarnBuild::LANGUAGE_VERSION);
@@ -365,9 +366,10 @@ TEST_F(LifecycleTest, SettingsThatCannotBeSavedAreToldOnce) {
   controller->SaveCurrent();
   TarnConfig::SetCredentialStore(nullptr);
   ASSERT_EQ(host.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes[0].text, "Some settings could not be saved. Either the system's keyring, which keeps the "
-                                "passwords, is missing or locked, or the settings file " + TarnConfig::StoreFile() +
-                                " cannot be written.");
+  EXPECT_EQ(host.boxes[0].text,
+            "Some settings could not be saved. Either the system's keyring, which keeps the "
+            "passwords, is missing or locked, or the settings file " +
+                TarnConfig::StoreFile() + " cannot be written.");
 }
 
 }  // namespace

@@ -21,8 +21,7 @@ class RoutingTest : public ControllerTest {
     }
     work = new FakeView(frame, controller.get(), "work", log, {"TarnForm", "TarnCode", "TarnPage"});
     Register("work", work);
-    for (FakeView* v : {work, prop, help})
-      v->table.Add("Who", [v](const MessageArgs&) -> Json { return v->tag; });
+    for (FakeView* v : {work, prop, help}) v->table.Add("Who", [v](const MessageArgs&) -> Json { return v->tag; });
     frame->table.Add("Who", [](const MessageArgs&) -> Json { return "frame"; });
   }
   std::vector<std::string> Receivers() const {
@@ -160,7 +159,8 @@ TEST_F(BroadcastTest, ViewsHearBroadcastsInRegistrationOrderAndMayLeaveMidway) {
                                            "tool:do_select:Design", "work:do_select:Design"}));
   log.clear();
   controller->refresh(std::nullopt, false);
-  EXPECT_EQ(log, (std::vector<std::string>{"proj:do_refresh", "help:do_refresh", "tool:do_refresh", "work:do_refresh"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"proj:do_refresh", "help:do_refresh", "tool:do_refresh", "work:do_refresh"}));
 }
 
 TEST_F(BroadcastTest, AViewIgnoresTheEchoOfItsOwnChangeWhileItsBlockerIsSet) {

@@ -63,7 +63,8 @@ TEST_F(StateTest, ArtProviderAnswersOnlyPaletteEntries) {
   LogCapture capture(log::Level::Error);
   EXPECT_FALSE(wxArtProvider::GetBitmap("Alert_bs4", wxART_OTHER, wxSize(20, 20)).IsOk());
   EXPECT_TRUE(capture.Contains("Missing _art: Alert_bs4"));
-  EXPECT_TRUE(wxArtProvider::GetBitmap(wxART_FOLDER, wxART_OTHER, wxSize(16, 16)).IsOk()) << "the next provider answers";
+  EXPECT_TRUE(wxArtProvider::GetBitmap(wxART_FOLDER, wxART_OTHER, wxSize(16, 16)).IsOk())
+      << "the next provider answers";
 }
 
 TEST_F(StateTest, RecentFilesKeepTheirIdsAndMoveToTheEnd) {

@@ -18,7 +18,8 @@ namespace {
 // A shown frame with a panel and a button, the application's top window.
 struct Sample {
   Sample() {
-    frame = new wxFrame(nullptr, wxID_ANY, "Sample", wxPoint(40, 40), wxSize(300, 200), wxDEFAULT_FRAME_STYLE, "sample");
+    frame =
+        new wxFrame(nullptr, wxID_ANY, "Sample", wxPoint(40, 40), wxSize(300, 200), wxDEFAULT_FRAME_STYLE, "sample");
     panel = new wxPanel(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "body");
     button = new wxButton(panel, wxID_ANY, "Press", wxPoint(10, 10), wxSize(80, 30), 0, wxDefaultValidator, "pressMe");
     wxTheApp->SetTopWindow(frame);

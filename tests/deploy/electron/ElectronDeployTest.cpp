@@ -114,7 +114,8 @@ TEST_F(ElectronTest, RunBuildsTheWrapperFromTheTemplates) {
   page->StoreValue("title", "Shop\\App");  // no blank, but JSON must escape it
   page->StoreValue("electronDevTools", "mainWindow.webContents.openDevTools();");
   page->StoreValue("EULA", "Use it kindly.");
-  std::ofstream(folder / "package.json") << "{\n  \"name\": \"shop\",\n  \"dependencies\": {\"left-pad\": \"^1.3.0\"}\n}\n";
+  std::ofstream(folder / "package.json")
+      << "{\n  \"name\": \"shop\",\n  \"dependencies\": {\"left-pad\": \"^1.3.0\"}\n}\n";
   std::ofstream(folder / ".gitignore") << "node_modules";
 
   electron.Deploy(*controller, "Run");
@@ -178,7 +179,8 @@ TEST_F(ElectronTest, EarlyStopsAndAMissingIcon) {
   electron.Deploy(*controller, "Run");
   EXPECT_EQ(Boxes(), std::vector<std::string>{(folder / "art" / "none.png").string() + " not found."});
   // No package.json of the project: no dependencies.
-  EXPECT_EQ(nlohmann::json::parse(Read(folder / "electron" / "package.json"))["dependencies"], nlohmann::json::object());
+  EXPECT_EQ(nlohmann::json::parse(Read(folder / "electron" / "package.json"))["dependencies"],
+            nlohmann::json::object());
   // An icon path may not leave the project folder.
   page->StoreValue("electronIcon", "../../../etc/passwd");
   electron.Deploy(*controller, "Run");
@@ -211,7 +213,10 @@ TEST_F(ElectronTest, AFailedInstallIsReportedAndEndsIt) {
     std::chrono::milliseconds stall;
     const char* told;
   } cases[] = {
-      {"npm says so", {{"out", "npm error code E404\nnpm error 404 Not Found\n"}, {"exit", 1}}, 5min, "npm error code E404"},
+      {"npm says so",
+       {{"out", "npm error code E404\nnpm error 404 Not Found\n"}, {"exit", 1}},
+       5min,
+       "npm error code E404"},
       {"exit status only", {{"out", "lifecycle script failed\n"}, {"exit", 2}}, 5min, "lifecycle script failed"},
       {"silent too long", {{"out", "fetching\n"}, {"stay", stay}}, 15s, "without output"},
   };
@@ -250,9 +255,12 @@ TEST_F(ElectronTest, AnInstallThatFailedRunsAgainAtTheNextCommand) {
   const std::string registry = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/";
   ::close(probe);  // nothing listens there
   const std::vector<std::pair<const char*, std::string>> npmEnv = {
-      {"npm_config_registry", registry},       {"npm_config_fetch_retries", "0"},
-      {"npm_config_cache", (work.path() / "npm-cache").string()}, {"npm_config_audit", "false"},
-      {"npm_config_fund", "false"},            {"npm_config_update_notifier", "false"},
+      {"npm_config_registry", registry},
+      {"npm_config_fetch_retries", "0"},
+      {"npm_config_cache", (work.path() / "npm-cache").string()},
+      {"npm_config_audit", "false"},
+      {"npm_config_fund", "false"},
+      {"npm_config_update_notifier", "false"},
       {"npm_config_userconfig", (work.path() / "npmrc").string()}};
   for (const auto& [name, value] : npmEnv) ::setenv(name, value.c_str(), 1);
   std::ofstream(folder / "package.json") << "{\"name\": \"shop\", \"dependencies\": {\"left-pad\": \"1.3.0\"}}\n";
@@ -329,9 +337,10 @@ TEST_F(ElectronTest, MakePacksThenBuildsTheInstaller) {
             (std::vector<std::string>{"run pack --prefix electron", "run dist --prefix electron"}));
   EXPECT_EQ(lastCalls.back()["cwd"], folder.string());
   ASSERT_EQ(Reports().size(), 1u);  // pack's failure; dist still ran
-  EXPECT_EQ(Boxes(), std::vector<std::string>{"Installer successfully created. It is in electron/dist/ShopApp-1.2.0.exe."
-                                              "\n\nIf it is not there, check for errors using View Log in the About "
-                                              "screen"});
+  EXPECT_EQ(Boxes(),
+            std::vector<std::string>{"Installer successfully created. It is in electron/dist/ShopApp-1.2.0.exe."
+                                     "\n\nIf it is not there, check for errors using View Log in the About "
+                                     "screen"});
   EXPECT_EQ(frame->Status(0), "Ready");
 
   // A failing dist that prints no "npm error" is no success.

@@ -24,8 +24,15 @@ class DeployTargetsTest : public ControllerTest {
     TarnConfig::SetCredentialStore(store);
     Make();
     RegisterViews();
-    settings->deploy_servers = {{{"server", ""}, {"path", ""}, {"userName", ""}, {"password", ""}, {"key", ""},
-                                 {"localPath", ""}, {"port", "21"}, {"protocol", "ftp"}, {"deploymode", ""}}};
+    settings->deploy_servers = {{{"server", ""},
+                                 {"path", ""},
+                                 {"userName", ""},
+                                 {"password", ""},
+                                 {"key", ""},
+                                 {"localPath", ""},
+                                 {"port", "21"},
+                                 {"protocol", "ftp"},
+                                 {"deploymode", ""}}};
     project = NewShop();
     page = project->Children().at(0);
   }

@@ -60,7 +60,8 @@ TEST_F(AboutBox, ViewLogShowsTheLatestLogOrSaysThereIsNone) {
   } cases[] = {
       {false, "", "No log data available."},
       {true, "", ""},
-      {true, "2026-12-16 10:00:00,000 - Kestrel - ERROR - Boom\n", "2026-12-16 10:00:00,000 - Kestrel - ERROR - Boom\n"},
+      {true, "2026-12-16 10:00:00,000 - Kestrel - ERROR - Boom\n",
+       "2026-12-16 10:00:00,000 - Kestrel - ERROR - Boom\n"},
       // A cut multi-byte character and a stray byte do not hide the rest.
       {true, "caf\xC3 ok \xFF end \xE2\x82\xAC", "caf\xEF\xBF\xBD ok \xEF\xBF\xBD end \xE2\x82\xAC"},
   };
@@ -82,10 +83,14 @@ TEST_F(AboutBox, OpenLogFolderGivesTheEncodedFolderAddress) {
   ASSERT_EQ(opened.size(), 1u);
   std::string expected = "file://";
   for (char c : (data / "Logs").string()) {
-    if (c == ' ') expected += "%20";
-    else if (static_cast<unsigned char>(c) == 0xC3) expected += "%C3";
-    else if (static_cast<unsigned char>(c) == 0xA9) expected += "%A9";
-    else expected += c;
+    if (c == ' ')
+      expected += "%20";
+    else if (static_cast<unsigned char>(c) == 0xC3)
+      expected += "%C3";
+    else if (static_cast<unsigned char>(c) == 0xA9)
+      expected += "%A9";
+    else
+      expected += c;
   }
   EXPECT_EQ(opened[0], expected);
 }

@@ -160,7 +160,8 @@ TEST_F(AssistantWindow, EnterAsksAndShowsTheMarkdownTableAnswer) {
   // The question as typed, escaped; the answer rendered; no transient line.
   EXPECT_NE(d.transcript.find("<br><b>You:</b> What is &lt;b&gt;width&lt;/b&gt;?<br>"), std::string::npos)
       << d.transcript;
-  EXPECT_NE(d.transcript.find("<br><b>ChatGPT:</b> <p>Here:</p>\n<table border=\"1\""), std::string::npos) << d.transcript;
+  EXPECT_NE(d.transcript.find("<br><b>ChatGPT:</b> <p>Here:</p>\n<table border=\"1\""), std::string::npos)
+      << d.transcript;
   EXPECT_NE(d.transcript.find("<td>width</td>"), std::string::npos);
   EXPECT_EQ(d.transcript.find("Thinking..."), std::string::npos);
   EXPECT_EQ(d.question->GetValue(), "");
@@ -181,8 +182,7 @@ TEST_F(AssistantWindow, ScriptsAndUnsafeLinksOfAnAnswerAreNeutralised) {
   EXPECT_EQ(d.transcript.find("href=\"javascript:"), std::string::npos);
   EXPECT_EQ(d.transcript.find("<img"), std::string::npos);  // a remote image is only its text
   EXPECT_NE(d.transcript.find("<a href=\"https://docs.test/x\">docs</a>"), std::string::npos);
-  for (const char* href : {"https://docs.test/x", "javascript:alert(1)"})
-    d.html->OnLinkClicked(wxHtmlLinkInfo(href));
+  for (const char* href : {"https://docs.test/x", "javascript:alert(1)"}) d.html->OnLinkClicked(wxHtmlLinkInfo(href));
   EXPECT_EQ(opened, (std::vector<std::string>{"https://docs.test/x"}));
 }
 
@@ -190,7 +190,8 @@ TEST_F(AssistantWindow, AFailureIsShownWithoutTheKeyAndTheConversationGoesOn) {
   test::LogCapture capture;
   auto& d = Open("auth");
   TypeAndEnter("hello");
-  EXPECT_NE(d.transcript.find("<b>ChatGPT:</b> <p>Call to ChatGPT failed: Error code: 401 - Incorrect API key provided: ***.</p>"),
+  EXPECT_NE(d.transcript.find(
+                "<b>ChatGPT:</b> <p>Call to ChatGPT failed: Error code: 401 - Incorrect API key provided: ***.</p>"),
             std::string::npos)
       << d.transcript;
   EXPECT_EQ(d.transcript.find(KEY), std::string::npos);

@@ -1,7 +1,6 @@
 // The conversation against a recording fake of the chat service.
 #include <gtest/gtest.h>
 
-
 #include <nlohmann/json.hpp>
 
 #include "../common/NodeFake.h"
@@ -21,7 +20,9 @@ const std::string KEY = "sk-test-0123456789secret";
 
 class Conversation : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { fake_ = new test::NodeFake((test::SourceDir() / "tests/dialogs/assistant/fake-chat.js").string()); }
+  static void SetUpTestSuite() {
+    fake_ = new test::NodeFake((test::SourceDir() / "tests/dialogs/assistant/fake-chat.js").string());
+  }
   static void TearDownTestSuite() { delete fake_; }
   // Only the route that never answers needs a short limit; the others get
   // one a loaded machine never reaches.
@@ -51,7 +52,8 @@ std::vector<ChatMessage> Opening(const std::string& language) {
   return {{"system", "You are a concise " + language + " expert"}, {"user", "Use " + language + " as the language"}};
 }
 std::vector<ChatMessage> Asked(const std::string& q) {
-  return {{"user", q}, {"user", "Use Tarn/Kestrel as the development environment"},
+  return {{"user", q},
+          {"user", "Use Tarn/Kestrel as the development environment"},
           {"user", "Return the result in Markdown format."}};
 }
 template <class... V>
@@ -81,7 +83,8 @@ TEST_F(Conversation, EveryQuestionResendsTheWholeHistory) {
 
   auto start = Join(Opening("VBScript"), std::vector<ChatMessage>{{"user", "The code is Dim a"}});
   EXPECT_EQ(Sent(r1), Join(start, Asked("What is a?")));
-  EXPECT_EQ(Sent(r2), Join(start, Asked("What is a?"), std::vector<ChatMessage>{{"assistant", first}}, Asked("And b?")));
+  EXPECT_EQ(Sent(r2),
+            Join(start, Asked("What is a?"), std::vector<ChatMessage>{{"assistant", first}}, Asked("And b?")));
   EXPECT_EQ(chat.history.back(), (ChatMessage{"assistant", second}));
 }
 

@@ -33,7 +33,9 @@ using ::testing::HasSubstr;
 namespace {
 class BuildStatusTest : public ControllerTest {
  protected:
-  static void SetUpTestSuite() { fake_ = new NodeFake((SourceDir() / "tests/net/galebuilder/fake-builder.js").string()); }
+  static void SetUpTestSuite() {
+    fake_ = new NodeFake((SourceDir() / "tests/net/galebuilder/fake-builder.js").string());
+  }
   static void TearDownTestSuite() { delete fake_; }
   void SetUp() override {
     ControllerTest::SetUp();
@@ -142,7 +144,8 @@ TEST_F(BuildStatusTest, ACompletedBuildDownloadsOnceAndStopsPolling) {
   ModalAnswers::Get().Clear();
   ShowBuildStatus(frame, *controller, 50);
   ASSERT_EQ(ModalAnswers::Get().shown.size(), 2u);
-  EXPECT_EQ(ModalAnswers::Get().shown[0].text, "Download directory not found. Please correct in Preferences, under GaleBuilder.");
+  EXPECT_EQ(ModalAnswers::Get().shown[0].text,
+            "Download directory not found. Please correct in Preferences, under GaleBuilder.");
 }
 
 TEST_F(BuildStatusTest, AFailedBuildShowsTheEscapedMessageInPieces) {
@@ -152,7 +155,8 @@ TEST_F(BuildStatusTest, AFailedBuildShowsTheEscapedMessageInPieces) {
   BuildStatus* bs = ShowBuildStatus(frame, *controller, 50);
   EXPECT_FALSE(bs->timer.IsRunning());
   EXPECT_EQ(bs->page.find("<script>"), std::string::npos);
-  EXPECT_THAT(bs->page, HasSubstr("&lt;script&gt;" + std::string(52, 'x') + "\n" + std::string(60, 'x') + "\n" + std::string(10, 'x')));
+  EXPECT_THAT(bs->page, HasSubstr("&lt;script&gt;" + std::string(52, 'x') + "\n" + std::string(60, 'x') + "\n" +
+                                  std::string(10, 'x')));
   ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
   EXPECT_EQ(ModalAnswers::Get().shown[0].text, "To see log, set 'Download to:' in Preferences, under GaleBuilder.");
   DialogShot(bs, "build-status-failed");
@@ -246,7 +250,7 @@ TEST_F(BuildStatusTest, ANativeBuildPreparesItsFolderAndReportsToTheWindow) {
   EXPECT_FALSE(fs::exists(folder / "galebuilder.zip"));
   for (const auto& e : fs::directory_iterator(folder))
     EXPECT_NE(e.path().filename().string().rfind(".galebuilder-", 0), 0u) << e.path();
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat((build / "galebuilder.json").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   std::ifstream in(build / "galebuilder.json");
@@ -299,7 +303,8 @@ TEST_F(BuildStatusTest, AnEmptyServiceSettingIsNamedAndNothingIsBuilt) {
     EXPECT_FALSE(GaleBuilderDeploy(*controller));
     (*settings).*c.member = kept;
     ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0].text.rfind(std::string("The setting ") + c.name + " is empty.", 0), 0u) << host.boxes[0].text;
+    EXPECT_EQ(host.boxes[0].text.rfind(std::string("The setting ") + c.name + " is empty.", 0), 0u)
+        << host.boxes[0].text;
     EXPECT_FALSE(fs::exists(folder / "galebuilder"));
   }
   EXPECT_TRUE(nlohmann::json::parse(Call("GET", "/_records", "")).empty());
@@ -378,7 +383,8 @@ TEST_F(BuildStatusTest, SigningPasswordsLeaveTheProjectFileAndReachOnlyTheBuildF
   EXPECT_EQ(saved.find("ks-Pass1"), std::string::npos);
   EXPECT_EQ(saved.find("p12-Pass2"), std::string::npos);
   EXPECT_NE(saved.find("\"androidKeystorePassword\": \"\""), std::string::npos);
-  EXPECT_EQ(store->Contents()["Kestrel|projects/" + ProjectSecretsId(*project) + "/androidKeystorePassword"], "ks-Pass1");
+  EXPECT_EQ(store->Contents()["Kestrel|projects/" + ProjectSecretsId(*project) + "/androidKeystorePassword"],
+            "ks-Pass1");
   EXPECT_EQ(page->GetText("androidKeystorePassword"), "ks-Pass1");  // the open project keeps it
 
   // As after reopening: the page holds none, the build takes the stored one.

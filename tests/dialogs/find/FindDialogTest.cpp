@@ -164,7 +164,7 @@ TEST_F(FindDialogTest, ShowingOutsideACodeViewWidensTheScope) {
     bool anyOpen;
     int stored, shown;
   } rows[] = {
-      {"Design", true, 0, 1}, {"CSS", true, 2, 2}, {"Design", false, 0, 2},
+      {"Design", true, 0, 1},  {"CSS", true, 2, 2},  {"Design", false, 0, 2},
       {"Design", false, 1, 2}, {"Code", true, 0, 0}, {std::nullopt, false, 0, 2},
   };
   for (const auto& row : rows) {
@@ -194,8 +194,12 @@ TEST_F(FindDialogTest, TypedTextAndOptionsTravelAsTheRequest) {
   find->scopeChoice->SetSelection(0);
   Click(find->findNextButton);
   ASSERT_EQ(Searches().size(), 1u);
-  EXPECT_EQ(Searches()[0], (Json{{"find", "alpha"}, {"replace", "beta"}, {"match_case", false},
-                                 {"whole_word", true}, {"dir", 0}, {"scope", 0}}));
+  EXPECT_EQ(Searches()[0], (Json{{"find", "alpha"},
+                                 {"replace", "beta"},
+                                 {"match_case", false},
+                                 {"whole_word", true},
+                                 {"dir", 0},
+                                 {"scope", 0}}));
   EXPECT_EQ(*controller->GetFindRequest(), Searches()[0]);
 
   // Replace: the view replaces its selection, then the search goes on.
@@ -229,7 +233,8 @@ TEST_F(FindDialogTest, HistoriesKeepTheNewestFirstWithoutCaseDuplicatesAndAreSto
     Click(find->findNextButton);
   }
   std::vector<std::string> items;
-  for (unsigned i = 0; i < find->findCombo->GetCount(); ++i) items.push_back(find->findCombo->GetString(i).utf8_string());
+  for (unsigned i = 0; i < find->findCombo->GetCount(); ++i)
+    items.push_back(find->findCombo->GetString(i).utf8_string());
   EXPECT_EQ(items, (std::vector<std::string>{"WORD", "four", "three"}));
   EXPECT_EQ(find->find_text(), "WORD");
 

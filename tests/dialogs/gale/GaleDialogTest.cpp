@@ -226,7 +226,9 @@ TEST(DeployDialogTest, TheQrCodeIsFramedAndEachButtonCopiesItsLink) {
   EXPECT_EQ(shown.GetWidth(), 100 + 22);
   EXPECT_EQ(shown.GetHeight(), 100 + 22);
   const wxImage image = FramedQrImage(record.qrcode);
-  auto rgb = [&](int x, int y) { return std::array<int, 3>{image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)}; };
+  auto rgb = [&](int x, int y) {
+    return std::array<int, 3>{image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)};
+  };
   EXPECT_EQ(rgb(0, 0), (std::array<int, 3>{0, 0, 0}));
   EXPECT_EQ(rgb(121, 60), (std::array<int, 3>{0, 0, 0}));
   EXPECT_EQ(rgb(1, 1), (std::array<int, 3>{255, 255, 255}));
@@ -284,8 +286,8 @@ void ExpectTextsFit(wxWindow* page, const std::string& where) {
     const std::string label = child->GetLabel().utf8_string();
     SCOPED_TRACE(label);
     const wxRect r = child->GetRect();
-    EXPECT_TRUE(inside.Contains(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height << " in "
-                                    << inside.width << "x" << inside.height;
+    EXPECT_TRUE(inside.Contains(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height << " in " << inside.width
+                                    << "x" << inside.height;
     const wxSize best = child->GetBestSize();
     EXPECT_GE(r.width, best.x);
     EXPECT_GE(r.height, best.y);
@@ -315,8 +317,9 @@ TEST_F(GaleWizardTest, EveryTextFitsItsBoxOnEveryPage) {
   Click(w.forward_button);
   ASSERT_EQ(w.book->GetSelection(), GaleDialog::PAGE_LOGIN);
   // Each message the line can show, the longest first.
-  const std::pair<const char*, const char*> accounts[] = {{"unconfirmed@x", "Please confirm your account before uploading."},
-                                                          {"nobody@x", "Login problem! Please try again."}};
+  const std::pair<const char*, const char*> accounts[] = {
+      {"unconfirmed@x", "Please confirm your account before uploading."},
+      {"nobody@x", "Login problem! Please try again."}};
   TypeInto(w.login->password, "pw");
   for (const auto& [account, message] : accounts) {
     const bool first = account == accounts[0].first;

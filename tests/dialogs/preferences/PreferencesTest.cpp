@@ -73,9 +73,16 @@ class PreferencesTest : public DialogTest {
     TarnConfig::SetCredentialStore(credentials);
     DialogTest::SetUp();
     settings = controller->GetSettings();
-    settings->deploy_servers = {{{"name", "main"}, {"deploymode", "sftp"}, {"protocol", "sftp"}, {"port", "2222"},
-                                 {"server", "global.example"}, {"path", "/g"}, {"userName", "gu"},
-                                 {"password", "gpw"}, {"key", "/keys/g"}, {"localPath", "/out/g"}}};
+    settings->deploy_servers = {{{"name", "main"},
+                                 {"deploymode", "sftp"},
+                                 {"protocol", "sftp"},
+                                 {"port", "2222"},
+                                 {"server", "global.example"},
+                                 {"path", "/g"},
+                                 {"userName", "gu"},
+                                 {"password", "gpw"},
+                                 {"key", "/keys/g"},
+                                 {"localPath", "/out/g"}}};
     settings->staticPort = 0;
     settings->language = "";
     settings->gale_email = "";
@@ -87,7 +94,9 @@ class PreferencesTest : public DialogTest {
     // English, French and German.
     fs::create_directories(tmp.path() / "locale" / "fr");
     fs::create_directories(tmp.path() / "locale" / "de");
-    tmp.Write("locale/languages.csv", "fr,Fran\xc3\xa7" "ais\nde,Deutsch\n");
+    tmp.Write("locale/languages.csv",
+              "fr,Fran\xc3\xa7"
+              "ais\nde,Deutsch\n");
     controller->LoadUiLanguages(tmp.path() / "locale");
     project = TarnObject::Create(controller->GetPalette().FirstOfLevel(TarnLoader::PAL_PROJECT));
     project->SetProperty("deploy_global", true);
@@ -275,7 +284,9 @@ TEST_F(PreferencesTest, ProtocolChoiceSetsThePort) {
 TEST_F(PreferencesTest, LanguageAndAnUnknownStoredCode) {
   settings->language = "fr";
   auto d = Make();
-  EXPECT_EQ(Chosen(d->language->language), "Fran\xc3\xa7" "ais");
+  EXPECT_EQ(Chosen(d->language->language),
+            "Fran\xc3\xa7"
+            "ais");
   Choose(d->language->language, "Deutsch");
   ASSERT_TRUE(d->_button_ok_click());
   EXPECT_EQ(settings->language, "de");
@@ -362,8 +373,8 @@ TEST_F(PreferencesTest, RefusedPortsLeaveEverythingAsItWas) {
     const char* deployPort;
   };
   // Pasted letters, a number out of range, a digit string too long for a number.
-  const Case cases[] = {{"80x", nullptr},   {"70000", nullptr}, {"99999999999999999999", nullptr},
-                        {nullptr, "0"},     {nullptr, "65536"}, {nullptr, "2a"}};
+  const Case cases[] = {{"80x", nullptr}, {"70000", nullptr}, {"99999999999999999999", nullptr},
+                        {nullptr, "0"},   {nullptr, "65536"}, {nullptr, "2a"}};
   for (const Case& c : cases) {
     host.boxes.clear();
     const Json before = Snapshot();
@@ -419,9 +430,11 @@ TEST_F(StaticServer, AFailedStartKeepsTheDialogOpenAndTheOldPort) {
   const int bad = RefusedPort();
   const fs::path script = tmp.Write("picky-server.js",
                                     "const p = Number(process.argv[3]);\n"
-                                    "if (p === " + std::to_string(bad) + ") process.exit(3);\n"
-                                    "console.log(String(p || 40001));\n"
-                                    "setInterval(() => {}, 1000);\n");
+                                    "if (p === " +
+                                        std::to_string(bad) +
+                                        ") process.exit(3);\n"
+                                        "console.log(String(p || 40001));\n"
+                                        "setInterval(() => {}, 1000);\n");
   LocalServer server(Node(), script.string());
   server.firstLineLimit = std::chrono::milliseconds(60000);  // only ends a hung run
   settings->staticPort = 40002;

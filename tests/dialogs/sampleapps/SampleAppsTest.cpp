@@ -47,8 +47,10 @@ TEST(ShippedSamples, AreWhatTheBuilderMakesAndTheCatalogueIsAFreshScan) {
   const auto made = Files(t.path() / "samples"), shipped = Files(Shipped());
   for (const auto& [name, bytes] : made) {
     auto it = shipped.find(name);
-    if (it == shipped.end()) ADD_FAILURE() << name << " is not shipped (run kestrel_make_samples data/samples)";
-    else EXPECT_TRUE(it->second == bytes) << name << " differs from what kestrel_make_samples writes";
+    if (it == shipped.end())
+      ADD_FAILURE() << name << " is not shipped (run kestrel_make_samples data/samples)";
+    else
+      EXPECT_TRUE(it->second == bytes) << name << " differs from what kestrel_make_samples writes";
   }
   for (const auto& [name, bytes] : shipped) EXPECT_TRUE(made.count(name)) << name << " is shipped but not made";
   // The catalogue that ships is what a scan of the shipped folder writes.
@@ -69,9 +71,12 @@ TEST(ShippedSamples, CoverTheFrameworksAndBothLanguages) {
     EXPECT_NE(samples::get_description(ProjectFile(s).string()), samples::NO_DESCRIPTION);
     std::function<void(const Json&)> walk = [&](const Json& o) {
       const std::string type = o["!type"];
-      if (type.size() > 4 && type.ends_with("_bs5")) frameworks.insert("bs5");
-      else if (type.ends_with("_jqm14")) frameworks.insert("jqm14");
-      else if (type != "Project" && type != "Page" && type != "Form" && type != "Code") frameworks.insert("html");
+      if (type.size() > 4 && type.ends_with("_bs5"))
+        frameworks.insert("bs5");
+      else if (type.ends_with("_jqm14"))
+        frameworks.insert("jqm14");
+      else if (type != "Project" && type != "Page" && type != "Form" && type != "Code")
+        frameworks.insert("html");
       for (const auto& c : o.value("children", Json::array())) walk(c);
     };
     walk(project);

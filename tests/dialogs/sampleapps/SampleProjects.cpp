@@ -19,8 +19,7 @@ using Json = nlohmann::ordered_json;
 // Makes one project: the page, its forms, their controls and code modules.
 class Builder {
  public:
-  Builder(const Palette& palette, const std::string& name, const std::string& language,
-          const std::string& description)
+  Builder(const Palette& palette, const std::string& name, const std::string& language, const std::string& description)
       : palette_(palette) {
     project = TarnObject::Create(palette.FirstOfLevel(TarnLoader::PAL_PROJECT));
     project->StoreValue("version", TarnBuild::PROJECT_VERSION);
@@ -132,8 +131,12 @@ const std::vector<Definition>& Definitions() {
                          "}\n");
          b.Add(f, "TextBox", "TextBox1", {{"left", 10}, {"top", 20}, {"width", 300}, {"placeholder", "Your name"}});
          b.Add(f, "Button", "Button1", {{"left", 10}, {"top", 70}, {"width", 300}, {"value", "Say Hello"}});
-         b.Add(f, "Label", "Label1", {{"left", 10}, {"top", 120}, {"width", 300}, {"height", 60},
-                                      {"value", "Type your name and press Say Hello."}});
+         b.Add(f, "Label", "Label1",
+               {{"left", 10},
+                {"top", 120},
+                {"width", 300},
+                {"height", 60},
+                {"value", "Type your name and press Say Hello."}});
        }},
       {{"Basics",
         "TwoForms",
@@ -163,15 +166,18 @@ const std::vector<Definition>& Definitions() {
                           "  Label2.textContent = VisitText(visits)\n"
                           "  ChangeForm(Form2)\n"
                           "End Sub\n");
-         b.Add(f1, "Label", "Label1", {{"left", 10}, {"top", 20}, {"width", 300}, {"value", "This is the first form."}});
-         b.Add(f1, "Button", "Button1", {{"left", 10}, {"top", 70}, {"width", 300}, {"value", "Go to the second form"}});
+         b.Add(f1, "Label", "Label1",
+               {{"left", 10}, {"top", 20}, {"width", 300}, {"value", "This is the first form."}});
+         b.Add(f1, "Button", "Button1",
+               {{"left", 10}, {"top", 70}, {"width", 300}, {"value", "Go to the second form"}});
          auto f2 = b.Form("Form2",
                           "Sub Button2_onclick()\n"
                           "  ChangeForm(Form1)\n"
                           "End Sub\n",
                           {{"backgroundColor", "#eef6ff"}});
          b.Add(f2, "Label", "Label2", {{"left", 10}, {"top", 20}, {"width", 300}, {"value", ""}});
-         b.Add(f2, "Button", "Button2", {{"left", 10}, {"top", 70}, {"width", 300}, {"value", "Back to the first form"}});
+         b.Add(f2, "Button", "Button2",
+               {{"left", 10}, {"top", 70}, {"width", 300}, {"value", "Back to the first form"}});
        }},
       {{"jQuery Mobile",
         "TipCalculator",
@@ -202,9 +208,12 @@ const std::vector<Definition>& Definitions() {
        }},
       {{"jQuery Mobile",
         "ToDoList",
-        {Json::array({{"fill", "#TextBox1", "Buy milk"}, {"click", "#Button1"}, {"fill", "#TextBox1", "Call Sam"},
+        {Json::array({{"fill", "#TextBox1", "Buy milk"},
+                      {"click", "#Button1"},
+                      {"fill", "#TextBox1", "Call Sam"},
                       {"click", "#Button1"}}),
-         Json::array({{"#List1", "Buy milk"}, {"#List1", "Call Sam"},
+         Json::array({{"#List1", "Buy milk"},
+                      {"#List1", "Call Sam"},
                       {"js:localStorage.getItem('todo.items')", "[\"Buy milk\",\"Call Sam\"]"}})}},
        "JavaScript",
        "A to-do list in a jQuery Mobile list view, kept in the browser's localStorage so that it is still "
@@ -251,15 +260,19 @@ const std::vector<Definition>& Definitions() {
                          "  showItems([]);\n"
                          "}\n");
          b.Add(f, "HeaderBar_jqm14", "HeaderBar1", {{"title", "To Do"}, {"left", 0}, {"top", 0}});
-         b.Add(f, "TextBox_jqm14", "TextBox1", {{"left", 10}, {"top", 60}, {"width", 300}, {"placeholder", "Something to do"}});
+         b.Add(f, "TextBox_jqm14", "TextBox1",
+               {{"left", 10}, {"top", 60}, {"width", 300}, {"placeholder", "Something to do"}});
          b.Add(f, "Button_jqm14", "Button1", {{"left", 10}, {"top", 120}, {"width", 145}, {"value", "Add"}});
          b.Add(f, "Button_jqm14", "Button2", {{"left", 165}, {"top", 120}, {"width", 145}, {"value", "Clear"}});
          b.Add(f, "List_jqm14", "List1", {{"left", 10}, {"top", 190}, {"width", 300}, {"height", 300}, {"items", ""}});
        }},
       {{"Bootstrap",
         "ContactForm",
-        {Json::array({{"fill", "#Input1", "Lin"}, {"fill", "#Input2", "lin.example"}, {"click", "#Button1"},
-                      {"fill", "#Input2", "lin@example.org"}, {"fill", "#Textarea1", "See you soon."},
+        {Json::array({{"fill", "#Input1", "Lin"},
+                      {"fill", "#Input2", "lin.example"},
+                      {"click", "#Button1"},
+                      {"fill", "#Input2", "lin@example.org"},
+                      {"fill", "#Textarea1", "See you soon."},
                       {"click", "#Button1"}}),
          Json::array({{"#Alert1", "Thank you, Lin. Your message of 13 characters is ready to send."}})}},
        "JavaScript",
@@ -292,13 +305,17 @@ const std::vector<Definition>& Definitions() {
          b.Add(f, "Textarea_bs5", "Textarea1",
                {{"left", "5%"}, {"top", 120}, {"width", "90%"}, {"height", 120}, {"placeholder", "Message"}});
          b.Add(f, "Button_bs5", "Button1", {{"left", "5%"}, {"top", 260}, {"width", "90%"}, {"value", "Send"}});
-         b.Add(f, "Alert_bs5", "Alert1", {{"left", "5%"}, {"top", 320}, {"width", "90%"}, {"text", ""},
-                                          {"style", "display:none;"}});
+         b.Add(f, "Alert_bs5", "Alert1",
+               {{"left", "5%"}, {"top", 320}, {"width", "90%"}, {"text", ""}, {"style", "display:none;"}});
        }},
       {{"Bootstrap",
         "ScoreBoard",
-        {Json::array({{"fill", "#Input1", "Ada"}, {"fill", "#Input2", "10"}, {"click", "#Button1"},
-                      {"fill", "#Input1", "Bo"}, {"fill", "#Input2", "5"}, {"click", "#Button1"}}),
+        {Json::array({{"fill", "#Input1", "Ada"},
+                      {"fill", "#Input2", "10"},
+                      {"click", "#Button1"},
+                      {"fill", "#Input1", "Bo"},
+                      {"fill", "#Input2", "5"},
+                      {"click", "#Button1"}}),
          Json::array({{"#Label1", "Ada 10, Bo 5"}, {"#Badge1", "Total 15"}})}},
        "BASIC",
        "A Bootstrap 5 score board in BASIC: arrays that grow with ReDim Preserve and a For Each loop that "
@@ -337,7 +354,8 @@ const std::vector<Definition>& Definitions() {
          b.Add(f, "Input_bs5", "Input2",
                {{"left", 210}, {"top", 20}, {"width", 100}, {"inputType", "number"}, {"value", "1"}});
          b.Add(f, "Button_bs5", "Button1", {{"left", 10}, {"top", 70}, {"width", 300}, {"value", "Add score"}});
-         b.Add(f, "Label", "Label1", {{"left", 10}, {"top", 130}, {"width", 300}, {"height", 60}, {"value", "No scores yet."}});
+         b.Add(f, "Label", "Label1",
+               {{"left", 10}, {"top", 130}, {"width", 300}, {"height", 60}, {"value", "No scores yet."}});
          b.Add(f, "Badge_bs5", "Badge1", {{"left", 10}, {"top", 200}, {"text", "Total 0"}});
        }},
       {{"HTML",
@@ -348,55 +366,61 @@ const std::vector<Definition>& Definitions() {
        "A sketchpad on an HTML canvas: draw with the mouse or a finger through pointer events, and clear "
        "the picture with a button.",
        [](Builder& b) {
-         auto f = b.Form("Form1",
-                         "var drawing = false;\n"
-                         "var strokes = 0;\n"
-                         "\n"
-                         "function point(event) {\n"
-                         "  var r = Canvas1.getBoundingClientRect();\n"
-                         "  return {x: event.clientX - r.left, y: event.clientY - r.top};\n"
-                         "}\n"
-                         "\n"
-                         "// How many pixels hold ink; a way for a program to look at the picture.\n"
-                         "function inkedPixels() {\n"
-                         "  var data = Canvas1.getContext('2d').getImageData(0, 0, Canvas1.width, Canvas1.height).data;\n"
-                         "  var n = 0;\n"
-                         "  for (var i = 3; i < data.length; i += 4) if (data[i] > 0) n++;\n"
-                         "  return n;\n"
-                         "}\n"
-                         "\n"
-                         "function Main() {\n"
-                         "  var ctx = Canvas1.getContext('2d');\n"
-                         "  ctx.lineWidth = 4;\n"
-                         "  ctx.lineCap = 'round';\n"
-                         "  ctx.strokeStyle = '#1d4ed8';\n"
-                         "  Canvas1.addEventListener('pointerdown', function(e) {\n"
-                         "    var p = point(e);\n"
-                         "    drawing = true;\n"
-                         "    ctx.beginPath();\n"
-                         "    ctx.moveTo(p.x, p.y);\n"
-                         "  });\n"
-                         "  Canvas1.addEventListener('pointermove', function(e) {\n"
-                         "    if (!drawing) return;\n"
-                         "    var p = point(e);\n"
-                         "    ctx.lineTo(p.x, p.y);\n"
-                         "    ctx.stroke();\n"
-                         "  });\n"
-                         "  Canvas1.addEventListener('pointerup', function() {\n"
-                         "    if (!drawing) return;\n"
-                         "    drawing = false;\n"
-                         "    strokes++;\n"
-                         "    Label1.textContent = 'Strokes: ' + strokes;\n"
-                         "  });\n"
-                         "}\n"
-                         "\n"
-                         "function Button1_onclick() {\n"
-                         "  Canvas1.getContext('2d').clearRect(0, 0, Canvas1.width, Canvas1.height);\n"
-                         "  strokes = 0;\n"
-                         "  Label1.textContent = 'Strokes: 0';\n"
-                         "}\n");
-         b.Add(f, "Canvas", "Canvas1", {{"left", 10}, {"top", 10}, {"width", 300}, {"height", 300},
-                                        {"border", "1px solid #888"}, {"style", "touch-action:none;"}});
+         auto f =
+             b.Form("Form1",
+                    "var drawing = false;\n"
+                    "var strokes = 0;\n"
+                    "\n"
+                    "function point(event) {\n"
+                    "  var r = Canvas1.getBoundingClientRect();\n"
+                    "  return {x: event.clientX - r.left, y: event.clientY - r.top};\n"
+                    "}\n"
+                    "\n"
+                    "// How many pixels hold ink; a way for a program to look at the picture.\n"
+                    "function inkedPixels() {\n"
+                    "  var data = Canvas1.getContext('2d').getImageData(0, 0, Canvas1.width, Canvas1.height).data;\n"
+                    "  var n = 0;\n"
+                    "  for (var i = 3; i < data.length; i += 4) if (data[i] > 0) n++;\n"
+                    "  return n;\n"
+                    "}\n"
+                    "\n"
+                    "function Main() {\n"
+                    "  var ctx = Canvas1.getContext('2d');\n"
+                    "  ctx.lineWidth = 4;\n"
+                    "  ctx.lineCap = 'round';\n"
+                    "  ctx.strokeStyle = '#1d4ed8';\n"
+                    "  Canvas1.addEventListener('pointerdown', function(e) {\n"
+                    "    var p = point(e);\n"
+                    "    drawing = true;\n"
+                    "    ctx.beginPath();\n"
+                    "    ctx.moveTo(p.x, p.y);\n"
+                    "  });\n"
+                    "  Canvas1.addEventListener('pointermove', function(e) {\n"
+                    "    if (!drawing) return;\n"
+                    "    var p = point(e);\n"
+                    "    ctx.lineTo(p.x, p.y);\n"
+                    "    ctx.stroke();\n"
+                    "  });\n"
+                    "  Canvas1.addEventListener('pointerup', function() {\n"
+                    "    if (!drawing) return;\n"
+                    "    drawing = false;\n"
+                    "    strokes++;\n"
+                    "    Label1.textContent = 'Strokes: ' + strokes;\n"
+                    "  });\n"
+                    "}\n"
+                    "\n"
+                    "function Button1_onclick() {\n"
+                    "  Canvas1.getContext('2d').clearRect(0, 0, Canvas1.width, Canvas1.height);\n"
+                    "  strokes = 0;\n"
+                    "  Label1.textContent = 'Strokes: 0';\n"
+                    "}\n");
+         b.Add(f, "Canvas", "Canvas1",
+               {{"left", 10},
+                {"top", 10},
+                {"width", 300},
+                {"height", 300},
+                {"border", "1px solid #888"},
+                {"style", "touch-action:none;"}});
          b.Add(f, "Label", "Label1", {{"left", 10}, {"top", 330}, {"width", 190}, {"value", "Strokes: 0"}});
          b.Add(f, "Button", "Button1", {{"left", 210}, {"top", 320}, {"width", 100}, {"value", "Clear"}});
        }},

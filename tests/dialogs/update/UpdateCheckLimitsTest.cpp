@@ -16,7 +16,9 @@ using namespace kestrel;
 namespace {
 class UpdateCheck : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { fake_ = new test::NodeFake((test::SourceDir() / "tests/dialogs/update/fake-update.js").string()); }
+  static void SetUpTestSuite() {
+    fake_ = new test::NodeFake((test::SourceDir() / "tests/dialogs/update/fake-update.js").string());
+  }
   static void TearDownTestSuite() { delete fake_; }
   static std::string Server(const std::string& route) { return fake_->base + "/" + route; }
   static nlohmann::json Records() {
@@ -34,8 +36,11 @@ TEST_F(UpdateCheck, AsksForTheDocumentAndComparesNormalisedVersions) {
     const char* route;
     bool newer;
     const char* version;
-  } cases[] = {{"newer", true, "9.6"}, {"same", false, "9.5.3"}, {"candidate", true, "9.5.4rc1"},
-               {"older", false, "9.5.2"}, {"redirectish", true, "9.6"}};
+  } cases[] = {{"newer", true, "9.6"},
+               {"same", false, "9.5.3"},
+               {"candidate", true, "9.5.4rc1"},
+               {"older", false, "9.5.2"},
+               {"redirectish", true, "9.6"}};
   for (const auto& c : cases) {
     VersionInfo info = new_version_available(Server(c.route) + "/");
     EXPECT_EQ(info.newer, c.newer) << c.route;
@@ -55,9 +60,9 @@ TEST_F(UpdateCheck, EachFailureIsLoggedAndRaised) {
   struct Case {
     const char* route;
     std::string message;
-  } cases[] = {{"bad", retrieve},         {"missing", retrieve},     {"big", retrieve},   {"array", decode},
-               {"nomacos", decode},       {"numeric", decode},       {"leadingzero", invalid},
-               {"single", invalid},       {"date", invalid}};
+  } cases[] = {{"bad", retrieve},        {"missing", retrieve}, {"big", retrieve},
+               {"array", decode},        {"nomacos", decode},   {"numeric", decode},
+               {"leadingzero", invalid}, {"single", invalid},   {"date", invalid}};
   for (const auto& c : cases) {
     test::LogCapture capture;
     try {

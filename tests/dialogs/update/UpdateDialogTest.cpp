@@ -47,9 +47,10 @@ TEST_F(UpdateWindow, NewerVersionShowsTheVerdictTheLinksAndThePublishedVersion) 
   ASSERT_NE(windows, std::string::npos);
   ASSERT_NE(mac, std::string::npos);
   EXPECT_LT(windows, mac);
-  EXPECT_NE(d.page.find("Please visit the <a href=\"https://wiki.test/w/Version_9\">Tarn/Kestrel Wiki</a> for the current "
-                        "release notes."),
-            std::string::npos);
+  EXPECT_NE(
+      d.page.find("Please visit the <a href=\"https://wiki.test/w/Version_9\">Tarn/Kestrel Wiki</a> for the current "
+                  "release notes."),
+      std::string::npos);
   EXPECT_EQ(d.version_label->GetLabel(), "Current version is 9.6");
   d.Show();
   test::DialogShot(&d, "update-dialog");
@@ -93,7 +94,7 @@ TEST_F(UpdateWindow, HostileAddressesAreEscapedAndOnlySafeLinksOpen) {
                            "file:///etc/passwd", "https://wiki.test/w/Version_9"})
     Click(href);
   EXPECT_EQ(opened, (std::vector<std::string>{"https://dl.test/k.exe", "http://127.0.0.1:9/x",
-                                             "https://wiki.test/w/Version_9"}));
+                                              "https://wiki.test/w/Version_9"}));
   EXPECT_EQ(d.html->GetOpenedPage(), before);  // the view never navigated
 }
 

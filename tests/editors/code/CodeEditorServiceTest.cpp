@@ -19,9 +19,7 @@ namespace kestrel::test {
 namespace {
 
 // The machine's node, as the build links it into the installation.
-fs::path NodeProgram() {
-  return InstallTree() / "node" / "bin" / "node";
-}
+fs::path NodeProgram() { return InstallTree() / "node" / "bin" / "node"; }
 
 using CodeEditorService = CodeViewServiceTest;
 

@@ -88,7 +88,8 @@ TEST_F(CodeEditorTest, FindStepsStopAtTheStartAfterWrapping) {
     int dir;
     std::vector<Step> steps;
   } cases[] = {
-      {1, {{false, true, 6}, {false, true, 9}, {false, false, 10}, {true, true, 0}, {false, true, 3}, {false, true, 6}}},
+      {1,
+       {{false, true, 6}, {false, true, 9}, {false, false, 10}, {true, true, 0}, {false, true, 3}, {false, true, 6}}},
       {0, {{false, true, 3}, {false, false, 3}, {true, true, 12}, {false, true, 9}, {false, true, 6}}},
   };
   for (const auto& c : cases) {
@@ -97,8 +98,8 @@ TEST_F(CodeEditorTest, FindStepsStopAtTheStartAfterWrapping) {
     controller->FindNext();  // no stored request: the step only counts as found
     ASSERT_TRUE(controller->LastFindFound());
     view->GotoPos(6);
-    Json request{{"find", "x"}, {"replace", ""}, {"match_case", false}, {"whole_word", false}, {"dir", c.dir},
-                 {"scope", 0}};
+    Json request{{"find", "x"},         {"replace", ""}, {"match_case", false},
+                 {"whole_word", false}, {"dir", c.dir},  {"scope", 0}};
     Json start{{"pos", 6}, {"obj", code->Id()}, {"wrap", false}};
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
       const Step& s = c.steps[i];
@@ -132,8 +133,12 @@ TEST_F(CodeEditorTest, TheControllersFindAndReplaceAllReachTheCodeView) {
   CodeEditor* view = View(code);
   ModalAnswers::Get().Clear();
   view->GotoPos(0);
-  const Json request{{"find", "x"}, {"replace", "y"}, {"match_case", false}, {"whole_word", true},
-                     {"dir", IDEController::DIR_DOWN}, {"scope", IDEController::SCOPE_CURRENT_DOC}};
+  const Json request{{"find", "x"},
+                     {"replace", "y"},
+                     {"match_case", false},
+                     {"whole_word", true},
+                     {"dir", IDEController::DIR_DOWN},
+                     {"scope", IDEController::SCOPE_CURRENT_DOC}};
   std::vector<int> carets;
   for (int i = 0; i < 3; ++i) {
     controller->FindNext(request);
@@ -312,8 +317,8 @@ TEST_F(CodeEditorTest, DroppedTextFilesArePastedAtTheCaret) {
   std::ofstream(dir / "c.png") << "\x89PNG";
   std::ofstream(dir / "d.css") << "p {}";
   view->GotoPos(1);
-  view->DropFiles({(dir / "a.txt").string(), (dir / "c.png").string(), (dir / "b.js").string(),
-                   (dir / "d.css").string()});
+  view->DropFiles(
+      {(dir / "a.txt").string(), (dir / "c.png").string(), (dir / "b.js").string(), (dir / "d.css").string()});
   Settle();
   EXPECT_EQ(view->Text(), "aone\ntwo\nb");
 

@@ -44,5 +44,4 @@ void CodeViewTest::SetLanguage(const TarnObjectPtr& object, const std::string& l
   controller->set_property({object}, "language", language);
 }
 
-
 }  // namespace kestrel::test

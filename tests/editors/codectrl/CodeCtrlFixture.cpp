@@ -72,8 +72,10 @@ void CodeCtrlTest::Type(const std::string& text) {
   ctrl->SetFocus();
   wxUIActionSimulator sim;
   for (char c : text) {
-    if (c == '\n') sim.Char(WXK_RETURN);
-    else sim.Text(std::string(1, c).c_str());
+    if (c == '\n')
+      sim.Char(WXK_RETURN);
+    else
+      sim.Text(std::string(1, c).c_str());
     PumpEvents(2);
   }
   Settle();

@@ -15,7 +15,6 @@
 namespace kestrel::test {
 namespace {
 
-
 class CodeCtrlAids : public CodeCtrlTest {
  protected:
   void SetUp() override {
@@ -146,8 +145,9 @@ TEST_F(CodeCtrlAids, CompletionListsMembersOfTheWidgetsType) {
     if (wxString::FromUTF8(n).Lower().StartsWith(wxString::FromUTF8(partial).Lower())) ++expected;
   ASSERT_TRUE(ctrl->AutoCompActive());
   EXPECT_EQ(ctrl->AutoCompGetMaxHeight(), static_cast<int>(std::min<std::size_t>(5, expected)));
-  EXPECT_TRUE(wxString::FromUTF8(ctrl->AutoCompGetCurrentText().utf8_string()).Lower().StartsWith(
-      wxString::FromUTF8(partial).Lower()));
+  EXPECT_TRUE(wxString::FromUTF8(ctrl->AutoCompGetCurrentText().utf8_string())
+                  .Lower()
+                  .StartsWith(wxString::FromUTF8(partial).Lower()));
 
   // A bracket typed to take a plain item stays, whatever brackets stand before it.
   MakeCtrl("BASIC", "");
@@ -257,7 +257,8 @@ TEST_F(CodeCtrlAids, FormatCodeIndentsBelowTheFirstLineAndSkipsJavaScriptBlocks)
       // The last line is outdented only by a line after it: nothing is added past the end.
       {"Sub a()\nx = 1\nEnd Sub", "Sub a()\n  x = 1\n  End Sub"},
       {"  x = 1\ny = 2", "  x = 1\n  y = 2"},
-      {"JavaScript\nvar a;\n      var b;\nEnd JavaScript\nx = 1", "JavaScript\nvar a;\n      var b;\nEnd JavaScript\nx = 1"},
+      {"JavaScript\nvar a;\n      var b;\nEnd JavaScript\nx = 1",
+       "JavaScript\nvar a;\n      var b;\nEnd JavaScript\nx = 1"},
   };
   for (auto [text, expected] : rows) {
     MakeCtrl("BASIC", text);

@@ -33,10 +33,11 @@ TEST_F(CodeCtrlStyles, MarginWidthFollowsTheTextSizeRoundedHalfToEven) {
 }
 
 TEST_F(CodeCtrlStyles, LexerByLanguageAndSetLanguage) {
-  const std::pair<const char*, int> rows[] = {
-      {"BASIC", wxSTC_LEX_VBSCRIPT}, {"JavaScript", wxSTC_LEX_CPP},  {"PHP", wxSTC_LEX_CPP},
-      {"CoffeeScript", wxSTC_LEX_COFFEESCRIPT}, {"CSS", wxSTC_LEX_CSS}, {"HTML", wxSTC_LEX_HTML},
-      {"XML", wxSTC_LEX_XML},  {"Text", wxSTC_LEX_NULL},     {"Other", wxSTC_LEX_CPP}, {"", wxSTC_LEX_CPP}};
+  const std::pair<const char*, int> rows[] = {{"BASIC", wxSTC_LEX_VBSCRIPT}, {"JavaScript", wxSTC_LEX_CPP},
+                                              {"PHP", wxSTC_LEX_CPP},        {"CoffeeScript", wxSTC_LEX_COFFEESCRIPT},
+                                              {"CSS", wxSTC_LEX_CSS},        {"HTML", wxSTC_LEX_HTML},
+                                              {"XML", wxSTC_LEX_XML},        {"Text", wxSTC_LEX_NULL},
+                                              {"Other", wxSTC_LEX_CPP},      {"", wxSTC_LEX_CPP}};
   for (auto [language, lexer] : rows) {
     MakeCtrl(language);
     EXPECT_EQ(ctrl->GetLexer(), lexer) << language;
@@ -57,15 +58,23 @@ TEST_F(CodeCtrlStyles, StylesByNumberInBothThemes) {
     const char *fore, *back;
     bool bold;
   };
-  const Row plain[] = {{wxSTC_STYLE_DEFAULT, "#000000", "#ffffff", false}, {wxSTC_STYLE_LINENUMBER, "#000000", "#C0C0C0", false},
-                       {0, "#000000", "#ffffff", false},  {1, "#006400", "#ffffff", false},
-                       {3, "#0000CC", "#ffffff", true},   {4, "#9370DB", "#ffffff", false},
-                       {6, "black", "#ffffff", false},    {10, "#0000AA", "#ffffff", false},
-                       {12, "#0000AA", "#ffffff", false}, {18, "#000000", "#ffffff", false},
+  const Row plain[] = {{wxSTC_STYLE_DEFAULT, "#000000", "#ffffff", false},
+                       {wxSTC_STYLE_LINENUMBER, "#000000", "#C0C0C0", false},
+                       {0, "#000000", "#ffffff", false},
+                       {1, "#006400", "#ffffff", false},
+                       {3, "#0000CC", "#ffffff", true},
+                       {4, "#9370DB", "#ffffff", false},
+                       {6, "black", "#ffffff", false},
+                       {10, "#0000AA", "#ffffff", false},
+                       {12, "#0000AA", "#ffffff", false},
+                       {18, "#000000", "#ffffff", false},
                        {40, "#000000", "#ffffff", false}};
-  const Row reverse[] = {{wxSTC_STYLE_DEFAULT, "#ffffff", "#000000", false}, {1, "#808080", "#000000", false},
-                         {3, "#00ced1", "#000000", true}, {6, "#f0f0f0", "#000000", false},
-                         {11, "#7fff00", "#000000", false}, {50, "#ffffff", "#000000", false}};
+  const Row reverse[] = {{wxSTC_STYLE_DEFAULT, "#ffffff", "#000000", false},
+                         {1, "#808080", "#000000", false},
+                         {3, "#00ced1", "#000000", true},
+                         {6, "#f0f0f0", "#000000", false},
+                         {11, "#7fff00", "#000000", false},
+                         {50, "#ffffff", "#000000", false}};
   auto check = [&](const auto& rows) {
     for (const Row& r : rows) {
       EXPECT_EQ(ctrl->StyleGetForeground(r.style), C(r.fore)) << r.style;
@@ -98,10 +107,10 @@ TEST_F(CodeCtrlStyles, StylesByNumberInBothThemes) {
 TEST_F(CodeCtrlStyles, KeywordsColourInEveryCaseAndJavaScriptCommentsKeepTheirNumbers) {
   MakeCtrl("BASIC", "IF a THEN MsgBox(\"x\") ' note\n");
   ctrl->Colourise(0, -1);
-  EXPECT_EQ(ctrl->GetStyleAt(0), 3);             // IF: set 0, matched in lower case
-  EXPECT_EQ(ctrl->GetStyleAt(10), 10);           // MsgBox: set 1
-  EXPECT_EQ(ctrl->GetStyleAt(17), 4);            // string
-  EXPECT_EQ(ctrl->GetStyleAt(23), 1);            // comment
+  EXPECT_EQ(ctrl->GetStyleAt(0), 3);    // IF: set 0, matched in lower case
+  EXPECT_EQ(ctrl->GetStyleAt(10), 10);  // MsgBox: set 1
+  EXPECT_EQ(ctrl->GetStyleAt(17), 4);   // string
+  EXPECT_EQ(ctrl->GetStyleAt(23), 1);   // comment
   EXPECT_EQ(ctrl->StyleGetForeground(1), C("#006400"));
 
   MakeCtrl("JavaScript", "/* block */\n/** doc */\nx = 1;\n");
@@ -117,10 +126,9 @@ TEST_F(CodeCtrlStyles, KeywordsColourInEveryCaseAndJavaScriptCommentsKeepTheirNu
 
 TEST_F(CodeCtrlStyles, HtmlOverridesLastUntilRestyle) {
   MakeCtrl("HTML", "<p class=\"a\">&amp;<!-- c --></p>");
-  const std::pair<int, wxColour> rows[] = {{1, wxColour(0, 150, 0)},   {2, wxColour(0, 150, 0)},
-                                           {3, wxColour(0, 0, 150)},   {4, wxColour(0, 0, 150)},
-                                           {6, wxColour(255, 0, 0)},   {7, wxColour(255, 0, 0)},
-                                           {10, wxColour(255, 0, 0)},  {9, wxColour(150, 150, 150)}};
+  const std::pair<int, wxColour> rows[] = {
+      {1, wxColour(0, 150, 0)}, {2, wxColour(0, 150, 0)}, {3, wxColour(0, 0, 150)},  {4, wxColour(0, 0, 150)},
+      {6, wxColour(255, 0, 0)}, {7, wxColour(255, 0, 0)}, {10, wxColour(255, 0, 0)}, {9, wxColour(150, 150, 150)}};
   for (const auto& [style, colour] : rows) EXPECT_EQ(ctrl->StyleGetForeground(style), colour) << style;
   EXPECT_TRUE(ctrl->StyleGetBold(3));
   ctrl->Restyle();
@@ -189,15 +197,15 @@ class CodeCtrlFolding : public CodeCtrlTest {
   void SetUp() override {
     CodeCtrlTest::SetUp();
     MakeCtrl("JavaScript",
-             "function a() {\n"   // 0
-             "  if (x) {\n"       // 1
-             "    y();\n"         // 2
-             "  }\n"              // 3
-             "  z();\n"           // 4
-             "}\n"                // 5
-             "function b() {\n"   // 6
-             "  w();\n"           // 7
-             "}\n");              // 8
+             "function a() {\n"  // 0
+             "  if (x) {\n"      // 1
+             "    y();\n"        // 2
+             "  }\n"             // 3
+             "  z();\n"          // 4
+             "}\n"               // 5
+             "function b() {\n"  // 6
+             "  w();\n"          // 7
+             "}\n");             // 8
     ctrl->Colourise(0, -1);
     Settle();
   }

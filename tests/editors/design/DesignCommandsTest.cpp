@@ -16,10 +16,18 @@ TEST(DesignCommands, ShiftsKeepTheKindOfTheValue) {
     double amount;
     Json want;
   } cases[] = {
-      {20, 10, 30},          {Json("30"), 10, Json("40")},      {Json("10%"), 10, Json("20.0%")},
-      {Json("auto"), 10, Json("auto")}, {-10, 10, 0},           {Json("0"), -1, Json("-1")},
-      {Json("-1"), -1, Json("-1")},     {0, -1, -1},            {-1, -1, -2},
-      {Json("10%"), 1, Json("11.0%")},  {12.5, 1, 13.5},        {Json(""), 1, Json("")},
+      {20, 10, 30},
+      {Json("30"), 10, Json("40")},
+      {Json("10%"), 10, Json("20.0%")},
+      {Json("auto"), 10, Json("auto")},
+      {-10, 10, 0},
+      {Json("0"), -1, Json("-1")},
+      {Json("-1"), -1, Json("-1")},
+      {0, -1, -1},
+      {-1, -1, -2},
+      {Json("10%"), 1, Json("11.0%")},
+      {12.5, 1, 13.5},
+      {Json(""), 1, Json("")},
       // Digits past any whole number stay as they are.
       {Json("99999999999999999999"), 1, Json("99999999999999999999")},
   };
@@ -49,8 +57,8 @@ class Tree : public ::testing::Test {
  protected:
   void SetUp() override {
     pal = Palette::WithBuiltins();
-    pal.Add(PaletteClass::Make("Box", {pal.Find("TarnWidget")}, {{"_is_container", true}, {"onclick", ""},
-                                                                  {"_onclick", {{"type", "js"}}}}));
+    pal.Add(PaletteClass::Make("Box", {pal.Find("TarnWidget")},
+                               {{"_is_container", true}, {"onclick", ""}, {"_onclick", {{"type", "js"}}}}));
     pal.Add(PaletteClass::Make("Label", {pal.Find("TarnWidget")}, {{"_is_container", false}}));
   }
   TarnObjectPtr Make(const std::string& type, const std::string& id) {
@@ -124,23 +132,42 @@ TEST_F(Tree, EventEntriesWithTheirValuesAndSeparator) {
 std::vector<std::string> Commands(const std::vector<MenuItem>& items) {
   std::vector<std::string> out;
   for (const auto& i : items)
-    out.push_back(i.kind == MenuItem::Kind::Separator ? "-" : i.kind == MenuItem::Kind::Submenu ? "[" + i.label + "]"
-                                                                                               : i.command);
+    out.push_back(i.kind == MenuItem::Kind::Separator ? "-"
+                  : i.kind == MenuItem::Kind::Submenu ? "[" + i.label + "]"
+                                                      : i.command);
   return out;
 }
 
 TEST(DesignMenu, LayoutCapabilitiesAndLists) {
   MenuInput in;
-  in.categories = {{"Common", {{"Button", "Button"}, {"Label", "Label"}}}, {"Settings", {{"Cfg", "Config"}}},
-                   {"Empty", {}}, {"More", {{"Grid", "Grid"}}}};
+  in.categories = {{"Common", {{"Button", "Button"}, {"Label", "Label"}}},
+                   {"Settings", {{"Cfg", "Config"}}},
+                   {"Empty", {}},
+                   {"More", {{"Grid", "Grid"}}}};
   in.can = [](const std::string& name) { return name == "CanPaste"; };
   in.locked = true;
   auto menu = BuildContextMenu(in);
-  EXPECT_EQ(Commands(menu),
-            (std::vector<std::string>{"on_view_code", "-", "[Add Control]", "[Go to Event]", "-", "Cut", "Copy",
-                                      "Paste", "Clear", "SelectAll", "-", "NudgeLeft", "NudgeRight", "NudgeUp",
-                                      "NudgeDown", "-", "CenterInForm", "HorizCenter", "VertCenter", "-",
-                                      "toggle_lock"}));
+  EXPECT_EQ(Commands(menu), (std::vector<std::string>{"on_view_code",
+                                                      "-",
+                                                      "[Add Control]",
+                                                      "[Go to Event]",
+                                                      "-",
+                                                      "Cut",
+                                                      "Copy",
+                                                      "Paste",
+                                                      "Clear",
+                                                      "SelectAll",
+                                                      "-",
+                                                      "NudgeLeft",
+                                                      "NudgeRight",
+                                                      "NudgeUp",
+                                                      "NudgeDown",
+                                                      "-",
+                                                      "CenterInForm",
+                                                      "HorizCenter",
+                                                      "VertCenter",
+                                                      "-",
+                                                      "toggle_lock"}));
   const MenuItem& add = menu[2];
   ASSERT_EQ(add.items.size(), 3u) << "no Settings";
   EXPECT_EQ(add.items[0].label, "Common");

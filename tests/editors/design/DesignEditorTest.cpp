@@ -130,8 +130,8 @@ TEST_F(DesignViewTest, TheFormShowsWithItsWidgetsAndADragMovesOneInModelAndPage)
   EXPECT_NE(fs::path(d->PageFile()).filename().string().find(form->Uuid()), std::string::npos);
   ASSERT_EQ(d->ElementMap()->size(), 3u) << d->ElementMap()->dump();
   for (const auto& w : {a, b, c})
-    EXPECT_EQ(MapPos(d, w->Id()), (std::pair<long, long>{w->GetProperty("left").get<long>(),
-                                                          w->GetProperty("top").get<long>()}))
+    EXPECT_EQ(MapPos(d, w->Id()),
+              (std::pair<long, long>{w->GetProperty("left").get<long>(), w->GetProperty("top").get<long>()}))
         << w->Id();
 
   // A click selects the widget; the property grid hears it.
@@ -375,8 +375,9 @@ TEST_F(DesignViewTest, HandlesResizeAndATopHandleStoresTwoPixelsLess) {
 TEST_F(DesignViewTest, ADoubleClickOpensTheCodeAtTheWidgetsHandler) {
   DesignEditor* d = Design();
   TarnObjectPtr a = Add(20, 100);
-  controller->set_property({form}, "script", "' buttons\nFunction Other_onclick()\nEnd Function\nFunction " + a->Id() +
-                                  "_onclick()\nEnd Function\n");
+  controller->set_property(
+      {form}, "script",
+      "' buttons\nFunction Other_onclick()\nEnd Function\nFunction " + a->Id() + "_onclick()\nEnd Function\n");
   ASSERT_TRUE(WaitReady(d));
   ClickAt(d->skin(), Middle(d, a->Id()));
   ASSERT_EQ(controller->GetSelection(), Selection{a});
@@ -455,8 +456,8 @@ TEST_F(DesignViewTest, AFormASearchOpensOnItsCodeShowsOnDesignByTheBarsButton) {
   ASSERT_EQ(workPanel->PageOf(*second), nullptr);
   controller->select({form}, "Design");
 
-  const Json request{{"find", "needle"}, {"replace", ""},  {"match_case", false},
-                     {"whole_word", false}, {"dir", 1}, {"scope", IDEController::SCOPE_PROJECT}};
+  const Json request{{"find", "needle"},    {"replace", ""}, {"match_case", false},
+                     {"whole_word", false}, {"dir", 1},      {"scope", IDEController::SCOPE_PROJECT}};
   ASSERT_TRUE(controller->FindNext(request));
   ASSERT_EQ(controller->current_object(), second);
   EXPECT_EQ(workPanel->view_of(*second), "Code");

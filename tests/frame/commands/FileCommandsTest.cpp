@@ -36,8 +36,10 @@ TEST_F(FileCommandsTest, QuerySaveAsksOnlyForUnsavedChanges) {
     TarnObjectPtr project = SavedProject("Work" + std::to_string(row.answer) + (row.dirty ? "d" : ""));
     const std::string file = project->GetText("filename");
     fs::remove(file);
-    if (row.dirty) controller->MarkDirty();
-    else controller->MarkClean();
+    if (row.dirty)
+      controller->MarkDirty();
+    else
+      controller->MarkClean();
     ModalAnswers::Get().Push(row.answer);
     EXPECT_EQ(commands->QuerySave(), row.goesOn);
     const auto& shown = ModalAnswers::Get().shown;
@@ -155,10 +157,12 @@ TEST_F(FileCommandsTest, EnterOnTheOverwriteQuestionKeepsTheExistingProject) {
   bool pressed = false;
   ModalAnswers::Get().PushLive([&](wxDialog* box) {
     // Enter goes to whatever the box chose to focus, as a user's would.
-    PumpUntil([&] {
-      wxWindow* focus = wxWindow::FindFocus();
-      return focus && wxGetTopLevelParent(focus) == box;
-    }, 20000);
+    PumpUntil(
+        [&] {
+          wxWindow* focus = wxWindow::FindFocus();
+          return focus && wxGetTopLevelParent(focus) == box;
+        },
+        20000);
     SaveScreenShot(box, "overwrite-question");
     // Without a window manager the keyboard goes to the window under the
     // pointer: over the box's text, away from its buttons.
@@ -232,8 +236,7 @@ TEST_F(FileCommandsTest, OpenOlderProjectOpensTheChosenFileOfEitherExtension) {
   Choose(legacyFile);
   commands->OnMenuFileOpenprojectMenu();
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].wildcard,
-            "Tarn/Kestrel Projects (*.project)|*.project|Tarn/Kestrel Legacy (*.tlx)|*.tlx");
+  EXPECT_EQ(requests[0].wildcard, "Tarn/Kestrel Projects (*.project)|*.project|Tarn/Kestrel Legacy (*.tlx)|*.tlx");
   EXPECT_EQ(requests[0].folder, (Root() / "Work/Shop.kestrel").string()) << "starts in the open project's folder";
   EXPECT_EQ(controller->GetCurrent()->GetText("filename"), legacyFile);
   EXPECT_EQ(enabled, 1);
@@ -408,11 +411,12 @@ TEST_F(FileCommandsTest, TheRealDialogsAreShownCentredOverTheWindow) {
 TEST_F(FileCommandsTest, TheCommandTableReachesTheHandlersAndTheRecentItemsById) {
   ProjectCommands::CommandTable table;
   commands->InstallInto(table);
-  for (const char* name : {"OnMenuFileNewprojectMenu", "OnMenuFileOpenNewprojectMenu", "OnMenuFileOpenprojectMenu",
-                           "OnMenuFileOpensampleprojectMenu", "OnMenuFileSaveprojectMenu", "OnMenuFileSaveprojectasMenu",
-                           "OnMenuFileExportCurrent", "OnMenuFileExitMenu", "OnOpenRecentFile", "OnMenuProjectAddFormMenu",
-                           "OnMenuProjectAddExistingFormMenu", "OnMenuProjectAddCodeMenu",
-                           "OnMenuProjectAddExistingCodeMenu", "OnMenuProjectOpenProjectCSS"})
+  for (const char* name :
+       {"OnMenuFileNewprojectMenu", "OnMenuFileOpenNewprojectMenu", "OnMenuFileOpenprojectMenu",
+        "OnMenuFileOpensampleprojectMenu", "OnMenuFileSaveprojectMenu", "OnMenuFileSaveprojectasMenu",
+        "OnMenuFileExportCurrent", "OnMenuFileExitMenu", "OnOpenRecentFile", "OnMenuProjectAddFormMenu",
+        "OnMenuProjectAddExistingFormMenu", "OnMenuProjectAddCodeMenu", "OnMenuProjectAddExistingCodeMenu",
+        "OnMenuProjectOpenProjectCSS"})
     EXPECT_TRUE(table.count(name)) << name;
 
   TarnObjectPtr shop = SavedProject("Work", "Shop.project");

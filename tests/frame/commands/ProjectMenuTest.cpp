@@ -49,12 +49,12 @@ TEST_F(ProjectMenuTest, AddExistingCodeFileCopiesIntoIncludesAndLinksTheCopy) {
     std::string script;
     std::string language;
   };
-  for (const Row& row : {Row{"notes.txt", "notes_txt", "hello\nworld", "Other"},
-                         Row{"notes.TXT", "notes_TXT", "Binary content.  Do not edit.", "Other"},
-                         Row{"my lib.js", "my_lib_js", "var a;", "JavaScript"},
-                         Row{"2d.js", "_2d_js", "var b;", "JavaScript"},
-                         Row{"data.db", "data_db", "Binary content.  Do not edit.", "Other"},
-                         Row{"data.DB", "data_DB", "Binary content.  Do not edit.", "Other"}}) {
+  for (const Row& row :
+       {Row{"notes.txt", "notes_txt", "hello\nworld", "Other"},
+        Row{"notes.TXT", "notes_TXT", "Binary content.  Do not edit.", "Other"},
+        Row{"my lib.js", "my_lib_js", "var a;", "JavaScript"}, Row{"2d.js", "_2d_js", "var b;", "JavaScript"},
+        Row{"data.db", "data_db", "Binary content.  Do not edit.", "Other"},
+        Row{"data.DB", "data_DB", "Binary content.  Do not edit.", "Other"}}) {
     SCOPED_TRACE(row.file);
     AddExisting("src/" + row.file);
     TarnObjectPtr code = Find(row.id);

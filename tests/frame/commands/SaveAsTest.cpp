@@ -22,19 +22,21 @@ struct SaveAsCase {
   std::string base = "Shop.project";  // the open project's file, in Work/Shop.kestrel
   // Extra set-up below the work folder, with the open project's page.
   std::function<void(const fs::path& root, const TarnObjectPtr& page, IDEController& controller)> arrange;
-  std::string choose;               // the chosen path below the work folder
-  std::vector<int> answers;         // the message boxes' answers, in order
+  std::string choose;                 // the chosen path below the work folder
+  std::vector<int> answers;           // the message boxes' answers, in order
   std::vector<std::string> messages;  // the boxes shown; "{root}" is the work folder
   std::vector<std::string> present;   // paths below the work folder
   std::vector<std::string> absent;
-  std::string saved{};   // the project's new file below the work folder; empty: not saved elsewhere
-  std::string pageId{};  // the id in the title after a save
+  std::string saved{};            // the project's new file below the work folder; empty: not saved elsewhere
+  std::string pageId{};           // the id in the title after a save
   std::string proposed = "Work";  // the folder the dialog proposes
 };
 
 void PrintTo(const SaveAsCase& c, std::ostream* os) { *os << c.name; }
 
-std::string Rooted(std::string text, const fs::path& root) { return Substitute(std::move(text), "{root}", root.string()); }
+std::string Rooted(std::string text, const fs::path& root) {
+  return Substitute(std::move(text), "{root}", root.string());
+}
 
 class SaveAsTest : public CommandsTest, public ::testing::WithParamInterface<SaveAsCase> {};
 
@@ -129,7 +131,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {"This folder already has a .project file. Choose another folder."},
                    {"Other/x.project"},
                    {"Other/New.kestrel"}},
-        SaveAsCase{"InvalidName", "Shop.project", nullptr, "Work/Bad\tName.project", {}, {kInvalid}, {},
+        SaveAsCase{"InvalidName",
+                   "Shop.project",
+                   nullptr,
+                   "Work/Bad\tName.project",
+                   {},
+                   {kInvalid},
+                   {},
                    {"Work/Bad\tName.kestrel"}},
         SaveAsCase{"OverwriteAnsweredNo",
                    "Shop.project",
@@ -159,8 +167,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Work/Shop2.kestrel/Shop.project", "Work/Shop2.kestrel/Shop2"},
                    "Work/Shop2.kestrel/Shop2.project",
                    "Shop2"},
-        SaveAsCase{"ManifestFolderBesideTheProject", "Shop.project", SharedFolder, "Other/Shop2.project", {}, {},
-                   {"Other/shared/lib.js", "Work/shared/lib.js"}, {}, "Other/Shop2.kestrel/Shop2.project", "Shop2"},
+        SaveAsCase{"ManifestFolderBesideTheProject",
+                   "Shop.project",
+                   SharedFolder,
+                   "Other/Shop2.project",
+                   {},
+                   {},
+                   {"Other/shared/lib.js", "Work/shared/lib.js"},
+                   {},
+                   "Other/Shop2.kestrel/Shop2.project",
+                   "Shop2"},
         SaveAsCase{"ManifestFolderReplacementAnsweredNo",
                    "Shop.project",
                    SharedFolderTaken,
@@ -209,11 +225,23 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Work/top.txt"},
                    "Work/Deep/Shop2.kestrel/Shop2.project",
                    "Shop2"},
-        SaveAsCase{"ItsOwnFolderSavesInPlace", "Shop.project", nullptr, "Work/Shop.project", {}, {},
-                   {"Work/Shop.kestrel/notes.txt", "Work/Shop.kestrel/index.html"}, {"Work/Shop.kestrel/Shop.kestrel"},
-                   "Work/Shop.kestrel/Shop.project", "Shop"},
-        SaveAsCase{"IntoItsOwnFolder", "Shop.project", nullptr, "Work/Shop.kestrel/Inner.project", {},
-                   {"This folder already has a .project file. Choose another folder."}, {},
+        SaveAsCase{"ItsOwnFolderSavesInPlace",
+                   "Shop.project",
+                   nullptr,
+                   "Work/Shop.project",
+                   {},
+                   {},
+                   {"Work/Shop.kestrel/notes.txt", "Work/Shop.kestrel/index.html"},
+                   {"Work/Shop.kestrel/Shop.kestrel"},
+                   "Work/Shop.kestrel/Shop.project",
+                   "Shop"},
+        SaveAsCase{"IntoItsOwnFolder",
+                   "Shop.project",
+                   nullptr,
+                   "Work/Shop.kestrel/Inner.project",
+                   {},
+                   {"This folder already has a .project file. Choose another folder."},
+                   {},
                    {"Work/Shop.kestrel/Inner.kestrel"}},
         SaveAsCase{"IntoAFolderInsideIt",
                    "Shop.project",
@@ -237,10 +265,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {"This folder holds your home folder and cannot be replaced: {root}/Work/Home.kestrel"},
                    {"Work/Home.kestrel/me"},
                    {"Work/Home.kestrel/Home.project"}},
-        SaveAsCase{"ALegacyProjectKeepsTheChosenExtension", "Shop.tlx", nullptr, "Other/Legacy.tlx", {}, {},
+        SaveAsCase{"ALegacyProjectKeepsTheChosenExtension",
+                   "Shop.tlx",
+                   nullptr,
+                   "Other/Legacy.tlx",
+                   {},
+                   {},
                    {"Other/Legacy.kestrel/Legacy.tlx"},
                    {"Other/Legacy.kestrel/Shop.tlx", "Other/Legacy.kestrel/Legacy.project"},
-                   "Other/Legacy.kestrel/Legacy.tlx", "Legacy", "Work/Shop.kestrel"}),
+                   "Other/Legacy.kestrel/Legacy.tlx",
+                   "Legacy",
+                   "Work/Shop.kestrel"}),
     [](const ::testing::TestParamInfo<SaveAsCase>& info) { return info.param.name; });
 
 TEST_F(SaveAsTest, ASampleProposesThePageIdBesideTheDocumentsFolderAndStopsBeingOne) {

@@ -44,7 +44,7 @@ TEST_F(RenameTest, NewIdsAreCheckedInOrder) {
     std::string typed;
     std::string message;  // empty: accepted
     std::string caption;
-    std::string id;       // Button1's id afterwards
+    std::string id;  // Button1's id afterwards
   };
   const std::vector<Row> rows = {
       {"Button2 (bs5)", "", "", "Button2"},
@@ -54,7 +54,9 @@ TEST_F(RenameTest, NewIdsAreCheckedInOrder) {
       {"2go", "ID must start with a letter.", "Bad ID", "Button1"},
       {"my-button", "ID cannot contain spaces or dashes.", "Bad ID", "Button1"},
       {"my button", "ID cannot contain spaces or dashes.", "Bad ID", "Button1"},
-      {"\xc3\xa9" "1", "ID must be a valid javascript identifier.", "Bad ID", "Button1"},
+      {"\xc3\xa9"
+       "1",
+       "ID must be a valid javascript identifier.", "Bad ID", "Button1"},
       {"", "ID must start with a letter.", "Bad ID", "Button1"},
       {"_x", "ID must start with a letter.", "Bad ID", "Button1"},
       {"a$b_9", "", "", "a$b_9"},
@@ -245,11 +247,11 @@ TEST(PastePosition, ShiftsNumbersAndNumericTextsOnly) {
     Json in, out;
   };
   const std::vector<Row> rows = {
-      {"15%", "25.0%"},  {"2.5%", "12.5%"}, {"-15%", "-5.0%"}, {"1e2%", "110.0%"}, {" 5 %", "15.0%"},
-      {"abc%", "abc%"},  {"%", "%"},        {"1,5%", "1,5%"},  {"40", 50},          {"0", 10},
-      {"auto", "auto"},  {"12px", "12px"},  {"-5", "-5"},      {"", ""},            {7, 17},
-      {-20, -10},        {2.5, 12.5},       {nullptr, nullptr}, {true, true},
-      {"99999999999999999999999", "99999999999999999999999"},
+      {"15%", "25.0%"},  {"2.5%", "12.5%"},  {"-15%", "-5.0%"}, {"1e2%", "110.0%"},
+      {" 5 %", "15.0%"}, {"abc%", "abc%"},   {"%", "%"},        {"1,5%", "1,5%"},
+      {"40", 50},        {"0", 10},          {"auto", "auto"},  {"12px", "12px"},
+      {"-5", "-5"},      {"", ""},           {7, 17},           {-20, -10},
+      {2.5, 12.5},       {nullptr, nullptr}, {true, true},      {"99999999999999999999999", "99999999999999999999999"},
   };
   for (const auto& row : rows) EXPECT_EQ(explorer::ShiftedPosition(row.in), row.out) << row.in.dump();
 }

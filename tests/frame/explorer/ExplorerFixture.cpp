@@ -47,7 +47,8 @@ void ExplorerTest::SetUp() {
   const fs::path buttons = InstallTree() / "images" / "ui" / "explorer";
   std::error_code ec;
   fs::create_directories(install.path() / "images" / "ui");
-  if (fs::is_directory(buttons, ec)) fs::create_directory_symlink(buttons, install.path() / "images" / "ui" / "explorer");
+  if (fs::is_directory(buttons, ec))
+    fs::create_directory_symlink(buttons, install.path() / "images" / "ui" / "explorer");
 
   BuildConstants c = saved_;
   c.LEVEL = TarnBuild::REL;

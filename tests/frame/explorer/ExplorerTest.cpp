@@ -211,8 +211,8 @@ TEST_F(ExplorerTest, RightPressSelectsTheRowAndOpensTheContextMenu) {
   std::vector<std::string> labels;
   for (const auto* item : menu->GetMenuItems())
     labels.push_back(item->IsSeparator() ? "-" : item->GetItemLabelText().utf8_string());
-  EXPECT_EQ(labels, (std::vector<std::string>{"View Code", "View Design", "-", "Move Up", "Move Down", "-", "Cut", "Copy",
-                                              "Paste", "Delete"}));
+  EXPECT_EQ(labels, (std::vector<std::string>{"View Code", "View Design", "-", "Move Up", "Move Down", "-", "Cut",
+                                              "Copy", "Paste", "Delete"}));
 
   bool opened = false;
   tree->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& e) {

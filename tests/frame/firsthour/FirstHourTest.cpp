@@ -145,7 +145,8 @@ class FirstHourTest : public FrameTest {
     PumpEvents(3);
     const wxRect r = g->GetPropertyRect(row, row);
     wxUIActionSimulator sim;
-    sim.MouseMove(g->ClientToScreen(g->CalcScrolledPosition(wxPoint(g->GetSplitterPosition() + 30, r.y + r.height / 2))));
+    sim.MouseMove(
+        g->ClientToScreen(g->CalcScrolledPosition(wxPoint(g->GetSplitterPosition() + 30, r.y + r.height / 2))));
     PumpEvents(3);
     sim.MouseClick();
     PumpEvents(5);
@@ -161,11 +162,13 @@ class FirstHourTest : public FrameTest {
     controller->set_property({form}, "script", script);
     controller->select({form}, "Code");
     CodeEditor* view = nullptr;
-    const bool shown = PumpUntil([&] {
-      if (auto* tabbed = dynamic_cast<TabbedEditor*>(f.Work->PageOf(*form)))
-        view = dynamic_cast<CodeEditor*>(tabbed->View("Code"));
-      return view && view->IsShownOnScreen();
-    }, 10000);
+    const bool shown = PumpUntil(
+        [&] {
+          if (auto* tabbed = dynamic_cast<TabbedEditor*>(f.Work->PageOf(*form)))
+            view = dynamic_cast<CodeEditor*>(tabbed->View("Code"));
+          return view && view->IsShownOnScreen();
+        },
+        10000);
     PumpEvents(5);
     return shown ? view : nullptr;
   }
@@ -216,7 +219,8 @@ class FirstHourTest : public FrameTest {
 TEST_F(FirstHourTest, WindowOpensAtTheDefaultFirstThenWhereItWas) {
   settings->ide_windowRect = {-1, -1, -1, -1};
   MainFrame& f = Start();
-  EXPECT_TRUE(PumpUntil([&] { return f.GetRect() == wxRect(50, 50, 1080, 756); }, 60000)) << f.GetRect().x << "," << f.GetRect().y;
+  EXPECT_TRUE(PumpUntil([&] { return f.GetRect() == wxRect(50, 50, 1080, 756); }, 60000))
+      << f.GetRect().x << "," << f.GetRect().y;
   EXPECT_EQ(settings->ide_windowRect, (std::vector<int>{50, 50, 1080, 756}));
   f.SetSize(230, 140, 900, 640);
   EXPECT_TRUE(PumpUntil([&] { return settings->ide_windowRect == std::vector<int>{230, 140, 900, 640}; }, 60000));
@@ -262,7 +266,8 @@ TEST_F(FirstHourTest, FileMenuOpensAtFullHeightWithTheRecentProjects) {
   const std::string shop = SavedProject("Shop");
   controller.reset();
   settings->recentFiles.clear();
-  for (int i = 1; i <= 11; ++i) settings->recentFiles.push_back("/projects/p" + std::to_string(i) + ".kestrel/p.project");
+  for (int i = 1; i <= 11; ++i)
+    settings->recentFiles.push_back("/projects/p" + std::to_string(i) + ".kestrel/p.project");
   settings->recentFiles.push_back(shop);
   MainFrame& f = Start();
   ASSERT_TRUE(controller->GetCurrent());
@@ -405,9 +410,11 @@ TEST_F(FirstHourTest, ConvertAppToJavaScriptAfterARename) {
     const TarnObjectPtr page = controller->GetCurrent()->Children().front();
     const TarnObjectPtr form = page->Children().front();
     ASSERT_EQ(form->Id(), "Form1");
-    controller->set_property({form}, "script", form->GetText("script") +
-        "\nFunction Greeting(who, polite)\n  If polite And who <> \"\" Then\n    Greeting = \"Good day, \" & who\n"
-        "  Else\n    Greeting = \"Hi\"\n  End If\nEnd Function\n");
+    controller->set_property(
+        {form}, "script",
+        form->GetText("script") +
+            "\nFunction Greeting(who, polite)\n  If polite And who <> \"\" Then\n    Greeting = \"Good day, \" & who\n"
+            "  Else\n    Greeting = \"Hi\"\n  End If\nEnd Function\n");
     const std::string basic = form->GetText("script");
     controller->select({form}, "Code");
     PumpEvents(5);
@@ -514,7 +521,8 @@ TEST_F(FirstHourTest, DesignViewShowsTheSampleFormsHeaderWhole) {
   const auto colour = design->web()->Run("getComputedStyle(document.getElementById('HeaderBar1')).backgroundColor");
   ASSERT_TRUE(colour && colour->is_string());
   const auto screenAt = [&](int row) {
-    const wxImage px = ReadScreen(wxRect(design->skin()->ClientToScreen(wxPoint(30, row)), wxSize(1, 1))).ConvertToImage();
+    const wxImage px =
+        ReadScreen(wxRect(design->skin()->ClientToScreen(wxPoint(30, row)), wxSize(1, 1))).ConvertToImage();
     return "rgb(" + std::to_string(px.GetRed(0, 0)) + ", " + std::to_string(px.GetGreen(0, 0)) + ", " +
            std::to_string(px.GetBlue(0, 0)) + ")";
   };
@@ -596,11 +604,13 @@ TEST_P(PopUpCodeEditorTest, OpensCentredOnThePropertyGrid) {
   PumpEvents(3);
   sim.MouseClick();
   CodeEditorDialog* editor = nullptr;
-  ASSERT_TRUE(PumpUntil([&] {
-    for (wxWindow* w : wxTopLevelWindows)
-      if (auto* d = dynamic_cast<CodeEditorDialog*>(w)) editor = d;
-    return editor != nullptr;
-  }, 10000));
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        for (wxWindow* w : wxTopLevelWindows)
+          if (auto* d = dynamic_cast<CodeEditorDialog*>(w)) editor = d;
+        return editor != nullptr;
+      },
+      10000));
   EXPECT_EQ(editor->GetTitle(), button->Id() + ".style");
   ExpectCentredOn(SettledRect(editor), g);
   SaveScreenShot(&f, GetParam() ? "firsthour-popup-code-editor-maximized" : "firsthour-popup-code-editor");

@@ -51,8 +51,8 @@ class FrameTest : public ::testing::Test {
   std::shared_ptr<Settings> settings;
   std::unique_ptr<IDEController> controller;
   MainFrame* frame = nullptr;
-  std::vector<std::string> opened;     // addresses handed to the browser
-  std::vector<std::string> commands;   // seam commands that ran
+  std::vector<std::string> opened;    // addresses handed to the browser
+  std::vector<std::string> commands;  // seam commands that ran
 };
 
 }  // namespace kestrel::test

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 namespace kestrel::test {
 namespace {
 
-const char* const kAllPanes[] = {PANE_EXPLORER, PANE_PROPERTIES, PANE_HELP, PANE_TOOLBOX,
+const char* const kAllPanes[] = {PANE_EXPLORER, PANE_PROPERTIES, PANE_HELP,     PANE_TOOLBOX,
                                  PANE_WORK,     PANE_TOOLBAR,    PANE_STATUSBAR};
 
 bool Shown(MainFrame& f, const char* pane) { return f.Manager().GetPane(pane).IsShown(); }
@@ -89,7 +89,8 @@ TEST_F(FrameTest, StartUpOpensTheGivenOrTheMostRecentProjectElseTheSamples) {
     MainFrame& f = Make(given);
     if (*c.opens) {
       ASSERT_TRUE(controller->GetCurrent());
-      EXPECT_NE(controller->GetCurrent()->GetText("filename").find(std::string(c.opens) + ".project"), std::string::npos);
+      EXPECT_NE(controller->GetCurrent()->GetText("filename").find(std::string(c.opens) + ".project"),
+                std::string::npos);
       EXPECT_TRUE(commands.empty());
       EXPECT_TRUE(f.runButton->IsEnabled());
       EXPECT_TRUE(f.deploy_choice->IsEnabled());
@@ -173,15 +174,17 @@ TEST_F(FrameTest, LayoutSurvivesCloseAndRebuild) {
 }
 
 TEST_F(FrameTest, StoredLayoutsTheToolkitCannotReadFallBackToTheDefault) {
-  const std::string side = "name=properties;caption=Props;state=2099196;dir=2;layer=0;row=0;pos=1;prop=100000;"
-                           "bestw=60;besth=150;minw=-1;minh=-1;maxw=-1;maxh=-1;floatx=-1;floaty=-1;floatw=-1;floath=-1";
+  const std::string side =
+      "name=properties;caption=Props;state=2099196;dir=2;layer=0;row=0;pos=1;prop=100000;"
+      "bestw=60;besth=150;minw=-1;minh=-1;maxw=-1;maxh=-1;floatx=-1;floaty=-1;floatw=-1;floath=-1";
   struct Case {
     const char* name;
     std::string layout;
     bool fallsBack;
   };
   const Case cases[] = {
-      {"fields of another layout format", "layout2|" + side + ";notebookid=-1;transparent=255|dock_size(2,0,0)=300|", true},
+      {"fields of another layout format", "layout2|" + side + ";notebookid=-1;transparent=255|dock_size(2,0,0)=300|",
+       true},
       {"no header", side + "|", true},
       {"bad dock entry", "layout2|" + side + "|dock_size(two)=3|", true},
       // Known fields but no close button and no help entry: forced and shown.
@@ -229,9 +232,18 @@ TEST_F(FrameTest, TogglesRememberDockWidths) {
     int paneRight, paneLeft;
   };
   const Case cases[] = {
-      {"help hidden, dock widened, help shown", {"t:helppanel", "w:properties=400", "t:helppanel"}, PANE_HELP, 292, 292, 0},
+      {"help hidden, dock widened, help shown",
+       {"t:helppanel", "w:properties=400", "t:helppanel"},
+       PANE_HELP,
+       292,
+       292,
+       0},
       {"right panes share one width",
-       {"w:properties=310", "t:helppanel", "w:properties=420", "t:properties", "t:helppanel"}, PANE_HELP, 420, 420, 0},
+       {"w:properties=310", "t:helppanel", "w:properties=420", "t:properties", "t:helppanel"},
+       PANE_HELP,
+       420,
+       420,
+       0},
       {"toolbox toggled keeps its width", {"w:treebox=260", "t:treebox", "t:treebox"}, PANE_TOOLBOX, 260, 0, 260},
       {"View items store nothing", {"w:treebox=250", "v:Toolbox", "v:Toolbox"}, PANE_TOOLBOX, -2, 0, 0},
   };

@@ -49,18 +49,45 @@ std::set<std::string> Disabled(MainFrame& f) {
   return out;
 }
 
-const std::set<std::string> kEditAndFormat = {
-    "Edit > Undo", "Edit > Redo", "Edit > Cut", "Edit > Copy", "Edit > Paste", "Edit > Delete", "Edit > Select All",
-    "Edit > Find/Replace...", "Edit > Find Next", "Edit > Go To Line...", "Edit > Format Code",
-    "Edit > Block Comment", "Edit > Block Uncomment", "Format > Center In Form", "Format > Horizontally",
-    "Format > Vertically", "Format > Nudge Left", "Format > Nudge Right", "Format > Nudge Up", "Format > Nudge Down",
-    "View > " + Stock(wxID_REFRESH).utf8_string()};
-const std::set<std::string> kNeedProject = {
-    "File > Save Project", "File > Save Project As...", "File > Export Current Form/Code...", "Project > Add Form",
-    "Project > Add Existing Form...", "Project > Add New Code File", "Project > Add Existing Code File...",
-    "Project > Open Project CSS", "Tools > " + Stock(wxID_PREFERENCES).utf8_string(), "Tools > Open GitHub Desktop", "Tools > Open GitHub Website",
-    "Run > Deploy", "Run > Refresh Deploy", "Run > Start in Desktop Browser", "Run > Manage Your GaleServer App",
-    "Run > Make Native App with GaleBuilder", "Run > Get GaleBuilder Build Status", "Run > How to use Debuggers"};
+const std::set<std::string> kEditAndFormat = {"Edit > Undo",
+                                              "Edit > Redo",
+                                              "Edit > Cut",
+                                              "Edit > Copy",
+                                              "Edit > Paste",
+                                              "Edit > Delete",
+                                              "Edit > Select All",
+                                              "Edit > Find/Replace...",
+                                              "Edit > Find Next",
+                                              "Edit > Go To Line...",
+                                              "Edit > Format Code",
+                                              "Edit > Block Comment",
+                                              "Edit > Block Uncomment",
+                                              "Format > Center In Form",
+                                              "Format > Horizontally",
+                                              "Format > Vertically",
+                                              "Format > Nudge Left",
+                                              "Format > Nudge Right",
+                                              "Format > Nudge Up",
+                                              "Format > Nudge Down",
+                                              "View > " + Stock(wxID_REFRESH).utf8_string()};
+const std::set<std::string> kNeedProject = {"File > Save Project",
+                                            "File > Save Project As...",
+                                            "File > Export Current Form/Code...",
+                                            "Project > Add Form",
+                                            "Project > Add Existing Form...",
+                                            "Project > Add New Code File",
+                                            "Project > Add Existing Code File...",
+                                            "Project > Open Project CSS",
+                                            "Tools > " + Stock(wxID_PREFERENCES).utf8_string(),
+                                            "Tools > Open GitHub Desktop",
+                                            "Tools > Open GitHub Website",
+                                            "Run > Deploy",
+                                            "Run > Refresh Deploy",
+                                            "Run > Start in Desktop Browser",
+                                            "Run > Manage Your GaleServer App",
+                                            "Run > Make Native App with GaleBuilder",
+                                            "Run > Get GaleBuilder Build Status",
+                                            "Run > How to use Debuggers"};
 
 std::set<std::string> Union(std::set<std::string> a, const std::set<std::string>& b) {
   a.insert(b.begin(), b.end());
@@ -80,10 +107,14 @@ TEST_F(FrameTest, MenusHoldTheirItemsInOrderWithAccelerators) {
     int flags, key;
   };
   const Accel accels[] = {
-      {"&File", "New Project", wxACCEL_CTRL, 'N'},     {"&File", "Open Older Project...", wxACCEL_CTRL, 'P'},
-      {"&File", "Save Project", wxACCEL_CTRL, 'S'},    {"&Edit", "Redo", wxACCEL_CTRL | wxACCEL_SHIFT, 'Z'},
-      {"&Edit", "Find Next", wxACCEL_NORMAL, WXK_F3},  {"F&ormat", "Nudge Left", wxACCEL_ALT, WXK_LEFT},
-      {"F&ormat", "Nudge Down", wxACCEL_ALT, WXK_DOWN}, {"&Run", "Deploy", wxACCEL_NORMAL, WXK_F6},
+      {"&File", "New Project", wxACCEL_CTRL, 'N'},
+      {"&File", "Open Older Project...", wxACCEL_CTRL, 'P'},
+      {"&File", "Save Project", wxACCEL_CTRL, 'S'},
+      {"&Edit", "Redo", wxACCEL_CTRL | wxACCEL_SHIFT, 'Z'},
+      {"&Edit", "Find Next", wxACCEL_NORMAL, WXK_F3},
+      {"F&ormat", "Nudge Left", wxACCEL_ALT, WXK_LEFT},
+      {"F&ormat", "Nudge Down", wxACCEL_ALT, WXK_DOWN},
+      {"&Run", "Deploy", wxACCEL_NORMAL, WXK_F6},
       {"&Run", "Start in Desktop Browser", wxACCEL_NORMAL, WXK_F5},
   };
   for (const auto& a : accels) {
@@ -112,9 +143,20 @@ TEST_F(FrameTest, MenusHoldTheirItemsInOrderWithAccelerators) {
   const auto& view = f.MenuView->GetMenuItems();
   std::vector<std::string> labels;
   for (wxMenuItem* item : view) labels.push_back(item->IsSeparator() ? "-" : item->GetItemLabelText().utf8_string());
-  const std::vector<std::string> expected = {"Project Explorer", "Properties Window", "Toolbar", "Toolbox", "Help",
-                                             "Status Bar", "Design Grid", "-", "Reset IDE Panels", "Close Other Tabs",
-                                             "GaleBuilder Status", "ESLint", "-", Stock(wxID_REFRESH).utf8_string()};
+  const std::vector<std::string> expected = {"Project Explorer",
+                                             "Properties Window",
+                                             "Toolbar",
+                                             "Toolbox",
+                                             "Help",
+                                             "Status Bar",
+                                             "Design Grid",
+                                             "-",
+                                             "Reset IDE Panels",
+                                             "Close Other Tabs",
+                                             "GaleBuilder Status",
+                                             "ESLint",
+                                             "-",
+                                             Stock(wxID_REFRESH).utf8_string()};
   EXPECT_EQ(labels, expected);
   EXPECT_EQ(f.menu_map.size(), 21u);
   // Disabled before any update has run.
@@ -126,8 +168,8 @@ TEST_F(FrameTest, ItemsEnableByTheirRules) {
   struct Case {
     const char* name;
     bool project;
-    bool answers;      // the work panel answers CanCopy and CanNudge true
-    bool suspended;    // accelerators taken away
+    bool answers;    // the work panel answers CanCopy and CanNudge true
+    bool suspended;  // accelerators taken away
     std::set<std::string> disabled;
   };
   const std::set<std::string> copyAndNudge = {"Edit > Copy", "Format > Nudge Left", "Format > Nudge Right",
@@ -311,7 +353,8 @@ TEST_F(FrameTest, HelpCommandsOpenTheirAddresses) {
       ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
       EXPECT_EQ(ModalAnswers::Get().shown[0].text,
                 "No address is set for this page: the setting \"helpBlog\" is empty.\n\nWith Kestrel closed, add "
-                "the line helpBlog=<address> to the settings file " + TarnConfig::StoreFile() + ".");
+                "the line helpBlog=<address> to the settings file " +
+                    TarnConfig::StoreFile() + ".");
     } else {
       EXPECT_TRUE(ModalAnswers::Get().shown.empty());
       EXPECT_EQ(opened, std::vector<std::string>{c.address});
@@ -352,13 +395,15 @@ TEST(GitRemote, OriginUrlFromTolerantConfig) {
     std::string config;
     std::optional<std::string> url;
   };
-  const std::string fetches = "[remote \"origin\"]\n\tfetch = +refs/heads/*:refs/remotes/origin/*\n"
-                              "\tfetch = +refs/tags/*:refs/tags/*\n\turl = git@github.com:owner/repo.git\n";
+  const std::string fetches =
+      "[remote \"origin\"]\n\tfetch = +refs/heads/*:refs/remotes/origin/*\n"
+      "\tfetch = +refs/tags/*:refs/tags/*\n\turl = git@github.com:owner/repo.git\n";
   const Case cases[] = {
       {"ssh form", "[core]\n\tbare = false\n[remote \"origin\"]\n\turl = git@github.com:owner/repo.git\n",
        "git@github.com:owner/repo.git"},
       {"https form", "[remote \"origin\"]\n  url = https://github.com/owner/repo\n", "https://github.com/owner/repo"},
-      {"another remote first", "[remote \"upstream\"]\nurl = https://x.test/a\n[Remote \"origin\"]\nURL = https://y.test/b ; c\n",
+      {"another remote first",
+       "[remote \"upstream\"]\nurl = https://x.test/a\n[Remote \"origin\"]\nURL = https://y.test/b ; c\n",
        "https://y.test/b"},
       {"no origin", "[remote \"upstream\"]\n\turl = https://x.test/a\n", std::nullopt},
       {"origin without url", "[remote \"origin\"]\n\tfetch = x\n[branch \"main\"]\n\turl = no\n", std::nullopt},
@@ -386,7 +431,8 @@ TEST_F(FrameTest, GitHubWebsiteOpensTheOriginsWebPage) {
   const int item = Item("&Tools", "Open GitHub Website")->GetId();
   f.ProcessCommand(item);
   ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
-  EXPECT_EQ(ModalAnswers::Get().shown[0].text, "Cannot find git config for project. Is this project set up for GitHub?");
+  EXPECT_EQ(ModalAnswers::Get().shown[0].text,
+            "Cannot find git config for project. Is this project set up for GitHub?");
   EXPECT_TRUE(opened.empty());
   struct Case {
     const char* remote;
@@ -406,8 +452,10 @@ TEST_F(FrameTest, GitHubWebsiteOpensTheOriginsWebPage) {
     ModalAnswers::Get().Clear();
     f.ProcessCommand(item);
     EXPECT_TRUE(ModalAnswers::Get().shown.empty());
-    if (c.opens) EXPECT_EQ(opened, std::vector<std::string>{c.opens});
-    else EXPECT_TRUE(opened.empty());
+    if (c.opens)
+      EXPECT_EQ(opened, std::vector<std::string>{c.opens});
+    else
+      EXPECT_TRUE(opened.empty());
   }
 }
 

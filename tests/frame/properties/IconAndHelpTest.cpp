@@ -93,8 +93,8 @@ TEST_F(IconTest, EveryToolboxIconHasItsPictureInTheInstallation) {
 }
 
 TEST_F(IconTest, ChooserLaysOutFiveColumnsAndShowsNamesWithoutPictures) {
-  const std::vector<std::string> names = {"home", "arrow-l", "arrow-r", "check", "delete", "plus", "no-such-icon",
-                                          "../toolbox/button", "sub/home"};
+  const std::vector<std::string> names = {"home", "arrow-l",      "arrow-r",           "check",   "delete",
+                                          "plus", "no-such-icon", "../toolbox/button", "sub/home"};
   IconDialog dialog(nullptr, names);
   EXPECT_EQ(dialog.GetTitle(), "Icon Chooser");
   EXPECT_EQ(dialog.GetSize(), wxSize(250, 500));
@@ -113,7 +113,6 @@ TEST_F(IconTest, ChooserLaysOutFiveColumnsAndShowsNamesWithoutPictures) {
   EXPECT_FALSE(IconDialog::PicturePath("../toolbox/button"));
   EXPECT_FALSE(IconDialog::PicturePath("sub/home"));
   EXPECT_TRUE(IconDialog::PicturePath("home"));
-
 }
 
 TEST_F(IconTest, PressingAnIconWritesItOnceAndCancelWritesNothing) {
@@ -178,7 +177,8 @@ TEST_F(IconTest, TheTopRowsButtonOpensTheChooserInAScrolledGrid) {
 class HelpPanelTest : public PanelTest {};
 
 TEST_F(HelpPanelTest, SetHelpTextThroughTheControllerMakesANewPage) {
-  controller->Message(nullptr, IDECMessages::MSG_SET_HELP_TEXT, MessageArgs(Json::array({"Tips & tricks", "<p>One <i>two</i></p>"})));
+  controller->Message(nullptr, IDECMessages::MSG_SET_HELP_TEXT,
+                      MessageArgs(Json::array({"Tips & tricks", "<p>One <i>two</i></p>"})));
   EXPECT_EQ(helpPanel->label()->GetLabelText(), "Tips & tricks");
   EXPECT_EQ(helpPanel->description()->ToText().Trim(true).Trim(false), "One two");
   EXPECT_TRUE(helpPanel->label()->GetFont().GetWeight() >= wxFONTWEIGHT_BOLD);
@@ -196,7 +196,8 @@ TEST_F(HelpPanelTest, LinksOpenInTheBrowserAndThePageStays) {
   const std::string wiki = "file://" + (install.path() / "docs" / "wiki" / "Button_jqm14.html").string();
   std::vector<std::string> opened;
   helpPanel->openBrowser = [&](const std::string& url) { opened.push_back(url); };
-  const std::string page = "<p>See <a href=\"" + wiki + "\">the wiki</a>, <a href=\"https://example.org/x\">the site</a>"
+  const std::string page = "<p>See <a href=\"" + wiki +
+                           "\">the wiki</a>, <a href=\"https://example.org/x\">the site</a>"
                            " and <a href=\"javascript:alert(1)\">this</a>.</p>";
   helpPanel->SetHelpText("Button", page);
   Screenshot(helpPanel, "help-panel");
@@ -232,8 +233,9 @@ TEST_F(HelpPanelTest, LinksOpenInTheBrowserAndThePageStays) {
 
 TEST_F(HelpPanelTest, ObjectHelpCarriesTheWikiAddress) {
   install.Write("docs/wiki/Button_jqm14.html", "<p>The wiki page</p>");
-  controller->GetPalette().Find("Button_jqm14")->SetAttribute("_shorthelp",
-                                                            "Taps. <a href=\"{_docurl}\">More</a> {{x}}");
+  controller->GetPalette()
+      .Find("Button_jqm14")
+      ->SetAttribute("_shorthelp", "Taps. <a href=\"{_docurl}\">More</a> {{x}}");
   std::string sent;
   helpPanel->openBrowser = [&](const std::string& url) { sent = url; };
   AddButton();

@@ -31,7 +31,9 @@ std::vector<std::string> RowsOf(PropertiesPanel& panel, const std::string& group
   return names;
 }
 
-bool Has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+bool Has(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
 
 using PropertiesPanelTest = PanelTest;
 
@@ -354,7 +356,8 @@ TEST_F(PropertiesPanelTest, FontRowWritesTheNativeDescription) {
   wxFont font(wxFontInfo(14).FaceName("Serif").Bold());
   props->grid()->ChangePropertyValue(props->Row("fontFamily"), WXVARIANT(font));
   wxFont stored;
-  ASSERT_TRUE(stored.SetNativeFontInfo(wxString::FromUTF8(button->GetText("fontFamily")))) << button->GetText("fontFamily");
+  ASSERT_TRUE(stored.SetNativeFontInfo(wxString::FromUTF8(button->GetText("fontFamily"))))
+      << button->GetText("fontFamily");
   EXPECT_EQ(stored.GetPointSize(), 14);
   EXPECT_EQ(stored.GetWeight(), wxFONTWEIGHT_BOLD);
   // A part of the font edited in its own sub-row writes the whole font.
@@ -470,7 +473,8 @@ TEST_F(PropertiesPanelTest, CssButtonOpensThePopUpEditorAndGetsTheRowBack) {
 
 TEST_F(PropertiesPanelTest, TextEditorFocusSuspendsTheAccelerators) {
   TarnObjectPtr button = AddButton();
-  frame->SetAcceleratorTable(wxAcceleratorTable(1, std::vector<wxAcceleratorEntry>{{wxACCEL_CTRL, 'C', wxID_COPY}}.data()));
+  frame->SetAcceleratorTable(
+      wxAcceleratorTable(1, std::vector<wxAcceleratorEntry>{{wxACCEL_CTRL, 'C', wxID_COPY}}.data()));
   FocusEditor("value");
   EXPECT_TRUE(controller->accelerators_disabled());
   props->grid()->ClearSelection();  // the editor goes, and with it the focus

@@ -27,7 +27,9 @@ TEST(PropertiesRules, IdChecksRunInOrder) {
       {"_private", "ID must start with a letter."},
       {"2nd", "ID must start with a letter."},
       {"", "ID must start with a letter."},
-      {"\xc3\xa9" "clair", "ID must be a valid javascript identifier."},  // an accented first letter
+      {"\xc3\xa9"
+       "clair",
+       "ID must be a valid javascript identifier."},  // an accented first letter
       {"caf\xc3\xa9", "ID must be a valid javascript identifier."},
       {"ok!", "ID must be a valid javascript identifier."},
       {"Dim", "ID cannot be a VB keyword."},
@@ -121,9 +123,8 @@ TEST(PropertiesRules, FileWriteBack) {
 
 TEST(PropertiesRules, LanguageOfLinkedFile) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"code/Main.BAS", "BASIC"},  {"old.cod", "BASIC"},       {"lib/util.js", "JavaScript"},
-      {"data.json", "JavaScript"}, {"server.php", "PHP"},      {"notes.txt", "Other"},
-      {"README", "Other"},
+      {"code/Main.BAS", "BASIC"}, {"old.cod", "BASIC"},   {"lib/util.js", "JavaScript"}, {"data.json", "JavaScript"},
+      {"server.php", "PHP"},      {"notes.txt", "Other"}, {"README", "Other"},
   };
   for (const auto& [path, language] : cases) EXPECT_EQ(LanguageOfPath(path), language) << path;
 }

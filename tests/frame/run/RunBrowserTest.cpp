@@ -139,9 +139,9 @@ TEST_F(RunBrowserTest, F5ThatFailsSaysWhyAndResetsTheStatusBar) {
     ASSERT_TRUE(WaitFor([&] { return !ModalAnswers::Get().shown.empty(); })) << "nothing was shown";
     EXPECT_TRUE(logs.Contains("An exception has occurred!"));
   }
-  EXPECT_EQ(texts(), std::vector<std::string>{form->Id() +
-                                              ": An unexpected error occurred while translating.  Your code may "
-                                              "contain a syntax error.\n\nLine 2: Expected a value but found '*'"});
+  EXPECT_EQ(texts(),
+            std::vector<std::string>{form->Id() + ": An unexpected error occurred while translating.  Your code may "
+                                                  "contain a syntax error.\n\nLine 2: Expected a value but found '*'"});
   EXPECT_TRUE(ModalAnswers::Get().shown[0].answered);
   EXPECT_EQ(f.status->Field(0), "Ready");
   Screenshot(&f, "run-untranslatable-code");

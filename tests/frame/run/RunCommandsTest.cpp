@@ -53,7 +53,7 @@ MainFrame& RunTest::MakeRecorded() {
   t.LocalDeploy = [this](std::optional<std::string> path, bool, bool, std::optional<int>) {
     ran.push_back(path ? "desktop" : "local");
     const std::string page = controller->GetCurrent()->Children().front()->Id();
-    return (path ? fs::path(*path) : work.path() / "local") .append(page).append("index.html").string();
+    return (path ? fs::path(*path) : work.path() / "local").append(page).append("index.html").string();
   };
   t.FtpDeploy = [this](bool refresh) { ran.push_back(refresh ? "ftp+refresh" : "ftp"); };
   t.SftpDeploy = [this](bool refresh) { ran.push_back(refresh ? "sftp+refresh" : "sftp"); };
@@ -158,8 +158,8 @@ TEST_F(RunTest, ChoosingATargetStoresItsModeOnAFreshGlobalEntry) {
   struct Case {
     int position;
     const char* mode;
-  } cases[] = {{DEP_SFTP, "sftp"}, {DEP_REFRESH, "sftp"}, {DEP_GALEBUILDER, "sftp"}, {DEP_GALE, "gale"},
-               {DEP_LOCAL, "local"}, {DEP_DESKTOP, "desktop"}};
+  } cases[] = {{DEP_SFTP, "sftp"}, {DEP_REFRESH, "sftp"}, {DEP_GALEBUILDER, "sftp"},
+               {DEP_GALE, "gale"}, {DEP_LOCAL, "local"},  {DEP_DESKTOP, "desktop"}};
   for (const auto& c : cases) {
     Choose(c.position);
     EXPECT_EQ(Mode(), c.mode) << c.position;
@@ -347,8 +347,14 @@ TEST_F(RunTest, RealTargetsDeployThroughTheFlow) {
   MainFrame& f = MakeReal();
   const std::string page = controller->GetCurrent()->Children().front()->Id();
   const fs::path out = work.path() / "www-out";
-  settings->deploy_servers = {{{"server", ""}, {"path", ""}, {"userName", "deployer"}, {"password", "pw-Test9"},
-                               {"key", ""}, {"localPath", out.string()}, {"port", "21"}, {"protocol", "ftp"},
+  settings->deploy_servers = {{{"server", ""},
+                               {"path", ""},
+                               {"userName", "deployer"},
+                               {"password", "pw-Test9"},
+                               {"key", ""},
+                               {"localPath", out.string()},
+                               {"port", "21"},
+                               {"protocol", "ftp"},
                                {"deploymode", ""}}};
   ModalAnswers::Get().Push(wxID_NO);
   f.RunCommand("OnMenuRunDeployLocal");
@@ -396,9 +402,15 @@ TEST_F(RunTest, AnFtpServerThatRefusesAFileIsTold) {
   TempDir ftpRoot;
   fs::create_directories(ftpRoot.path() / "www");
   PythonServer ftp("ftp_refusing_server.py", {ftpRoot.str(), "deployer", "pw-Test9", "index.html"});
-  settings->deploy_servers = {{{"server", "127.0.0.1"}, {"path", "www"}, {"userName", "deployer"},
-                               {"password", "pw-Test9"}, {"key", ""}, {"localPath", ""},
-                               {"port", std::to_string(ftp.port())}, {"protocol", "ftp"}, {"deploymode", ""}}};
+  settings->deploy_servers = {{{"server", "127.0.0.1"},
+                               {"path", "www"},
+                               {"userName", "deployer"},
+                               {"password", "pw-Test9"},
+                               {"key", ""},
+                               {"localPath", ""},
+                               {"port", std::to_string(ftp.port())},
+                               {"protocol", "ftp"},
+                               {"deploymode", ""}}};
   Choose(DEP_SFTP);
   ModalAnswers::Get().Clear();
   ModalAnswers::Get().Push(wxID_OK);  // "OK to deploy to FTP/SFTP now?"

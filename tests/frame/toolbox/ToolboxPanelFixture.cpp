@@ -27,7 +27,8 @@ HelpRecorder::HelpRecorder(wxWindow* parent, IDEController* c)
     : IDEPanel(parent, c, {}, {"TarnObject"}, wxSize(10, 10), "HelpRecorder") {}
 
 Json HelpRecorder::Message(const std::string& method, const MessageArgs& args) {
-  if (method == "SetHelpText") texts.emplace_back(args.Arg(0, "").get<std::string>(), args.Arg(1, "").get<std::string>());
+  if (method == "SetHelpText")
+    texts.emplace_back(args.Arg(0, "").get<std::string>(), args.Arg(1, "").get<std::string>());
   return nullptr;
 }
 
@@ -156,8 +157,10 @@ void ToolboxPanelTest::Click(const wxPoint& screen, bool twice) {
   wxUIActionSimulator sim;
   sim.MouseMove(screen);
   PumpEvents();
-  if (twice) sim.MouseDblClick();
-  else sim.MouseClick();
+  if (twice)
+    sim.MouseDblClick();
+  else
+    sim.MouseClick();
   PumpEvents(5);
 }
 
@@ -201,8 +204,9 @@ int Ink(const wxImage& shot, const wxRect& r) {
     for (int x = r.x; x < r.GetRight(); ++x)
       ++counts[(unsigned long)shot.GetRed(x, y) << 16 | shot.GetGreen(x, y) << 8 | shot.GetBlue(x, y)];
   if (counts.empty()) return 0;
-  const auto ground = std::max_element(counts.begin(), counts.end(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+  const auto ground = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                        return a.second < b.second;
+                      })->first;
   wxImage one(1, 1);
   one.SetRGB(0, 0, ground >> 16, (ground >> 8) & 0xff, ground & 0xff);
   int ink = 0;

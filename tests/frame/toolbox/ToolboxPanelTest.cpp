@@ -36,9 +36,7 @@ class ToolboxTest : public ToolboxPanelTest {
     return out;
   }
   bool Open(const std::string& category) const { return panel->tree->IsExpanded(TopNode(category)); }
-  TarnObjectPtr AddCode(const std::string& script) {
-    return controller->AddCode(Class("Code"), "Module1", script);
-  }
+  TarnObjectPtr AddCode(const std::string& script) { return controller->AddCode(Class("Code"), "Module1", script); }
 };
 
 TEST_F(ToolboxTest, ShowsNothingBeforeTheFirstSelectionAndUsesTheControllersImages) {
@@ -114,9 +112,10 @@ TEST_F(ToolboxTest, CategoriesOpenByTheStoredStateElseByTheirDefault) {
 
   wxTreeItemId button = ChildNode(TopNode("Common"), "Button");
   EXPECT_EQ(panel->ComponentOf(button), Class("Button_tb"));
-  const auto& common = std::find_if(controller->GetTools().begin(), controller->GetTools().end(),
-                                    [](const ToolCategory& t) { return t.name == "Common"; })
-                           ->entries;
+  const auto& common =
+      std::find_if(controller->GetTools().begin(), controller->GetTools().end(), [](const ToolCategory& t) {
+        return t.name == "Common";
+      })->entries;
   EXPECT_EQ(panel->tree->GetItemImage(button), common.front().second);
 }
 
@@ -365,7 +364,7 @@ TEST_F(ToolboxTest, ClickingAFunctionCommitsJumpsAndShowsTheCodeTabThenHelpOnThe
   Click(LabelPoint(TopNode("Go to Bottom")));
   Click(LabelPoint(TopNode("Go to Top")));
   EXPECT_EQ(recorder->log, (std::vector<std::string>{"do_commit", "GotoBottom", "ShowTab:[\"Code\"]", "do_commit",
-                                                      "GotoTop", "ShowTab:[\"Code\"]"}));
+                                                     "GotoTop", "ShowTab:[\"Code\"]"}));
 
   // The code changed under the list: no jump, but the commit and the tab.
   form->SetProperty("script", "' nothing here\n");

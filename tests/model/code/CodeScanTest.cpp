@@ -62,8 +62,7 @@ TEST(SymbolizeString, JoiningThePiecesGivesTheLineBack) {
     SCOPED_TRACE(line);
     SplitLine split = symbolize_string(line);
     EXPECT_EQ(combine_symbolized_string(split), line);
-    EXPECT_TRUE(split.nonsymbols.size() == split.symbols.size() ||
-                split.nonsymbols.size() == split.symbols.size() + 1);
+    EXPECT_TRUE(split.nonsymbols.size() == split.symbols.size() || split.nonsymbols.size() == split.symbols.size() + 1);
   }
 }
 
@@ -105,23 +104,23 @@ TEST(ParseFunctionName, JoinsTheSymbolsBeforeThePositionWithoutADeclaringKeyword
 }
 
 const char* kMixedCode =
-    "Sub Button1_onclick() ' show it\n"           // 0
-    "  Dim a, b(5), c\n"                          // 1
-    "End Sub\n"                                   // 2
-    "Function Twice(n)\n"                         // 3
-    "/* a block comment\n"                        // 4
-    "function Hidden(x) {\n"                      // 5
-    "*/ function AlsoHidden() {\n"                // 6
-    "// function Commented() {}\n"                // 7
-    "/* one-line */ function Skipped() {}\n"      // 8
-    "var f = function(a, b) {\n"                  // 9
-    "obj.method = function (x) { return x; }\n"   // 10
-    "  key: function(y) {\n"                      // 11
-    "const g = (p, q) => p + q;\n"                // 12
-    "list.map(x => x * 2);\n"                     // 13
-    "function plain(z) {\r\n"                     // 14
-    "Dim scalarTrailing \n"                       // 15
-    "Dim scalarRemark ' counter\n";               // 16
+    "Sub Button1_onclick() ' show it\n"          // 0
+    "  Dim a, b(5), c\n"                         // 1
+    "End Sub\n"                                  // 2
+    "Function Twice(n)\n"                        // 3
+    "/* a block comment\n"                       // 4
+    "function Hidden(x) {\n"                     // 5
+    "*/ function AlsoHidden() {\n"               // 6
+    "// function Commented() {}\n"               // 7
+    "/* one-line */ function Skipped() {}\n"     // 8
+    "var f = function(a, b) {\n"                 // 9
+    "obj.method = function (x) { return x; }\n"  // 10
+    "  key: function(y) {\n"                     // 11
+    "const g = (p, q) => p + q;\n"               // 12
+    "list.map(x => x * 2);\n"                    // 13
+    "function plain(z) {\r\n"                    // 14
+    "Dim scalarTrailing \n"                      // 15
+    "Dim scalarRemark ' counter\n";              // 16
 
 TEST(GetCodeDefs, FindsFunctionsScalarsAndArraysWithTheirLines) {
   CodeDefs defs = get_code_defs(kMixedCode);

@@ -118,7 +118,7 @@ TEST_F(CompletionTest, LooksUpMembersAlongTheChain) {
   const std::vector<Case> cases{
       {{}, {}, std::nullopt},
       {{"window"}, windowMembers, std::nullopt},
-      {{"Window"}, {}, std::nullopt},  // associations are exact in case
+      {{"Window"}, {}, std::nullopt},               // associations are exact in case
       {{"Shadowed"}, windowMembers, std::nullopt},  // the association wins over the object
       {{"window", "document"}, {"body", "title"}, "The page"},
       {{"window", "document", "body"}, {"style"}, "Body element"},
@@ -185,8 +185,7 @@ TEST_F(CompletionTest, RowsAreTakenAsTheyStandAndShortRowsAreLogged) {
   EXPECT_EQ(model.auto_objs.at("Window").actypes, (Strings{"EventTarget", "Missing"}));
   EXPECT_FALSE(model.auto_objs.count("Lonely"));
   EXPECT_EQ(model.auto_objs.at("Document").acprops.Find("title")->desc, std::nullopt);
-  EXPECT_EQ(model.auto_objs.at("Quoted, type").acprops.Find("member")->desc,
-            "A \"quoted\" description, with comma");
+  EXPECT_EQ(model.auto_objs.at("Quoted, type").acprops.Find("member")->desc, "A \"quoted\" description, with comma");
   EXPECT_TRUE(log.Contains("row 12"));
   EXPECT_TRUE(log.Contains("row 13"));
   EXPECT_EQ(model.auto_objs.at("Window").acprops.Items().front().first, "document");

@@ -105,11 +105,27 @@ TEST_F(CallTipTest, MissingFileGivesNoTipsAndALogRecord) {
 
 // The words of set 1 that are operators, constants or values, not functions.
 bool IsFunctionOfSet1(const std::string& word) {
-  static const std::set<std::string> notFunctions{
-      "And", "Or", "Not", "Xor", "Imp", "Mod", "in", "is", "True", "False",
-      "location", "localStorage", "serverStorage", "sessionStorage",
-      "AppBuildStamp", "AppLegalCopyright", "AppTitle", "AppVersion", "BuildCounter",
-      "TarnVersion", "TarnCurrentForm"};
+  static const std::set<std::string> notFunctions{"And",
+                                                  "Or",
+                                                  "Not",
+                                                  "Xor",
+                                                  "Imp",
+                                                  "Mod",
+                                                  "in",
+                                                  "is",
+                                                  "True",
+                                                  "False",
+                                                  "location",
+                                                  "localStorage",
+                                                  "serverStorage",
+                                                  "sessionStorage",
+                                                  "AppBuildStamp",
+                                                  "AppLegalCopyright",
+                                                  "AppTitle",
+                                                  "AppVersion",
+                                                  "BuildCounter",
+                                                  "TarnVersion",
+                                                  "TarnCurrentForm"};
   return !notFunctions.count(word) && word.rfind("vb", 0) != 0 && word.rfind("Tristate", 0) != 0;
 }
 

@@ -45,12 +45,18 @@ TEST_F(GenerateTest, EachFlagCombinationWritesItsFiles) {
   } cases[] = {
       {"run", run, With(web, REQUIRED), {"Content-Security-Policy", CODE_JS_TAG}, {"cordova.js", "gale.min.js"}},
       {"refresh", refresh, With({"code.js", "index.html", "pwa.js"}, {}), {CODE_JS_TAG}, {}},
-      {"design", design,
-       With({"index.html", "manifest.json", "pwa.js", "tarn/images/192.png", "tarn/design.js", "tarn/designscreen8.png"},
-            REQUIRED),
-       {"designForm('Form1')"}, {CODE_JS_TAG, "Tarn.startApp"}},
-      {"cordova", cordova, With({"code.js", "config.xml", "index.html"}, REQUIRED),
-       {"<script src=\"cordova.js\"></script>", "script-src &apos;self&apos;"}, {}},
+      {"design",
+       design,
+       With(
+           {"index.html", "manifest.json", "pwa.js", "tarn/images/192.png", "tarn/design.js", "tarn/designscreen8.png"},
+           REQUIRED),
+       {"designForm('Form1')"},
+       {CODE_JS_TAG, "Tarn.startApp"}},
+      {"cordova",
+       cordova,
+       With({"code.js", "config.xml", "index.html"}, REQUIRED),
+       {"<script src=\"cordova.js\"></script>", "script-src &apos;self&apos;"},
+       {}},
       {"phonegap", phonegap, With({"code.js", "config.xml", "index.html"}, REQUIRED), {}, {"cordova.js"}},
       {"gale", gale, With(web, REQUIRED), {"<script src=\"/api/client/gale.min.js\"></script>"}, {}},
       {"desktop", desktop, With(web, REQUIRED), {}, {"Content-Security-Policy"}},
@@ -134,8 +140,11 @@ TEST_F(GenerateTest, StatusTextsAndCommit) {
   MakeShop();
   Deploy();
   EXPECT_EQ(controller.commits, 1);
-  std::vector<std::string> want = {"Getting list of files to upload", "Add system files", "Creating index.html",
-                                   "Converting Form1's code to JavaScript", "Converting Code1's code to JavaScript",
+  std::vector<std::string> want = {"Getting list of files to upload",
+                                   "Add system files",
+                                   "Creating index.html",
+                                   "Converting Form1's code to JavaScript",
+                                   "Converting Code1's code to JavaScript",
                                    "Ready"};
   std::vector<std::string> got;
   for (const auto& s : controller.statuses)
@@ -194,9 +203,11 @@ TEST_F(GenerateTest, CodeModuleFiles) {
   projectDir.Write("docs/read.me", "readme");
   page->append_child(Make("Code", {{"id", "Api"}, {"language", "PHP"}, {"script", "<?php echo 1;"}}));
   page->append_child(Make("Code", {{"id", "Api2"}, {"language", "PHP"}, {"src", "server/api.php"}, {"script", "p"}}));
-  page->append_child(Make("Code", {{"id", "Css"}, {"language", "Other"}, {"src", "styles/site.css"}, {"script", "b{}"}}));
+  page->append_child(
+      Make("Code", {{"id", "Css"}, {"language", "Other"}, {"src", "styles/site.css"}, {"script", "b{}"}}));
   page->append_child(Make("Code", {{"id", "Ding"}, {"language", "Other"}, {"src", "sounds/ding.wav"}}));
-  page->append_child(Make("Code", {{"id", "Basic"}, {"language", "BASIC"}, {"src", "m.bas"}, {"script", "x = 1 '</script>"}}));
+  page->append_child(
+      Make("Code", {{"id", "Basic"}, {"language", "BASIC"}, {"src", "m.bas"}, {"script", "x = 1 '</script>"}}));
   page->append_child(Make("Code", {{"id", "Js"}, {"src", "lib/x.js"}, {"obfuscate", "true"}, {"script", "y();"}}));
   page->append_child(Make("Code", {{"id", "Assets"}, {"language", "Other"}, {"src", "assets"}}));
   page->append_child(Make("Code", {{"id", "Doc"}, {"language", "Other"}, {"src", "docs/read.me"}}));
@@ -236,13 +247,12 @@ TEST_F(GenerateTest, RequiredFilesFromInstallationProjectAndRefusedOnes) {
   TempDir outside;
   outside.Write("evil.js", "evil");
   auto form = Make("Form", {{"id", "Form1"}});
-  auto cls = PaletteClass::Make(
-      "Custom", {FixturePalette().palette.Find("TarnWidget")},
-      Json{{"_requiredfiles",
-            {"tarn/tarn.js", "my lib/ünï.js", "https://cdn.example.invalid/x.js", "../outside.js",
-             (outside.path() / "evil.js").string(), (projectDir.path() / "my lib/ünï.js").string(), "code.js",
-             (installDir.path() / "tarn/library/b.js").string(),
-             "missing.js"}}});
+  auto cls =
+      PaletteClass::Make("Custom", {FixturePalette().palette.Find("TarnWidget")},
+                         Json{{"_requiredfiles",
+                               {"tarn/tarn.js", "my lib/ünï.js", "https://cdn.example.invalid/x.js", "../outside.js",
+                                (outside.path() / "evil.js").string(), (projectDir.path() / "my lib/ünï.js").string(),
+                                "code.js", (installDir.path() / "tarn/library/b.js").string(), "missing.js"}}});
   auto w = TarnObject::Create(cls);
   w->StoreValue("id", "W");
   form->append_child(w);
@@ -333,9 +343,9 @@ TEST_F(GenerateTest, SqliteShippedWithApplicationsThatOpenADatabase) {
   EXPECT_EQ(gen->Html(*project).find("sql-asm.js"), std::string::npos) << "the runtime loads it only where needed";
   // Either word, in any letter case, counts only as a whole word.
   const std::pair<const char*, bool> scripts[] = {
-      {"SQLIMPORT(x)", true},           {"x = sqlimport", true},       {"db=SqlOpenDatabase(\"a\")", true},
-      {"mySqlOpenDatabase()", false},   {"sqlimport_2()", false},      {"sqlimports", false},
-      {"sqlopendatabas", false},        {"2sqlimport", false},         {"é sqlimport é", true},
+      {"SQLIMPORT(x)", true},         {"x = sqlimport", true},  {"db=SqlOpenDatabase(\"a\")", true},
+      {"mySqlOpenDatabase()", false}, {"sqlimport_2()", false}, {"sqlimports", false},
+      {"sqlopendatabas", false},      {"2sqlimport", false},    {"é sqlimport é", true},
   };
   for (const auto& [script, ships] : scripts) {
     Find("Code1")->StoreValue("script", script);

@@ -52,7 +52,8 @@ void GenerateTest::MakeShop() {
   auto form = Make("Form", {{"id", "Form1"},
                             {"language", "BASIC"},
                             {"script", "Function Button1_onclick()\n  Label1.textContent = \"Hi\"\nEnd Function"}});
-  form->append_child(Make("Button_jqm14", {{"id", "Button1"}, {"value", "Go & see"}, {"onclick", "Button1_onclick()"}}));
+  form->append_child(
+      Make("Button_jqm14", {{"id", "Button1"}, {"value", "Go & see"}, {"onclick", "Button1_onclick()"}}));
   form->append_child(Make("Label", {{"id", "Label1"}, {"left", 10}, {"top", "50%"}}));
   page->append_child(form);
   page->append_child(Make("Code", {{"id", "Code1"}, {"script", "var x = '</script>';"}}));

@@ -59,8 +59,8 @@ TEST_F(GenerateTest, DesignPagesDropTheCodeTagAndKeepTheMarkers) {
 TEST_F(GenerateTest, DesignFormHoldsOneFormAndThePageStylesInOneStyle) {
   MakeShop();
   page->append_child(Make("Form", {{"id", "Form2"}}));
-  page->append_child(Make("Code", {{"id", "Styles"}, {"language", "Other"}, {"src", "css/site.css"},
-                                   {"script", "body { color: red; }"}}));
+  page->append_child(Make(
+      "Code", {{"id", "Styles"}, {"language", "Other"}, {"src", "css/site.css"}, {"script", "body { color: red; }"}}));
   const std::string projectCss = ".ui-btn, button { font-size: 30px !important; }";
   page->StoreValue("styleheaders", projectCss);
   std::string html = gen->PageDesignForm(*page, *Find("Form1"));
@@ -77,7 +77,8 @@ TEST_F(GenerateTest, DesignFormHoldsOneFormAndThePageStylesInOneStyle) {
   EXPECT_EQ(count("</style>"), 1u) << html;
   EXPECT_EQ(count(projectCss), 1u) << html;
   EXPECT_NE(html.find("<style type='text/css'>\n#Form1 { position: relative; }\n#Button1 { position: absolute; }"
-                      "body { color: red; }\n" + projectCss + "\n</style>"),
+                      "body { color: red; }\n" +
+                      projectCss + "\n</style>"),
             std::string::npos)
       << html;
   EXPECT_NE(html.find("designForm('Form1');\ndesignWidget('Button1');"), std::string::npos);
@@ -162,8 +163,9 @@ TEST_F(GenerateTest, KeptFormTextsFollowEveryChange) {
   const auto calls = translator->translated.size();
   controller.statuses.clear();
   EXPECT_EQ(texts(kept), fresh());
-  EXPECT_EQ(std::count(controller.statuses.begin(), controller.statuses.end(),
-                       "Using cached code for Form1's JavaScript"), 1) << "from the fresh generation alone";
+  EXPECT_EQ(
+      std::count(controller.statuses.begin(), controller.statuses.end(), "Using cached code for Form1's JavaScript"), 1)
+      << "from the fresh generation alone";
   EXPECT_EQ(translator->translated.size(), calls);
 
   auto label = Find("Label1");
@@ -174,18 +176,25 @@ TEST_F(GenerateTest, KeptFormTextsFollowEveryChange) {
   const std::vector<Case> cases = {
       {"a widget's value", [&] { label->StoreValue("left", 99); }},
       {"a form's code", [&] { Find("Form1")->StoreValue("script", "Dim changed"); }},
-      {"a widget added", [&] { second->append_child(Make("Label", {{"id", "Label3"}})); }},
-      {"a widget that needs other files", [&] { second->append_child(Make("Button_jqm14", {{"id", "Button9"}})); }},
-      {"a widget moved to another form", [&] {
+      {"a widget added",
+       [&] {
+         second->append_child(Make("Label", {{"id", "Label3"}}));
+       }},
+      {"a widget that needs other files",
+       [&] {
+         second->append_child(Make("Button_jqm14", {{"id", "Button9"}}));
+       }},
+      {"a widget moved to another form",
+       [&] {
          Find("Form1")->delete_child(*label);
          second->append_child(label);
        }},
       {"a page value a form template reads", [&] { page->StoreValue("title", "Other shop"); }},
       {"a class attribute", [&] { cls->SetAttribute("_csstemplate", "#{id} {{ color: red; }}"); }},
-      {"the project file's name (the page id)", [&] {
-         project->StoreValue("filename", (projectDir.path() / "Market.project").string());
-       }},
-      {"a form replaced by another of the same id", [&] {
+      {"the project file's name (the page id)",
+       [&] { project->StoreValue("filename", (projectDir.path() / "Market.project").string()); }},
+      {"a form replaced by another of the same id",
+       [&] {
          auto again = Make("Form", {{"id", "Form1"}, {"language", "BASIC"}, {"script", "Dim other"}});
          page->delete_child(*Find("Form1"));
          page->append_child(again);
@@ -205,7 +214,8 @@ TEST_F(GenerateTest, CodeJsOrderEscapesAndLinkedModules) {
   MakeShop();
   page->StoreValue("useStrict", "'use strict';");
   page->StoreValue("script", "var pageCode = 1;");
-  page->append_child(Make("Code", {{"id", "Lib"}, {"src", "lib/x.js"}, {"loadType", "defer"}, {"script", "libCode();"}}));
+  page->append_child(
+      Make("Code", {{"id", "Lib"}, {"src", "lib/x.js"}, {"loadType", "defer"}, {"script", "libCode();"}}));
   std::string code = gen->CodeJs(*project);
   EXPECT_EQ(code.rfind("'use strict';", 0), 0u);
   auto form = code.find("Button1_onclick"), module = code.find("var x = '<\\/script>';"),
@@ -263,8 +273,7 @@ TEST_F(GenerateTest, RequiredFilesOnceInFirstPlaceAndNoCodeTag) {
   page->append_child(second);
   auto files = gen->ReqFiles(*page);
   EXPECT_EQ(files, (std::vector<std::string>{"tarn/tarn.js", "tarn/library/jquery/jquery.min.js",
-                                             "tarn/library/jqm14/jquery.mobile.min.css", "code.js",
-                                             "tarn/label.css"}));
+                                             "tarn/library/jqm14/jquery.mobile.min.css", "code.js", "tarn/label.css"}));
   EXPECT_EQ(gen->ReqHeaders(*page),
             "<script src=\"tarn/tarn.js\"></script>\n"
             "<script src=\"tarn/library/jquery/jquery.min.js\"></script>\n"
@@ -372,7 +381,8 @@ TEST_F(GenerateTest, BuildCounterMustBeAWholeNumber) {
 
 TEST_F(GenerateTest, DatabaseHeadersNameTheImportScripts) {
   page->StoreValue("_dbfiles", Json::array({"data/shop.js", "more.js"}));
-  EXPECT_EQ(gen->DbHeaders(*page), "<script defer src=\"data/shop.js\"></script>\n<script defer src=\"more.js\"></script>\n");
+  EXPECT_EQ(gen->DbHeaders(*page),
+            "<script defer src=\"data/shop.js\"></script>\n<script defer src=\"more.js\"></script>\n");
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ TEST(SqliteImport, RecordLayoutKeysSeparatorsAndEscapes) {
                 "\"creates\": [\"CREATE INDEX byname ON \\\"it\\\"\\\"ems\\\" (name)\"]}, "
                 "\"dml\": [{\"sql\": \"INSERT INTO \\\"it\\\"\\\"ems\\\" (\\\"id\\\", \\\"name\\\", \\\"price\\\") "
                 "VALUES (?, ?, ?)\", \"params\": [[1, \"caf\\u00e9 \\\"1\\\"\", 2.5], [2, null, 3.0]]}], "
-                "\"version\": 2})" + SUFFIX + ";");
+                "\"version\": 2})" +
+                SUFFIX + ";");
   EXPECT_EQ(sqlite2json(path, PREFIX, SUFFIX, "", &host), script) << "the same database, the same text";
   for (unsigned char c : script) EXPECT_TRUE(c >= 32 && c <= 126);
 }

@@ -36,9 +36,8 @@ TEST_F(ObjectModel, BuiltinKindsAndValueMapOrder) {
   std::vector<std::string> keys;
   for (auto it = o->Values().begin(); it != o->Values().end(); ++it) keys.push_back(it.key());
   // _uuid, then defaults by code point (capitals first), then record-only names in record order.
-  EXPECT_EQ(keys, (std::vector<std::string>{"_uuid", "Alpha", "beta", "cached_js", "cached_js_script_hash",
-                                            "children", "expanded_pmp", "id", "script", "zeta", "zz_extra",
-                                            "aa_extra"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"_uuid", "Alpha", "beta", "cached_js", "cached_js_script_hash", "children",
+                                            "expanded_pmp", "id", "script", "zeta", "zz_extra", "aa_extra"}));
   EXPECT_EQ(o->Uuid().size(), 32u);
   EXPECT_EQ(o->Uuid().find_first_not_of("0123456789abcdef"), std::string::npos);
   EXPECT_EQ(o->Type(), "Thing");
@@ -54,9 +53,11 @@ TEST_F(ObjectModel, BuiltinKindsAndValueMapOrder) {
 
 TEST_F(ObjectModel, EventPropertiesAreTheClassEventsTheObjectHas) {
   auto base = PaletteClass::Make("Clicker", {pal.Find("TarnWidget")},
-                                 {{"onclick", ""}, {"_onclick", {{"type", "js"}}},
+                                 {{"onclick", ""},
+                                  {"_onclick", {{"type", "js"}}},
                                   {"_onhover", {{"type", "js"}}},  // an event without a default
-                                  {"title", ""}, {"_title", {{"type", "str"}}},
+                                  {"title", ""},
+                                  {"_title", {{"type", "str"}}},
                                   {"_cached_js", {{"type", "js"}}}});
   pal.Add(base);
   pal.Add(PaletteClass::Make("Subclicker", {base}, {{"ondrop", ""}, {"_ondrop", {{"type", "js"}}}}));
@@ -113,14 +114,14 @@ TEST_F(ObjectModel, ListAndMapDefaultsAreCopiedPerObject) {
 
 TEST_F(ObjectModel, PageIdsUniqueIdAndLastId) {
   struct Case {
-    std::string filename;   // project file name ("" none)
+    std::string filename;          // project file name ("" none)
     std::vector<std::string> ids;  // ids of forms under the page
     std::string wanted;
     bool increment;
-    std::string unique;     // UniqueId asked of the project
+    std::string unique;  // UniqueId asked of the project
     std::string prefix;
-    long long last;         // LastId(prefix) of the project
-    std::string pageId;     // computed id of the page
+    long long last;      // LastId(prefix) of the project
+    std::string pageId;  // computed id of the page
   };
   const std::vector<Case> cases = {
       {"/p/2048-game.project", {}, "2048-game", false, "_2048_game", "Form", 0, "_048_game"},
@@ -164,8 +165,8 @@ TEST_F(ObjectModel, NewIdsFollowIdsThatMovedInTheValueMap) {
   page->append_child(form);
   EXPECT_EQ(project->LastId("Form"), 4);
   // Entries before the id go and come: the id sits elsewhere in the map.
-  const std::string first = form->Values().begin().key() == "id" ? std::next(form->Values().begin()).key()
-                                                                  : form->Values().begin().key();
+  const std::string first =
+      form->Values().begin().key() == "id" ? std::next(form->Values().begin()).key() : form->Values().begin().key();
   form->RemoveValue(first);
   EXPECT_EQ(project->LastId("Form"), 4);
   form->RemoveValue("id");
@@ -374,7 +375,11 @@ TEST_F(ObjectModel, SubtreeRevisionMovesWithEveryChangeAndOnlyThen) {
       {"a new name", [&] { w->StoreValue("fresh", "x"); }, true},
       {"a removed name", [&] { w->RemoveValue("fresh"); }, true},
       {"the mutable map handed out", [&] { w->MutableValues(); }, true},
-      {"a loaded record", [&] { w->Load(Json{{"top", 3}}, pal, &host); }, true},
+      {"a loaded record",
+       [&] {
+         w->Load(Json{{"top", 3}}, pal, &host);
+       },
+       true},
       {"a child reordered", [&] { box->append_child(Make("TarnWidget")), box->reorder_child(*w, 1); }, true},
       {"a child removed", [&] { box->delete_child(*box->Children().back()); }, true},
   };

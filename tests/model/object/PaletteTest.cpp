@@ -11,10 +11,10 @@
 namespace kestrel {
 namespace {
 
-using test::FakeHost;
-using test::TempDir;
 using TarnLoader::loadpalette;
 using TarnLoader::ToolboxLocations;
+using test::FakeHost;
+using test::TempDir;
 
 TEST(PaletteClasses, C3OrderAndAttributeLookup) {
   Palette pal = Palette::WithBuiltins();
@@ -99,7 +99,8 @@ TEST_F(Loader, BadFilesAreReportedAndSkipped) {
   install.Write("toolbox/Broken.json", "{ not json");
   install.Write("toolbox/Empty.json", "{}");
   install.Write("toolbox/Null.json", "null");
-  install.Write("toolbox/Latin1.json", std::string("{\"_type\": \"L\", \"_base\": \"TarnWidget\", \"t\": \"caf\xe9\"}"));
+  install.Write("toolbox/Latin1.json",
+                std::string("{\"_type\": \"L\", \"_base\": \"TarnWidget\", \"t\": \"caf\xe9\"}"));
   Entry(install, "toolbox/NoType.json", {{"_base", "TarnWidget"}});
   Entry(install, "toolbox/Ok.json", {{"_type", "Ok"}, {"_base", "TarnWidget"}});
   // Nested deeper than any real file: refused while parsing, not a crash at every start.
@@ -228,8 +229,8 @@ TarnLoader::LoadedPalette* ShippedToolbox::loaded_ = nullptr;
 TEST_F(ShippedToolbox, LoadsWithoutMessagesAndHoldsTheNamedEntries) {
   for (auto& b : host_->boxes) ADD_FAILURE() << b.text;
   const auto& pal = loaded_->palette;
-  for (const char* n : {"Page", "Form", "Code", "Container", "Grid", "Button_jqm14", "TextBox_jqm14",
-                        "Textarea_jqm14", "HeaderBar_jqm14"})
+  for (const char* n : {"Page", "Form", "Code", "Container", "Grid", "Button_jqm14", "TextBox_jqm14", "Textarea_jqm14",
+                        "HeaderBar_jqm14"})
     EXPECT_TRUE(pal.Contains(n)) << n;
   for (int level : {TarnLoader::PAL_PROJECT, TarnLoader::PAL_PAGE, TarnLoader::PAL_FORM, TarnLoader::PAL_CODE})
     EXPECT_EQ(pal.OfLevel(level).size(), 1u) << level;
@@ -288,8 +289,8 @@ TEST_F(ShippedToolbox, TemplatesExpandForFreshObjects) {
     auto o = TarnObject::Create(cls);
     // What generation sets before the object's variables.
     TemplateVars vars;
-    for (const char* n : {"_childhtml", "_childcss", "_childheadjs", "_childjs", "_childdesignjs", "_css",
-                          "_headjs", "_js", "_reqheaders", "_dbheaders", "css", "headjs", "javascript"})
+    for (const char* n : {"_childhtml", "_childcss", "_childheadjs", "_childjs", "_childdesignjs", "_css", "_headjs",
+                          "_js", "_reqheaders", "_dbheaders", "css", "headjs", "javascript"})
       vars.Set(n, "");
     // What page generation adds.
     vars.Set("tarnx_build", "").Set("tarnx_buildcounter", 1).Set("tarnx_timestamp", "").Set("tarnx_version", "");

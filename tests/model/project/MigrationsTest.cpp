@@ -77,15 +77,32 @@ class Migrations : public ::testing::Test {
 }  // namespace
 
 TEST_F(Migrations, Step0to1CopiesScrollSizesAndHidesTheirShadows) {
-  RunTable({
-      {upgrade_project0to1, "Label", {{"scrolling", true}, {"scrollheight", 500}, {"height", 100}}, {{"height", 500}}},
-      {upgrade_project0to1, "Label", {{"scrolling", "false"}, {"scrollwidth", "90"}, {"width", 1}}, {{"width", "90"}}},
-      {upgrade_project0to1, "Label", {{"scrolling", false}, {"scrollheight", 500}, {"height", 100}}, {{"height", 100}}},
-      {upgrade_project0to1, "Label", {{"scrolling", 0}, {"scrollheight", 500}, {"height", 100}}, {{"height", 100}}},
-      {upgrade_project0to1, "Label", {{"scrolling", "yes"}, {"scrollheight", " 0 "}, {"height", 100}}, {{"height", 100}}},
-      {upgrade_project0to1, "Label", {{"scrolling", "yes"}, {"height", 100}}, {{"height", 100}}},
-      {upgrade_project0to1, "Label", {{"scrolling", ""}, {"scrollheight", 500}, {"height", 100}}, {{"height", 100}}},
-  }, 1);
+  RunTable(
+      {
+          {upgrade_project0to1,
+           "Label",
+           {{"scrolling", true}, {"scrollheight", 500}, {"height", 100}},
+           {{"height", 500}}},
+          {upgrade_project0to1,
+           "Label",
+           {{"scrolling", "false"}, {"scrollwidth", "90"}, {"width", 1}},
+           {{"width", "90"}}},
+          {upgrade_project0to1,
+           "Label",
+           {{"scrolling", false}, {"scrollheight", 500}, {"height", 100}},
+           {{"height", 100}}},
+          {upgrade_project0to1, "Label", {{"scrolling", 0}, {"scrollheight", 500}, {"height", 100}}, {{"height", 100}}},
+          {upgrade_project0to1,
+           "Label",
+           {{"scrolling", "yes"}, {"scrollheight", " 0 "}, {"height", 100}},
+           {{"height", 100}}},
+          {upgrade_project0to1, "Label", {{"scrolling", "yes"}, {"height", 100}}, {{"height", 100}}},
+          {upgrade_project0to1,
+           "Label",
+           {{"scrolling", ""}, {"scrollheight", 500}, {"height", 100}},
+           {{"height", 100}}},
+      },
+      1);
   auto p = ProjectWith(palette, Json::array());
   upgrade_project0to1(p, palette, &host);
   EXPECT_EQ((*palette.Find("Form")->Shadow("scrollheight"))["type"], "hidden");
@@ -93,11 +110,15 @@ TEST_F(Migrations, Step0to1CopiesScrollSizesAndHidesTheirShadows) {
 }
 
 TEST_F(Migrations, Step1to2TurnsBackslashesOfFileNamesAround) {
-  RunTable({
-      {upgrade_project1to2, "Label", {{"picture", "img\\a\\b.png"}, {"text", "a\\b"}},
-       {{"picture", "img/a/b.png"}, {"text", "a\\b"}}},
-      {upgrade_project1to2, "Label", {{"picture", ""}}, {{"picture", ""}}},
-  }, 2);
+  RunTable(
+      {
+          {upgrade_project1to2,
+           "Label",
+           {{"picture", "img\\a\\b.png"}, {"text", "a\\b"}},
+           {{"picture", "img/a/b.png"}, {"text", "a\\b"}}},
+          {upgrade_project1to2, "Label", {{"picture", ""}}, {{"picture", ""}}},
+      },
+      2);
   auto p = ProjectWith(palette, Json::array(), {}, {{"backgroundimage", "x\\y.png"}});
   upgrade_project1to2(p, palette, &host);
   EXPECT_EQ(p->Children()[0]->GetProperty("backgroundimage"), "x/y.png");
@@ -125,11 +146,11 @@ TEST_F(Migrations, Step3to4WithoutOldControlsAsksNothing) {
 
 TEST_F(Migrations, Step3to4ConvertsOldControlsToTheEndOfTheirParent) {
   DialogHost dialogs;
-  auto p = ProjectWith(palette,
-                       Json::array({W("Label", "Label1"), W("Button", "Button1", {{"class", "tarnbutton"}}),
-                                    W("Label", "Label2"),
-                                    W("Grid", "Grid1", {{"children", Json::array({W("Label", "Cell1"), W("Label", "Cell2")})}})}),
-                       {}, {{"backgroundimage", "tarn/images/backgroundStripes.png"}});
+  auto p = ProjectWith(
+      palette,
+      Json::array({W("Label", "Label1"), W("Button", "Button1", {{"class", "tarnbutton"}}), W("Label", "Label2"),
+                   W("Grid", "Grid1", {{"children", Json::array({W("Label", "Cell1"), W("Label", "Cell2")})}})}),
+      {}, {{"backgroundimage", "tarn/images/backgroundStripes.png"}});
   std::string uuid = FindById(p, "Button1")->Uuid();
   upgrade_project3to4(p, palette, &dialogs);
   auto form = FindById(p, "Form1");
@@ -152,31 +173,61 @@ TEST_F(Migrations, Step3to4ConvertsOldControlsToTheEndOfTheirParent) {
 }
 
 TEST_F(Migrations, UpgradeJqm14ChangesByOldType) {
-  RunTable({
-      {upgrade_jqm14, "Button_jqm",
-       {{"corners", "true"}, {"icon", "none"}, {"backgroundColor", "black"}, {"mini", "true"}, {"fontFamily", "Arial"},
-        {"fontSize", "12"}, {"fontStyle", "i"}, {"fontWeight", "b"}},
-       {{"corners", ""}, {"height", "auto"}, {"icon", ""}, {"backgroundColor", ""}, {"mini", "ui-mini"},
-        {"fontFamily", ""}, {"fontSize", ""}, {"fontStyle", ""}, {"fontWeight", ""}}},
-      {upgrade_jqm14, "Button_jqm", {{"icon", "star"}, {"mini", true}, {"fontSize", "12"}},
-       {{"icon", "star"}, {"mini", true}, {"fontSize", "12"}}},
-      {upgrade_jqm14, "TextBox_jqm", {{"backgroundColor", "white"}, {"color", "black"}, {"mini", "true"}},
-       {{"height", "auto"}, {"backgroundColor", "transparent"}, {"color", ""}, {"mini", "ui-mini"}}},
-      {upgrade_jqm14, "Textarea_jqm", {{"color", "black"}, {"scroll_options", "bounce:true, zoom:false"}},
-       {{"color", ""}, {"height", "40px"}, {"scroll_options", "mouseWheel:true, scrollbars:true, bounce:true, zoom:false"}}},
-      {upgrade_jqm14, "FlipToggle_jqm", {}, {{"height", "auto"}, {"width", "auto"}}},
-      {upgrade_jqm14, "Slider_jqm", {{"ThemeSlider", "b"}}, {{"height", "auto"}, {"ThemeSlider", ""}}},
-      {upgrade_jqm14, "Select_jqm", {{"overlayTheme", "b"}}, {{"height", "auto"}, {"overlayTheme", ""}}},
-      {upgrade_jqm14, "Checkbox_jqm", {}, {{"height", "auto"}}},
-      {upgrade_jqm14, "TitleBar",
-       {{"leftButtonStyle", "x"}, {"leftButtonNames", "Back"}, {"leftButtonName", "old"}, {"rightButtonStyle", ""},
-        {"rightButtonName", "old"}},
-       {{"leftButtonName", "Back"}, {"rightButtonName", ""}, {"rightButtonIcon", "false"}}},
-      {upgrade_jqm14, "Text", {}, {{"height", "auto"}}},
-  }, /*version untouched*/ 10);
-  const std::pair<const char*, const char*> types[] = {
-      {"Slider_jqm", "Slider_jqm14"}, {"TitleBar", "HeaderBar_jqm14"}, {"Text", "TextBox_jqm14"},
-      {"Textarea", "Textarea_jqm14"}, {"Checkbox_jqm", "Checkbox_jqm14"}};
+  RunTable(
+      {
+          {upgrade_jqm14,
+           "Button_jqm",
+           {{"corners", "true"},
+            {"icon", "none"},
+            {"backgroundColor", "black"},
+            {"mini", "true"},
+            {"fontFamily", "Arial"},
+            {"fontSize", "12"},
+            {"fontStyle", "i"},
+            {"fontWeight", "b"}},
+           {{"corners", ""},
+            {"height", "auto"},
+            {"icon", ""},
+            {"backgroundColor", ""},
+            {"mini", "ui-mini"},
+            {"fontFamily", ""},
+            {"fontSize", ""},
+            {"fontStyle", ""},
+            {"fontWeight", ""}}},
+          {upgrade_jqm14,
+           "Button_jqm",
+           {{"icon", "star"}, {"mini", true}, {"fontSize", "12"}},
+           {{"icon", "star"}, {"mini", true}, {"fontSize", "12"}}},
+          {upgrade_jqm14,
+           "TextBox_jqm",
+           {{"backgroundColor", "white"}, {"color", "black"}, {"mini", "true"}},
+           {{"height", "auto"}, {"backgroundColor", "transparent"}, {"color", ""}, {"mini", "ui-mini"}}},
+          {upgrade_jqm14,
+           "Textarea_jqm",
+           {{"color", "black"}, {"scroll_options", "bounce:true, zoom:false"}},
+           {{"color", ""},
+            {"height", "40px"},
+            {"scroll_options", "mouseWheel:true, scrollbars:true, bounce:true, zoom:false"}}},
+          {upgrade_jqm14, "FlipToggle_jqm", {}, {{"height", "auto"}, {"width", "auto"}}},
+          {upgrade_jqm14, "Slider_jqm", {{"ThemeSlider", "b"}}, {{"height", "auto"}, {"ThemeSlider", ""}}},
+          {upgrade_jqm14, "Select_jqm", {{"overlayTheme", "b"}}, {{"height", "auto"}, {"overlayTheme", ""}}},
+          {upgrade_jqm14, "Checkbox_jqm", {}, {{"height", "auto"}}},
+          {upgrade_jqm14,
+           "TitleBar",
+           {{"leftButtonStyle", "x"},
+            {"leftButtonNames", "Back"},
+            {"leftButtonName", "old"},
+            {"rightButtonStyle", ""},
+            {"rightButtonName", "old"}},
+           {{"leftButtonName", "Back"}, {"rightButtonName", ""}, {"rightButtonIcon", "false"}}},
+          {upgrade_jqm14, "Text", {}, {{"height", "auto"}}},
+      },
+      /*version untouched*/ 10);
+  const std::pair<const char*, const char*> types[] = {{"Slider_jqm", "Slider_jqm14"},
+                                                       {"TitleBar", "HeaderBar_jqm14"},
+                                                       {"Text", "TextBox_jqm14"},
+                                                       {"Textarea", "Textarea_jqm14"},
+                                                       {"Checkbox_jqm", "Checkbox_jqm14"}};
   for (auto [old, made] : types) {
     auto p = ProjectWith(palette, Json::array({W(old, "W1")}));
     upgrade_jqm14(p, palette, &host);
@@ -229,10 +280,10 @@ TEST_F(Migrations, UpgradeJqm14OffersABackup) {
 }
 
 TEST_F(Migrations, Step4to5) {
-  auto p = ProjectWith(palette, Json::array({W("Generic", "G1", {{"children", Json::array({W("Label", "In")})}}),
-                                             W("RadioButton_jqm14", "R1")}),
-                       {{"width", "320"}, {"height", 480}},
-                       {{"splashscreen", "{_tarndir}tarn/images/SplashScreen.png"}});
+  auto p = ProjectWith(
+      palette,
+      Json::array({W("Generic", "G1", {{"children", Json::array({W("Label", "In")})}}), W("RadioButton_jqm14", "R1")}),
+      {{"width", "320"}, {"height", 480}}, {{"splashscreen", "{_tarndir}tarn/images/SplashScreen.png"}});
   upgrade_project4to5(p, palette, &host);
   auto form = FindById(p, "Form1");
   EXPECT_EQ(form->GetProperty("designWidth"), 320);
@@ -251,23 +302,34 @@ TEST_F(Migrations, Step4to5) {
 }
 
 TEST_F(Migrations, Steps5to10) {
-  RunTable({
-      {upgrade_project5to6, "Label", {{"_borderscss", "x"}, {"_fontscss", "y"}, {"text", "t"}},
-       {{"_borderscss", nullptr}, {"_fontscss", nullptr}, {"text", "t"}}},
-  }, 6);
-  RunTable({
-      {upgrade_project6to7, "Label", {{"hidden", "hidden='true'"}}, {{"hidden", "display:none; "}}},
-      {upgrade_project6to7, "Label", {{"hidden", "hidden='false'"}}, {{"hidden", "hidden='false'"}}},
-  }, 7);
-  RunTable({
-      {upgrade_project7to8, "Label",
-       {{"PWA_Manifest", "{{\"n\": \"{hstitle}\", \"d\": \"{spdesc}\", \"i\": \"{spicon}\"}}"},
-        {"electronPackage", "{{\"a\": 1}}"}, {"disablePWA", "true"}},
-       {{"PWA_Manifest", "{\"n\": \"{title}\", \"d\": \"{description}\", \"i\": \"{icon}\"}"},
-        {"electronPackage", "{\"a\": 1}"}, {"disablePWA", ""}}},
-      {upgrade_project7to8, "Label", {{"disablePWA", "false"}}, {{"disablePWA", "false"}}},
-      {upgrade_project7to8, "Label", {{"disablePWA", false}}, {{"disablePWA", ""}}},
-  }, 8);
+  RunTable(
+      {
+          {upgrade_project5to6,
+           "Label",
+           {{"_borderscss", "x"}, {"_fontscss", "y"}, {"text", "t"}},
+           {{"_borderscss", nullptr}, {"_fontscss", nullptr}, {"text", "t"}}},
+      },
+      6);
+  RunTable(
+      {
+          {upgrade_project6to7, "Label", {{"hidden", "hidden='true'"}}, {{"hidden", "display:none; "}}},
+          {upgrade_project6to7, "Label", {{"hidden", "hidden='false'"}}, {{"hidden", "hidden='false'"}}},
+      },
+      7);
+  RunTable(
+      {
+          {upgrade_project7to8,
+           "Label",
+           {{"PWA_Manifest", "{{\"n\": \"{hstitle}\", \"d\": \"{spdesc}\", \"i\": \"{spicon}\"}}"},
+            {"electronPackage", "{{\"a\": 1}}"},
+            {"disablePWA", "true"}},
+           {{"PWA_Manifest", "{\"n\": \"{title}\", \"d\": \"{description}\", \"i\": \"{icon}\"}"},
+            {"electronPackage", "{\"a\": 1}"},
+            {"disablePWA", ""}}},
+          {upgrade_project7to8, "Label", {{"disablePWA", "false"}}, {{"disablePWA", "false"}}},
+          {upgrade_project7to8, "Label", {{"disablePWA", false}}, {{"disablePWA", ""}}},
+      },
+      8);
   // The page's own electronPackage goes, so the class default shows again.
   auto p = ProjectWith(palette, Json::array(), {}, {{"electronPackage", "mine"}, {"electronMain", "{{x}}"}});
   upgrade_project8to9(p, palette, &host);
@@ -280,21 +342,29 @@ TEST_F(Migrations, Steps5to10) {
 
   const std::string A = "<preference name='AndroidWindowSplashScreenAnimatedIcon' value='www/{phoneGapSplash}' />";
   const std::string B = "<preference name='AndroidWindowSplashScreenBackground' value='{splashBackground}' />";
-  const std::string C = "<preference name='AndroidWindowSplashScreenAnimatedIcon' value='resources/splashTemplate.png' />";
-  RunTable({
-      {upgrade_project9to10, "Label",
-       {{"configxml", "<w xmlns = \"x\">\n<icon src='{icon}' />\n" + A + "\n" + B + "\n" + A + "\n" + B + "\n</w>"}},
-       {{"configxml", "<w xmlns=\"x\">\n<icon src='resources/iconTemplate.png' />\n" + C + "\n" + B + "\n</w>"}}},
-      {upgrade_project9to10, "Label", {{"configxml", A + "\n" + B}}, {{"configxml", C + "\n" + B}}},
-      {upgrade_project9to10, "Label", {{"configxml", A}}, {{"configxml", A}}},
-  }, 10);
+  const std::string C =
+      "<preference name='AndroidWindowSplashScreenAnimatedIcon' value='resources/splashTemplate.png' />";
+  RunTable(
+      {
+          {upgrade_project9to10,
+           "Label",
+           {{"configxml",
+             "<w xmlns = \"x\">\n<icon src='{icon}' />\n" + A + "\n" + B + "\n" + A + "\n" + B + "\n</w>"}},
+           {{"configxml", "<w xmlns=\"x\">\n<icon src='resources/iconTemplate.png' />\n" + C + "\n" + B + "\n</w>"}}},
+          {upgrade_project9to10, "Label", {{"configxml", A + "\n" + B}}, {{"configxml", C + "\n" + B}}},
+          {upgrade_project9to10, "Label", {{"configxml", A}}, {{"configxml", A}}},
+      },
+      10);
 }
 
 // The whole road from an old file: opened, upgraded in memory, the file untouched.
 TEST_F(Migrations, OpeningAnOldProjectRunsEveryStepUpToTen) {
   TempDir dir;
-  Json rec = {{"!type", "Project"}, {"version", 3},
-              {"children", Json::array({Json{{"!type", "Page"}, {"id", "Shop"}, {"disablePWA", "true"},
+  Json rec = {{"!type", "Project"},
+              {"version", 3},
+              {"children", Json::array({Json{{"!type", "Page"},
+                                             {"id", "Shop"},
+                                             {"disablePWA", "true"},
                                              {"children", Json::array({W("Form", "Form1", {{"width", "320"}})})}}})}};
   std::string text = DumpJson(rec);
   std::string file = dir.Write("Old.project", text).string();
@@ -336,7 +406,11 @@ TEST(MigrationsShippedToolbox, AVersion3ProjectKeepsItsOldControls) {
     Json expected;
   } cases[] = {
       {"Button_jqm", "Button_jqm14", {{"value", "Go"}, {"mini", "true"}}, "mini", "ui-mini"},
-      {"TextBox_jqm", "TextBox_jqm14", {{"value", "typed"}, {"backgroundColor", "white"}}, "backgroundColor", "transparent"},
+      {"TextBox_jqm",
+       "TextBox_jqm14",
+       {{"value", "typed"}, {"backgroundColor", "white"}},
+       "backgroundColor",
+       "transparent"},
       {"Text", "TextBox_jqm14", {{"value", "old text"}}, "height", "auto"},
       {"Textarea", "Textarea_jqm14", {{"value", "lines"}}, "value", "lines"},
       {"TitleBar", "HeaderBar_jqm14", {{"value", "Title"}}, "leftButtonName", ""},

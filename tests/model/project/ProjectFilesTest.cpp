@@ -19,9 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Golden(const std::string& name) {
-  return ReadFile(SourceDir() / "tests/model/project/golden" / name);
-}
+std::string Golden(const std::string& name) { return ReadFile(SourceDir() / "tests/model/project/golden" / name); }
 
 class ProjectFiles : public ::testing::Test {
  protected:
@@ -156,7 +154,6 @@ TEST_F(ProjectFiles, LinkedCodeFiles) {
   // An editable linked file gets the object's script with the project; a binary one is left alone.
   EXPECT_EQ(Read("lib/util.js"), "kept script");
   EXPECT_EQ(Read("data/app.db"), "\x01\x02");
-
 }
 
 // A linked module the loader refuses is that file's fault: the project
@@ -252,10 +249,12 @@ TEST_F(ProjectFiles, PathsOutsideTheProjectFolderAreRefused) {
   }
 
   // A linked source outside the folder is neither read nor blanked in the record.
-  dir.Write("Shop.project", DumpJson(Json{
-      {"!type", "Project"}, {"version", 10},
-      {"children", Json::array({Json{{"!type", "Code"}, {"id", "C"}, {"src", "../outside.txt"},
-                                     {"script", "mine"}}})}}));
+  dir.Write("Shop.project",
+            DumpJson(Json{
+                {"!type", "Project"},
+                {"version", 10},
+                {"children",
+                 Json::array({Json{{"!type", "Code"}, {"id", "C"}, {"src", "../outside.txt"}, {"script", "mine"}}})}}));
   host.boxes.clear();
   TarnObjectPtr p = Open();
   EXPECT_EQ(FindById(p, "C")->GetText("script"), "mine");
@@ -304,8 +303,13 @@ TEST_F(ProjectFiles, FilesThatAreNoProject) {
     };
     EXPECT_THROW(open((dir.path() / "missing.project").string()), ProjectReadError);
     EXPECT_THROW(open(dir.str()), ProjectReadError);
-    const char* bad[] = {"not json", "\xff{}", "[1, 2]", R"({"id": "x"})", R"({"!type": "Nope"})",
-                         R"({"!type": "Project", "children": 3})", R"({"!type": "Project", "version": "ten"})",
+    const char* bad[] = {"not json",
+                         "\xff{}",
+                         "[1, 2]",
+                         R"({"id": "x"})",
+                         R"({"!type": "Nope"})",
+                         R"({"!type": "Project", "children": 3})",
+                         R"({"!type": "Project", "version": "ten"})",
                          R"({"!type": "Project", "version": -1})"};
     for (const char* text : bad) {
       dir.Write("Bad.project", text);
@@ -460,8 +464,8 @@ TEST_F(ProjectFiles, ASaveEndedAtAnyStepLeavesTheWholeOldOrTheWholeNewProject) {
         SetSaveStepHookForTest(nullptr);
       }
       Snapshot back = Values(Open());
-      EXPECT_TRUE(back == old || back == fresh)
-          << "step " << stop << ": " << back.label << " | " << back.script << " | " << back.notes << " | " << back.linked;
+      EXPECT_TRUE(back == old || back == fresh) << "step " << stop << ": " << back.label << " | " << back.script
+                                                << " | " << back.notes << " | " << back.linked;
       // Nothing of the save is left behind once the project is open.
       for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
         std::string name = e.path().filename().string();
@@ -601,8 +605,8 @@ TEST_F(ProjectFiles, ExternalChildrenFanningOutStopAtTheBudget) {
     Json rec = {{"!type", "Container"}, {"id", "C" + std::to_string(level)}, {"children", kids}};
     dir.Write("L" + std::to_string(level) + ".code", DumpJson(rec));
   }
-  Json page = {{"!type", "Page"}, {"id", "Shop"},
-               {"children", Json::array({{{"!type", "External"}, {"file", "L0.code"}}})}};
+  Json page = {
+      {"!type", "Page"}, {"id", "Shop"}, {"children", Json::array({{{"!type", "External"}, {"file", "L0.code"}}})}};
   dir.Write("Shop.project", DumpJson({{"!type", "Project"}, {"version", 10}, {"children", Json::array({page})}}));
   auto p = Open();
   EXPECT_TRUE(FindById(p, "C0"));

@@ -11,8 +11,7 @@ void Add(Palette& p, const std::string& name, const std::string& base, Json attr
 
 Palette MakeTestPalette() {
   Palette p = Palette::WithBuiltins();
-  Add(p, "Project", "TarnProject",
-      {{"_palette", 1}, {"filename", ""}, {"version", 10}, {"language_version", 8}});
+  Add(p, "Project", "TarnProject", {{"_palette", 1}, {"filename", ""}, {"version", 10}, {"language_version", 8}});
   Add(p, "Page", "TarnPage",
       {{"_palette", 2},
        {"theme", ""},
@@ -31,24 +30,34 @@ Palette MakeTestPalette() {
        {"nothere", ""},
        {"_nothere", {{"type", "str"}, {"external", {"keep", " "}}}}});
   Add(p, "Form", "TarnForm",
-      {{"_palette", 3}, {"width", 320}, {"height", 480}, {"designWidth", 0}, {"designHeight", 0},
-       {"fullScreen", ""}, {"scrolling", false}, {"scrollheight", 0}, {"scrollwidth", 0},
-       {"_scrollheight", {{"type", "int"}}}, {"_scrollwidth", {{"type", "int"}}}});
+      {{"_palette", 3},
+       {"width", 320},
+       {"height", 480},
+       {"designWidth", 0},
+       {"designHeight", 0},
+       {"fullScreen", ""},
+       {"scrolling", false},
+       {"scrollheight", 0},
+       {"scrollwidth", 0},
+       {"_scrollheight", {{"type", "int"}}},
+       {"_scrollwidth", {{"type", "int"}}}});
   Add(p, "Code", "TarnCode",
-      {{"_palette", 6}, {"language", "BASIC"}, {"src", ""}, {"notes", ""},
+      {{"_palette", 6},
+       {"language", "BASIC"},
+       {"src", ""},
+       {"notes", ""},
        {"_notes", {{"type", "str"}, {"external", {"notes", "{id}.txt"}}}},
        {"_external", "{id}.code"}});
-  Add(p, "Label", "TarnWidget", {{"_palette", 4}, {"text", ""}, {"hidden", ""}, {"picture", ""},
-                                 {"_picture", {{"type", "file"}}}});
+  Add(p, "Label", "TarnWidget",
+      {{"_palette", 4}, {"text", ""}, {"hidden", ""}, {"picture", ""}, {"_picture", {{"type", "file"}}}});
   for (const char* name : {"Container", "Generic", "Grid", "RadioButton_jqm14"})
-    Add(p, name, "TarnWidget",
-        {{"_palette", 4}, {"height", ""}, {"width", ""}, {"fontSize", ""}, {"theme", "b"}});
-  for (const char* name : {"Button", "Text", "Textarea", "TitleBar", "Button_jqm", "TextBox_jqm",
-                           "Textarea_jqm", "FlipToggle_jqm", "Slider_jqm", "Select_jqm",
-                           "RadioButton_jqm", "Checkbox_jqm", "Panel_jqm"})
+    Add(p, name, "TarnWidget", {{"_palette", 4}, {"height", ""}, {"width", ""}, {"fontSize", ""}, {"theme", "b"}});
+  for (const char* name :
+       {"Button", "Text", "Textarea", "TitleBar", "Button_jqm", "TextBox_jqm", "Textarea_jqm", "FlipToggle_jqm",
+        "Slider_jqm", "Select_jqm", "RadioButton_jqm", "Checkbox_jqm", "Panel_jqm"})
     Add(p, name, "TarnWidget", {{"_palette", 8}, {"theme", "c"}, {"height", "40px"}});
-  for (const char* name : {"Button_jqm14", "TextBox_jqm14", "Textarea_jqm14", "HeaderBar_jqm14",
-                           "FlipToggle_jqm14", "Slider_jqm14", "Select_jqm14", "Checkbox_jqm14"})
+  for (const char* name : {"Button_jqm14", "TextBox_jqm14", "Textarea_jqm14", "HeaderBar_jqm14", "FlipToggle_jqm14",
+                           "Slider_jqm14", "Select_jqm14", "Checkbox_jqm14"})
     Add(p, name, "TarnWidget", {{"_palette", 9}, {"theme", ""}, {"height", ""}});
   return p;
 }
@@ -78,8 +87,6 @@ TarnObjectPtr FindById(const TarnObjectPtr& root, const std::string& id) {
   return nullptr;
 }
 
-std::filesystem::file_time_type MTime(const std::filesystem::path& p) {
-  return std::filesystem::last_write_time(p);
-}
+std::filesystem::file_time_type MTime(const std::filesystem::path& p) { return std::filesystem::last_write_time(p); }
 
 }  // namespace kestrel::test

@@ -43,12 +43,23 @@ TEST(ProjectJson, KeepsMapOrderWhenAskedAndUsesTheGivenLineEnd) {
 
 TEST(ProjectJson, FloatsAsTheOriginalWriterSpelledThem) {
   const std::pair<double, const char*> cases[] = {
-      {0.0, "0.0"},          {-0.0, "-0.0"},       {1.0, "1.0"},
-      {100.0, "100.0"},      {0.5, "0.5"},         {1.0 / 3, "0.3333333333333333"},
-      {123456.789, "123456.789"}, {9999999999999998.0, "9999999999999998.0"},
-      {1e16, "1e+16"},       {1.25e17, "1.25e+17"}, {0.001, "0.001"},
-      {0.0001, "0.0001"},    {0.00012, "0.00012"}, {1e-5, "1e-05"},
-      {-2.5e-7, "-2.5e-07"}, {5e-324, "5e-324"},   {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {1.0, "1.0"},
+      {100.0, "100.0"},
+      {0.5, "0.5"},
+      {1.0 / 3, "0.3333333333333333"},
+      {123456.789, "123456.789"},
+      {9999999999999998.0, "9999999999999998.0"},
+      {1e16, "1e+16"},
+      {1.25e17, "1.25e+17"},
+      {0.001, "0.001"},
+      {0.0001, "0.0001"},
+      {0.00012, "0.00012"},
+      {1e-5, "1e-05"},
+      {-2.5e-7, "-2.5e-07"},
+      {5e-324, "5e-324"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
   };
   for (const auto& [v, text] : cases) EXPECT_EQ(FloatText(v), text) << text;
   EXPECT_EQ(FloatText(std::numeric_limits<double>::infinity()), "null");
@@ -76,7 +87,11 @@ TEST(ProjectJson, ReadsAsTheLibraryParserDoes) {
       R"({"k": 1, "j": 2, "k": 3})",  // a repeated key: first place, last value
       R"(["\"\\\/\b\f\n\r\t", "\u00e9\u20ac", "\ud83d\ude00", "caf\u00E9 \u0000", "plain é"])",
       R"([0, -0, 12, -7, 9223372036854775807, 9223372036854775808, 18446744073709551616, 1.5, -2.5e-3, 1E5, 0.0])",
-      " \r\n\t[ ] ", "{}", "\"alone\"", "3", "null",
+      " \r\n\t[ ] ",
+      "{}",
+      "\"alone\"",
+      "3",
+      "null",
   };
   for (const auto& text : good) {
     Json expected = Json::parse(text);
@@ -89,8 +104,8 @@ TEST(ProjectJson, ReadsAsTheLibraryParserDoes) {
   }
   EXPECT_EQ(ParseJson(good[1]).begin().key(), "k");
 
-  for (const char* bad : {"", "{", "[1,]", "{\"a\" 1}", "01", "1.", "-", "tru", "\"\\x\"", "\"\\ud800\"",
-                          "\"a\nb\"", "[1] 2", "{\"a\":1,}", "\"\xff\"", "nul"})
+  for (const char* bad : {"", "{", "[1,]", "{\"a\" 1}", "01", "1.", "-", "tru", "\"\\x\"", "\"\\ud800\"", "\"a\nb\"",
+                          "[1] 2", "{\"a\":1,}", "\"\xff\"", "nul"})
     EXPECT_THROW(ParseJson(bad), Json::exception) << bad;
   std::string deep(MAX_JSON_DEPTH + 10, '['), closing(MAX_JSON_DEPTH + 10, ']');
   EXPECT_THROW(ParseJson(deep + closing), JsonDepthError);

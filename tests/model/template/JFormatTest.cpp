@@ -18,9 +18,7 @@ using Json = TemplateValue::Json;
 // name, the parent behind a weak link.
 class FakeObject : public TemplateObject, public std::enable_shared_from_this<FakeObject> {
  public:
-  FakeObject(std::string id, Json values) : id_(std::move(id)), values_(std::move(values)) {
-    values_["id"] = id_;
-  }
+  FakeObject(std::string id, Json values) : id_(std::move(id)), values_(std::move(values)) { values_["id"] = id_; }
   void Append(const std::shared_ptr<FakeObject>& child) {
     child->parent_ = weak_from_this();
     children_.push_back(child);
@@ -193,7 +191,8 @@ TEST_F(JFormatTable, FieldsAndConversions) {
        R"j({"a": "images/a b.png", "b": "https://x.example/?a=1&b='2'", "c": " JavaScript:alert(1)",
            "d": "java\tscript:alert(1)", "e": "data:text/html,<script>", "f": "data:image/png;base64,AA", "g": "a:b/c"})j",
        "images/a b.png|https://x.example/?a=1&amp;b=&apos;2&apos;|about:blank|about:blank|about:blank|"
-       "data:image/png;base64,AA|a:b/c", ""},
+       "data:image/png;base64,AA|a:b/c",
+       ""},
       {"{s!s:>4}|{s!r}|{e!r}|{e!a}", R"({"s": 1, "e": "é'"})", R"(   1|1|"é'"|"\xe9'")", ""},
       {"{x!i}", R"({"x": "{y}-{z!h}{if y > 1} big{/if}", "y": 2, "z": "<"})", "2-&lt; big", ""},
       {"{x!z}", R"({"x": 1})", "", "Unknown conversion specifier z"},
@@ -223,7 +222,8 @@ TEST_F(JFormatTable, FormatSpecs) {
       {"[{f:.3}][{g:.3}][{h:,.2f}][{h:012,.1f}][{p:.1%}][{z:.0f}][{z:#.0f}]",
        R"({"f": 100.0, "g": 1.0, "h": 1234567.891, "p": 0.256, "z": 2.5})",
        "[1e+02][1.0][1,234,567.89][01,234,567.9][25.6%][2][2.]", ""},
-      {"[{s:>5}][{s:.2}][{s:*^7}][{s:05}][{s:x<05}][{u:>3}]", R"({"s": "abc", "u": "é"})", "[  abc][ab][**abc**][abc00][abcxx][  é]", ""},
+      {"[{s:>5}][{s:.2}][{s:*^7}][{s:05}][{s:x<05}][{u:>3}]", R"({"s": "abc", "u": "é"})",
+       "[  abc][ab][**abc**][abc00][abcxx][  é]", ""},
       {"[{n:<05}][{m:>05}][{m:x<05}]", R"({"n": 12, "m": -12})", "[12000][00-12][-12xx]", ""},
       {"[{t:>3}][{t:d}][{t}]", R"({"t": true})", "[  1][1][True]", ""},
       {"{n:{w}}|{n:>{w}}|{n:{fill}>{w}}", R"({"n": 12, "w": 4, "fill": "."})", "  12|  12|..12", ""},
@@ -249,7 +249,8 @@ TEST_F(JFormatTable, Expressions) {
       {"{eval 1 + 2 * 3}|{eval (1 + 2) * 3}|{eval 7 / 2}|{eval 6 / 3}|{eval 2 - -3}", "", "7|9|3.5|2.0|5", ""},
       {"{eval 7 % 3}|{eval -7 % 3}|{eval 7 % -3}|{eval 7.5 % 2}|{eval -0.5 % 1}", "", "1|2|-2|1.5|0.5", ""},
       {"{eval 0.1 + 0.2}|{eval 1.5 + 1}|{eval .5}|{eval -l[0]}", "", "0.30000000000000004|2.5|0.5|-1", ""},
-      {"{eval 'a' + \"b\"}|{eval l + [4]}|{eval [1, 'a', [True]]}|{eval []}", "", "ab|[1, 2, 3, 4]|[1, 'a', [True]]|[]", ""},
+      {"{eval 'a' + \"b\"}|{eval l + [4]}|{eval [1, 'a', [True]]}|{eval []}", "", "ab|[1, 2, 3, 4]|[1, 'a', [True]]|[]",
+       ""},
       {"{eval 'it\\'s'}|{eval \"a\\\\b\"}", "", "it's|a\\b", ""},
       {"{eval len(s)}|{eval len(l)}|{eval len(m)}|{eval s[1]}|{eval s[-1]}|{eval l[-1]}|{eval m['k']}", "",
        "5|3|1|é|o|3|v", ""},
@@ -258,8 +259,8 @@ TEST_F(JFormatTable, Expressions) {
       {"{eval float('2.5')}|{eval float(3)}|{eval float(' -.5 ')}|{eval int('+7')}", "", "2.5|3.0|-0.5|7", ""},
       {"{eval 1 == 1.0}|{eval True == 1}|{eval '1' == 1}|{eval [1, 2] == [1, 2.0]}|{eval m == m}", "",
        "True|False|False|True|True", ""},
-      {"{eval 'b' > 'a'}|{eval 'B' < 'a'}|{eval 2 >= 2.0}|{eval 1 <> 1}|{eval 1 <> 2}", "",
-       "True|True|True|False|True", ""},
+      {"{eval 'b' > 'a'}|{eval 'B' < 'a'}|{eval 2 >= 2.0}|{eval 1 <> 1}|{eval 1 <> 2}", "", "True|True|True|False|True",
+       ""},
       {"{eval 'llo' in s}|{eval 2 in l}|{eval 'k' in m}|{eval 'v' in m}|{eval 3 not in l}|{eval 1 in m}", "",
        "True|True|True|False|False|False", ""},
       {"{eval not z}|{eval not 'a'}|{eval z or 'y'}|{eval e and nope}|{eval 1 or nope}|{eval 0 and 1 or 2}", "",
@@ -312,7 +313,8 @@ TEST(JFormat, FailingIfLogsThreeErrorLinesAndCountsAsFalse) {
   std::vector<std::string> errors;
   for (const auto& line : capture.lines())
     if (line.find(" - JFormat - ERROR - ") != std::string::npos)
-      errors.push_back(line.substr(line.find(" - ERROR - ") + 11, line.find_last_not_of('\n') + 1 - line.find(" - ERROR - ") - 11));
+      errors.push_back(
+          line.substr(line.find(" - ERROR - ") + 11, line.find_last_not_of('\n') + 1 - line.find(" - ERROR - ") - 11));
   ASSERT_EQ(errors.size(), 3u);
   EXPECT_EQ(errors[0], "TOOLBOX/PROJECT BUG! FIX ME!");
   EXPECT_EQ(errors[1], "nope <> n");
@@ -334,9 +336,8 @@ TEST(JFormat, SelfIncludingTemplateStopsAtTheDepthLimit) {
   // Exactly at the limit still expands.
   std::string inner = "end";
   for (int i = 0; i < JFormatter::MAX_INCLUDE_DEPTH; ++i) {
-    vars.Set("v" + std::to_string(i), i + 1 < JFormatter::MAX_INCLUDE_DEPTH
-                                          ? "{v" + std::to_string(i + 1) + "!i}"
-                                          : std::string("end"));
+    vars.Set("v" + std::to_string(i),
+             i + 1 < JFormatter::MAX_INCLUDE_DEPTH ? "{v" + std::to_string(i + 1) + "!i}" : std::string("end"));
   }
   EXPECT_EQ(JFormatter().format("{v0!i}", vars), "end");
 }
@@ -353,9 +354,8 @@ TEST(JFormat, WorkGrowsLinearlyWithTheTemplate) {
     std::string close;  // appended as often as the unit, empty for open blocks
   };
   const std::vector<Shape> shapes = {
-      {"{list s}'", ""}, {"{list id!h}x'", ""}, {"{list l}{l[$]}", "{/list}"},
-      {"{if 1}x\n", ""}, {"{if 0}x\n", ""},      {"{if 1}x", "{/if}"},
-      {"{list s}{if 1}{$}", ""}, {"{list id}", ""},
+      {"{list s}'", ""}, {"{list id!h}x'", ""}, {"{list l}{l[$]}", "{/list}"}, {"{if 1}x\n", ""},
+      {"{if 0}x\n", ""}, {"{if 1}x", "{/if}"},  {"{list s}{if 1}{$}", ""},     {"{list id}", ""},
   };
   for (const auto& shape : shapes) {
     SCOPED_TRACE(shape.unit);

@@ -92,7 +92,6 @@ class TranslatorTest : public ::testing::Test {
 NodeServer* TranslatorTest::service_ = nullptr;
 NodeServer* TranslatorTest::stub_ = nullptr;
 
-
 TEST(PrepForCheck, RulesAndEdgeCases) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       // line comments
@@ -282,9 +281,7 @@ TEST_F(TranslatorTest, ProjectScanIsKeptUntilItsCodeChanges) {
   code->SetProperty("script", "Dim grid(3)");
   project->append_child(code);
   auto t = real();
-  auto translate = [&](const TarnObjectPtr& p) {
-    return t.translate("x = grid(1)", std::nullopt, std::nullopt, p);
-  };
+  auto translate = [&](const TarnObjectPtr& p) { return t.translate("x = grid(1)", std::nullopt, std::nullopt, p); };
   const std::string element = "var x;\nx = Tarn.at1(grid, 1);\n", call = "var x;\nx = grid(1);\n";
 
   auto scans = Translator::ScansMade();
@@ -322,7 +319,8 @@ TEST_F(TranslatorTest, TranslationErrorsRaiseTranslatorError) {
     real().translate("x = 1\nIf x Then\ny = 2");
     FAIL() << "no error";
   } catch (const TranslatorError& e) {
-    EXPECT_EQ(e.description(), "An unexpected error occurred while translating.  Your code may contain a syntax error.");
+    EXPECT_EQ(e.description(),
+              "An unexpected error occurred while translating.  Your code may contain a syntax error.");
     EXPECT_EQ(e.js_exception().rfind("Line 2: ", 0), 0u) << e.js_exception();
   }
   EXPECT_TRUE(logs.Contains("An unexpected error occurred while translating."));
@@ -331,21 +329,94 @@ TEST_F(TranslatorTest, TranslationErrorsRaiseTranslatorError) {
 TEST_F(TranslatorTest, EachCleanStatementLintsClean) {
   auto t = real();
   const char* lines[] = {
-      "x = 1", "Dim a(10), b", "Const A = 3", "If x > 1 Then", "ElseIf y Then", "Else", "End If",
-      "For i = 1 To 10 Step 2", "For Each v In items", "Next", "Next i", "Do", "Do While x < 3", "Do Until x",
-      "Loop", "Loop While x", "Loop Until x = 2", "While x", "Wend", "Select Case n", "Select Case f(n)",
-      "Case 1, 2", "Case 1 To 3", "Case Is > 2", "Case Else", "End Select", "Sub Foo(a, b)", "End Sub",
-      "Function F(x)", "End Function", "Exit Sub", "Exit Function", "Exit For", "Exit Do",
-      "If x Then Exit Sub", "If x Then Exit Function", "If x Then Exit For", "If x Then Exit Do",
-      "If a Then b = 1 Else b = 2", "If a Then b = 1: c = 2", "MsgBox \"hi\"", "' a comment", "Rem a remark",
-      "Call Foo(1)", "Foo 1, 2", "Foo", "s = \"it's // fine\"", "x = 1 ' note", "x = \"a\" & b & 2 ^ 3",
-      "y = a Mod 2 \\ 3", "z = Not a And b Or c Xor d", "ReDim a(5)", "Option Explicit",
-      "Try", "Catch e", "Catch", "Finally", "End Try", "With obj", ".Text = 1", ".Show 1, 2", "End With",
-      "Class Foo", "End Class", "Property Get X()", "Property Let X(v)", "End Property", "On Error Resume Next",
-      "On Error GoTo 0", "x = Await foo()", "Await foo()", "Sleep 100", "Async Function F()", "Async Sub S()",
-      "Print a; b, c", "Erase a", "ReDim Preserve a(5, 2)", "r = a ANDb b ORb NOTb c", "r = a Imp b",
-      "Set x = New Foo", "Dim p As New Foo", "r = a Is Nothing", "d = Date", "x = Now", "s = String(3, \"a\")",
-      "Sub window_onload()", "Sub Button1_Click()", "Dim g(2, 3), h(1 To 4)",
+      "x = 1",
+      "Dim a(10), b",
+      "Const A = 3",
+      "If x > 1 Then",
+      "ElseIf y Then",
+      "Else",
+      "End If",
+      "For i = 1 To 10 Step 2",
+      "For Each v In items",
+      "Next",
+      "Next i",
+      "Do",
+      "Do While x < 3",
+      "Do Until x",
+      "Loop",
+      "Loop While x",
+      "Loop Until x = 2",
+      "While x",
+      "Wend",
+      "Select Case n",
+      "Select Case f(n)",
+      "Case 1, 2",
+      "Case 1 To 3",
+      "Case Is > 2",
+      "Case Else",
+      "End Select",
+      "Sub Foo(a, b)",
+      "End Sub",
+      "Function F(x)",
+      "End Function",
+      "Exit Sub",
+      "Exit Function",
+      "Exit For",
+      "Exit Do",
+      "If x Then Exit Sub",
+      "If x Then Exit Function",
+      "If x Then Exit For",
+      "If x Then Exit Do",
+      "If a Then b = 1 Else b = 2",
+      "If a Then b = 1: c = 2",
+      "MsgBox \"hi\"",
+      "' a comment",
+      "Rem a remark",
+      "Call Foo(1)",
+      "Foo 1, 2",
+      "Foo",
+      "s = \"it's // fine\"",
+      "x = 1 ' note",
+      "x = \"a\" & b & 2 ^ 3",
+      "y = a Mod 2 \\ 3",
+      "z = Not a And b Or c Xor d",
+      "ReDim a(5)",
+      "Option Explicit",
+      "Try",
+      "Catch e",
+      "Catch",
+      "Finally",
+      "End Try",
+      "With obj",
+      ".Text = 1",
+      ".Show 1, 2",
+      "End With",
+      "Class Foo",
+      "End Class",
+      "Property Get X()",
+      "Property Let X(v)",
+      "End Property",
+      "On Error Resume Next",
+      "On Error GoTo 0",
+      "x = Await foo()",
+      "Await foo()",
+      "Sleep 100",
+      "Async Function F()",
+      "Async Sub S()",
+      "Print a; b, c",
+      "Erase a",
+      "ReDim Preserve a(5, 2)",
+      "r = a ANDb b ORb NOTb c",
+      "r = a Imp b",
+      "Set x = New Foo",
+      "Dim p As New Foo",
+      "r = a Is Nothing",
+      "d = Date",
+      "x = Now",
+      "s = String(3, \"a\")",
+      "Sub window_onload()",
+      "Sub Button1_Click()",
+      "Dim g(2, 3), h(1 To 4)",
   };
   for (const char* line : lines) EXPECT_EQ(t.check_syntax(line, 0), "") << line;
 }
@@ -384,7 +455,8 @@ TEST_F(TranslatorTest, EslintAndPrettier) {
 TEST_F(TranslatorTest, PresetsAreAcceptedByTheObfuscator) {
   auto t = real();
   const std::string code = "function add(a, b) { return a + b; }\nvar total = add(1, 2);\n";
-  for (const char* method : {"javascript-obfuscator-high", "javascript-obfuscator-medium", "javascript-obfuscator-low"}) {
+  for (const char* method :
+       {"javascript-obfuscator-high", "javascript-obfuscator-medium", "javascript-obfuscator-low"}) {
     FakeHost host;
     std::string out = t.transform(code, method, "", &host);
     EXPECT_NE(out, code) << method;

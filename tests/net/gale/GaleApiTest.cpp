@@ -45,7 +45,8 @@ class GaleApiTest : public ::testing::Test {
   }
   static std::vector<std::string> Urls() {
     std::vector<std::string> out;
-    for (const auto& r : Call("GET", "/_records")) out.push_back(r["method"].get<std::string>() + " " + r["url"].get<std::string>());
+    for (const auto& r : Call("GET", "/_records"))
+      out.push_back(r["method"].get<std::string>() + " " + r["url"].get<std::string>());
     return out;
   }
   GaleApi Client(const std::string& email = "good@x", const std::string& password = "pw") {
@@ -93,7 +94,8 @@ TEST_F(GaleApiTest, VerifyKeepsNoTokenAndLoginKeepsIt) {
   auto records = Call("GET", "/_records");
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0]["type"], "application/json");
-  EXPECT_EQ(records[0]["body"], (nlohmann::json{{"grant_type", "password"}, {"username", "good@x"}, {"password", "pw"}}));
+  EXPECT_EQ(records[0]["body"],
+            (nlohmann::json{{"grant_type", "password"}, {"username", "good@x"}, {"password", "pw"}}));
 
   GaleApi c = Client();
   c.login();
@@ -136,9 +138,9 @@ TEST_F(GaleApiTest, UploadToAKnownAppLogsInOnceAndStreamsTheArchive) {
   EXPECT_THAT(r.qrcode, ::testing::StartsWith("data:image/png;base64,"));
 
   c.upload("Shop", "known", zip);  // the token is held: no second login
-  EXPECT_EQ(Urls(), (std::vector<std::string>{"POST /api/auth/login", "GET /api/app/known",
-                                              "POST /api/app/known/version", "GET /api/app/known",
-                                              "POST /api/app/known/version"}));
+  EXPECT_EQ(Urls(),
+            (std::vector<std::string>{"POST /api/auth/login", "GET /api/app/known", "POST /api/app/known/version",
+                                      "GET /api/app/known", "POST /api/app/known/version"}));
   auto upload = Call("GET", "/_records")[2];
   EXPECT_EQ(upload["auth"], "Bearer tok-1");
   EXPECT_THAT(upload["type"].get<std::string>(), HasSubstr("multipart/form-data"));
@@ -238,8 +240,8 @@ TEST(ZipFolder, TopDownFilesOnlyDeflated) {
   EXPECT_EQ(Shell("unzip -Z1 " + zip), "a.txt\nindex.html\nb/inner.js\nb/c/deep.css\nd/e.png\n");
   EXPECT_THAT(Shell("unzip -Z " + zip + " index.html"), HasSubstr(" def"));
   EXPECT_EQ(Shell("unzip -p " + zip + " b/c/deep.css"), "y");
-  EXPECT_EQ(fs::status(zip).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::group_read |
-                                                             fs::perms::others_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(zip).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read | fs::perms::owner_write);
   ZipFolder((dir.path() / "app").string(), zip, 0600);
   EXPECT_EQ(fs::status(zip).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_THROW(ZipFolder((dir.path() / "missing").string(), zip), ZipError);

@@ -29,13 +29,27 @@ std::string Shell(const std::string& command) {
 }
 
 nlohmann::ordered_json Page() {
-  return {{"platform", "Android"}, {"release", "debug"}, {"beta", "0"}, {"verbose", "false"},
-          {"googlePlayKey", "certificates/key.json"}, {"googlePlayTrack", "internal"}, {"androidAlias", "al"},
-          {"androidAliasPassword", "s3cret"}, {"androidKeystore", "k.keystore"}, {"androidKeystorePassword", "pw"},
-          {"androidPackageType", "apk"}, {"androidSigningVersion", "2"}, {"iosDevelopment", "d"},
-          {"iosDevP12", "dev.p12"}, {"iosDevP12Password", "dp"}, {"iosDistP12", "dist.p12"},
-          {"iosDistP12Password", "xp"}, {"iosDistribution", "adhoc"}, {"iosPackageType", "ipa"},
-          {"itunesAccount", "me@itunes"}, {"itunesAppPassword", "ap"}};
+  return {{"platform", "Android"},
+          {"release", "debug"},
+          {"beta", "0"},
+          {"verbose", "false"},
+          {"googlePlayKey", "certificates/key.json"},
+          {"googlePlayTrack", "internal"},
+          {"androidAlias", "al"},
+          {"androidAliasPassword", "s3cret"},
+          {"androidKeystore", "k.keystore"},
+          {"androidKeystorePassword", "pw"},
+          {"androidPackageType", "apk"},
+          {"androidSigningVersion", "2"},
+          {"iosDevelopment", "d"},
+          {"iosDevP12", "dev.p12"},
+          {"iosDevP12Password", "dp"},
+          {"iosDistP12", "dist.p12"},
+          {"iosDistP12Password", "xp"},
+          {"iosDistribution", "adhoc"},
+          {"iosPackageType", "ipa"},
+          {"itunesAccount", "me@itunes"},
+          {"itunesAppPassword", "ap"}};
 }
 
 class BuilderTest : public ::testing::Test {
@@ -76,7 +90,7 @@ class BuilderTest : public ::testing::Test {
   static test::NodeFake* fake_;
   test::TempDir work;
   std::string zip;
-  GaleBuilderTokenClaims claims{"shh", "install-1", "https://maker.test", fake_->base, "https://builder.test",
+  GaleBuilderTokenClaims claims{"shh",        "install-1", "https://maker.test", fake_->base, "https://builder.test",
                                 "maker.test", false};
 };
 test::NodeFake* BuilderTest::fake_ = nullptr;
@@ -118,18 +132,24 @@ TEST(GaleBuilderJson, GoldenFile) {
 }
 
 TEST(GaleBuilderToken, SignedAndCheckedByNode) {
-  GaleBuilderTokenClaims c{"shh", "install-1", "https://maker.test", "https://api.test", "https://builder.test", "maker.test", true};
+  GaleBuilderTokenClaims c{"shh",        "install-1", "https://maker.test", "https://api.test", "https://builder.test",
+                           "maker.test", true};
   const auto now = std::chrono::system_clock::from_time_t(1700000000);
   const std::string out = Shell("node " + (test::SourceDir() / "tests/net/galebuilder/verify-jwt.js").string() + " '" +
                                 createToken(c, now) + "' shh");
   const nlohmann::json j = nlohmann::json::parse(out);
   EXPECT_EQ(j["header"], (nlohmann::json{{"alg", "HS256"}, {"typ", "JWT"}}));
-  EXPECT_EQ(j["claims"], (nlohmann::json{{"alg", "HS256"}, {"sub", "kestrel|install-1"}, {"iss", "https://maker.test/"},
-                                         {"aud", "https://api.test/"}, {"https://builder.test/email", "install-1@maker.test"},
-                                         {"exp", 1700003600}, {"permissions", {"write:queue:beta"}}}));
+  EXPECT_EQ(j["claims"], (nlohmann::json{{"alg", "HS256"},
+                                         {"sub", "kestrel|install-1"},
+                                         {"iss", "https://maker.test/"},
+                                         {"aud", "https://api.test/"},
+                                         {"https://builder.test/email", "install-1@maker.test"},
+                                         {"exp", 1700003600},
+                                         {"permissions", {"write:queue:beta"}}}));
   c.beta = false;
-  const nlohmann::json plain = nlohmann::json::parse(
-      Shell("node " + (test::SourceDir() / "tests/net/galebuilder/verify-jwt.js").string() + " '" + createToken(c, now) + "' shh"));
+  const nlohmann::json plain =
+      nlohmann::json::parse(Shell("node " + (test::SourceDir() / "tests/net/galebuilder/verify-jwt.js").string() +
+                                  " '" + createToken(c, now) + "' shh"));
   EXPECT_FALSE(plain["claims"].contains("permissions"));
 }
 
@@ -144,7 +164,10 @@ TEST_F(BuilderTest, SubmissionsByCredentialsAndAnswers) {
       {"Android", "", "", {{202, "answer-Android"}}, {"/v1/app/"}},
       {"Android", "nocolon", "1", {{202, "answer-Android"}}, {"/v1/app/"}},
       {"Android", "good:secret:extra", "", {{202, "answer-Android"}}, {"/v1/authenticate/", "/v1/app/"}},
-      {"Android", "bad:x", "", {{-1, "Could not authenticate API Credentials: HTTP status 401"}, {202, "answer-Android"}},
+      {"Android",
+       "bad:x",
+       "",
+       {{-1, "Could not authenticate API Credentials: HTTP status 401"}, {202, "answer-Android"}},
        {"/v1/authenticate/", "/v1/app/"}},
       {"created", "", "", {{-1, "Build failed: 201 answer-created"}}, {"/v1/app/"}},
       {"ok", "", "", {{-1, "Build failed: 200 answer-ok"}}, {"/v1/app/"}},
@@ -225,7 +248,8 @@ TEST_F(BuilderTest, OneSubmissionAtATimeAndCancelEndsIt) {
 }
 
 TEST(GaleBuilderStatusRules, PiecesNamesAndPlatforms) {
-  EXPECT_EQ(CutIntoPieces(std::string(130, 'a')), std::string(60, 'a') + "\n" + std::string(60, 'a') + "\n" + std::string(10, 'a'));
+  EXPECT_EQ(CutIntoPieces(std::string(130, 'a')),
+            std::string(60, 'a') + "\n" + std::string(60, 'a') + "\n" + std::string(10, 'a'));
   EXPECT_EQ(CutIntoPieces(std::string(59, 'b')), std::string(59, 'b'));
   EXPECT_EQ(CutIntoPieces(""), "");
   std::string umlauts;

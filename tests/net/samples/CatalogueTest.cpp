@@ -20,7 +20,8 @@ using test::TempDir;
 
 // A project file whose page carries `description`.
 std::string Project(const std::string& description) {
-  return "{\n  \"!type\": \"Project\",\n  \"children\": [\n    {\n      \"!type\": \"Page\",\n      \"description\": \"" +
+  return "{\n  \"!type\": \"Project\",\n  \"children\": [\n    {\n      \"!type\": \"Page\",\n      \"description\": "
+         "\"" +
          description + "\"\n    }\n  ]\n}";
 }
 
