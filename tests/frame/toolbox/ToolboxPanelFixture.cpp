@@ -226,8 +226,8 @@ void ToolboxPanelTest::ExpectIconDrawn(const wxImage& shot, const wxTreeItemId& 
   const int index = panel->tree->GetItemImage(item);
   ASSERT_GE(index, 0) << label << " has no icon";
   int w = 0, h = 0;
-  ASSERT_TRUE(controller->toolimgs->GetSize(index, w, h));
-  const wxImage icon = controller->toolimgs->GetBitmap(index).ConvertToImage();
+  ASSERT_TRUE(controller->GetToolImages()->GetSize(index, w, h));
+  const wxImage icon = controller->GetToolImages()->GetBitmap(index).ConvertToImage();
   ASSERT_EQ(icon.GetSize(), wxSize(w, h));
   wxRect text;
   ASSERT_TRUE(panel->tree->GetBoundingRect(item, text, true));
@@ -238,11 +238,15 @@ void ToolboxPanelTest::ExpectIconDrawn(const wxImage& shot, const wxTreeItemId& 
     for (int dx = -8; dx <= 8; ++dx) {
       const wxPoint at = expected + wxPoint(dx, dy);
       if (!wxRect(shot.GetSize()).Contains(wxRect(at, wxSize(w, h)))) continue;
-      bool same = true;
-      for (int y = 0; y < h && same; ++y)
-        for (int x = 0; x < w && same; ++x)
-          same = (icon.HasAlpha() && icon.GetAlpha(x, y) < 128) || Distance(shot, at.x + x, at.y + y, icon, x, y) <= 40;
-      if (same) return;
+      // The icon over the row's ground, as the shot shows it where the icon is clear.
+      wxColour ground = *wxWHITE;
+      for (int i = 0; i < w * h; ++i)
+        if (icon.HasAlpha() && icon.GetAlpha(i % w, i / w) == 0) {
+          ground = wxColour(shot.GetRed(at.x + i % w, at.y + i / w), shot.GetGreen(at.x + i % w, at.y + i / w),
+                            shot.GetBlue(at.x + i % w, at.y + i / w));
+          break;
+        }
+      if (Shows(shot, at, icon, ground, 16)) return;
     }
   ADD_FAILURE() << "the icon of " << label << " is not drawn beside its label";
 }
