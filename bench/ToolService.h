@@ -1,14 +1,13 @@
 // The tool service for the benches that translate BASIC or show code views:
-// started from an installation, with every object's translator built on it,
-// as in the program.
+// started from an installation, its port in the application's context, as in
+// the program.
 #pragma once
 #include <chrono>
 #include <memory>
 #include <string>
 
+#include "core/controller/AppContext.h"
 #include "platform/ChildProcess.h"
-#include "model/object/TarnObject.h"
-#include "model/translator/Translator.h"
 
 namespace kestrel::bench {
 
@@ -18,7 +17,7 @@ inline std::unique_ptr<ChildProcess> StartToolService(const std::string& install
   auto tools = ChildProcess::Spawn(service);
   const int port = std::stoi(tools->RequireLine(std::chrono::seconds(30), "the tool service"));
   tools->DrainInBackground();
-  TarnObject::SetTranslatorFactory([port] { return std::make_shared<Translator>(port); });
+  App().node_port = port;
   return tools;
 }
 

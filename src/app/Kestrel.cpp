@@ -54,7 +54,6 @@
 #include "dialogs/Preferences.h"
 #include "net/UpdateCheck.h"
 #include "dialogs/UpdateDialog.h"
-#include "editors/CodeEditor.h"
 #include "frame/MainFrame.h"
 #include "frame/ProjectCommands.h"
 
@@ -245,8 +244,8 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
       Log().Debug("No update server configured; no update check");
     } else {
       try {
-        if (new_version_available(settings->updateServer, UpdateLimitsInUse().startupSeconds).newer) {
-          UpdateDialog dialog(nullptr, settings->updateServer, settings->helpWiki);
+        if (new_version_available(settings->updateServer, updateLimits.startupSeconds).newer) {
+          UpdateDialog dialog(nullptr, settings->updateServer, settings->helpWiki, updateLimits.dialogSeconds);
           dialog.ShowModal();
         }
       } catch (const VersionError&) {
@@ -261,7 +260,7 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
     frame_ = new MainFrame(nullptr, *controller, settings, projectFile);
     // Dialogs of the layers beside the main window join its command table here.
     frame_->commands["OnMenuHelpCheckForUpdates"] = [this](wxCommandEvent&) {
-      UpdateDialog dialog(frame_, settings->updateServer, settings->helpWiki);
+      UpdateDialog dialog(frame_, settings->updateServer, settings->helpWiki, updateLimits.dialogSeconds);
       dialog.CentreOnParent();
       dialog.ShowModal();
       controller->Message(frame_, IDECMessages::MSG_REFRESH);
@@ -280,7 +279,10 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
       dialog.ShowModal();
       controller->Message(frame_, IDECMessages::MSG_REFRESH);
     };
-    controller->SetChatDialog([this] { ShowChatGPTDialog(frame_, *controller); });
+    // The command keeps the window it showed.
+    controller->SetChatDialog([this, shown = std::make_shared<wxWeakRef<ChatGPTDialog>>()] {
+      ShowChatGPTDialog(frame_, *controller, *shown);
+    });
     frame_->commands["OnMenuToolsPreferencesMenu"] = [this](wxCommandEvent&) {
       if (RunPreferences(frame_, *controller)) controller->ShowDeployLocation();
       controller->Message(frame_, IDECMessages::MSG_REFRESH);
@@ -288,7 +290,7 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
     controller->SetFindDialogMaker([this](IDEController& c) -> IFindDialog* { return new Find(frame_, c); });
     InstallDeployTargets(*frame_, *controller);
     // A code view's Settings command: the preferences on their Code tab.
-    CodeEditor::CodePreferences() = [this](wxWindow* over) { RunPreferences(over, *controller, true); };
+    controller->SetCodePreferences([this](wxWindow* over) { RunPreferences(over, *controller, true); });
     InstallGaleCommands(*frame_, *controller);
     SetTopWindow(frame_);
     frame_->Show();

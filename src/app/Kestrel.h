@@ -10,6 +10,8 @@
 
 #include <wx/app.h>
 
+#include "net/UpdateCheck.h"
+
 class wxLocale;
 class wxSplashScreen;
 class wxTimer;
@@ -58,6 +60,8 @@ class Kestrel : public wxApp {
   // Time limits of the children's first lines.
   std::chrono::milliseconds toolServiceLimit{30000};
   std::chrono::milliseconds staticServerLimit{10000};
+  // Those of the update check.
+  UpdateLimits updateLimits;
 
  private:
   void ShowSplash();

@@ -2,9 +2,10 @@
 
 #include <stdexcept>
 
-#include "platform/ChildProcess.h"
 #include "base/StrFormat.h"
 #include "base/TarnLog.h"
+#include "base/WholeNumber.h"
+#include "platform/ChildProcess.h"
 
 namespace kestrel {
 
@@ -12,13 +13,10 @@ std::optional<int> ParsePortLine(const std::string& line) {
   auto a = line.find_first_not_of(" \t\r\n\v\f");
   if (a == std::string::npos) return std::nullopt;
   auto b = line.find_last_not_of(" \t\r\n\v\f");
-  std::string t = line.substr(a, b - a + 1);
-  if (t.empty() || t.size() > 5) return std::nullopt;
-  for (char c : t)
-    if (c < '0' || c > '9') return std::nullopt;
-  int port = std::stoi(t);
-  if (port < 1 || port > 65535) return std::nullopt;
-  return port;
+  const std::string t = line.substr(a, b - a + 1);
+  const auto port = t.size() > 5 ? std::nullopt : ParseWholeNumber(t);
+  if (!port || *port < 1 || *port > 65535) return std::nullopt;
+  return static_cast<int>(*port);
 }
 
 std::unique_ptr<ChildProcess> SpawnToolService(const std::string& node, const std::string& script) {
@@ -39,10 +37,6 @@ ToolService AwaitToolService(std::unique_ptr<ChildProcess> child, std::chrono::m
   s.child->DrainInBackground();  // a stray later line must never block the service
   log::GetLogger("Kestrel").Debug(Fmt("Node started on port: {}", s.port));
   return s;
-}
-
-ToolService StartToolService(const std::string& node, const std::string& script, std::chrono::milliseconds limit) {
-  return AwaitToolService(SpawnToolService(node, script), limit);
 }
 
 }  // namespace kestrel

@@ -14,14 +14,11 @@ struct ToolService {
   int port = -1;
 };
 
-// Runs `node script` and reads the port from its first line (white space
-// trimmed). Throws ChildProcessError when it cannot start, stays silent past
-// the limit or ends its output, std::runtime_error when the line is no port;
-// the child is ended then.
-ToolService StartToolService(const std::string& node, const std::string& script,
-                             std::chrono::milliseconds limit = std::chrono::seconds(30));
-// The same in two steps, so that another child can start while the service
-// loads: Spawn starts it, Await reads its port (and ends it on failure).
+// Runs `node script` in two steps, so that another child can start while the
+// service loads: Spawn starts it, Await reads the port from its first line
+// (white space trimmed). Await throws ChildProcessError when the child cannot
+// start, stays silent past the limit or ends its output, std::runtime_error
+// when the line is no port; the child is ended then.
 std::unique_ptr<ChildProcess> SpawnToolService(const std::string& node, const std::string& script);
 ToolService AwaitToolService(std::unique_ptr<ChildProcess> child, std::chrono::milliseconds limit);
 

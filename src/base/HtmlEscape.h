@@ -6,7 +6,8 @@
 namespace kestrel {
 
 // &, <, >, " and ' as entities: safe in element text and in quoted attributes.
-inline std::string HtmlEscape(std::string_view text) {
+// `apostrophe` is the entity written for ' (XML files name it "&apos;").
+inline std::string HtmlEscape(std::string_view text, std::string_view apostrophe = "&#39;") {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
@@ -15,7 +16,7 @@ inline std::string HtmlEscape(std::string_view text) {
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
+      case '\'': out += apostrophe; break;
       default: out += c;
     }
   }

@@ -1,8 +1,11 @@
 #include "base/TarnBuild.h"
 
+#include <limits>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+
+#include "base/WholeNumber.h"
 
 namespace fs = std::filesystem;
 
@@ -10,16 +13,9 @@ namespace kestrel {
 
 namespace {
 std::optional<int> ParseDecimal(const std::string& s) {
-  if (s.empty()) return std::nullopt;
-  size_t i = (s[0] == '-' || s[0] == '+') ? 1 : 0;
-  if (i == s.size()) return std::nullopt;
-  for (size_t j = i; j < s.size(); ++j)
-    if (s[j] < '0' || s[j] > '9') return std::nullopt;
-  try {
-    return std::stoi(s);
-  } catch (...) {
-    return std::nullopt;
-  }
+  const auto n = ParseWholeNumber(s, NumberSign::Allowed);
+  if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max()) return std::nullopt;
+  return static_cast<int>(*n);
 }
 }  // namespace
 

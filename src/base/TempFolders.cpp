@@ -5,7 +5,11 @@
 #include <system_error>
 
 #if defined(_WIN32)
+#include <direct.h>
+#include <fcntl.h>
+#include <io.h>
 #include <process.h>
+#include <sys/stat.h>
 
 #include <random>
 #else
@@ -28,33 +32,26 @@ const std::vector<std::string>& SessionTempPrefixes() {
 
 #if !defined(_WIN32)
 
-SessionTempFolder& SessionTempFolder::operator=(SessionTempFolder&& other) noexcept {
-  if (this != &other) {
-    if (lockFd_ >= 0) ::close(lockFd_);
-    path_ = std::exchange(other.path_, {});
-    lockFd_ = std::exchange(other.lockFd_, -1);
-  }
-  return *this;
+bool MakeTempFile(std::string& pattern, int suffixLength) {
+  const int fd = ::mkostemps(pattern.data(), suffixLength, O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
-SessionTempFolder::~SessionTempFolder() {
-  if (lockFd_ >= 0) ::close(lockFd_);
-}
+bool MakeTempFolder(std::string& pattern) { return ::mkdtemp(pattern.data()) != nullptr; }
 
 SessionTempFolder MakeSessionTempFolder(const std::string& prefix) {
   std::error_code ec;
   const fs::path temp = fs::temp_directory_path(ec);
   if (ec) return {};
   std::string pattern = (temp / (prefix + std::to_string(::getpid()) + "-XXXXXX")).string();
-  if (!::mkdtemp(pattern.data())) return {};
+  if (!MakeTempFolder(pattern)) return {};
   // A shared lock: the folder's owner never waits on it, a cleaner's
   // exclusive try fails while it is held.
-  const int fd = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0) {
-    ::close(fd);
-    return {pattern, -1};
-  }
-  return {pattern, fd};
+  UniqueFd lock(::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+  if (lock && ::flock(lock.get(), LOCK_SH | LOCK_NB) != 0) lock.reset();
+  return {pattern, std::move(lock)};
 }
 
 namespace {
@@ -77,11 +74,9 @@ bool ProcessGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 // Whether a live SessionTempFolder of some process, perhaps of another
 // process-id namespace, holds the folder.
 bool Held(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return true;
-  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  ::close(fd);
-  return held;
+  const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+  if (!fd) return true;
+  return ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 }  // namespace
 
@@ -108,24 +103,47 @@ std::vector<std::string> RemoveLeftTempFolders(const std::vector<std::string>& p
 
 #else
 
-SessionTempFolder& SessionTempFolder::operator=(SessionTempFolder&& other) noexcept {
-  path_ = std::exchange(other.path_, {});
-  return *this;
+namespace {
+// Tries random names in the "XXXXXX" of `pattern` until `make` succeeds.
+template <class Make>
+bool MakeUnique(std::string& pattern, int suffixLength, Make make) {
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  const std::size_t tail = static_cast<std::size_t>(suffixLength) + 6;
+  if (suffixLength < 0 || pattern.size() < tail || pattern.compare(pattern.size() - tail, 6, "XXXXXX") != 0) {
+    errno = EINVAL;
+    return false;
+  }
+  const std::size_t at = pattern.size() - tail;
+  std::mt19937 rng{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    for (int i = 0; i < 6; ++i) pattern[at + i] = letters[rng() % (sizeof letters - 1)];
+    if (make(pattern)) return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
 }
-SessionTempFolder::~SessionTempFolder() = default;
+}  // namespace
+
+bool MakeTempFile(std::string& pattern, int suffixLength) {
+  return MakeUnique(pattern, suffixLength, [](const std::string& path) {
+    const int fd = ::_open(path.c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0) return false;
+    ::_close(fd);
+    return true;
+  });
+}
+
+bool MakeTempFolder(std::string& pattern) {
+  return MakeUnique(pattern, 0, [](const std::string& path) { return ::_mkdir(path.c_str()) == 0; });
+}
 
 SessionTempFolder MakeSessionTempFolder(const std::string& prefix) {
   std::error_code ec;
   const fs::path temp = fs::temp_directory_path(ec);
   if (ec) return {};
-  static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::mt19937 rng{std::random_device{}()};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = prefix + std::to_string(::_getpid()) + "-";
-    for (int i = 0; i < 6; ++i) name += letters[rng() % (sizeof letters - 1)];
-    if (fs::create_directory(temp / name, ec)) return {(temp / name).string(), -1};
-  }
-  return {};
+  std::string pattern = (temp / (prefix + std::to_string(::_getpid()) + "-XXXXXX")).string();
+  if (!MakeTempFolder(pattern)) return {};
+  return {pattern, UniqueFd()};
 }
 // Which process still runs is not looked up here yet: nothing is removed.
 std::vector<std::string> RemoveLeftTempFolders(const std::vector<std::string>&) { return {}; }

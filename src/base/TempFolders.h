@@ -7,7 +7,16 @@
 #include <utility>
 #include <vector>
 
+#include "base/UniqueFd.h"
+
 namespace kestrel {
+
+// Fills the "XXXXXX" of `pattern` (followed by `suffixLength` more characters)
+// and makes a new empty file there (0600), never through a link; false when it
+// cannot be made (errno tells why). Removing it stays with the caller.
+bool MakeTempFile(std::string& pattern, int suffixLength = 0);
+// The same for a new folder only the user can enter.
+bool MakeTempFolder(std::string& pattern);
 
 // One folder made by MakeSessionTempFolder. While it lives it holds a lock
 // on the folder, so that a start in another process-id namespace sharing the
@@ -15,19 +24,21 @@ namespace kestrel {
 class SessionTempFolder {
  public:
   SessionTempFolder() = default;
-  SessionTempFolder(std::string path, int lockFd) : path_(std::move(path)), lockFd_(lockFd) {}
-  SessionTempFolder(SessionTempFolder&& other) noexcept { *this = std::move(other); }
-  SessionTempFolder& operator=(SessionTempFolder&& other) noexcept;
-  SessionTempFolder(const SessionTempFolder&) = delete;
-  SessionTempFolder& operator=(const SessionTempFolder&) = delete;
-  ~SessionTempFolder();
+  SessionTempFolder(std::string path, UniqueFd lock) : path_(std::move(path)), lock_(std::move(lock)) {}
+  SessionTempFolder(SessionTempFolder&& other) noexcept
+      : path_(std::exchange(other.path_, {})), lock_(std::move(other.lock_)) {}
+  SessionTempFolder& operator=(SessionTempFolder&& other) noexcept {
+    path_ = std::exchange(other.path_, {});
+    lock_ = std::move(other.lock_);
+    return *this;
+  }
 
   const std::string& path() const { return path_; }
   bool empty() const { return path_.empty(); }
 
  private:
   std::string path_;
-  int lockFd_ = -1;
+  UniqueFd lock_;
 };
 
 // A new private folder "<temp>/<prefix><pid>-XXXXXX"; empty when it cannot

@@ -69,7 +69,7 @@ StatusFn Status(IDEController& c) {
 DeploySettings deploy_settings(const IDEController& c) {
   const Json* values = c.GetCurrent() ? &c.GetCurrent()->Values() : nullptr;
   DeploySettings s = MakeDeploySettings(GlobalEntry(c), values);
-  if (!UsesGlobalLocation(values)) s.password = ProjectDeployPassword(*c.GetCurrent());
+  if (!UsesGlobalLocation(values)) s.password = c.secrets().DeployPassword(*c.GetCurrent());
   return s;
 }
 

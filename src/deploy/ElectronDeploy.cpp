@@ -29,11 +29,6 @@ namespace kestrel {
 namespace {
 const log::Logger& Log() { return log::GetLogger("Electron"); }
 
-std::unique_ptr<ChildProcess>& Active() {
-  static std::unique_ptr<ChildProcess> active;
-  return active;
-}
-
 std::string Trim(const std::string& s) {
   const auto b = s.find_first_not_of(" \t\r\n");
   if (b == std::string::npos) return {};
@@ -85,8 +80,7 @@ bool Inside(const fs::path& folder, const fs::path& root) {
   return true;
 }
 
-std::vector<std::pair<std::string, std::string>> ChildEnv() {
-  const ElectronTools& t = ElectronToolsInUse();
+std::vector<std::pair<std::string, std::string>> ChildEnv(const ElectronTools& t) {
   const char* path = std::getenv("PATH");
   return {{"PATH", path ? std::string(path) + (TarnBuild::WIN ? ";" : ":") + t.binDir : t.binDir}};
 }
@@ -136,29 +130,24 @@ void CopyOver(const fs::path& from, const fs::path& to) {
 }
 }  // namespace
 
-ElectronTools& ElectronToolsInUse() {
-  static ElectronTools tools = [] {
-    const fs::path node = fs::path(TarnBuild::INSTALL_DIR()) / "node";
-    ElectronTools t;
-    t.binDir = (node / "bin").string();
-    t.node = (node / "bin" / (TarnBuild::WIN ? "node.exe" : "node")).string();
-    t.npm = (node / "node_modules" / "npm" / "bin" / "npm-cli.js").string();
-    return t;
-  }();
-  return tools;
+ElectronTools InstalledElectronTools() {
+  const fs::path node = fs::path(TarnBuild::INSTALL_DIR()) / "node";
+  ElectronTools t;
+  t.binDir = (node / "bin").string();
+  t.node = (node / "bin" / (TarnBuild::WIN ? "node.exe" : "node")).string();
+  t.npm = (node / "node_modules" / "npm" / "bin" / "npm-cli.js").string();
+  return t;
 }
 
-ChildProcess* ElectronActive() {
-  auto& a = Active();
-  if (a && !a->Running()) a.reset();
-  return a.get();
+ChildProcess* Electron::Active() {
+  if (active_ && !active_->Running()) active_.reset();
+  return active_.get();
 }
 
-void EndElectron() {
-  auto& a = Active();
-  if (!a) return;
-  a->Terminate();
-  a.reset();
+void Electron::End() {
+  if (!active_) return;
+  active_->Terminate();
+  active_.reset();
 }
 
 namespace {
@@ -173,8 +162,7 @@ bool ReportFailedChild(IDEController& c, const std::string& name, const std::str
 }
 
 // npm with the command's words, output merged; false (reported) on failure.
-bool RunNpm(IDEController& c, const std::vector<std::string>& words, const fs::path& cwd) {
-  const ElectronTools& t = ElectronToolsInUse();
+bool RunNpm(IDEController& c, const ElectronTools& t, const std::vector<std::string>& words, const fs::path& cwd) {
   std::string command;
   for (const auto& w : words) command += (command.empty() ? "" : " ") + w;
   Log().Info("npm: " + command);
@@ -185,7 +173,7 @@ bool RunNpm(IDEController& c, const std::vector<std::string>& words, const fs::p
   o.cwd = cwd.string();
   o.mergeStderr = true;
   o.newProcessGroup = true;  // a stalled command ends with what it started
-  o.env = ChildEnv();
+  o.env = ChildEnv(t);
   auto child = ChildProcess::Spawn(o);
   std::string text;
   auto heard = std::chrono::steady_clock::now();
@@ -221,7 +209,10 @@ TarnObjectPtr PageOf(const IDEController& c) {
   return nullptr;
 }
 
-void Deploy(IDEController& c, const std::string& mode) {
+}  // namespace
+
+void Electron::Run(IDEController& c, const std::string& mode) {
+  const ElectronTools& t = tools;
   Log().Info("Electron: " + mode);
   c.SetStatusText(Translate("Setting up Electron"), 0);
   const TarnObjectPtr project = c.GetCurrent();
@@ -289,7 +280,7 @@ void Deploy(IDEController& c, const std::string& mode) {
   ReplaceAll(package, "{id}", JsonInner(page->Id()));
   ReplaceAll(package, "\"{dependencies}\"", dependencies);
 
-  RunNpm(c, {"-v"}, folder);
+  RunNpm(c, t, {"-v"}, folder);
   const fs::path packageFile = electron / "package.json";
   // The package the last install completed for: an install that failed or
   // was cut short runs again at the next command, though package.json,
@@ -300,7 +291,7 @@ void Deploy(IDEController& c, const std::string& mode) {
     fs::remove(installStamp, ec);
     SafeSave(packageFile.string(), package);
     c.SetStatusText(Translate("Updating node modules"), 0);
-    if (!RunNpm(c, {"install"}, electron)) {
+    if (!RunNpm(c, t, {"install"}, electron)) {
       c.SetStatusText("", 0);
       return;
     }
@@ -342,9 +333,8 @@ void Deploy(IDEController& c, const std::string& mode) {
   }
 
   if (mode == "Run") {
-    EndElectron();
+    End();
     c.SetStatusText(Translate("Running Electron App"), 0);
-    const ElectronTools& t = ElectronToolsInUse();
     ChildOptions o;
     o.argv = {t.node, t.npm, "run", "start", "--prefix", "electron", "--", "--enable-logging=file",
               "--log-file=./electron_debug.log"};
@@ -352,7 +342,7 @@ void Deploy(IDEController& c, const std::string& mode) {
     o.pipeStderr = true;
     o.newSession = true;       // not ended with the environment's session or group
     o.endWithParent = false;  // nor when the environment ends
-    o.env = ChildEnv();
+    o.env = ChildEnv(t);
     auto child = ChildProcess::Spawn(o);
     child->DrainInBackground(1 << 20);  // a chatty app never stalls on a full pipe
     child->Release();
@@ -361,13 +351,13 @@ void Deploy(IDEController& c, const std::string& mode) {
       if (!Trim(err).empty()) ReportFailedChild(c, "electron run error", err);
     } else {
       Log().Info("No startup error");
-      Active() = std::move(child);
+      active_ = std::move(child);
     }
   } else if (mode == "Make") {
     c.SetStatusText(Translate("Packaging Electron app"), 0);
-    RunNpm(c, Words("run pack --prefix electron"), folder);
+    RunNpm(c, t, Words("run pack --prefix electron"), folder);
     c.SetStatusText(Translate("Creating distributable Electron app"), 0);
-    if (RunNpm(c, Words("run dist --prefix electron"), folder)) {
+    if (RunNpm(c, t, Words("run dist --prefix electron"), folder)) {
       const std::string p = Fmt("electron/dist/{}-{}.{}", title, page->GetText("version"), TarnBuild::MAC ? "dmg" : "exe");
       Tell(c, Substitute(Translate("Installer successfully created. It is in {p}.\n\nIf it is not there, check for errors "
                                    "using View Log in the About screen"),
@@ -376,10 +366,9 @@ void Deploy(IDEController& c, const std::string& mode) {
   }
   c.SetStatusText(Translate("Ready"), 0);
 }
-}  // namespace
 
-void ElectronDeploy(IDEController& c, const std::string& mode) {
-  busy_cursor([&] { Deploy(c, mode); });
+void Electron::Deploy(IDEController& c, const std::string& mode) {
+  busy_cursor([&] { Run(c, mode); });
 }
 
 }  // namespace kestrel

@@ -5,12 +5,14 @@
 // under the busy cursor; npm blocks while it runs.
 #pragma once
 #include <chrono>
+#include <memory>
 #include <string>
+
+#include "platform/ChildProcess.h"
 
 namespace kestrel {
 
 class IDEController;
-class ChildProcess;
 
 struct ElectronTools {
   std::string node;    // the Node.js program
@@ -23,15 +25,25 @@ struct ElectronTools {
   std::chrono::milliseconds startCheck = std::chrono::seconds(3);
 };
 
-// The installation's tools; tests may change what it answers.
-ElectronTools& ElectronToolsInUse();
+// The installation's tools.
+ElectronTools InstalledElectronTools();
 
-// `mode` is "Run" or "Make".
-void ElectronDeploy(IDEController& controller, const std::string& mode);
+// The Electron commands of one main window, with the app its last "Run"
+// started.
+class Electron {
+ public:
+  ElectronTools tools = InstalledElectronTools();
 
-// The app of the last "Run" while it runs, else null.
-ChildProcess* ElectronActive();
-// Ends that app and its children (File > Exit, the next Run).
-void EndElectron();
+  // `mode` is "Run" or "Make".
+  void Deploy(IDEController& controller, const std::string& mode);
+  // The app of the last "Run" while it runs, else null.
+  ChildProcess* Active();
+  // Ends that app and its children (File > Exit, the next Run).
+  void End();
+
+ private:
+  void Run(IDEController& controller, const std::string& mode);
+  std::unique_ptr<ChildProcess> active_;
+};
 
 }  // namespace kestrel

@@ -11,10 +11,13 @@
 #include "base/SafeSave.h"
 #include "base/TarnBuild.h"
 #include "base/TarnLog.h"
+#include "base/TempFolders.h"
 #include "core/config/EmptySetting.h"
 #include "core/config/Settings.h"
+#include "core/controller/GuiThread.h"
 #include "core/controller/IDEController.h"
 #include "core/controller/ProjectSecrets.h"
+#include "frame/MainFrame.h"
 #include "net/ZipFolder.h"
 #include "model/generate/DeployError.h"
 #include "model/generate/Generator.h"
@@ -23,8 +26,6 @@
 namespace fs = std::filesystem;
 
 namespace kestrel {
-
-wxDEFINE_EVENT(EVT_GALEBUILDER_RESULT, wxThreadEvent);
 
 namespace {
 const log::Logger& Log() { return log::GetLogger("GaleBuilderDeploy"); }
@@ -60,38 +61,15 @@ std::string Picture(const std::string& projectFolder, const std::string& named, 
 }
 }  // namespace
 
-namespace {
-std::function<void(wxThreadEvent&)>*& ForwardTo() {
-  static std::function<void(wxThreadEvent&)>* to = nullptr;
-  return to;
-}
-
-void Forward(wxThreadEvent& e) {
-  if (ForwardTo() && *ForwardTo()) (*ForwardTo())(e);
-}
-}  // namespace
-
-GaleBuilderPost PostGaleBuilderResult(wxEvtHandler* target) {
-  return [target](int status, const std::string& value) {
-    wxEvtHandler* to = target ? target : wxTheApp;
-    if (!to) return;
-    auto* e = new wxThreadEvent(EVT_GALEBUILDER_RESULT);
-    e->SetInt(status);
-    e->SetString(wxString::FromUTF8(value));
-    wxQueueEvent(to, e);
+GaleBuilderPost PostGaleBuilderResult(std::weak_ptr<const void> alive, wxEvtHandler* window) {
+  return [alive = std::move(alive), window](int status, const std::string& value) {
+    ContinueOnGuiThread(alive, [window, status, value] {
+      wxThreadEvent e(EVT_GALEBUILDER);
+      e.SetInt(status);
+      e.SetString(wxString::FromUTF8(value));
+      window->ProcessEvent(e);
+    });
   };
-}
-
-void ForwardGaleBuilderResults(wxEvtHandler& app, std::function<void(wxThreadEvent&)> handler) {
-  // One handler at a time: a later call replaces the earlier one.
-  static std::function<void(wxThreadEvent&)> current;
-  static wxEvtHandler* bound = nullptr;
-  current = std::move(handler);
-  ForwardTo() = &current;
-  if (bound == &app) return;
-  if (bound) bound->Unbind(EVT_GALEBUILDER_RESULT, &Forward);
-  app.Bind(EVT_GALEBUILDER_RESULT, &Forward);
-  bound = &app;
 }
 
 GaleBuilderTokenClaims GaleBuilderClaims(const Settings& s) {
@@ -190,7 +168,7 @@ bool GaleBuilderDeploy(IDEController& c, const GaleBuilderDeployOptions& options
     try {
       // The signing passwords live in the credential store, not in the page.
       nlohmann::ordered_json values = page->Values();
-      for (const auto& field : PageSecretFields()) values[field] = ProjectPageSecret(*c.GetCurrent(), field);
+      for (const auto& field : PageSecretFields()) values[field] = c.secrets().PageSecret(*c.GetCurrent(), field);
       description = GaleBuilderDescription(values, TarnBuild::VERSION, keyInside);
     } catch (const std::invalid_argument& e) {
       throw DeployError(e.what(), page->Id());
@@ -204,7 +182,7 @@ bool GaleBuilderDeploy(IDEController& c, const GaleBuilderDeployOptions& options
     {
       // Made in a folder only the user can enter, then moved beside the project.
       std::string staging = (projectFolder / ".galebuilder-XXXXXX").string();
-      if (!::mkdtemp(staging.data())) throw DeployError(Translate("Could not create a temporary folder"), staging);
+      if (!MakeTempFolder(staging)) throw DeployError(Translate("Could not create a temporary folder"), staging);
       const std::string staged = (fs::path(staging) / "galebuilder.zip").string();
       try {
         ZipFolder(build.string(), staged, 0600);
@@ -231,7 +209,8 @@ bool GaleBuilderDeploy(IDEController& c, const GaleBuilderDeployOptions& options
     job.claims = GaleBuilderClaims(*c.GetSettings());
     job.claims.api = job.api;
     job.limits = options.limits;
-    job.post = options.post ? options.post : PostGaleBuilderResult();
+    if (options.post) job.post = options.post;
+    else if (auto* main = dynamic_cast<MainFrame*>(c.GetFrame())) job.post = PostGaleBuilderResult(main->life.Token(), main);
     if (!GaleBuilderThread::Start(std::move(job))) {
       // Another upload began meanwhile: the status bar must not claim this one.
       fs::remove(zip, ec);

@@ -1,8 +1,10 @@
 // The native build: the build folder in the project folder, its archive,
-// and the submission on a worker thread whose result reaches the GUI thread
-// as an EVT_GALEBUILDER_RESULT event (status in GetInt, text in GetString).
+// and the submission on a worker thread whose result reaches the main window
+// on the GUI thread as an EVT_GALEBUILDER event (status in GetInt, text in
+// GetString).
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <wx/event.h>
@@ -14,21 +16,16 @@ namespace kestrel {
 class IDEController;
 class Settings;
 
-// Posted to the application object, never to a window that may be gone.
-wxDECLARE_EVENT(EVT_GALEBUILDER_RESULT, wxThreadEvent);
-
-// Queues the result on `target` (the application object by default).
-GaleBuilderPost PostGaleBuilderResult(wxEvtHandler* target = nullptr);
-
-// The application forwards each result to `handler` (the live main window's).
-void ForwardGaleBuilderResults(wxEvtHandler& app, std::function<void(wxThreadEvent&)> handler);
+// Sends each result to `window` as an EVT_GALEBUILDER event on the GUI
+// thread, unless the window whose life `alive` is has gone by then.
+GaleBuilderPost PostGaleBuilderResult(std::weak_ptr<const void> alive, wxEvtHandler* window);
 
 // What the token needs, from the settings.
 GaleBuilderTokenClaims GaleBuilderClaims(const Settings& settings);
 
 struct GaleBuilderDeployOptions {
   GaleBuilderLimits limits;
-  GaleBuilderPost post;  // empty: PostGaleBuilderResult()
+  GaleBuilderPost post;  // empty: to the controller's main window
 };
 
 // Prepares and starts a build (runs under the busy cursor). Answers whether a

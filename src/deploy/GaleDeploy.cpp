@@ -5,6 +5,7 @@
 
 #include "base/TarnBuild.h"
 #include "base/TarnLog.h"
+#include "base/TempFolders.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "net/ZipFolder.h"
@@ -39,9 +40,7 @@ struct Removed {
 
 std::string NewArchivePath() {
   std::string pattern = (fs::temp_directory_path() / "kestrel-gale-XXXXXX.zip").string();
-  const int fd = mkstemps(pattern.data(), 4);
-  if (fd < 0) throw DeployError(Translate("Could not create a temporary file"), pattern);
-  ::close(fd);
+  if (!MakeTempFile(pattern, 4)) throw DeployError(Translate("Could not create a temporary file"), pattern);
   return pattern;
 }
 

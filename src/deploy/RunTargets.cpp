@@ -17,8 +17,10 @@ void InstallDeployTargets(MainFrame& frame, IDEController& c) {
     const DeploySettings s = deploy_settings(c);
     return std::make_pair(s.server, s.protocol);
   };
-  t.ElectronDeploy = [&c](const std::string& mode) { ElectronDeploy(c, mode); };
-  t.EndElectron = [] { EndElectron(); };
+  // The window's commands own the app its Run started.
+  auto electron = std::make_shared<Electron>();
+  t.ElectronDeploy = [&c, electron](const std::string& mode) { electron->Deploy(c, mode); };
+  t.EndElectron = [electron] { electron->End(); };
 }
 
 }  // namespace kestrel

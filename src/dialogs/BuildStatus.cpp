@@ -12,10 +12,11 @@
 #include <chrono>
 #include <filesystem>
 
-#include "core/controller/AppContext.h"
 #include "base/SafeSave.h"
 #include "base/TarnBuild.h"
 #include "base/TarnLog.h"
+#include "base/TempFolders.h"
+#include "core/controller/AppContext.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "core/dialogs/ClipboardMessageDialog.h"
@@ -217,9 +218,7 @@ void BuildStatus::StatusRefresh() {
     try {
       Answer q = fetch(qrcode, 30);
       std::string path = (fs::temp_directory_path() / "kestrel-qr-XXXXXX.png").string();
-      const int fd = mkstemps(path.data(), 4);
-      if (fd >= 0) {
-        ::close(fd);
+      if (MakeTempFile(path, 4)) {
         SafeSave(path, q.body);
         std::error_code ec;
         if (!qrFile_.empty()) fs::remove(qrFile_, ec);

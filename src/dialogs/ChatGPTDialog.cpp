@@ -115,8 +115,7 @@ void ChatGPTDialog::OnAsk() {
   question->SetFocus();
 }
 
-void ShowChatGPTDialog(wxWindow* parent, IDEController& controller) {
-  static wxWeakRef<ChatGPTDialog> shown;
+void ShowChatGPTDialog(wxWindow* parent, IDEController& controller, wxWeakRef<ChatGPTDialog>& shown) {
   if (!shown || !shown->IsShown()) {
     if (shown) shown->Destroy();
     shown = new ChatGPTDialog(parent, controller);

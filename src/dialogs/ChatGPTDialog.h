@@ -5,6 +5,7 @@
 #include <string>
 
 #include <wx/dialog.h>
+#include <wx/weakref.h>
 
 #include "net/ChatGPT.h"
 #include "dialogs/ProductHeader.h"
@@ -41,8 +42,8 @@ class ChatGPTDialog : public wxDialog {
 };
 
 // The controller's assistant operation: a new window (and conversation)
-// when none is shown, else the shown one raised.
-void ShowChatGPTDialog(wxWindow* parent, IDEController& controller);
+// when `shown` is not shown, else that one raised; `shown` then holds it.
+void ShowChatGPTDialog(wxWindow* parent, IDEController& controller, wxWeakRef<ChatGPTDialog>& shown);
 
 // The service client of this run, made from the settings on first use.
 const ChatService& RunChatService();

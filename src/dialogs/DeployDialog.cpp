@@ -198,10 +198,6 @@ void InstallGaleCommands(MainFrame& frame, IDEController& c) {
     CloseBuildStatus();
     f->_bs = nullptr;
   };
-  // Results are posted to the application object and reach the window only while it lives.
-  ForwardGaleBuilderResults(*wxTheApp, [frame = wxWeakRef<MainFrame>(f)](wxThreadEvent& e) {
-    if (frame && frame->OnGaleBuilder) frame->OnGaleBuilder(e);
-  });
 }
 
 }  // namespace kestrel

@@ -65,7 +65,6 @@ class GaleDialog : public wxDialog {
 
   int state() const { return state_; }
   std::optional<int> back_state() const { return back_; }
-  int forward_state() const { return forward_; }
 
   wxSimplebook* book = nullptr;
   GaleDemoPage* demo = nullptr;

@@ -18,10 +18,11 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
-#include "core/controller/AppContext.h"
 #include "base/StrFormat.h"
 #include "base/TarnBuild.h"
 #include "base/TarnLog.h"
+#include "base/WholeNumber.h"
+#include "core/controller/AppContext.h"
 #include "core/config/Settings.h"
 #include "core/config/SettingsSchema.h"
 #include "core/controller/IDEController.h"
@@ -514,7 +515,7 @@ void Preferences::_init_data() {
                     field("userName"), field("password"), field("key"), field("localPath")};
   deploy->project = {ProjectText(project, "deploy_protocol"), ProjectText(project, "deploy_port"),
                      ProjectText(project, "deploy_server"),   ProjectText(project, "deploy_path"),
-                     ProjectText(project, "deploy_userName"), project ? ProjectDeployPassword(*project) : "",
+                     ProjectText(project, "deploy_userName"), project ? controller_.secrets().DeployPassword(*project) : "",
                      ProjectText(project, "deploy_key"),      ProjectText(project, "deploy_localPath")};
   loadedGlobal_ = deploy->global;
   loadedProject_ = deploy->project;
@@ -551,17 +552,15 @@ void Preferences::_init_data() {
 
 std::optional<int> StaticPortNumber(const std::string& text) {
   if (text.empty()) return 0;
-  if (!AllDigits(text) || text.size() > 5) return std::nullopt;
-  const int n = std::stoi(text);
-  if (n > 65535) return std::nullopt;
-  return n;
+  const auto n = text.size() > 5 ? std::nullopt : ParseWholeNumber(text);
+  if (!n || *n > 65535) return std::nullopt;
+  return static_cast<int>(*n);
 }
 
 bool IsDeployPort(const std::string& text) {
   if (text.empty()) return true;
-  if (!AllDigits(text) || text.size() > 5) return false;
-  const int n = std::stoi(text);
-  return n >= 1 && n <= 65535;
+  const auto n = text.size() > 5 ? std::nullopt : ParseWholeNumber(text);
+  return n && *n >= 1 && *n <= 65535;
 }
 
 void Preferences::Tell(const std::string& text) {
@@ -642,7 +641,8 @@ void Preferences::ApplyDeploy() {
   if (project_) {
     const Selection selection{project_};
     // The password goes to the credential store; the project keeps none.
-    if (p.password != ProjectDeployPassword(*project_)) SetProjectDeployPassword(*project_, p.password);
+    if (p.password != controller_.secrets().DeployPassword(*project_))
+      controller_.secrets().SetDeployPassword(*project_, p.password);
     const std::pair<const char*, Json> calls[] = {
         {"deploy_global", deploy->deploy_global},
         {"deploy_port", p.port},

@@ -23,7 +23,8 @@ std::string Link(const std::string& address, const std::string& label) {
 }
 }  // namespace
 
-UpdateDialog::UpdateDialog(wxWindow* parent, const std::string& updateServer, const std::string& helpWiki)
+UpdateDialog::UpdateDialog(wxWindow* parent, const std::string& updateServer, const std::string& helpWiki,
+                           long timeoutSeconds)
     : wxDialog(parent, wxID_ANY, _("Check for Updates")) {
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   AddProductHeader(this, sizer);
@@ -39,7 +40,7 @@ UpdateDialog::UpdateDialog(wxWindow* parent, const std::string& updateServer, co
   try {
     if (updateServer.empty()) throw VersionError("no update server");
     VersionInfo info =
-        busy_cursor([&] { return new_version_available(updateServer, UpdateLimitsInUse().dialogSeconds); });
+        busy_cursor([&] { return new_version_available(updateServer, timeoutSeconds); });
     checked = true;
     message = info.newer ? Tr("Your version is out of date.") : Tr("No update needed.");
     windows = info.windows;

@@ -6,6 +6,7 @@
 #include <wx/dialog.h>
 
 #include "dialogs/ProductHeader.h"
+#include "net/UpdateCheck.h"
 
 class wxHtmlWindow;
 class wxStaticText;
@@ -14,7 +15,8 @@ namespace kestrel {
 
 class UpdateDialog : public wxDialog {
  public:
-  UpdateDialog(wxWindow* parent, const std::string& updateServer, const std::string& helpWiki);
+  UpdateDialog(wxWindow* parent, const std::string& updateServer, const std::string& helpWiki,
+               long timeoutSeconds = UpdateLimits{}.dialogSeconds);
 
   wxHtmlWindow* html = nullptr;
   wxStaticText* version_label = nullptr;

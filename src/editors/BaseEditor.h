@@ -54,7 +54,6 @@ class BaseEditor : public wxScrolledWindow, public ControllerProtocol {
   Json Message(const std::string& method, const MessageArgs& args = {}) override;
 
   const TarnObjectPtr& object() const { return object_; }
-  BaseEditor* embedded_in() const { return owner_; }
   EditorBar* _editor_bar = nullptr;
 
  protected:

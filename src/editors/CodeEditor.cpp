@@ -116,15 +116,25 @@ void Snap(const TarnObjectPtr& root, bool inCode, std::vector<KeywordSnapshot::E
   }
 }
 
+struct Kept {
+  std::weak_ptr<TarnObject> object;
+  std::uint64_t revision = 0;
+  KeywordSnapshot::Part part;
+};
+
+}  // namespace
+
+struct CodeEditor::KeptParts {
+  std::shared_ptr<const std::vector<PaletteClass::PropertyDefault>> tables;
+  std::unordered_map<const TarnObject*, Kept> parts;
+};
+
+namespace {
+
 KeywordSnapshot SnapProject(const TarnObjectPtr& project,
-                            const std::shared_ptr<const std::vector<PaletteClass::PropertyDefault>>& tables) {
-  struct Kept {
-    std::weak_ptr<TarnObject> object;
-    std::uint64_t revision = 0;
-    KeywordSnapshot::Part part;
-  };
-  static std::shared_ptr<const std::vector<PaletteClass::PropertyDefault>> keptTables;
-  static std::unordered_map<const TarnObject*, Kept> kept;
+                            const std::shared_ptr<const std::vector<PaletteClass::PropertyDefault>>& tables,
+                            std::shared_ptr<const std::vector<PaletteClass::PropertyDefault>>& keptTables,
+                            std::unordered_map<const TarnObject*, Kept>& kept) {
   if (tables != keptTables) kept.clear();
   keptTables = tables;
   std::unordered_map<const TarnObject*, Kept> used;
@@ -153,11 +163,6 @@ KeywordSnapshot SnapProject(const TarnObjectPtr& project,
 
 }  // namespace
 
-std::function<void(wxWindow*)>& CodeEditor::CodePreferences() {
-  static std::function<void(wxWindow*)> hook;
-  return hook;
-}
-
 CodeEditor::CodeEditor(wxWindow* parent, IDEController* controller, Selection selection, BaseEditor* embedded)
     : CodeEditor(parent, controller, std::move(selection), embedded, Kind{"script", ""}) {}
 
@@ -172,7 +177,7 @@ CodeEditor::CodeEditor(wxWindow* parent, IDEController* controller, Selection se
 }
 
 CodeEditor::~CodeEditor() {
-  alive_.reset();
+  life_.End();
   if (_dialog && _controller) _controller->EslintReportGone(_dialog);
 }
 
@@ -353,24 +358,18 @@ void CodeEditor::StartKeywordWorker() {
   keywordsRevision_ = revision;
   keywordsTables_ = std::move(tables);
   keywordsProject_ = project;
-  auto snapshot = std::make_shared<KeywordSnapshot>(SnapProject(project, keywordsTables_));
-  std::weak_ptr<int> alive = alive_;
-  std::thread([snapshot, alive, this] {
-    log::GuardThread("keywords", [&] {
-      std::set<std::string> names;
-      for (const auto& part : snapshot->parts)
-        for (const auto& e : *part) {
-          if (!e.code) names.insert(e.id);
-          for (const auto& ev : e.events) names.insert(e.id + "_" + ev);
-        }
-      std::vector<std::string> list(names.begin(), names.end());
-      if (!wxTheApp) return;
-      wxTheApp->CallAfter([alive, this, list = std::move(list)] {
-        if (alive.expired()) return;  // the view has gone
-        ctrl_->UpdateObjectKeywords(list);
-      });
-    });
-  }).detach();
+  if (!keptParts_) keptParts_ = std::make_unique<KeptParts>();
+  auto snapshot = std::make_shared<KeywordSnapshot>(
+      SnapProject(project, keywordsTables_, keptParts_->tables, keptParts_->parts));
+  RunOffGuiThread("keywords", life_.Token(), [snapshot, this]() -> std::function<void()> {
+    std::set<std::string> names;
+    for (const auto& part : snapshot->parts)
+      for (const auto& e : *part) {
+        if (!e.code) names.insert(e.id);
+        for (const auto& ev : e.events) names.insert(e.id + "_" + ev);
+      }
+    return [this, list = std::vector<std::string>(names.begin(), names.end())] { ctrl_->UpdateObjectKeywords(list); };
+  });
 }
 
 void CodeEditor::do_pre_commit(const Selection& selection, const std::string& property, const Json& value) {
@@ -663,7 +662,7 @@ void CodeEditor::ShowReport(const std::string& text, bool reuse) {
   if (reuse && _dialog) _dialog->Destroy();  // closed: a new one takes its place
   auto* dialog = new ClipboardMessageDialog(this, wxString::FromUTF8(text), _("ESLint"));
   // The window goes with this view; nobody keeps a pointer to it after.
-  std::weak_ptr<int> alive = alive_;
+  std::weak_ptr<const void> alive = life_.Token();
   dialog->Bind(wxEVT_DESTROY, [this, dialog, alive](wxWindowDestroyEvent& e) {
     e.Skip();
     if (e.GetWindow() != dialog || alive.expired()) return;
@@ -702,7 +701,7 @@ void CodeEditor::RunESLint() {
 }
 
 void CodeEditor::Settings() {
-  if (CodePreferences()) CodePreferences()(this);
+  if (_controller->CodePreferences()) _controller->CodePreferences()(this);
   else Log().Info("No preferences dialog installed");
   _controller->ShowDeployLocation();
   _controller->Message(this, IDECMessages::MSG_REFRESH);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/controller/GuiThread.h"
 #include "editors/BaseEditor.h"
 
 class wxContextMenuEvent;
@@ -85,15 +86,10 @@ class CodeEditor : public BaseEditor {
   void SetText(const std::string& text);
   CodeEditorCtrl* ctrl() const { return ctrl_; }
   const std::vector<std::string>& functionList() const { return functionList_; }
-  const std::map<std::string, int>& functionLocations() const { return functionLocations_; }
   std::optional<int> previous() const { return _previous; }
   ClipboardMessageDialog* report() const;
   bool ShowsImage() const { return image_ != nullptr; }
   int INDENT_SPACES = 2;
-
-  // Opens the preferences on their Code page over `parent`, modal; set by
-  // the application. Without it the main window's Preferences command runs.
-  static std::function<void(wxWindow* parent)>& CodePreferences();
 
  protected:
   struct Kind {
@@ -131,7 +127,10 @@ class CodeEditor : public BaseEditor {
 
   wxStaticBitmap* image_ = nullptr;
   std::map<std::string, int> menuIds_;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  WindowLife life_;
+  // The keyword snapshots of the project's forms, kept while a form's subtree is unchanged.
+  struct KeptParts;
+  std::unique_ptr<KeptParts> keptParts_;
   // What the last keyword table was made from: it holds while no id, child
   // or class attribute changed.
   std::weak_ptr<TarnObject> keywordsProject_;

@@ -120,7 +120,6 @@ class CodeEditorCtrl : public wxStyledTextCtrl {
   const std::map<int, std::string>& Errors() const { return errors; }
   int LastKnownLine() const { return _lastKnownLine; }
   bool TextModified() const { return _textModified; }
-  const std::string& CurrentFunction() const { return curFunc; }
   const std::vector<CodeFunction>& FunctionList() const { return funcList; }
   // Text of [start, end) as UTF-8 bytes; the control's positions are byte offsets.
   std::string RawRange(int start, int end) const;

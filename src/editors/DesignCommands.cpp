@@ -6,6 +6,7 @@
 #include <set>
 
 #include "base/StrFormat.h"
+#include "base/WholeNumber.h"
 #include "core/controller/MessageTable.h"
 #include "model/host/Host.h"
 #include "model/object/Events.h"
@@ -14,10 +15,6 @@
 namespace kestrel::design {
 
 namespace {
-
-bool Digits(const std::string& s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
-}
 
 std::optional<double> ReadDouble(const std::string& s) {
   try {
@@ -49,7 +46,7 @@ Json Shifted(const Json& value, double amount) {
     auto d = ReadDouble(StripPercent(s));
     return d ? Json(FloatText(*d + amount) + "%") : value;
   }
-  if (Digits(s)) return std::to_string(std::stoll(s) + static_cast<long long>(amount));
+  if (auto n = ParseWholeNumber(s)) return std::to_string(*n + static_cast<long long>(amount));
   return value;
 }
 

@@ -131,7 +131,6 @@ class DesignEditor : public BaseEditor, private design::DesignPageLink {
   void on_container_menu(const TarnObjectPtr& container);
   void on_remove_child(const TarnObjectPtr& child);
   void toggle_lock();
-  bool is_locked() const { return Locked(); }
   std::vector<ComponentEntry> _components;
   std::vector<design::EventEntry> _events;
   std::vector<std::pair<std::string, TarnObjectPtr>> _children_to_add, _children_to_remove, _children_to_select;

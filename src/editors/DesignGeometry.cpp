@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "base/StrFormat.h"
+#include "base/WholeNumber.h"
 #include "core/controller/FormSize.h"
 #include "model/object/TarnObject.h"
 #include "model/project/ProjectJson.h"
@@ -90,11 +91,8 @@ std::optional<long> WholeNumber(const Json& v) {
   auto last = s.find_last_not_of(" \t");
   if (first == std::string::npos) return std::nullopt;
   s = s.substr(first, last - first + 1);
-  std::size_t i = (s[0] == '-' || s[0] == '+') ? 1 : 0;
-  if (i == s.size() || s.size() > 18) return std::nullopt;
-  for (std::size_t k = i; k < s.size(); ++k)
-    if (!std::isdigit(static_cast<unsigned char>(s[k]))) return std::nullopt;
-  return std::stol(s);
+  if (s.size() > 18) return std::nullopt;
+  return ParseWholeNumber(s, NumberSign::Allowed);
 }
 
 std::pair<long, long> DefaultFormSize(const std::string& text) { return FormSize(text); }

@@ -11,6 +11,7 @@
 
 #include "base/TarnBuild.h"
 #include "base/TarnLog.h"
+#include "base/WholeNumber.h"
 #include "core/controller/IDEController.h"
 #include "editors/BaseEditor.h"
 #include "editors/EditorImages.h"
@@ -48,10 +49,8 @@ std::optional<long> WholeNumber(const Json& value) {
   if (value.is_number()) return static_cast<long>(std::trunc(value.get<double>()));
   if (!value.is_string()) return std::nullopt;
   const auto& text = value.get_ref<const std::string&>();
-  if (text.empty() || text.size() > 18 ||
-      !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
-    return std::nullopt;
-  return std::stol(text);
+  if (text.size() > 18) return std::nullopt;
+  return ParseWholeNumber(text);
 }
 
 std::vector<std::pair<std::string, Json>> RotatedSize(const Json& height, const Json& designHeight, const Json& width,

@@ -62,7 +62,6 @@ class EditorBar : public wxPanel {
 
   const std::string& current_tab() const { return _current_tab; }
   const std::vector<std::string>& tabs() const { return tabs_; }
-  const FunctionList& function_list() const { return _function_list; }
   int zoom_level() const { return zoom_; }
   // The view button of that name; null when the bar has none.
   wxBitmapButton* TabButton(const std::string& view) const;

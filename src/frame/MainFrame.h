@@ -21,6 +21,7 @@
 
 #include "core/controller/Blocker.h"
 #include "core/controller/ControllerProtocol.h"
+#include "core/controller/GuiThread.h"
 #include "core/controller/IDECMessages.h"
 #include "core/controller/MessageTable.h"
 #include "core/controller/ViewServices.h"
@@ -141,6 +142,8 @@ class MainFrame : public wxFrame, public IFrameServices {
   std::function<bool()> QuerySave;
   // The native build result (EVT_GALEBUILDER).
   std::function<void(wxThreadEvent&)> OnGaleBuilder;
+  // What a worker's result checks before it reaches the window.
+  WindowLife life;
   // Opens an address in the system browser.
   std::function<void(const std::string& address)> openBrowser;
   // Runs a program with its arguments (no shell) and answers its exit

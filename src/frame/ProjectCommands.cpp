@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include <stdlib.h>
-
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
@@ -14,9 +12,10 @@
 #include <wx/msgdlg.h>
 #include <wx/toolbar.h>
 
-#include "core/controller/AppContext.h"
 #include "base/TarnBuild.h"
 #include "base/TarnLog.h"
+#include "base/TempFolders.h"
+#include "core/controller/AppContext.h"
 #include "core/config/Settings.h"
 #include "core/controller/IDEController.h"
 #include "core/controller/UserError.h"
@@ -365,7 +364,7 @@ void ProjectCommands::DefaultLocalDeploy(const std::string& folder) {
   Generator& generator = controller_.generator();
   const std::string runFolder = generator.last_deppath();
   std::string pattern = (fs::temp_directory_path() / "kestrel-saveas-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("Cannot make a temporary folder for the application");
+  if (!MakeTempFolder(pattern)) throw std::runtime_error("Cannot make a temporary folder for the application");
   const fs::path temp(pattern);
   generator.set_last_deppath(temp.string());
   std::optional<std::string> out;

@@ -1,5 +1,6 @@
 #include "frame/PropertiesPanel.h"
 
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 
 #include "base/StrFormat.h"
 #include "base/TarnLog.h"
+#include "base/WholeNumber.h"
 #include "core/controller/FormReferences.h"
 #include "core/controller/IDEController.h"
 #include "core/dialogs/WxHost.h"
@@ -82,14 +84,10 @@ Json Field(const Json& shadow, const char* key) {
 bool IsFormChoice(const std::string& name) { return NamesAForm(name); }
 
 bool IsIntText(const std::string& text, long& out) {
-  if (text.empty()) return false;
-  try {
-    std::size_t used = 0;
-    out = std::stol(text, &used);
-    return used == text.size();
-  } catch (const std::exception&) {
-    return false;
-  }
+  const auto n = ParseWholeNumberAfterBlanks(text);
+  if (!n || *n < std::numeric_limits<long>::min() || *n > std::numeric_limits<long>::max()) return false;
+  out = static_cast<long>(*n);
+  return true;
 }
 
 // The project's page: the first child of the project.

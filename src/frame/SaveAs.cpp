@@ -177,7 +177,7 @@ void ProjectCommands::SaveProjectAs(TarnObjectPtr proj) {
 
   controller_.set_property({proj}, "filename", newFile.string());
   // The copy files its passwords under an id of its own; the original keeps its entries.
-  RenewProjectSecretsId(*proj);
+  controller_.secrets().RenewId(*proj);
 
   // The old folder's files come along; its project file under the old name does not.
   if (!oldFolder.empty()) {

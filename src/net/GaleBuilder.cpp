@@ -6,6 +6,7 @@
 
 #include "base/Digest.h"
 #include "base/TarnLog.h"
+#include "base/WholeNumber.h"
 #include "platform/Http.h"
 
 namespace fs = std::filesystem;
@@ -70,15 +71,9 @@ nlohmann::json GaleBuilderDescription(const nlohmann::ordered_json& page, const 
                           "release", "verbose"})
     d[key] = Text(page, key);
   const std::string version = Text(page, "androidSigningVersion");
-  size_t used = 0;
-  long number = 0;
-  try {
-    number = std::stol(version, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used == 0 || used != version.size()) throw std::invalid_argument("androidSigningVersion is not a whole number: " + version);
-  d["androidSigningVersion"] = number;
+  const auto number = ParseWholeNumberAfterBlanks(version);
+  if (!number) throw std::invalid_argument("androidSigningVersion is not a whole number: " + version);
+  d["androidSigningVersion"] = *number;
   if (Text(page, "release") == "release") {
     d["appStoreConnectAccount"] = Text(page, "itunesAccount");
     d["appStoreConnectAppPassword"] = Text(page, "itunesAppPassword");

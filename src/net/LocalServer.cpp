@@ -3,11 +3,12 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/ChildProcess.h"
 #include "base/StrFormat.h"
 #include "base/TarnBuild.h"
 #include "base/TarnLog.h"
 #include "base/TempFolders.h"
+#include "base/WholeNumber.h"
+#include "platform/ChildProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -22,12 +23,6 @@ std::string Trim(const std::string& s) {
   return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
 }
 
-bool IsDecimal(const std::string& s) {
-  if (s.empty() || s.size() > 5) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
 }  // namespace
 
 LocalServer::LocalServer()
@@ -48,9 +43,10 @@ int LocalServer::StartChild(int port) {
     child_.reset();
     return -1;
   }
-  if (!IsDecimal(line)) throw LocalServerError(Fmt("The local server answered \"{}\" instead of its port", line));
+  const auto given = line.size() > 5 ? std::nullopt : ParseWholeNumber(line);
+  if (!given) throw LocalServerError(Fmt("The local server answered \"{}\" instead of its port", line));
   child_->DrainInBackground();
-  return std::stoi(line);
+  return static_cast<int>(*given);
 }
 
 std::pair<int, std::string> LocalServer::start(int port) {

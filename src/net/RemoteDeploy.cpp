@@ -8,6 +8,7 @@
 #include "base/Paths.h"
 #include "base/StrFormat.h"
 #include "base/TarnLog.h"
+#include "base/WholeNumber.h"
 #include "model/generate/DeployError.h"
 #include "model/host/Host.h"
 
@@ -153,9 +154,9 @@ std::vector<std::pair<std::string, std::string>> UploadList(const std::string& f
 }
 
 int ParsePort(const std::string& text) {
-  if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    throw std::invalid_argument("Not a port number: \"" + text + "\"");
-  return std::stoi(text);
+  const auto port = text.size() > 5 ? std::nullopt : ParseWholeNumber(text);
+  if (!port) throw std::invalid_argument("Not a port number: \"" + text + "\"");
+  return static_cast<int>(*port);
 }
 
 void FtpRmTree(IFtpClient& ftp, const std::string& path) {

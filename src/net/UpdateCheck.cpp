@@ -17,11 +17,6 @@ namespace {
 }
 }  // namespace
 
-UpdateLimits& UpdateLimitsInUse() {
-  static UpdateLimits limits;
-  return limits;
-}
-
 VersionInfo new_version_available(const std::string& updateServer, long timeoutSeconds) {
   const std::string retrieve = "Could not retrieve version information";
   if (updateServer.empty()) Fail(retrieve, "no update server is configured");

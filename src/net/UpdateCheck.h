@@ -27,12 +27,11 @@ struct UpdateLimits {
   long startupSeconds = 3;
   long dialogSeconds = 10;
 };
-UpdateLimits& UpdateLimitsInUse();  // tests change them
 inline constexpr size_t UPDATE_MAX_BODY = 64 * 1024;
 
 // GET {updateServer}/app/version.json; newer only when its "version" is a
 // greater version than this build's. Throws VersionError.
 VersionInfo new_version_available(const std::string& updateServer,
-                                  long timeoutSeconds = UpdateLimitsInUse().dialogSeconds);
+                                  long timeoutSeconds = UpdateLimits{}.dialogSeconds);
 
 }  // namespace kestrel

@@ -18,9 +18,13 @@ extern char** environ;
 namespace kestrel {
 
 namespace {
-void CloseFd(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
+// Both ends close on exec: only what dup2 places survives into the child.
+bool MakePipe(UniqueFd (&ends)[2]) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+  ends[0].reset(fds[0]);
+  ends[1].reset(fds[1]);
+  return true;
 }
 
 int DecodeStatus(int st) {
@@ -32,17 +36,11 @@ int DecodeStatus(int st) {
 
 std::unique_ptr<ChildProcess> ChildProcess::Spawn(const ChildOptions& o) {
   if (o.argv.empty()) throw ChildProcessError("no program to start");
-  int outp[2] = {-1, -1}, errp[2] = {-1, -1}, inp[2] = {-1, -1};
-  auto fail = [&](const std::string& what) {
-    for (int* p : {outp, errp, inp}) {
-      CloseFd(p[0]);
-      CloseFd(p[1]);
-    }
-    throw ChildProcessError(what);
-  };
-  if (o.pipeStdout && ::pipe2(outp, O_CLOEXEC) != 0) fail("pipe failed");
-  if (o.pipeStderr && ::pipe2(errp, O_CLOEXEC) != 0) fail("pipe failed");
-  if (o.pipeStdin && ::pipe2(inp, O_CLOEXEC) != 0) fail("pipe failed");
+  UniqueFd outp[2], errp[2], inp[2];
+  auto fail = [](const std::string& what) { throw ChildProcessError(what); };
+  if (o.pipeStdout && !MakePipe(outp)) fail("pipe failed");
+  if (o.pipeStderr && !MakePipe(errp)) fail("pipe failed");
+  if (o.pipeStdin && !MakePipe(inp)) fail("pipe failed");
 
   std::vector<std::string> envStore;
   for (char** e = environ; e && *e; ++e) {
@@ -61,8 +59,8 @@ std::unique_ptr<ChildProcess> ChildProcess::Spawn(const ChildOptions& o) {
   argv.push_back(nullptr);
 
   // The child tells a failed exec through this pipe; a successful one closes it.
-  int report[2] = {-1, -1};
-  if (::pipe2(report, O_CLOEXEC) != 0) fail("pipe failed");
+  UniqueFd report[2];
+  if (!MakePipe(report)) fail("pipe failed");
   sigset_t none;
   sigemptyset(&none);
   const pid_t parent = ::getpid();
@@ -70,13 +68,11 @@ std::unique_ptr<ChildProcess> ChildProcess::Spawn(const ChildOptions& o) {
   // async-signal-safe calls run.
   pid_t pid = ::fork();
   if (pid < 0) {
-    CloseFd(report[0]);
-    CloseFd(report[1]);
     fail(std::string("cannot start ") + o.argv[0] + ": " + std::strerror(errno));
   }
   if (pid == 0) {
     auto die = [&](int err) {
-      ssize_t w = ::write(report[1], &err, sizeof err);
+      ssize_t w = ::write(report[1].get(), &err, sizeof err);
       (void)w;
       ::_exit(127);
     };
@@ -96,21 +92,21 @@ std::unique_ptr<ChildProcess> ChildProcess::Spawn(const ChildOptions& o) {
     } else if (o.newProcessGroup && ::setpgid(0, 0) != 0) {
       die(errno);
     }
-    if (o.pipeStdout && ::dup2(outp[1], 1) < 0) die(errno);
-    if (o.pipeStderr && ::dup2(errp[1], 2) < 0) die(errno);
+    if (o.pipeStdout && ::dup2(outp[1].get(), 1) < 0) die(errno);
+    if (o.pipeStderr && ::dup2(errp[1].get(), 2) < 0) die(errno);
     if (o.mergeStderr && o.pipeStdout && !o.pipeStderr && ::dup2(1, 2) < 0) die(errno);
-    if (o.pipeStdin && ::dup2(inp[0], 0) < 0) die(errno);
+    if (o.pipeStdin && ::dup2(inp[0].get(), 0) < 0) die(errno);
     if (!o.cwd.empty() && ::chdir(o.cwd.c_str()) != 0) die(errno);
     ::execvpe(argv[0], argv.data(), envp.data());
     die(errno);
   }
-  CloseFd(report[1]);
+  report[1].reset();
   int childErr = 0;
   ssize_t got;
   do {
-    got = ::read(report[0], &childErr, sizeof childErr);
+    got = ::read(report[0].get(), &childErr, sizeof childErr);
   } while (got < 0 && errno == EINTR);
-  CloseFd(report[0]);
+  report[0].reset();
   if (got == static_cast<ssize_t>(sizeof childErr)) {
     int st = 0;
     ::waitpid(pid, &st, 0);
@@ -120,12 +116,9 @@ std::unique_ptr<ChildProcess> ChildProcess::Spawn(const ChildOptions& o) {
   std::unique_ptr<ChildProcess> c(new ChildProcess());
   c->pid_ = pid;
   c->group_ = o.newProcessGroup || o.newSession;
-  CloseFd(outp[1]);
-  CloseFd(errp[1]);
-  CloseFd(inp[0]);
-  c->out_ = outp[0];
-  c->err_ = errp[0];
-  c->in_ = inp[1];
+  c->out_ = std::move(outp[0]);
+  c->err_ = std::move(errp[0]);
+  c->in_ = std::move(inp[1]);
   return c;
 }
 
@@ -139,9 +132,6 @@ ChildProcess::~ChildProcess() {
     if (drain_.joinable()) drain_.join();
     if (drainErr_.joinable()) drainErr_.join();
   }
-  CloseFd(out_);
-  CloseFd(err_);
-  CloseFd(in_);
 }
 
 std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds timeout) {
@@ -154,18 +144,18 @@ std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds time
       if (!line.empty() && line.back() == '\r') line.pop_back();
       return line;
     }
-    if (out_ < 0) return std::nullopt;
+    if (!out_) return std::nullopt;
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return std::nullopt;
-    pollfd p{out_, POLLIN, 0};
+    pollfd p{out_.get(), POLLIN, 0};
     int r = ::poll(&p, 1, static_cast<int>(left.count()));
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return std::nullopt;
     char buf[4096];
-    ssize_t n = ::read(out_, buf, sizeof buf);
+    ssize_t n = ::read(out_.get(), buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      CloseFd(out_);
+      out_.reset();
       return std::nullopt;  // end of output before a whole line
     }
     buffer_.append(buf, static_cast<size_t>(n));
@@ -174,7 +164,7 @@ std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds time
 
 std::string ChildProcess::RequireLine(std::chrono::milliseconds timeout, const std::string& what) {
   if (auto line = ReadLine(timeout)) return *line;
-  if (out_ < 0) throw ChildProcessError(what + " ended its output before writing a line");
+  if (!out_) throw ChildProcessError(what + " ended its output before writing a line");
   throw ChildProcessError(what + " wrote no line within " + std::to_string(timeout.count()) + " ms");
 }
 
@@ -182,26 +172,26 @@ std::string ChildProcess::ReadAll() {
   std::string all = std::move(buffer_);
   buffer_.clear();
   char buf[8192];
-  while (out_ >= 0) {
-    ssize_t n = ::read(out_, buf, sizeof buf);
+  while (out_) {
+    ssize_t n = ::read(out_.get(), buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     all.append(buf, static_cast<size_t>(n));
   }
-  CloseFd(out_);
+  out_.reset();
   return all;
 }
 
 std::string ChildProcess::ReadAllStderr() {
   std::string all;
   char buf[8192];
-  while (err_ >= 0) {
-    ssize_t n = ::read(err_, buf, sizeof buf);
+  while (err_) {
+    ssize_t n = ::read(err_.get(), buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     all.append(buf, static_cast<size_t>(n));
   }
-  CloseFd(err_);
+  err_.reset();
   return all;
 }
 
@@ -209,33 +199,28 @@ void ChildProcess::DrainInBackground(size_t keepStderr) {
   if (drain_.joinable() || drainErr_.joinable()) return;
   buffer_.clear();
   drained_ = std::make_shared<Drained>();
-  if (out_ >= 0) {
-    int fd = out_;
-    out_ = -1;
-    drain_ = std::thread([fd] {
+  if (out_) {
+    drain_ = std::thread([fd = std::move(out_)] {
       char buf[8192];
       for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        ssize_t n = ::read(fd.get(), buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
       }
-      ::close(fd);
     });
   }
-  if (err_ >= 0) {
-    int fd = err_;
-    err_ = -1;
-    drainErr_ = std::thread([fd, keepStderr, d = drained_] {
+  if (err_) {
+    drainErr_ = std::thread([fd = std::move(err_), keepStderr, d = drained_]() mutable {
       char buf[8192];
       for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        ssize_t n = ::read(fd.get(), buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         std::lock_guard<std::mutex> hold(d->lock);
         if (d->err.size() < keepStderr)
           d->err.append(buf, std::min(static_cast<size_t>(n), keepStderr - d->err.size()));
       }
-      ::close(fd);
+      fd.reset();
       std::lock_guard<std::mutex> hold(d->lock);
       d->errEnded = true;
       d->ended.notify_all();
@@ -258,18 +243,18 @@ bool ChildProcess::ReadSome(std::string& into, std::chrono::milliseconds timeout
     buffer_.clear();
     return true;
   }
-  if (out_ < 0) return false;
-  pollfd p{out_, POLLIN, 0};
+  if (!out_) return false;
+  pollfd p{out_.get(), POLLIN, 0};
   int r;
   do r = ::poll(&p, 1, static_cast<int>(timeout.count()));
   while (r < 0 && errno == EINTR);
   if (r <= 0) return true;
   char buf[8192];
   ssize_t n;
-  do n = ::read(out_, buf, sizeof buf);
+  do n = ::read(out_.get(), buf, sizeof buf);
   while (n < 0 && errno == EINTR);
   if (n <= 0) {
-    CloseFd(out_);
+    out_.reset();
     return false;
   }
   into.append(buf, static_cast<size_t>(n));
@@ -278,15 +263,15 @@ bool ChildProcess::ReadSome(std::string& into, std::chrono::milliseconds timeout
 
 void ChildProcess::WriteStdin(const std::string& data) {
   size_t off = 0;
-  while (in_ >= 0 && off < data.size()) {
-    ssize_t n = ::write(in_, data.data() + off, data.size() - off);
+  while (in_ && off < data.size()) {
+    ssize_t n = ::write(in_.get(), data.data() + off, data.size() - off);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     off += static_cast<size_t>(n);
   }
 }
 
-void ChildProcess::CloseStdin() { CloseFd(in_); }
+void ChildProcess::CloseStdin() { in_.reset(); }
 
 bool ChildProcess::Running() {
   if (status_) return false;

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/UniqueFd.h"
+
 namespace kestrel {
 
 class ChildProcessError : public std::runtime_error {
@@ -53,7 +55,7 @@ class ChildProcess {
   // whether `what` ended its output or stayed silent past the time limit.
   std::string RequireLine(std::chrono::milliseconds timeout, const std::string& what);
   // Standard output has ended (or was never piped); a partial last line may stay buffered.
-  bool StdoutEnded() const { return out_ < 0; }
+  bool StdoutEnded() const { return !out_; }
   // Everything left on standard output (and standard error when piped), until both close.
   std::string ReadAll();
   std::string ReadAllStderr();
@@ -94,7 +96,7 @@ class ChildProcess {
   bool released_ = false;
   std::shared_ptr<Drained> drained_;
   std::thread drainErr_;
-  int out_ = -1, err_ = -1, in_ = -1;
+  UniqueFd out_, err_, in_;
   std::string buffer_;
   std::optional<int> status_;
   std::thread drain_;

@@ -86,6 +86,7 @@ class AppStart : public ::testing::Test {
     // The program's own start limits, with room for a loaded machine.
     TheApp().toolServiceLimit = std::chrono::seconds(120);
     TheApp().staticServerLimit = std::chrono::seconds(120);
+    TheApp().updateLimits = {};
   }
   void TearDown() override {
     if (auto* top = TheApp().GetTopWindow()) top->Close(true);
@@ -326,17 +327,15 @@ TEST_F(AppStart, UpdateCheckAboutBoxAndAssistantAreReachedFromTheRunningProgram)
 // A server that takes the connection and never answers holds the start-up
 // only for the start-up's own limit (the menu's is far longer here).
 TEST_F(AppStart, AnUpdateServerThatNeverAnswersHoldsTheStartOnlyBriefly) {
-  EXPECT_LE(UpdateLimitsInUse().startupSeconds, 5);
-  EXPECT_LT(UpdateLimitsInUse().dialogSeconds, 60);
-  const UpdateLimits saved = UpdateLimitsInUse();
-  UpdateLimitsInUse() = {1, 600};
+  EXPECT_LE(TheApp().updateLimits.startupSeconds, 5);
+  EXPECT_LT(TheApp().updateLimits.dialogSeconds, 60);
+  TheApp().updateLimits = {1, 600};
   test::NodeFake updates((test::SourceDir() / "tests/dialogs/update/fake-update.js").string());
   Store("updateServer=" + updates.base + "/hang\n");
   test::ModalAnswers::Get().Clear();
   test::LogCapture capture;
   const auto start = std::chrono::steady_clock::now();
   const bool started = TheApp().Start({"kestrel"});
-  UpdateLimitsInUse() = saved;
   ASSERT_TRUE(started);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120));  // a hung run only
   EXPECT_TRUE(capture.Contains("Could not retrieve version information"));

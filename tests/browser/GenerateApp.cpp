@@ -44,9 +44,10 @@ namespace {
 
 // Generates one project as the desktop run does; answers its output folder.
 std::optional<std::string> GenerateOne(DriverController& controller, const TarnLoader::LoadedPalette& loaded,
-                                       const std::string& projectFile, const std::string& install, bool design) {
+                                       const std::string& projectFile, const std::string& install, bool design,
+                                       const std::shared_ptr<ServiceTranslator>& translator) {
   controller.project = TarnLoader::OpenProject(fs::absolute(projectFile).string(), loaded.palette, &controller.host);
-  Generator generator(controller, ServiceTranslator::Shared(), loaded.meta, install);
+  Generator generator(controller, translator, loaded.meta, install);
   DeployFlags flags;
   flags.desktop = true;
   flags.design = design;
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
     auto service = ChildProcess::Spawn(o);
     int port = std::stoi(service->RequireLine(std::chrono::seconds(120), "the tool service"));
     service->DrainInBackground();
-    TarnObject::SetTranslatorFactory([port] { return std::make_shared<Translator>(port); });
+    auto translator = std::make_shared<ServiceTranslator>(std::make_shared<Translator>(port));
 
     DriverController controller;
     TarnLoader::ToolboxLocations where{install, "", (fs::path(install) / "no-documents").string()};
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
         const int before = controller.host.count;
         std::string result;
         try {
-          auto out = GenerateOne(controller, loaded, p, install, design);
+          auto out = GenerateOne(controller, loaded, p, install, design, translator);
           result = out ? "\"out\": " + Quoted(HandOver(*out)) : "\"error\": \"no output\"";
         } catch (const std::exception& e) {
           result = "\"error\": " + Quoted(e.what());
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
       service->Terminate();
       return 0;
     }
-    auto out = GenerateOne(controller, loaded, projects.front(), install, design);
+    auto out = GenerateOne(controller, loaded, projects.front(), install, design, translator);
     service->Terminate();
     if (!out) return 3;
     std::cout << HandOver(*out) << std::endl;

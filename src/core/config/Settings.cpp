@@ -162,8 +162,7 @@ Json DefaultValue(const Json& d) {
 
 // ---- loading ----------------------------------------------------------
 
-Json LoadJson(const std::string& path) {
-  std::string text = SettingsSchemaText();
+Json LoadJson(const std::string& path, const std::string& text) {
   if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
     Log().Warning("The settings template is missing: " + path);
     throw SettingsError(Translate("Could not import settings template."));
@@ -468,14 +467,15 @@ Saved SaveSetting(TarnConfig& cfg, const Settings& settings, const std::string& 
 
 }  // namespace
 
-std::shared_ptr<Settings> Settings::getInstance(const std::string& schemaPath, IHost* host) {
-  Json templates = LoadJson(schemaPath);
+std::shared_ptr<Settings> Settings::getInstance(const std::string& schemaPath, IHost* host, std::string schema) {
+  Json templates = LoadJson(schemaPath, schema);
   if (templates.empty()) {
     Log().Warning("The settings template holds no version: " + schemaPath);
     throw SettingsError(Translate("Could not import settings template."));
   }
   std::shared_ptr<Settings> settings(new Settings());
   settings->schemaPath_ = schemaPath;
+  settings->schema_ = std::move(schema);
   Json values = Json::object();
   {
     TarnConfig cfg;
@@ -504,7 +504,7 @@ bool Settings::SaveSettings() {
   Log().Debug("Writing out settings: " + schemaPath_);
   Json templates;
   try {
-    templates = LoadJson(schemaPath_);
+    templates = LoadJson(schemaPath_, schema_);
   } catch (const SettingsError&) {
     return false;
   }

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/config/SettingsSchema.h"
 #include "model/exception/Errors.h"
 
 namespace kestrel {
@@ -27,11 +28,13 @@ using SettingsRecord = std::map<std::string, std::string>;
 
 class Settings {
  public:
-  // Loads and upgrades the settings from the store. The path only names the
-  // schema in messages. Throws SettingsError when they cannot be loaded; an
-  // unknown entry type is also shown through the host when one is given.
+  // Loads and upgrades the settings from the store by `schema` (the
+  // program's own by default), which SaveSettings then writes by. The path
+  // only names the schema in messages. Throws SettingsError when they cannot
+  // be loaded; an unknown entry type is also shown through the host when one
+  // is given.
   static std::shared_ptr<Settings> getInstance(const std::string& schemaPath = "settings.js",
-                                               IHost* host = nullptr);
+                                               IHost* host = nullptr, std::string schema = SettingsSchemaText());
 
   // Writes every setting of the newest schema and the version. False when the
   // schema is empty, an entry cannot be written, or a credential could not be
@@ -115,6 +118,7 @@ class Settings {
  private:
   Settings() = default;
   std::string schemaPath_;
+  std::string schema_;
   // Credentials the load could not read from the credential store, with the
   // value used instead; the save leaves them alone while that value stands.
   std::map<std::string, std::string> unreadCredentials_;

@@ -4,8 +4,6 @@
 // folder items.
 #include "core/config/SettingsSchema.h"
 
-#include <mutex>
-
 namespace kestrel {
 
 namespace {
@@ -496,19 +494,8 @@ const char* const SCHEMA = R"schema(
 ]
 )schema";
 
-std::mutex g_mutex;
-std::optional<std::string> g_override;
-
 }  // namespace
 
-std::string SettingsSchemaText() {
-  std::lock_guard lock(g_mutex);
-  return g_override ? *g_override : std::string(SCHEMA);
-}
-
-void OverrideSettingsSchemaForTest(std::optional<std::string> text) {
-  std::lock_guard lock(g_mutex);
-  g_override = std::move(text);
-}
+std::string SettingsSchemaText() { return SCHEMA; }
 
 }  // namespace kestrel

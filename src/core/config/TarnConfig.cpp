@@ -1,5 +1,6 @@
 #include "core/config/TarnConfig.h"
 
+#include <limits>
 #include <wx/config.h>
 #include <wx/fileconf.h>
 #include <wx/log.h>
@@ -12,10 +13,11 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "base/LimitedJson.h"
 #include "base/StrFormat.h"
 #include "base/TarnBuild.h"
 #include "base/TarnLog.h"
-#include "base/LimitedJson.h"
+#include "base/WholeNumber.h"
 #include "core/config/CredentialStore.h"
 #include "core/config/LegacyEncoding.h"
 
@@ -355,16 +357,12 @@ std::vector<int> TarnConfig::ReadIntList(const std::string& key, const std::opti
     size_t comma = text.find(',', start);
     std::string piece = Trim(std::string_view(text).substr(start, comma == std::string::npos ? std::string::npos
                                                                                            : comma - start));
-    size_t used = 0;
-    try {
-      out.push_back(std::stoi(piece, &used, 10));
-    } catch (const std::exception&) {
-      used = std::string::npos;
-    }
-    if (used != piece.size()) {
+    const auto n = ParseWholeNumberAfterBlanks(piece);
+    if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max()) {
       Log().Warning(Fmt("Config.ReadIntList - keyval {} is not a list of integers", text));
       return def.value_or(std::vector<int>{});
     }
+    out.push_back(static_cast<int>(*n));
     if (comma == std::string::npos) return out;
     start = comma + 1;
   }

@@ -65,10 +65,9 @@ std::string CallStack() {
 }  // namespace
 
 std::vector<TarnObjectPtr>& IDEController::Index() {
-  static std::vector<TarnObjectPtr> none;
   if (!_current) {
-    none.clear();
-    return none;
+    noIndex_.clear();
+    return noIndex_;
   }
   return _meta[_current];
 }

@@ -16,6 +16,7 @@
 #include "base/StrFormat.h"
 #include "base/TarnBuild.h"
 #include "base/TarnLog.h"
+#include "base/TempFolders.h"
 #include "core/config/Settings.h"
 #include "core/controller/FormSize.h"
 #include "core/controller/IDEController.h"
@@ -268,7 +269,7 @@ TarnObjectPtr IDEController::OpenProject(const std::string& given) {
       Host()->MessageBox(text, Translate("Missing/Corrupt Project"), MB_OK | MB_ICON_ERROR);
     }
     if (project) {
-      LoadProjectSecrets(*project);
+      secrets_.Load(*project);
       UpdateRecentFiles(path);
       AddProject(project);
     }
@@ -367,7 +368,7 @@ TarnObjectPtr IDEController::SaveCurrent(bool sample) {
     std::vector<std::string> files;
     {
       const std::string secretsId = ProjectSecretsId(*project);
-      ProjectSecretsForSave secrets(*project, Host());  // the passwords go to the credential store
+      ProjectSecretsForSave secrets(secrets_, *project, Host());  // the passwords go to the credential store
       if (ProjectSecretsId(*project) != secretsId) unchanged = false;  // a new id is saved
       if (!unchanged) files = Save(*project, fileName);  // one transaction with the linked files; restores `filename` itself
     }
@@ -421,9 +422,7 @@ bool IDEController::CanWrite(const std::string& path, const std::string& message
   fs::path folder = fs::path(path).parent_path();
   if (folder.empty()) folder = ".";
   std::string pattern = (folder / ".kestrel-write-XXXXXX").string();
-  int fd = mkstemp(pattern.data());
-  if (fd >= 0) {
-    close(fd);
+  if (MakeTempFile(pattern)) {
     fs::remove(pattern, ec);
   } else {
     Log().Warning("Project folder not writable.");

@@ -19,25 +19,16 @@ void GeneratorLink::SetProperty(TarnObject& object, const std::string& name, Jso
   c_.set_property({object.shared_from_this()}, name, value, batch);
 }
 
-namespace {
-// The objects' shared client, else one made once for the tool service's
-// port and kept for every later generation.
-ServiceTranslator Client() {
-  std::shared_ptr<Translator> t = TarnObject::SharedTranslator();
-  if (!t) {
-    static std::mutex m;
-    static std::shared_ptr<Translator> made;
-    static int madeFor = -1;
-    std::lock_guard lock(m);
-    if (!made || madeFor != App().node_port) {
-      made = std::make_shared<Translator>(App().node_port);
-      madeFor = App().node_port;
-    }
-    t = made;
+// One client made for the tool service's port and kept for every later
+// generation; a new port (a restarted service) makes a new one.
+ServiceTranslator LazyServiceTranslator::Client() {
+  std::lock_guard lock(m_);
+  if (!made_ || madeFor_ != App().node_port) {
+    made_ = std::make_shared<Translator>(App().node_port);
+    madeFor_ = App().node_port;
   }
-  return ServiceTranslator(std::move(t));
+  return ServiceTranslator(made_);
 }
-}  // namespace
 
 std::string LazyServiceTranslator::translate(const std::string& code, const TarnObjectPtr& project) {
   return Client().translate(code, project);

@@ -1,6 +1,10 @@
 // The controller as the generator sees it. One link lives as long as the
 // controller, because generation leaves its address on the project and page.
 #pragma once
+#include <memory>
+#include <mutex>
+
+#include "model/generate/CodeTranslator.h"
 #include "model/generate/Generator.h"
 
 namespace kestrel {
@@ -29,6 +33,12 @@ class LazyServiceTranslator : public ICodeTranslator {
   std::string transform(const std::string& code, const std::string& method, const std::string& settings,
                         IHost* host) override;
   Translation ForProject(const TarnObjectPtr& project) override;
+
+ private:
+  ServiceTranslator Client();
+  std::mutex m_;
+  std::shared_ptr<Translator> made_;
+  int madeFor_ = -1;
 };
 
 }  // namespace kestrel

@@ -24,6 +24,7 @@
 #include "core/controller/ControllerProtocol.h"
 #include "core/controller/IDECMessages.h"
 #include "core/controller/MessageTable.h"
+#include "core/controller/ProjectSecrets.h"
 #include "core/controller/ViewServices.h"
 #include "core/dialogs/Images.h"
 #include "model/code/Completion.h"
@@ -329,6 +330,14 @@ class IDEController : public IObjectController {
   void StoreTabState();
   void RestoreTabState(const TarnObjectPtr& project);
 
+  // The projects' passwords this session keeps beside the credential store.
+  ProjectSecrets& secrets() { return secrets_; }
+  const ProjectSecrets& secrets() const { return secrets_; }
+  // How a code view's Settings command shows the preferences (on their Code
+  // tab, over the given window); the application sets it.
+  void SetCodePreferences(std::function<void(wxWindow* over)> show) { codePreferences_ = std::move(show); }
+  const std::function<void(wxWindow* over)>& CodePreferences() const { return codePreferences_; }
+
  private:
   template <class F>
   void Broadcast(F&& call) {
@@ -416,6 +425,9 @@ class IDEController : public IObjectController {
   std::unique_ptr<GeneratorLink> genLink_;
   std::unique_ptr<Generator> generator_;
   std::unique_ptr<FormOutputCache> designReqFiles_;
+  ProjectSecrets secrets_;
+  std::function<void(wxWindow*)> codePreferences_;
+  std::vector<TarnObjectPtr> noIndex_;  // what Index() answers without a project: empty
   wxArtProvider* art_ = nullptr;  // pushed on the toolkit's stack, owned by it
 };
 

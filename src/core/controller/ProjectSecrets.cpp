@@ -24,25 +24,6 @@ bool ValidId(const std::string& id) {
 
 std::string KeyFor(const std::string& id, const std::string& field) { return "projects/" + id + "/" + field; }
 
-// Passwords set while the credential store could not be reached, by store
-// key: kept for this session only, never written to the project file.
-std::map<std::string, std::string>& Session() {
-  static std::map<std::string, std::string> passwords;
-  return passwords;
-}
-// The store keys known this session to hold a password, so that emptying a
-// field removes its entry (and a store that could not be read at opening
-// loses nothing).
-std::set<std::string>& Known() {
-  static std::set<std::string> keys;
-  return keys;
-}
-// Projects whose user was told that the store cannot keep their passwords.
-std::set<std::string>& Told() {
-  static std::set<std::string> ids;
-  return ids;
-}
-
 TarnObjectPtr PageOf(const TarnObject& project) {
   for (const auto& child : project.Children())
     if (child->Kind() == BuiltinKind::Page) return child;
@@ -66,13 +47,16 @@ std::string EnsureId(TarnObject& project) {
   return id;
 }
 
-// Writes one password to the store (an empty one removes a known entry);
-// answers false when the store refused it, which then keeps it for the session.
-bool Keep(const std::string& id, const std::string& field, const std::string& value) {
+}  // namespace
+
+// A password set while the store could not be reached stays in session_, never
+// in the project file; known_ lets emptying a field remove its entry (and a
+// store that could not be read at opening loses nothing).
+bool ProjectSecrets::Keep(const std::string& id, const std::string& field, const std::string& value) {
   const std::string key = KeyFor(id, field);
   if (value.empty()) {
-    Session().erase(key);
-    if (Known().erase(key)) {
+    session_.erase(key);
+    if (known_.erase(key)) {
       TarnConfig cfg;
       cfg.Write(key, "", true);
     }
@@ -84,23 +68,23 @@ bool Keep(const std::string& id, const std::string& field, const std::string& va
     stored = cfg.Write(key, value, true);
   }
   if (stored) {
-    Session().erase(key);
-    Known().insert(key);
+    session_.erase(key);
+    known_.insert(key);
   } else {
-    Session()[key] = value;
+    session_[key] = value;
   }
   return stored;
 }
 
-std::string Stored(const TarnObject& project, const TarnObject& holder, const std::string& field) {
+std::string ProjectSecrets::Stored(const TarnObject& project, const TarnObject& holder,
+                                   const std::string& field) const {
   std::string held = holder.GetText(field);
   const std::string id = ProjectSecretsId(project);
   if (!held.empty() || id.empty()) return held;
-  if (auto it = Session().find(KeyFor(id, field)); it != Session().end()) return it->second;
+  if (auto it = session_.find(KeyFor(id, field)); it != session_.end()) return it->second;
   TarnConfig cfg;
   return cfg.Read(KeyFor(id, field), std::string(), true);
 }
-}  // namespace
 
 const std::vector<std::string>& PageSecretFields() {
   static const std::vector<std::string> fields{"androidAliasPassword", "androidKeystorePassword", "iosDevP12Password",
@@ -113,15 +97,15 @@ std::string ProjectSecretsId(const TarnObject& project) {
   return ValidId(id) ? id : std::string();
 }
 
-void RenewProjectSecretsId(TarnObject& project) {
+void ProjectSecrets::RenewId(TarnObject& project) {
   // The page's passwords are held by the page and reach the store at the
   // next save; the deploy password is only in the store.
-  const std::string deploy = ProjectDeployPassword(project);
+  const std::string deploy = DeployPassword(project);
   if (project.HasStoredValue(kIdName)) project.RemoveValue(kIdName);
-  if (!deploy.empty()) SetProjectDeployPassword(project, deploy);
+  if (!deploy.empty()) SetDeployPassword(project, deploy);
 }
 
-void LoadProjectSecrets(TarnObject& project) {
+void ProjectSecrets::Load(TarnObject& project) {
   const std::string id = ProjectSecretsId(project);
   if (id.empty()) return;
   for (const auto& [holder, field] : SecretSlots(project)) {
@@ -129,31 +113,33 @@ void LoadProjectSecrets(TarnObject& project) {
     if (!holder->GetText(field).empty()) continue;  // an older file's value: it moves at the next save
     const std::string key = KeyFor(id, field);
     std::string value;
-    if (auto it = Session().find(key); it != Session().end()) {
+    if (auto it = session_.find(key); it != session_.end()) {
       value = it->second;
     } else {
       TarnConfig cfg;
       value = cfg.Read(key, std::string(), true);
-      if (!value.empty()) Known().insert(key);
+      if (!value.empty()) known_.insert(key);
     }
     if (!value.empty()) holder->StoreValue(field, value);
   }
 }
 
-std::string ProjectDeployPassword(const TarnObject& project) { return Stored(project, project, "deploy_password"); }
+std::string ProjectSecrets::DeployPassword(const TarnObject& project) const {
+  return Stored(project, project, "deploy_password");
+}
 
-std::string ProjectPageSecret(const TarnObject& project, const std::string& field) {
+std::string ProjectSecrets::PageSecret(const TarnObject& project, const std::string& field) const {
   auto page = PageOf(project);
   return page ? Stored(project, *page, field) : std::string();
 }
 
-bool SetProjectDeployPassword(TarnObject& project, const std::string& password) {
+bool ProjectSecrets::SetDeployPassword(TarnObject& project, const std::string& password) {
   project.StoreValue("deploy_password", "");
   if (password.empty() && ProjectSecretsId(project).empty()) return true;
   return Keep(EnsureId(project), "deploy_password", password);
 }
 
-ProjectSecretsForSave::ProjectSecretsForSave(TarnObject& project, IHost* host) {
+ProjectSecretsForSave::ProjectSecretsForSave(ProjectSecrets& secrets, TarnObject& project, IHost* host) {
   const auto slots = SecretSlots(project);
   bool any = false;
   for (const auto& [holder, field] : slots) any = any || !holder->GetText(field).empty();
@@ -167,13 +153,13 @@ ProjectSecretsForSave::ProjectSecretsForSave(TarnObject& project, IHost* host) {
     // The project holds a deploy password only when an older file had one;
     // one set while the store could not be reached is tried again.
     if (value.empty() && holder == &project) {
-      auto it = Session().find(KeyFor(id, field));
-      if (it == Session().end()) continue;
+      auto it = secrets.session_.find(KeyFor(id, field));
+      if (it == secrets.session_.end()) continue;
       const std::string pending = it->second;
-      if (!Keep(id, field, pending)) refused = true;
+      if (!secrets.Keep(id, field, pending)) refused = true;
       continue;
     }
-    if (!Keep(id, field, value)) {
+    if (!secrets.Keep(id, field, value)) {
       Log().Warning("The credential store cannot be reached; " + field + " is kept for this session only");
       refused = true;
     }
@@ -181,7 +167,7 @@ ProjectSecretsForSave::ProjectSecretsForSave(TarnObject& project, IHost* host) {
     held_.push_back({holder, field, std::move(value)});
     holder->StoreValue(field, "");  // whether stored or not, the file never holds it
   }
-  if (refused && host && Told().insert(id).second)
+  if (refused && host && secrets.told_.insert(id).second)
     host->MessageBox(Translate("The project's passwords could not be saved: they need the system's keyring. Kestrel "
                                "keeps them until it ends, but not in the project file."),
                      Translate("Kestrel"), MB_OK | MB_ICON_WARNING);

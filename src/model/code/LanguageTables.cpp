@@ -80,8 +80,8 @@ const std::vector<std::string>& VB_KW_ALL() {
   return all;
 }
 
-CaseTable& VB_KW_DICT() {
-  static CaseTable table = MakeCaseTable();
+const CaseTable& VB_KW_DICT() {
+  static const CaseTable table = MakeCaseTable();
   return table;
 }
 
@@ -111,14 +111,6 @@ const CaseTable& NOT_JS_KW_DICT() {
     return t;
   }();
   return table;
-}
-
-void ApplyKeywordSpelling(const CaseTable& spelling) {
-  auto& table = VB_KW_DICT();
-  for (const auto& [key, word] : spelling) {
-    auto it = table.find(key);
-    if (it != table.end()) it->second = word;
-  }
 }
 
 const std::vector<std::string>& INDENT() {

@@ -118,18 +118,15 @@ const std::vector<std::string>& VB_KW_ALL();
 using CaseTable = std::unordered_map<std::string, std::string>;
 
 // The process-wide case table made from VB_KW_ALL (a later word replaces an
-// earlier one of the same lower-case form). Its keys never change; the code
-// editors rewrite the spelling of the JavaScript block keywords when they
-// switch language (ApplyKeywordSpelling). GUI thread only.
-CaseTable& VB_KW_DICT();
+// earlier one of the same lower-case form). Read only: each code control
+// lays its language's spellings over a copy of its own.
+const CaseTable& VB_KW_DICT();
 
 // The JavaScript block keywords; their spelling in JavaScript and PHP code
 // (lower case) and in BASIC code (capitalised).
 const std::vector<std::string>& JS_KW();
 const CaseTable& JS_KW_DICT();
 const CaseTable& NOT_JS_KW_DICT();
-// Writes the given spellings into VB_KW_DICT; words it does not hold are ignored.
-void ApplyKeywordSpelling(const CaseTable& spelling);
 
 // Lower-case first words of a line that open an indented block on the next
 // line, and those that move their own line one level out.

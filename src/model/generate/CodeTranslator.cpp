@@ -12,12 +12,6 @@ ServiceTranslator::ServiceTranslator(std::shared_ptr<Translator> translator)
   if (!translator_) throw std::invalid_argument("ServiceTranslator needs a translator");
 }
 
-std::shared_ptr<ServiceTranslator> ServiceTranslator::Shared() {
-  auto t = TarnObject::SharedTranslator();
-  if (!t) throw std::logic_error("The shared translator has not been made yet");
-  return std::make_shared<ServiceTranslator>(std::move(t));
-}
-
 std::string ServiceTranslator::translate(const std::string& code, const TarnObjectPtr& project) {
   return translator_->translate(code, std::nullopt, std::nullopt, project);
 }

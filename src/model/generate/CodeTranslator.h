@@ -33,8 +33,6 @@ class ICodeTranslator {
 class ServiceTranslator : public ICodeTranslator {
  public:
   explicit ServiceTranslator(std::shared_ptr<Translator> translator);
-  // The objects' shared translator (TarnObject::SharedTranslator).
-  static std::shared_ptr<ServiceTranslator> Shared();
   std::string translate(const std::string& code, const TarnObjectPtr& project) override;
   std::string transform(const std::string& code, const std::string& method, const std::string& settings,
                         IHost* host) override;

@@ -15,6 +15,7 @@
 #include "base/StrFormat.h"
 #include "base/TarnBuild.h"
 #include "base/TarnLog.h"
+#include "base/WholeNumber.h"
 #include "model/generate/FileWalk.h"
 #include "model/project/ProjectPaths.h"
 #include "model/translator/Translator.h"
@@ -525,22 +526,15 @@ struct ObjectGenerator::PageParts {
   std::string childhtml, css, headjs, js, build;
 };
 
+long long ObjectGenerator::BuildCounter(const TarnObject& page) {
+  const std::string text = page.GetText("phoneGapBuildCounter");
+  if (auto counter = ParseWholeNumber(Trim(text), NumberSign::Allowed)) return *counter;
+  throw GenerateError(
+      Substitute(Translate("The page's build counter \"{counter}\" is not a whole number."), "{counter}", text));
+}
+
 std::string ObjectGenerator::PageText(TarnObject& page, const PageParts& parts) const {
-  std::string counterText = page.GetText("phoneGapBuildCounter");
-  long long counter = 0;
-  {
-    std::string t = Trim(counterText);
-    std::size_t used = 0;
-    bool ok = !t.empty();
-    try {
-      if (ok) counter = std::stoll(t, &used);
-    } catch (const std::exception&) {
-      ok = false;
-    }
-    if (!ok || used != t.size())
-      throw GenerateError(Substitute(Translate("The page's build counter \"{counter}\" is not a whole number."),
-                                     "{counter}", counterText));
-  }
+  const long long counter = BuildCounter(page);
   TemplateVars v;
   v.Set("_childhtml", parts.childhtml)
       .Set("_css", parts.css)

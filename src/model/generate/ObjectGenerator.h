@@ -141,6 +141,8 @@ class ObjectGenerator {
   static std::string LocalTimestamp();
   // Python-style strip of blanks, tabs, line ends.
   static std::string Trim(std::string_view text);
+  // The page's build counter; GenerateError when it is no whole number.
+  static long long BuildCounter(const TarnObject& page);
 
  private:
   std::string ObjectCodeJs(TarnObject& o) const;

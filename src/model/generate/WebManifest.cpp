@@ -2,11 +2,12 @@
 
 #include <filesystem>
 
+#include "base/HtmlEscape.h"
+#include "base/LimitedJson.h"
 #include "base/Paths.h"
 #include "base/SafeSave.h"
 #include "base/StrFormat.h"
 #include "base/TarnLog.h"
-#include "base/LimitedJson.h"
 #include "model/generate/FileWalk.h"
 #include "model/generate/Generator.h"
 #include "model/generate/ObjectGenerator.h"
@@ -81,20 +82,7 @@ Json Escaped(const Json& v) {
 
 }  // namespace
 
-std::string XmlEscape(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+std::string XmlEscape(std::string_view text) { return HtmlEscape(text, "&apos;"); }
 
 std::string JsonStringBody(std::string_view text) {
   std::string out;
@@ -123,17 +111,7 @@ std::string JsonStringBody(std::string_view text) {
 
 bool WriteConfigXml(const WebFilesContext& ctx) {
   TarnObject& page = *ctx.page;
-  std::string counterText = ObjectGenerator::Trim(page.GetText("phoneGapBuildCounter"));
-  long long counter = 0;
-  std::size_t used = 0;
-  try {
-    counter = std::stoll(counterText, &used);
-  } catch (const std::exception&) {
-    used = std::string::npos;
-  }
-  if (counterText.empty() || used != counterText.size())
-    throw GenerateError(Substitute(Translate("The page's build counter \"{counter}\" is not a whole number."),
-                                   "{counter}", page.GetText("phoneGapBuildCounter")));
+  const long long counter = ObjectGenerator::BuildCounter(page);
   ctx.controller->SetProperty(page, "phoneGapBuildCounter", std::to_string(counter + 1));
 
   // Every text of the page is escaped: any of them may stand in an attribute.

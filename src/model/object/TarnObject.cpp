@@ -54,16 +54,6 @@ bool SameJson(const Json& a, const Json& b) {
   }
 }
 
-struct TranslatorSlot {
-  std::mutex m;
-  TarnObject::TranslatorFactory factory;
-  std::shared_ptr<Translator> translator;
-};
-TranslatorSlot& Slot() {
-  static TranslatorSlot slot;
-  return slot;
-}
-
 // Code points of a UTF-8 text, each with its bytes; a bad byte stands alone.
 struct Char {
   char32_t cp;
@@ -194,11 +184,6 @@ void TarnObject::InitValues(const Json* record) {
     uuid = NewUuid4();
     std::erase(uuid, '-');
   }
-  {
-    auto& slot = Slot();
-    std::lock_guard lock(slot.m);
-    if (!slot.translator && slot.factory) slot.translator = slot.factory();
-  }
   FillValues(values_, *class_, std::move(uuid), Kind() == BuiltinKind::Page, record);
   NoteValueChange();
 }
@@ -244,25 +229,6 @@ void TarnObject::FillValues(Json& values, const PaletteClass& cls, std::string u
     if (given_default[i]) map.emplace_back(d.name, nullptr);
     else map.emplace_back(d.name, *d.value);  // a deep copy
   }
-}
-
-void TarnObject::SetTranslatorFactory(TranslatorFactory factory) {
-  auto& slot = Slot();
-  std::lock_guard lock(slot.m);
-  slot.factory = std::move(factory);
-}
-
-std::shared_ptr<Translator> TarnObject::SharedTranslator() {
-  auto& slot = Slot();
-  std::lock_guard lock(slot.m);
-  return slot.translator;
-}
-
-void TarnObject::ResetTranslatorForTest() {
-  auto& slot = Slot();
-  std::lock_guard lock(slot.m);
-  slot.translator.reset();
-  slot.factory = nullptr;
 }
 
 std::uint64_t TarnObject::CodeRevision() { return codeRevision.load(); }

@@ -39,7 +39,6 @@
 
 namespace kestrel {
 
-class Translator;  // the tool service client (model/translator)
 class TarnObject;
 using TarnObjectPtr = std::shared_ptr<TarnObject>;
 
@@ -185,15 +184,6 @@ class TarnObject : public std::enable_shared_from_this<TarnObject>, public Templ
   // Function declarations attached by the toolbox panel (`_functions`).
   const std::vector<TarnObjectPtr>& Functions() const { return functions_; }
   void SetFunctions(std::vector<TarnObjectPtr> functions) { functions_ = std::move(functions); }
-
-  // ---- the one shared translator
-  // Made by the factory at the first construction of any object; the
-  // application installs a factory that builds it on the tool service port.
-  using TranslatorFactory = std::function<std::shared_ptr<Translator>()>;
-  static void SetTranslatorFactory(TranslatorFactory factory);
-  static std::shared_ptr<Translator> SharedTranslator();
-  // Tests: forget the translator and the factory.
-  static void ResetTranslatorForTest();
 
  protected:
   explicit TarnObject(PaletteClassPtr cls);

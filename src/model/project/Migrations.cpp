@@ -7,6 +7,7 @@
 #include "base/StrFormat.h"
 #include "base/TarnBuild.h"
 #include "base/TarnLog.h"
+#include "base/WholeNumber.h"
 #include "model/project/ProjectLoader.h"
 #include "model/project/ProjectPaths.h"
 
@@ -102,13 +103,7 @@ long long WholeNumber(const TarnObject& obj, std::string_view name) {
     auto b = s.find_first_not_of(" \t\r\n");
     auto e = s.find_last_not_of(" \t\r\n");
     if (b != std::string::npos) {
-      s = s.substr(b, e - b + 1);
-      size_t used = 0;
-      try {
-        long long n = std::stoll(s, &used, 10);
-        if (used == s.size() && s.find_first_of("+-0123456789") == 0) return n;
-      } catch (const std::exception&) {
-      }
+      if (auto n = ParseWholeNumber(std::string_view(s).substr(b, e - b + 1), NumberSign::Allowed)) return *n;
     }
   }
   throw std::invalid_argument(Fmt("The {} of {} is not a whole number: {}", name, obj.DebugText(), v.dump()));

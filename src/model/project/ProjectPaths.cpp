@@ -47,12 +47,6 @@ std::string OutsideFolderMessage(std::string_view relative) {
                     "{path}", relative);
 }
 
-std::string RequireProjectPath(const std::string& folder, std::string_view relative) {
-  auto p = ConfinedProjectPath(folder, relative);
-  if (!p) throw PathEscapeError(OutsideFolderMessage(relative));
-  return *p;
-}
-
 std::string ReadProjectText(const std::string& path) {
   std::error_code ec;
   if (fs::is_directory(path, ec)) throw SaveError("Cannot read " + path + ": it is a folder");

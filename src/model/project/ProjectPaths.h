@@ -25,8 +25,6 @@ std::string JoinParts(const std::vector<std::string>& parts);
 // The absolute path below `folder`, or nothing when the name is empty, absolute,
 // climbs out with "..", or leads out through a link.
 std::optional<std::string> ConfinedProjectPath(const std::string& folder, std::string_view relative);
-// The same; throws PathEscapeError with a message naming the path.
-std::string RequireProjectPath(const std::string& folder, std::string_view relative);
 
 // The user text shown when a project names a file outside its folder.
 std::string OutsideFolderMessage(std::string_view relative);

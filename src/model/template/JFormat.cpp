@@ -3,6 +3,7 @@
 #include <cctype>
 #include <optional>
 
+#include "base/HtmlEscape.h"
 #include "base/StrFormat.h"
 #include "base/TarnLog.h"
 #include "model/template/FormatSpec.h"
@@ -464,7 +465,7 @@ class FieldPass {
   static TemplateValue Convert(const TemplateValue& v, char conversion, const Call& call) {
     switch (conversion) {
       case 'h':
-      case 'b': return TemplateValue(Json(HtmlEscape(ToText(v))));
+      case 'b': return TemplateValue(Json(HtmlEscape(ToText(v), "&apos;")));
       case 'p': return TemplateValue(Json(CssLength(v)));
       case 'j': return TemplateValue(Json(JsEscape(ToText(v))));
       case 'i': {
@@ -488,7 +489,7 @@ class FieldPass {
       }
       case 'n': return TemplateValue(Json(JsNumber(v)));
       case 'v': return TemplateValue(Json(JsName(ToText(v))));
-      case 'u': return TemplateValue(Json(HtmlEscape(SafeUrl(ToText(v)))));
+      case 'u': return TemplateValue(Json(HtmlEscape(SafeUrl(ToText(v)), "&apos;")));
       case 's': return TemplateValue(Json(ToText(v)));
       case 'r': return TemplateValue(Json(ToSource(v, false)));
       case 'a': return TemplateValue(Json(ToSource(v, true)));
@@ -497,22 +498,6 @@ class FieldPass {
   }
 
  private:
-  static std::string HtmlEscape(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-      switch (c) {
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        case '>': out += "&gt;"; break;
-        case '<': out += "&lt;"; break;
-        default: out += c;
-      }
-    }
-    return out;
-  }
-
   static std::string JsEscape(std::string_view s) {
     std::string out;
     out.reserve(s.size());

@@ -58,7 +58,6 @@ class Translator {
   using Names = std::optional<std::vector<std::string>>;
 
   explicit Translator(int port);
-  const std::string& base_url() const { return base_; }
 
   // JSHint options of every lint request, as JSON text.
   static const std::string& jshint_config();

@@ -17,10 +17,6 @@ constexpr const char* S3CRET_ENCODED = "eJwrNk4uSi0BAAfXAlU=";      // "s3cret"
 
 class SettingsTest : public ConfigFixture {
  protected:
-  void TearDown() override {
-    OverrideSettingsSchemaForTest(std::nullopt);
-    ConfigFixture::TearDown();
-  }
   std::shared_ptr<Settings> Load() { return Settings::getInstance("/install/settings.js"); }
   bool Stored(const std::string& key) { return Open()->HasEntry(key); }
   std::string StoredText(const std::string& key) { return Open()->Read(key, "<absent>"); }
@@ -294,9 +290,8 @@ TEST_F(SettingsTest, ASchemaThatCannotBeReadFailsTheLoadWithTheUsersMessage) {
   for (const Case& c : {Case{"[{\"version\": 0,", "Object Format error in /install/settings.js"},
                         Case{"  \n", "Could not import settings template."},
                         Case{"[]", "Could not import settings template."}}) {
-    OverrideSettingsSchemaForTest(std::string(c.schema));
     try {
-      Load();
+      Settings::getInstance("/install/settings.js", nullptr, c.schema);
       ADD_FAILURE() << c.schema;
     } catch (const SettingsError& e) {
       EXPECT_STREQ(e.what(), c.message);
@@ -305,12 +300,12 @@ TEST_F(SettingsTest, ASchemaThatCannotBeReadFailsTheLoadWithTheUsersMessage) {
 }
 
 TEST_F(SettingsTest, AnEntryOfUnknownTypeIsReportedAtLoadAndStopsTheSave) {
-  OverrideSettingsSchemaForTest(std::string(
-      R"([{"version": 0, "staticPort": {"type": "int", "defaultVal": 5}, "odd": {"type": "blob"}, "language": {}}])"));
+  const std::string schema =
+      R"([{"version": 0, "staticPort": {"type": "int", "defaultVal": 5}, "odd": {"type": "blob"}, "language": {}}])";
   Given("language=fr\n");
   FakeHost host;
   LogCapture log;
-  auto s = Settings::getInstance("settings.js", &host);
+  auto s = Settings::getInstance("settings.js", &host, schema);
   EXPECT_TRUE(log.Contains("Invalid settings type: blob"));
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].text, "Invalid settings type: blob");

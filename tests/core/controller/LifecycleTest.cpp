@@ -8,6 +8,7 @@
 #include "ControllerFixture.h"
 #include "WxTestSupport.h"
 #include "base/SafeSave.h"
+#include "core/controller/AppContext.h"
 #include "core/config/CredentialStore.h"
 #include "core/config/TarnConfig.h"
 #include "editors/WorkPanel.h"
@@ -25,13 +26,12 @@ class LifecycleTest : public ControllerTest {
   void SetUp() override {
     ControllerTest::SetUp();
     // Generation asks the tool-service client only for tools the page names.
-    TarnObject::SetTranslatorFactory([] { return std::make_shared<Translator>(1); });
+    App().node_port = RefusedPort();
     Make();
     RegisterViews();
   }
   void TearDown() override {
     ControllerTest::TearDown();
-    TarnObject::ResetTranslatorForTest();
   }
   std::vector<std::string> Texts() const {
     std::vector<std::string> out;

@@ -60,8 +60,7 @@ class ElectronTest : public ControllerTest {
     page->StoreValue("electronPackage", kPackage);
     page->StoreValue("electronMain", "title='{title}';\n{electronDevTools}\n");
     page->StoreValue("electronIcon", "tarn/images/192.png");
-    saved = ElectronToolsInUse();
-    ElectronTools& t = ElectronToolsInUse();
+    ElectronTools& t = electron.tools;
     t.node = (InstallTree() / "node" / "bin" / "node").string();
     t.npm = (SourceDir() / "tests" / "deploy" / "electron" / "fake-npm.js").string();
     t.binDir = "/installed/node/bin";
@@ -71,8 +70,7 @@ class ElectronTest : public ControllerTest {
     Script({});
   }
   void TearDown() override {
-    EndElectron();
-    ElectronToolsInUse() = saved;
+    electron.End();
     ControllerTest::TearDown();
   }
   void Script(const nlohmann::json& acts) {
@@ -106,7 +104,7 @@ class ElectronTest : public ControllerTest {
 
   TarnObjectPtr project, page;
   fs::path folder;
-  ElectronTools saved;
+  Electron electron;
   std::vector<nlohmann::json> lastCalls;
 };
 }  // namespace
@@ -119,7 +117,7 @@ TEST_F(ElectronTest, RunBuildsTheWrapperFromTheTemplates) {
   std::ofstream(folder / "package.json") << "{\n  \"name\": \"shop\",\n  \"dependencies\": {\"left-pad\": \"^1.3.0\"}\n}\n";
   std::ofstream(folder / ".gitignore") << "node_modules";
 
-  ElectronDeploy(*controller, "Run");
+  electron.Deploy(*controller, "Run");
   EXPECT_TRUE(Boxes().empty());
   EXPECT_TRUE(Reports().empty());
   const fs::path e = folder / "electron";
@@ -155,14 +153,14 @@ TEST_F(ElectronTest, RunBuildsTheWrapperFromTheTemplates) {
   // Nothing in the package changed: no second install; a file of the
   // wrapper that is no longer generated stays.
   std::ofstream(e / "mine.js") << "kept";
-  ElectronDeploy(*controller, "Run");
+  electron.Deploy(*controller, "Run");
   EXPECT_EQ(Calls().at(1).rfind("run start", 0), 0u);
   EXPECT_EQ(Read(e / "mine.js"), "kept");
   EXPECT_EQ(Read(folder / ".gitignore"), "node_modules\nelectron\n");
 
   // An empty title: the id in the package, nothing in the main script.
   page->StoreValue("title", "");
-  ElectronDeploy(*controller, "Run");
+  electron.Deploy(*controller, "Run");
   EXPECT_EQ(nlohmann::json::parse(Read(e / "package.json"))["productName"], page->Id());
   EXPECT_EQ(Read(e / "electronMain.js").rfind("title='';", 0), 0u);
   EXPECT_EQ(Calls().at(1), "install");
@@ -170,33 +168,33 @@ TEST_F(ElectronTest, RunBuildsTheWrapperFromTheTemplates) {
 
 TEST_F(ElectronTest, EarlyStopsAndAMissingIcon) {
   page->StoreValue("title", "Shop App");
-  ElectronDeploy(*controller, "Run");
+  electron.Deploy(*controller, "Run");
   EXPECT_EQ(Boxes(), std::vector<std::string>{"Title cannot have spaces in it."});
   EXPECT_FALSE(fs::exists(folder / "electron"));
   EXPECT_EQ(frame->Status(0), "Setting up Electron");
 
   page->StoreValue("title", "ShopApp");
   page->StoreValue("electronIcon", "art/none.png");
-  ElectronDeploy(*controller, "Run");
+  electron.Deploy(*controller, "Run");
   EXPECT_EQ(Boxes(), std::vector<std::string>{(folder / "art" / "none.png").string() + " not found."});
   // No package.json of the project: no dependencies.
   EXPECT_EQ(nlohmann::json::parse(Read(folder / "electron" / "package.json"))["dependencies"], nlohmann::json::object());
   // An icon path may not leave the project folder.
   page->StoreValue("electronIcon", "../../../etc/passwd");
-  ElectronDeploy(*controller, "Run");
+  electron.Deploy(*controller, "Run");
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_FALSE(fs::exists(folder / "electron" / "build" / "icon.png"));
   page->StoreValue("electronIcon", "tarn/images/192.png");
 
   // A .gitignore that names the folder stays as it is.
   std::ofstream(folder / ".gitignore") << "a\nelectron\nb\n";
-  ElectronDeploy(*controller, "Run");
+  electron.Deploy(*controller, "Run");
   EXPECT_EQ(Read(folder / ".gitignore"), "a\nelectron\nb\n");
 
   const fs::path sample = fs::path(TarnBuild::SAMPLES_DIR()) / "Demo";
   fs::create_directories(sample);
   project->StoreValue("filename", (sample / "Demo.project").string());
-  ElectronDeploy(*controller, "Run");
+  electron.Deploy(*controller, "Run");
   EXPECT_EQ(Boxes(), std::vector<std::string>{"Project is in the Samples folder. Please save to a working directory "
                                               "before running this operation."});
   EXPECT_FALSE(fs::exists(sample / "electron"));
@@ -220,10 +218,10 @@ TEST_F(ElectronTest, AFailedInstallIsReportedAndEndsIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(folder / "electron");
-    ElectronToolsInUse().stall = c.stall;
+    electron.tools.stall = c.stall;
     Script({{"install", c.act}});
     const auto start = std::chrono::steady_clock::now();
-    ElectronDeploy(*controller, "Run");
+    electron.Deploy(*controller, "Run");
     // Ended by the program, not by the fake's own end.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(stay / 2));
     const auto shown = Reports();
@@ -258,11 +256,11 @@ TEST_F(ElectronTest, AnInstallThatFailedRunsAgainAtTheNextCommand) {
       {"npm_config_userconfig", (work.path() / "npmrc").string()}};
   for (const auto& [name, value] : npmEnv) ::setenv(name, value.c_str(), 1);
   std::ofstream(folder / "package.json") << "{\"name\": \"shop\", \"dependencies\": {\"left-pad\": \"1.3.0\"}}\n";
-  ElectronToolsInUse().npm = (InstallTree() / "node" / "node_modules" / "npm" / "bin" / "npm-cli.js").string();
-  ElectronToolsInUse().stall = 5min;
+  electron.tools.npm = (InstallTree() / "node" / "node_modules" / "npm" / "bin" / "npm-cli.js").string();
+  electron.tools.stall = 5min;
   for (int attempt = 1; attempt <= 2; ++attempt) {
     SCOPED_TRACE(attempt);
-    ElectronDeploy(*controller, "Run");
+    electron.Deploy(*controller, "Run");
     const auto shown = Reports();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text.rfind("subprocess install\n", 0), 0u) << shown[0].text;
@@ -273,12 +271,12 @@ TEST_F(ElectronTest, AnInstallThatFailedRunsAgainAtTheNextCommand) {
   }
   for (const auto& [name, value] : npmEnv) ::unsetenv(name);
 
-  ElectronToolsInUse().npm = (SourceDir() / "tests" / "deploy" / "electron" / "fake-npm.js").string();
+  electron.tools.npm = (SourceDir() / "tests" / "deploy" / "electron" / "fake-npm.js").string();
   Calls();
-  ElectronDeploy(*controller, "Run");
+  electron.Deploy(*controller, "Run");
   EXPECT_TRUE(Reports().empty());
   EXPECT_EQ(Calls().at(1), "install");
-  ElectronDeploy(*controller, "Run");
+  electron.Deploy(*controller, "Run");
   EXPECT_EQ(Calls().at(1).rfind("run start", 0), 0u) << "the completed install is not run again";
 }
 
@@ -286,25 +284,25 @@ TEST_F(ElectronTest, StartErrorsAreShownAndARunningAppIsEndedByTheNextRun) {
   const std::string start = "run start";
   Script({{start, {{"err", "Error: Cannot find module 'electron'\n"}, {"exit", 1}}}});
   // Watched until it ends, however slowly Node.js starts here.
-  ElectronToolsInUse().startCheck = 120s;
-  ElectronDeploy(*controller, "Run");
+  electron.tools.startCheck = 120s;
+  electron.Deploy(*controller, "Run");
   auto shown = Reports();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text, "subprocess electron run error\nError: Cannot find module 'electron'\n");
-  EXPECT_EQ(ElectronActive(), nullptr);
+  EXPECT_EQ(electron.Active(), nullptr);
 
   // One that keeps running and floods both pipes with 10 MB: still running
   // when the watch ends.
-  ElectronToolsInUse().startCheck = 1500ms;
+  electron.tools.startCheck = 1500ms;
   const fs::path flooded = work.path() / "flooded";
   Script({{start, {{"flood", 10 << 20}, {"flooded", flooded.string()}, {"stay", 60}}}});
   {
     LogCapture capture;
-    ElectronDeploy(*controller, "Run");
+    electron.Deploy(*controller, "Run");
     EXPECT_TRUE(capture.Contains("No startup error"));
   }
   EXPECT_TRUE(Reports().empty());
-  ChildProcess* first = ElectronActive();
+  ChildProcess* first = electron.Active();
   ASSERT_NE(first, nullptr);
   const int firstPid = first->pid();
   // The whole flood is read while the program goes on: nothing waits for a reader.
@@ -313,19 +311,19 @@ TEST_F(ElectronTest, StartErrorsAreShownAndARunningAppIsEndedByTheNextRun) {
     std::this_thread::sleep_for(20ms);
   EXPECT_TRUE(fs::exists(flooded));
   EXPECT_FALSE(Gone(firstPid));
-  ElectronDeploy(*controller, "Run");
+  electron.Deploy(*controller, "Run");
   EXPECT_TRUE(Gone(firstPid));
-  ASSERT_NE(ElectronActive(), nullptr);
-  const int second = ElectronActive()->pid();
+  ASSERT_NE(electron.Active(), nullptr);
+  const int second = electron.Active()->pid();
   EXPECT_NE(second, firstPid);
   EXPECT_EQ(::getsid(second), second);  // its own session
-  EndElectron();
+  electron.End();
   EXPECT_TRUE(Gone(second));
 }
 
 TEST_F(ElectronTest, MakePacksThenBuildsTheInstaller) {
   Script({{"run pack", {{"out", "npm error pack failed\n"}, {"exit", 1}}}});
-  ElectronDeploy(*controller, "Make");
+  electron.Deploy(*controller, "Make");
   auto calls = Calls();
   EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
             (std::vector<std::string>{"run pack --prefix electron", "run dist --prefix electron"}));
@@ -338,7 +336,7 @@ TEST_F(ElectronTest, MakePacksThenBuildsTheInstaller) {
 
   // A failing dist that prints no "npm error" is no success.
   Script({{"run dist", {{"out", "build failed\n"}, {"exit", 1}}}});
-  ElectronDeploy(*controller, "Make");
+  electron.Deploy(*controller, "Make");
   EXPECT_TRUE(Boxes().empty());
   const auto shown = Reports();
   ASSERT_EQ(shown.size(), 1u);
@@ -357,8 +355,8 @@ class PackagedWrapper : public ControllerTest {
     TarnBuild::OverrideForTest(c);
     Make();
     RegisterViews();
-    saved = ElectronToolsInUse();
-    ElectronTools& t = ElectronToolsInUse();
+    electron.tools = InstalledElectronTools();  // of the installation just set
+    ElectronTools& t = electron.tools;
     t.node = (InstallTree() / "node" / "bin" / "node").string();
     t.npm = (SourceDir() / "tests" / "deploy" / "electron" / "fake-npm.js").string();
     ::setenv("FAKE_NPM_LOG", (work.path() / "npm.log").c_str(), 1);
@@ -366,18 +364,17 @@ class PackagedWrapper : public ControllerTest {
     std::ofstream(work.path() / "npm.json") << "{}";
   }
   void TearDown() override {
-    EndElectron();
-    ElectronToolsInUse() = saved;
+    electron.End();
     ControllerTest::TearDown();
   }
-  ElectronTools saved;
+  Electron electron;
 };
 
 TEST_F(PackagedWrapper, TheTipCalculatorRunsInItsWrapper) {
   const fs::path folder = work.path() / "TipCalculator";
   fs::copy(DataDir() / "samples" / "jQuery Mobile" / "TipCalculator", folder, fs::copy_options::recursive);
   ASSERT_NE(controller->OpenProject((folder / "TipCalculator.project").string()), nullptr);
-  ElectronDeploy(*controller, "Run");
+  electron.Deploy(*controller, "Run");
   std::vector<std::string> boxes;
   for (const auto& b : host.boxes) boxes.push_back(b.text);
   EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);

@@ -96,10 +96,10 @@ TEST_F(DeployTargetsTest, TheProjectsPasswordMovesToTheCredentialStoreOnSave) {
   EXPECT_EQ(deploy_settings(*controller).password, "clear-Text1");
 
   // Set from the preferences: kept in the store at once; an empty one is removed.
-  EXPECT_TRUE(SetProjectDeployPassword(*project, "new-Pass4"));
+  EXPECT_TRUE(controller->secrets().SetDeployPassword(*project, "new-Pass4"));
   EXPECT_EQ(store->Contents()[key], "new-Pass4");
   EXPECT_EQ(deploy_settings(*controller).password, "new-Pass4");
-  EXPECT_TRUE(SetProjectDeployPassword(*project, ""));
+  EXPECT_TRUE(controller->secrets().SetDeployPassword(*project, ""));
   EXPECT_EQ(deploy_settings(*controller).password, "");
   EXPECT_EQ(store->Contents().count(key), 0u);
 
@@ -110,7 +110,7 @@ TEST_F(DeployTargetsTest, TheProjectsPasswordMovesToTheCredentialStoreOnSave) {
   controller->SaveCurrent();
   EXPECT_THAT(ReadFile(file), ::testing::Not(HasSubstr("other-Pass2")));
   EXPECT_EQ(deploy_settings(*controller).password, "other-Pass2");
-  EXPECT_FALSE(SetProjectDeployPassword(*project, "session-Pass5"));
+  EXPECT_FALSE(controller->secrets().SetDeployPassword(*project, "session-Pass5"));
   EXPECT_EQ(deploy_settings(*controller).password, "session-Pass5");
   controller->SaveCurrent();
   EXPECT_THAT(ReadFile(file), ::testing::Not(HasSubstr("session-Pass5")));

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <atomic>
 #include <thread>
 
 #include "../common/DialogShot.h"
@@ -16,9 +17,11 @@
 #include "core/controller/ViewServices.h"
 #include "core/config/CredentialStore.h"
 #include "core/config/TarnConfig.h"
-#include "net/GaleBuilder.h"
+#include "core/controller/GuiThread.h"
 #include "deploy/GaleBuilderDeploy.h"
+#include "net/GaleBuilder.h"
 #include "dialogs/BuildStatus.h"
+#include "frame/MainFrame.h"
 #include "model/generate/DeployError.h"
 #include "platform/Http.h"
 
@@ -46,7 +49,6 @@ class BuildStatusTest : public ControllerTest {
     GaleBuilderThread::SetTokenForTest("");
   }
   void TearDown() override {
-    ForwardGaleBuilderResults(*wxTheApp, {});
     if (BuildStatus* bs = CurrentBuildStatus()) bs->Destroy();
     PumpEvents(2);
     ControllerTest::TearDown();
@@ -78,7 +80,7 @@ class BuildStatusTest : public ControllerTest {
     job.platform = "silent";
     job.claims = {"shh", "install-1", "https://maker.test", fake_->base, "https://builder.test", "maker.test", false};
     job.limits = limits;
-    job.post = PostGaleBuilderResult();
+    job.post = [](int, const std::string&) {};
     return job;
   }
   static NodeFake* fake_;
@@ -208,7 +210,7 @@ TEST_F(BuildStatusTest, LinksDownloadThroughTheSaveDialogOrOpenTheWiki) {
   EXPECT_FALSE(bs->IsShown());
 }
 
-TEST_F(BuildStatusTest, ANativeBuildPreparesItsFolderAndReportsThroughTheApplication) {
+TEST_F(BuildStatusTest, ANativeBuildPreparesItsFolderAndReportsToTheWindow) {
   auto project = NewShop();
   auto page = project->Children().at(0);
   auto& v = page->MutableValues();
@@ -221,9 +223,15 @@ TEST_F(BuildStatusTest, ANativeBuildPreparesItsFolderAndReportsThroughTheApplica
   install.Write("tarn/images/1024.png", "icon");
   install.Write("tarn/images/2732.png", "splash");
   std::vector<std::pair<int, std::string>> results;
-  ForwardGaleBuilderResults(*wxTheApp, [&](wxThreadEvent& e) { results.emplace_back(e.GetInt(), e.GetString().utf8_string()); });
+  frame->Bind(EVT_GALEBUILDER, [&](wxThreadEvent& e) {
+    EXPECT_TRUE(wxThread::IsMain());
+    results.emplace_back(e.GetInt(), e.GetString().utf8_string());
+  });
+  WindowLife life;
+  GaleBuilderDeployOptions toFrame;
+  toFrame.post = PostGaleBuilderResult(life.Token(), frame);
   host.answers.push_back(ANSWER_OK);
-  ASSERT_TRUE(GaleBuilderDeploy(*controller));
+  ASSERT_TRUE(GaleBuilderDeploy(*controller, toFrame));
   GaleBuilderThread::Wait();
   for (int i = 0; i < 5 && results.empty(); ++i) PumpEvents(2);
   EXPECT_EQ(results, (std::vector<std::pair<int, std::string>>{{202, "answer-Android"}}));
@@ -387,14 +395,20 @@ TEST_F(BuildStatusTest, SigningPasswordsLeaveTheProjectFileAndReachOnlyTheBuildF
 }
 
 TEST_F(BuildStatusTest, AMainWindowClosedDuringAnUploadIsNotReached) {
-  auto* main = new wxFrame(nullptr, wxID_ANY, "main");
+  struct Main : wxFrame {
+    Main() : wxFrame(nullptr, wxID_ANY, "main") {}
+    WindowLife life;
+  };
+  auto* main = new Main;
   main->Show();
-  int reached = 0, posted = 0;
-  ForwardGaleBuilderResults(*wxTheApp, [w = wxWeakRef<wxFrame>(main), &reached, &posted](wxThreadEvent&) {
-    ++posted;
-    if (w) ++reached;
-  });
+  int reached = 0;
+  std::atomic<int> posted{0};
+  main->Bind(EVT_GALEBUILDER, [&](wxThreadEvent&) { ++reached; });
   GaleBuilderThread::Job job = SilentJob("galebuilder.zip", {1, 1});
+  job.post = [&posted, to = PostGaleBuilderResult(main->life.Token(), main)](int status, const std::string& value) {
+    ++posted;
+    to(status, value);
+  };
   ASSERT_TRUE(GaleBuilderThread::Start(job));
   main->Destroy();
   PumpEvents(3);

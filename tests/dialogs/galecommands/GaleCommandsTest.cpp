@@ -24,10 +24,6 @@ class GaleCommandsTest : public FrameTest {
     f.openBrowser = [this](const std::string& a) { opened.push_back(a); };
     return f;
   }
-  void TearDown() override {
-    ForwardGaleBuilderResults(*wxTheApp, {});
-    FrameTest::TearDown();
-  }
 };
 }  // namespace
 
@@ -73,7 +69,8 @@ TEST_F(GaleCommandsTest, TheStatusWindowIsKeptByTheWindowAndClosedByItsCommands)
 TEST_F(GaleCommandsTest, ResultsReachTheLiveWindowOnly) {
   auto& f = Open();
   f.SetStatusText("Uploading...", 0);
-  PostGaleBuilderResult()(-1, "Build failed: 500 boom");
+  const GaleBuilderPost post = PostGaleBuilderResult(f.life.Token(), &f);
+  post(-1, "Build failed: 500 boom");
   PumpEvents(4);
   ASSERT_EQ(ModalAnswers::Get().shown.size(), 1u);
   EXPECT_EQ(ModalAnswers::Get().shown[0].caption, "Build exception");
@@ -82,7 +79,7 @@ TEST_F(GaleCommandsTest, ResultsReachTheLiveWindowOnly) {
   ASSERT_TRUE(CloseFrame());
   frame = nullptr;
   ModalAnswers::Get().Clear();
-  PostGaleBuilderResult()(-1, "late");
+  post(-1, "late");
   PumpEvents(4);
   EXPECT_TRUE(ModalAnswers::Get().shown.empty());
 }

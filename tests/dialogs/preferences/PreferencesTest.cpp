@@ -113,7 +113,7 @@ class PreferencesTest : public DialogTest {
     Json out = Json::object();
     for (const auto& name : Settings::Names()) out["settings"][name] = settings->Get(name);
     out["project"] = project->Values();
-    out["password"] = ProjectDeployPassword(*project);
+    out["password"] = controller->secrets().DeployPassword(*project);
     return out;
   }
   std::vector<std::string> PropertyNames() const {
@@ -334,7 +334,7 @@ TEST_F(PreferencesTest, PasswordsGoToTheCredentialStore) {
   d->galeServer->password->SetValue("hosting-secret");
   ASSERT_TRUE(d->_button_ok_click());
   EXPECT_EQ(project->GetText("deploy_password"), "") << "the project holds none";
-  EXPECT_EQ(ProjectDeployPassword(*project), "own-secret");
+  EXPECT_EQ(controller->secrets().DeployPassword(*project), "own-secret");
   for (const auto& [name, value] : view->properties)
     if (name == "deploy_password") EXPECT_EQ(value, "") << "no secret travels to the views";
   ASSERT_TRUE(settings->SaveSettings());
@@ -351,7 +351,7 @@ TEST_F(PreferencesTest, PasswordsGoToTheCredentialStore) {
   EXPECT_EQ(Text(e->deploy->password), "own-secret");
   e->deploy->password->SetValue("");
   ASSERT_TRUE(e->_button_ok_click());
-  EXPECT_EQ(ProjectDeployPassword(*project), "");
+  EXPECT_EQ(controller->secrets().DeployPassword(*project), "");
 }
 
 TEST_F(PreferencesTest, RefusedPortsLeaveEverythingAsItWas) {

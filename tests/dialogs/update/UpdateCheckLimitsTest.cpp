@@ -71,12 +71,10 @@ TEST_F(UpdateCheck, EachFailureIsLoggedAndRaised) {
 }
 
 TEST_F(UpdateCheck, AServerThatNeverAnswersFailsWithinTheLimit) {
-  // The default limit far longer than the one given: the bound only tells
-  // them apart and ends a hung run.
-  const UpdateLimits saved = UpdateLimitsInUse();
-  UpdateLimitsInUse().dialogSeconds = 600;
+  // A limit far below the default: the bound only tells the two apart and
+  // ends a hung run.
+  ASSERT_GE(UpdateLimits{}.dialogSeconds, 10);
   auto start = std::chrono::steady_clock::now();
   EXPECT_THROW(new_version_available(Server("hang"), 1), VersionError);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120));
-  UpdateLimitsInUse() = saved;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(UpdateLimits{}.dialogSeconds - 1));
 }

@@ -20,6 +20,8 @@ TEST(DesignCommands, ShiftsKeepTheKindOfTheValue) {
       {Json("auto"), 10, Json("auto")}, {-10, 10, 0},           {Json("0"), -1, Json("-1")},
       {Json("-1"), -1, Json("-1")},     {0, -1, -1},            {-1, -1, -2},
       {Json("10%"), 1, Json("11.0%")},  {12.5, 1, 13.5},        {Json(""), 1, Json("")},
+      // Digits past any whole number stay as they are.
+      {Json("99999999999999999999"), 1, Json("99999999999999999999")},
   };
   for (const auto& c : cases) EXPECT_EQ(Shifted(c.value, c.amount), c.want) << c.value.dump() << " + " << c.amount;
   EXPECT_TRUE(Shifted(20, 10).is_number_integer());

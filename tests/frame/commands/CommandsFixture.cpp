@@ -14,7 +14,7 @@ void CommandsTest::SetUp() {
   ControllerTest::SetUp();
   if (const char* h = std::getenv("HOME")) home_ = h;
   // Generation asks the tool-service client only for tools the page names.
-  TarnObject::SetTranslatorFactory([] { return std::make_shared<Translator>(1); });
+  App().node_port = RefusedPort();
   Make();
   RegisterViews();
   wxhost = std::make_unique<WxHost>(frame);
@@ -38,7 +38,6 @@ void CommandsTest::TearDown() {
   ControllerTest::TearDown();
   controller.reset();
   wxhost.reset();
-  TarnObject::ResetTranslatorForTest();
   App().DOCUMENTS_DIR.clear();
   if (home_) setenv("HOME", home_->c_str(), 1);
 }

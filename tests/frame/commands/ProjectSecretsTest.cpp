@@ -36,14 +36,14 @@ class ProjectSecretsTest : public CommandsTest {
     TarnConfig::SetCredentialStore(nullptr);
   }
   // Every password of the project and its page, by field.
-  static std::map<std::string, std::string> Passwords(const TarnObjectPtr& project) {
-    std::map<std::string, std::string> out{{"deploy_password", ProjectDeployPassword(*project)}};
+  std::map<std::string, std::string> Passwords(const TarnObjectPtr& project) const {
+    std::map<std::string, std::string> out{{"deploy_password", controller->secrets().DeployPassword(*project)}};
     for (const auto& field : PageSecretFields()) out[field] = project->Children().front()->GetText(field);
     return out;
   }
   // Types every password: the deploy one in the preferences, the page's in the property grid.
   void Type(const TarnObjectPtr& project, const std::string& tag) {
-    SetProjectDeployPassword(*project, tag + "-deploy");
+    controller->secrets().SetDeployPassword(*project, tag + "-deploy");
     for (const auto& field : PageSecretFields())
       controller->set_property({project->Children().front()}, field, tag + "-" + field);
   }
@@ -85,7 +85,7 @@ TEST_F(ProjectSecretsTest, PasswordsComeBackAfterSaveReopenAndMovingTheFolder) {
 
   // An emptied field loses its entry; the others stay.
   controller->set_property({back->Children().front()}, "androidAliasPassword", std::string());
-  SetProjectDeployPassword(*back, "");
+  controller->secrets().SetDeployPassword(*back, "");
   controller->SaveCurrent();
   EXPECT_EQ(Stored(id, "androidAliasPassword"), std::nullopt);
   EXPECT_EQ(Stored(id, "deploy_password"), std::nullopt);

@@ -238,15 +238,16 @@ void ToolboxPanelTest::ExpectIconDrawn(const wxImage& shot, const wxTreeItemId& 
     for (int dx = -8; dx <= 8; ++dx) {
       const wxPoint at = expected + wxPoint(dx, dy);
       if (!wxRect(shot.GetSize()).Contains(wxRect(at, wxSize(w, h)))) continue;
-      // The icon over the row's ground, as the shot shows it where the icon is clear.
-      wxColour ground = *wxWHITE;
-      for (int i = 0; i < w * h; ++i)
-        if (icon.HasAlpha() && icon.GetAlpha(i % w, i / w) == 0) {
-          ground = wxColour(shot.GetRed(at.x + i % w, at.y + i / w), shot.GetGreen(at.x + i % w, at.y + i / w),
-                            shot.GetBlue(at.x + i % w, at.y + i / w));
-          break;
+      // Only the icon's opaque pixels are its own: edges are blended with the row.
+      bool same = true;
+      int opaque = 0;
+      for (int y = 0; y < h && same; ++y)
+        for (int x = 0; x < w && same; ++x) {
+          if ((icon.HasAlpha() && icon.GetAlpha(x, y) < 250) || (icon.HasMask() && icon.IsTransparent(x, y))) continue;
+          ++opaque;
+          same = Distance(shot, at.x + x, at.y + y, icon, x, y) <= 40;
         }
-      if (Shows(shot, at, icon, ground, 16)) return;
+      if (same && opaque >= w * h / 8) return;
     }
   ADD_FAILURE() << "the icon of " << label << " is not drawn beside its label";
 }

@@ -25,13 +25,7 @@ TEST(KeywordSets, HoldTheirWordsSeparatedBySingleBlanks) {
   EXPECT_EQ(VB_KW_ALL().size(), 634u);
 }
 
-// Puts the BASIC spelling back so that the order of tests does not matter.
-class CaseTableTest : public ::testing::Test {
- protected:
-  void TearDown() override { ApplyKeywordSpelling(NOT_JS_KW_DICT()); }
-};
-
-TEST_F(CaseTableTest, AnswersTheSpellingOfEveryWord) {
+TEST(CaseTable, AnswersTheSpellingOfEveryWord) {
   const auto& table = VB_KW_DICT();
   EXPECT_EQ(table.size(), 627u);
   const std::vector<std::pair<std::string, std::string>> cases{
@@ -50,16 +44,9 @@ TEST_F(CaseTableTest, AnswersTheSpellingOfEveryWord) {
   }
 }
 
-TEST_F(CaseTableTest, LanguageSwitchRewritesOnlyTheBlockKeywords) {
-  ApplyKeywordSpelling(NOT_JS_KW_DICT());
-  EXPECT_EQ(VB_KW_DICT().at("throw"), "Throw");
-  EXPECT_EQ(VB_KW_DICT().at("function"), "Function");
-  ApplyKeywordSpelling(JS_KW_DICT());
-  EXPECT_EQ(VB_KW_DICT().at("throw"), "throw");
-  EXPECT_EQ(VB_KW_DICT().at("function"), "function");
-  EXPECT_EQ(VB_KW_DICT().at("dim"), "Dim");
-  ApplyKeywordSpelling({{"notakeyword", "X"}});
-  EXPECT_EQ(VB_KW_DICT().size(), 627u);
+// The block keywords are in the table, so a control's language switch can
+// respell them over its own copy.
+TEST(CaseTable, HoldsEveryJavaScriptBlockKeyword) {
   for (const auto& word : JS_KW()) EXPECT_TRUE(VB_KW_DICT().count(word)) << word;
 }
 

@@ -430,18 +430,6 @@ TEST_F(ObjectModel, TemplateVariables) {
   EXPECT_NE(std::find(names.begin(), names.end(), "_htmltemplate"), names.end());
 }
 
-TEST_F(ObjectModel, SharedTranslatorIsMadeAtFirstConstruction) {
-  TarnObject::ResetTranslatorForTest();
-  int made = 0;
-  TarnObject::SetTranslatorFactory([&] {
-    ++made;
-    return std::shared_ptr<Translator>();
-  });
-  Make("TarnWidget");
-  EXPECT_EQ(made, 1);
-  TarnObject::ResetTranslatorForTest();
-}
-
 // Error texts name an object by type, id and uuid, never by its memory address.
 TEST_F(ObjectModel, DebugTextShowsNoMemoryAddress) {
   auto o = Make("TarnWidget", {{"id", "Label1"}});
