@@ -457,7 +457,7 @@ AdvancedPrefs::AdvancedPrefs(Settings&, wxWindow* parent) : wxPanel(parent) {
 
 Preferences::Preferences(wxWindow* parent, IDEController& controller, bool codeTab)
     : wxDialog(parent, wxID_ANY, _("Preferences"), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
-      localServer(App().local_server),
+      localServer(App().StartedLocalServer()),
       controller_(controller),
       settings_(*controller.GetSettings()),
       project_(controller.GetCurrent()) {

@@ -46,12 +46,14 @@
     }).then(function () { return self.skipWaiting(); }));
   });
 
+  // The pages are claimed first, so no fetch reaches an older worker once its
+  // cache is gone: it would open that cache again.
   self.addEventListener('activate', function (event) {
-    event.waitUntil(caches.keys().then(function (keys) {
+    event.waitUntil(self.clients.claim().then(function () { return caches.keys(); }).then(function (keys) {
       return Promise.all(keys.filter(function (key) {
         return key.indexOf(PREFIX) === 0 && key !== CACHE;
       }).map(function (key) { return caches.delete(key); }));
-    }).then(function () { return self.clients.claim(); }));
+    }));
   });
 
   // The network first, so that a new generation (or a hot reload) is seen at
@@ -59,14 +61,17 @@
   self.addEventListener('fetch', function (event) {
     var request = event.request;
     if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+    // Opened before the network answers: a copy that arrives after a newer
+    // worker dropped this cache goes nowhere instead of making it again.
+    var opened = caches.open(CACHE);
     event.respondWith(fetch(request).then(function (response) {
       if (response.ok && response.type === 'basic') {
         var copy = response.clone();
-        caches.open(CACHE).then(function (cache) { return cache.put(request, copy); });
+        opened.then(function (cache) { return cache.put(request, copy); });
       }
       return response;
     }).catch(function (error) {
-      return caches.open(CACHE).then(function (cache) {
+      return opened.then(function (cache) {
         return cache.match(request, { ignoreSearch: request.mode === 'navigate' }).then(function (hit) {
           if (hit) return hit;
           if (request.mode === 'navigate') {
