@@ -21,7 +21,7 @@ const { pathToFileURL } = require('node:url');
 const ROOT = path.resolve(__dirname, '..', '..');
 const BROWSER_TESTS = path.join(ROOT, 'tests', 'browser');
 process.env.KESTREL_INSTALL_TREE = process.env.KESTREL_INSTALL_TREE || path.join(ROOT, 'build', 'kestrel');
-const { launch, generateApp } = require(path.join(BROWSER_TESTS, 'browser'));
+const { launch, generateApp, copyIcon } = require(path.join(BROWSER_TESTS, 'browser'));
 
 const arg = (name, fallback) => {
   const i = process.argv.indexOf(name);
@@ -85,7 +85,7 @@ function components() {
 function makeProject(dir, forms, comps) {
   const fixture = path.join(BROWSER_TESTS, 'fixtures', 'clicker');
   const project = JSON.parse(fs.readFileSync(path.join(fixture, 'Clicker.project'), 'utf8'));
-  fs.copyFileSync(path.join(fixture, 'icon.png'), path.join(dir, 'icon.png'));
+  copyIcon(dir);
   const page = project.children[0];
   page.children = [];
   for (let f = 1; f <= forms; ++f) {

@@ -38,6 +38,25 @@ async function openPage(context, url) {
 
 const BUILD = process.env.KESTREL_BUILD_DIR || path.resolve(__dirname, '..', '..', 'build');
 const DRIVER = path.join(BUILD, 'tests', 'browser', 'kestrel_generate_app');
+const INSTALL = process.env.KESTREL_INSTALL_TREE || path.join(BUILD, 'kestrel');
+
+// Puts the installation's application icon into DIR as the icon.png the
+// fixture projects name.
+function copyIcon(dir) {
+  fs.copyFileSync(path.join(INSTALL, 'tarn', 'images', '192.png'), path.join(dir, 'icon.png'));
+}
+
+// A copy of the fixture project fixtures/<name>/<file> with its icon, in a
+// temporary folder removed when the run ends; answers the copy's project file.
+const copies = [];
+function fixtureProject(name, file) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), `kestrel-${name}-`));
+  if (!copies.length) process.on('exit', () => copies.forEach((d) => fs.rmSync(d, { recursive: true, force: true })));
+  copies.push(dir);
+  fs.cpSync(path.join(__dirname, 'fixtures', name), dir, { recursive: true });
+  copyIcon(dir);
+  return path.join(dir, file);
+}
 
 // Generates PROJECT with the generator driver and answers the output folder.
 // `tolerated`: message boxes that may appear (files the installation lacks).
@@ -62,4 +81,4 @@ function toolboxClasses() {
   return out;
 }
 
-module.exports = { launch, openPage, generateApp, toolboxClasses, EXECUTABLE };
+module.exports = { launch, openPage, generateApp, toolboxClasses, copyIcon, fixtureProject, EXECUTABLE };

@@ -10,10 +10,10 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { spawn } = require('node:child_process');
 const { pathToFileURL } = require('node:url');
-const { launch, openPage, generateApp } = require('./browser');
+const { launch, openPage, generateApp, fixtureProject } = require('./browser');
 
 const ROOT = path.resolve(__dirname, '..', '..');
-const PROJECT = path.join(__dirname, 'fixtures', 'notes', 'Notes.project');
+const PROJECT = fixtureProject('notes', 'Notes.project');
 const SHOTS = path.join(process.env.KESTREL_BUILD_DIR || path.join(ROOT, 'build'), 'screenshots');
 // Only ends a hung run: a loaded machine may take long to load the page's SQLite.
 const LIMIT = 120000;

@@ -13,7 +13,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
-const { launch, openPage, generateApp, toolboxClasses: classes } = require('./browser');
+const { launch, openPage, generateApp, toolboxClasses: classes, copyIcon } = require('./browser');
 
 const FIXTURE = path.join(__dirname, 'fixtures', 'clicker');
 const WAIT_MS = 60000;  // only ends a hung run
@@ -136,7 +136,7 @@ function silentWav() {
 
 function makeProject(dir, all, widgets) {
   const project = JSON.parse(fs.readFileSync(path.join(FIXTURE, 'Clicker.project'), 'utf8'));
-  fs.copyFileSync(path.join(FIXTURE, 'icon.png'), path.join(dir, 'icon.png'));
+  copyIcon(dir);
   fs.writeFileSync(path.join(dir, 'tone.wav'), silentWav());
   const page = project.children[0];
   page.children = [];

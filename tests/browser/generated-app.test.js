@@ -7,9 +7,9 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
-const { launch, openPage, generateApp } = require('./browser');
+const { launch, openPage, generateApp, fixtureProject } = require('./browser');
 
-const PROJECT = path.join(__dirname, 'fixtures', 'clicker', 'Clicker.project');
+const PROJECT = fixtureProject('clicker', 'Clicker.project');
 const generate = (args, tolerated) => generateApp(PROJECT, args, tolerated);
 
 test('the generated clicker runs in Chromium: a click runs the BASIC handler', async () => {

@@ -10,7 +10,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
-const { launch, openPage, generateApp, toolboxClasses: classes } = require('./browser');
+const { launch, openPage, generateApp, toolboxClasses: classes, copyIcon } = require('./browser');
 
 const FIXTURE = path.join(__dirname, 'fixtures', 'clicker');
 
@@ -53,7 +53,7 @@ function hostileValues(cls, prefix) {
 // hostile ids, other fields as the class has them; otherwise the reverse.
 function makeProject(dir, all, withIds) {
   const project = JSON.parse(fs.readFileSync(path.join(FIXTURE, 'Clicker.project'), 'utf8'));
-  fs.copyFileSync(path.join(FIXTURE, 'icon.png'), path.join(dir, 'icon.png'));
+  copyIcon(dir);
   const page = project.children[0];
   const form = page.children[0];
   if (!withIds) {

@@ -9,7 +9,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { pathToFileURL } = require('node:url');
-const { launch, openPage } = require('./browser');
+const { launch, openPage, copyIcon } = require('./browser');
 
 const BUILD = process.env.KESTREL_BUILD_DIR || path.resolve(__dirname, '..', '..', 'build');
 const DRIVER = path.join(BUILD, 'tests', 'browser', 'kestrel_generate_app');
@@ -26,7 +26,7 @@ function widget(type, id, top, values) {
 test('hostile project values stay text in the generated application', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kestrel-hostile-'));
   const project = JSON.parse(fs.readFileSync(path.join(FIXTURE, 'Clicker.project'), 'utf8'));
-  fs.copyFileSync(path.join(FIXTURE, 'icon.png'), path.join(dir, 'icon.png'));
+  copyIcon(dir);
   const page = project.children[0];
   page.title = TITLE;
   page.version = `1.0 ${breakOut('version')}`;

@@ -12,12 +12,12 @@ const path = require('node:path');
 const vm = require('node:vm');
 const { spawnSync } = require('node:child_process');
 const { pathToFileURL } = require('node:url');
-const { launch, openPage } = require('./browser');
+const { launch, openPage, fixtureProject } = require('./browser');
 
 const BUILD = process.env.KESTREL_BUILD_DIR || path.resolve(__dirname, '..', '..', 'build');
 const INSTALL = process.env.KESTREL_INSTALL_TREE || path.join(BUILD, 'kestrel');
 const DRIVER = path.join(BUILD, 'tests', 'browser', 'kestrel_generate_app');
-const CLICKER = path.join(__dirname, 'fixtures', 'clicker', 'Clicker.project');
+const CLICKER = fixtureProject('clicker', 'Clicker.project');
 const DESIGNER = path.join(__dirname, 'fixtures', 'designer', 'Designer.project');
 
 function generate(project) {

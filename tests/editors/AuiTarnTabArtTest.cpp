@@ -48,10 +48,9 @@ class AuiTarnTabArtTest : public EditorsTest {
         if (image.GetRed(x, y) < 128 && image.GetGreen(x, y) < 128 && image.GetBlue(x, y) < 128) return x;
     return -1;
   }
-  static wxBitmap Square(int size, const wxColour& colour) {
-    wxImage image(size, size);
-    image.SetRGB(wxRect(0, 0, size, size), colour.Red(), colour.Green(), colour.Blue());
-    return wxBitmap(image);
+  static bool Near(const wxColour& a, const wxColour& b) {
+    return std::abs(a.Red() - b.Red()) <= 3 && std::abs(a.Green() - b.Green()) <= 3 &&
+           std::abs(a.Blue() - b.Blue()) <= 3;
   }
 };
 
@@ -76,11 +75,15 @@ TEST_F(AuiTarnTabArtTest, CaptionStartsAfterTheImage) {
   const int plainInk = FirstInk(plain.image, plain.tab.x + 2, plain.tab.y + 8, plain.tab.y + 20);
   EXPECT_GE(plainInk, 10 + 8);
   EXPECT_LE(plainInk, 10 + 8 + 3);
-  // A 16-pixel image in a colour that is not "ink": the caption at 8 + 16 + 3.
-  Drawn imaged = Draw(art, "|||", false, wxAUI_BUTTON_STATE_HIDDEN, Square(16, wxColour(200, 60, 60)));
-  EXPECT_EQ(At(imaged.image, 10 + 8, imaged.tab.y + 12), wxColour(200, 60, 60));
-  EXPECT_EQ(At(imaged.image, 10 + 7, imaged.tab.y + 12), AuiTarnTabArt::INACTIVE);
-  EXPECT_EQ(FirstInk(imaged.image, imaged.tab.x + 2, imaged.tab.y + 8, imaged.tab.y + 20) - plainInk, 16 + 3);
+  // A form's 16-pixel tab image: drawn whole at 8, centred in the tab's
+  // height, the caption at 8 + 16 + 3.
+  const wxImage form = InstalledPicture("toolbox/Form.png");
+  ASSERT_EQ(form.GetSize(), wxSize(16, 16));
+  Drawn imaged = Draw(art, "|||", false, wxAUI_BUTTON_STATE_HIDDEN, wxBitmap(form));
+  const int top = imaged.tab.y + 2 + (imaged.tab.height - 6 - 16) / 2;
+  EXPECT_TRUE(Shows(imaged.image, {10 + 8, top}, form, AuiTarnTabArt::INACTIVE, 3));
+  for (int y = top; y < top + 16; ++y) EXPECT_EQ(At(imaged.image, 10 + 7, y), AuiTarnTabArt::INACTIVE) << y;
+  EXPECT_EQ(FirstInk(imaged.image, 10 + 8 + 16, imaged.tab.y + 8, imaged.tab.y + 20) - plainInk, 16 + 3);
   EXPECT_EQ(imaged.extent - plain.extent, 16 + 3);
   // An empty caption is still laid out with the height of "Xj".
   Drawn empty = Draw(art, "", true, wxAUI_BUTTON_STATE_HIDDEN);
@@ -104,17 +107,7 @@ TEST_F(AuiTarnTabArtTest, CloseButtonOnlyWhenShownWithItsStatePictures) {
         if (image.HasAlpha() && image.GetAlpha(x, y) > image.GetAlpha(best.x, best.y)) best = wxPoint(x, y);
     return best;
   };
-  auto onFill = [](const wxImage& image, wxPoint p) {
-    const double a = image.HasAlpha() ? image.GetAlpha(p.x, p.y) / 255.0 : 1.0;
-    auto mix = [a](int c, int bg) { return static_cast<int>(a * c + (1 - a) * bg + 0.5); };
-    const wxColour bg = AuiTarnTabArt::ACTIVE;
-    return wxColour(mix(image.GetRed(p.x, p.y), bg.Red()), mix(image.GetGreen(p.x, p.y), bg.Green()),
-                    mix(image.GetBlue(p.x, p.y), bg.Blue()));
-  };
-  auto near = [](const wxColour& a, const wxColour& b) {
-    return std::abs(a.Red() - b.Red()) <= 3 && std::abs(a.Green() - b.Green()) <= 3 &&
-           std::abs(a.Blue() - b.Blue()) <= 3;
-  };
+  auto onFill = [](const wxImage& image, wxPoint p) { return Over(image, p.x, p.y, AuiTarnTabArt::ACTIVE); };
   const struct {
     int state;
     const wxImage* picture;
@@ -130,9 +123,9 @@ TEST_F(AuiTarnTabArtTest, CloseButtonOnlyWhenShownWithItsStatePictures) {
     EXPECT_EQ(d.button.x, d.tab.x + d.tab.width - 10 - 1);
     const wxPoint p = opaque(*c.picture);
     const wxPoint at = d.button.GetTopLeft() + p + wxPoint(c.shift, c.shift);
-    EXPECT_TRUE(near(At(d.image, at.x, at.y), onFill(*c.picture, p))) << "state " << c.state;
+    EXPECT_TRUE(Near(At(d.image, at.x, at.y), onFill(*c.picture, p))) << "state " << c.state;
   }
-  EXPECT_FALSE(near(onFill(normal, opaque(normal)), onFill(hover, opaque(hover))));
+  EXPECT_FALSE(Near(onFill(normal, opaque(normal)), onFill(hover, opaque(hover))));
 }
 
 TEST_F(AuiTarnTabArtTest, SizesIndentAndClone) {

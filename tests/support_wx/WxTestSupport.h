@@ -80,4 +80,15 @@ wxImage SaveScreenShot(wxWindow* window, const std::string& name);
 // The same for a rectangle of the screen (windows of another program), read as it is.
 wxImage SaveScreenArea(const wxRect& screen, const std::string& name);
 
+// A picture of the installation by its path below it ("toolbox/Form.png");
+// not IsOk() when it is missing.
+wxImage InstalledPicture(const std::string& relative);
+// Same size, colours and transparency, as the two bitmaps hold them.
+bool SamePicture(const wxBitmap& a, const wxBitmap& b);
+// The colour pixel (x, y) of `picture` gives when drawn over `ground`.
+wxColour Over(const wxImage& picture, int x, int y, const wxColour& ground);
+// Whether the whole of `picture`, drawn over `ground`, shows at `at` of `shot`,
+// each colour channel within `tolerance`.
+bool Shows(const wxImage& shot, wxPoint at, const wxImage& picture, const wxColour& ground, int tolerance);
+
 }  // namespace kestrel::test

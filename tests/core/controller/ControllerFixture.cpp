@@ -56,13 +56,12 @@ void ControllerTest::SetUp() {
   const fs::path fixture = SourceDir() / "tests" / "core" / "controller" / "fixture";
   for (const auto& e : fs::directory_iterator(fixture / "toolbox"))
     fs::copy_file(e.path(), install.path() / "toolbox" / e.path().filename());
-  // A red 32-pixel icon for Button_bs4, to be scaled to 16.
-  wxImage red(32, 32);
-  red.SetRGB(wxRect(0, 0, 32, 32), 255, 0, 0);
-  red.SaveFile((install.path() / "toolbox" / "button.png").string(), wxBITMAP_TYPE_PNG);
+  // The installation's 64-pixel logo as Button_bs4's icon, to be scaled to 16,
+  // and its twists.
+  fs::copy_file(InstallTree() / BUTTON_ICON, install.path() / "toolbox" / "button.png");
   fs::create_directories(install.path() / "images");
-  wxImage(16, 16).SaveFile((install.path() / "images" / "twist-closed.png").string(), wxBITMAP_TYPE_PNG);
-  wxImage(16, 16).SaveFile((install.path() / "images" / "twist-open.png").string(), wxBITMAP_TYPE_PNG);
+  for (const char* f : {"twist-closed.png", "twist-open.png"})
+    fs::copy_file(InstallTree() / "images" / f, install.path() / "images" / f);
   fs::create_directories(install.path() / "locale" / "fr");
   fs::create_directories(install.path() / "locale" / "xx");
   fs::copy_file(fixture / "languages.csv", install.path() / "locale" / "languages.csv");

@@ -78,6 +78,8 @@ class FakeFrame : public wxFrame, public IFrameServices {
 
 class ControllerTest : public ::testing::Test {
  protected:
+  // The installed picture that is Button_bs4's icon (toolbox/button.png).
+  static constexpr const char* BUTTON_ICON = "images/64.png";
   void SetUp() override;
   void TearDown() override;
   // Makes the controller (after the test adjusted the installation).

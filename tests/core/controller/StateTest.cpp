@@ -39,13 +39,18 @@ TEST_F(StateTest, PaletteChoicesAndToolboxCategoriesComeFromTheToolbox) {
   EXPECT_EQ(Names(controller->GetTools()[1]), (std::vector<std::string>{"Alert_bs4", "Container"}));
 
   // The twists first, then one image per entry and category; the bs4 button's
-  // 32-pixel red icon scaled to 16.
+  // 64-pixel icon scaled to 16.
   EXPECT_EQ(controller->ToolImageClosed(), 0);
   EXPECT_EQ(controller->ToolImageOpen(), 1);
   EXPECT_EQ(controller->GetToolImages()->GetImageCount(), 6);
-  wxImage icon = controller->GetToolImages()->GetBitmap(controller->GetTools()[0].entries[1].second).ConvertToImage();
-  EXPECT_EQ(icon.GetWidth(), 16);
-  EXPECT_EQ(icon.GetRed(8, 8), 255);
+  wxImage source = InstalledPicture(BUTTON_ICON);
+  ASSERT_EQ(source.GetWidth(), 64);
+  const wxImage scaled = source.Rescale(16, 16, wxIMAGE_QUALITY_HIGH);
+  const wxBitmap icon = controller->GetToolImages()->GetBitmap(controller->GetTools()[0].entries[1].second);
+  EXPECT_EQ(icon.GetSize(), wxSize(16, 16));
+  EXPECT_TRUE(SamePicture(icon, wxBitmap(scaled)));
+  EXPECT_TRUE(SamePicture(controller->GetToolImages()->GetBitmap(controller->ToolImageClosed()),
+                          wxBitmap(InstalledPicture("images/twist-closed.png"))));
   EXPECT_TRUE(capture.Contains("Missing _art: Alert_bs4"));
 
   // A rebuild for other levels appends images and keeps the old ones.

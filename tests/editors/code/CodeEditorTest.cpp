@@ -314,7 +314,7 @@ TEST_F(CodeEditorTest, DroppedTextFilesArePastedAtTheCaret) {
   fs::create_directories(dir);
   std::ofstream(dir / "a.txt") << "one\n";
   std::ofstream(dir / "b.js") << "two\n";
-  std::ofstream(dir / "c.png") << "\x89PNG";
+  fs::copy_file(InstallTree() / "toolbox" / "Image.png", dir / "c.png");
   std::ofstream(dir / "d.css") << "p {}";
   view->GotoPos(1);
   view->DropFiles(

@@ -201,7 +201,7 @@ TEST_F(ExplorerTest, MovesReorderModelAndTreeWithTheSubtree) {
     EXPECT_EQ(NodeLabels(NodeOf(page)), labels) << row.id << " " << row.action;
   }
   EXPECT_NE(Dump().find("includes/util.js {js}"), std::string::npos) << "the moved node keeps its image";
-  EXPECT_NE(Dump().find("  Form1 {missing} +\n    Grid1 (jqw) {green} -"), std::string::npos) << Dump();
+  EXPECT_NE(Dump().find("  Form1 {missing} +\n    Grid1 (jqw) {grid} -"), std::string::npos) << Dump();
 }
 
 TEST_F(ExplorerTest, DeleteAsksOnlyForFormsAndCodeModules) {

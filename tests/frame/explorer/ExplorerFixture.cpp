@@ -16,12 +16,21 @@ namespace kestrel::test {
 
 namespace {
 
-void SolidPng(const fs::path& file, unsigned char r, unsigned char g, unsigned char b, int size = 32) {
-  fs::create_directories(file.parent_path());
-  wxImage image(size, size);
-  image.SetRGB(wxRect(0, 0, size, size), r, g, b);
-  image.SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG);
-}
+// Pictures of the installation copied into the test's: the name a dump shows
+// (none for the twists), the copy and its source. The button's picture has
+// 24 pixels, to be scaled to 16.
+const struct {
+  const char* name;
+  const char* copy;
+  const char* source;
+} PICTURES[] = {
+    {"button", "toolbox/button.png", "images/ui/toolbar/start-normal-24x24.png"},
+    {"grid", "toolbox/grid.png", "toolbox/Grid.png"},
+    {"js", "toolbox/images/js.png", "toolbox/images/js.png"},
+    {"folder", "toolbox/images/folder.png", "toolbox/images/folder.png"},
+    {"", "images/twist-closed.png", "images/twist-closed.png"},
+    {"", "images/twist-open.png", "images/twist-open.png"},
+};
 
 }  // namespace
 
@@ -36,13 +45,10 @@ void ExplorerTest::SetUp() {
     fs::copy_file(DataDir() / "toolbox" / f, toolbox / f);
   for (const auto& e : fs::directory_iterator(SourceDir() / "tests" / "frame" / "explorer" / "fixture" / "toolbox"))
     fs::copy_file(e.path(), toolbox / e.path().filename());
-  // Pictures told apart by colour in the dumps.
-  SolidPng(toolbox / "red.png", 255, 0, 0);
-  SolidPng(toolbox / "green.png", 0, 255, 0);
-  SolidPng(toolbox / "images" / "js.png", 0, 0, 255, 16);
-  SolidPng(toolbox / "images" / "folder.png", 255, 255, 0, 16);
-  SolidPng(install.path() / "images" / "twist-closed.png", 0, 0, 0, 16);
-  SolidPng(install.path() / "images" / "twist-open.png", 0, 0, 0, 16);
+  for (const auto& p : PICTURES) {
+    fs::create_directories((install.path() / p.copy).parent_path());
+    fs::copy_file(InstallTree() / p.source, install.path() / p.copy);
+  }
   // The button pictures the build renders, when it has.
   const fs::path buttons = InstallTree() / "images" / "ui" / "explorer";
   std::error_code ec;
@@ -132,12 +138,13 @@ TarnObjectPtr ExplorerTest::Find(const std::string& id) const {
 std::string ExplorerTest::ImageName(int index) const {
   if (index < 0) return "none";
   if (index == 0) return "missing";
-  wxImage image = panel->imageList()->GetBitmap(index).ConvertToImage();
-  const int r = image.GetRed(8, 8), g = image.GetGreen(8, 8), b = image.GetBlue(8, 8);
-  if (r == 255 && g == 0 && b == 0) return "red";
-  if (r == 0 && g == 255 && b == 0) return "green";
-  if (r == 0 && g == 0 && b == 255) return "js";
-  if (r == 255 && g == 255 && b == 0) return "folder";
+  const wxBitmap shown = panel->imageList()->GetBitmap(index);
+  for (const auto& p : PICTURES) {
+    if (!*p.name) continue;
+    wxImage picture(wxString::FromUTF8((install.path() / p.copy).string()), wxBITMAP_TYPE_PNG);
+    if (picture.GetWidth() != 16 || picture.GetHeight() != 16) picture.Rescale(16, 16, wxIMAGE_QUALITY_HIGH);
+    if (SamePicture(shown, wxBitmap(picture))) return p.name;
+  }
   return "other";
 }
 

@@ -22,8 +22,8 @@ TEST_F(ExplorerTest, TreeShowsTheProjectWithLabelsImagesAndExpandedState) {
   EXPECT_EQ(Dump(),
             "Project Properties and Global Code {missing} +\n"
             "  Form1 {missing} +\n"
-            "    Button1 (bs5) {red}\n"
-            "    Grid1 (jqw) {green} +\n"
+            "    Button1 (bs5) {button}\n"
+            "    Grid1 (jqw) {grid} +\n"
             "      Label1 {missing}\n"
             "      Label2 {missing}\n"
             "  Form2 {missing}\n"
@@ -38,7 +38,7 @@ TEST_F(ExplorerTest, CollapsedStateSurvivesARebuildAndImagesDoNotPileUp) {
   grid1->SetProperty("expanded_pmp", false);
   const int images = panel->imageList()->GetImageCount();
   for (int i = 0; i < 3; ++i) panel->Update_(controller->ObjectIndex());
-  EXPECT_NE(Dump().find("    Grid1 (jqw) {green} -\n"), std::string::npos) << Dump();
+  EXPECT_NE(Dump().find("    Grid1 (jqw) {grid} -\n"), std::string::npos) << Dump();
   EXPECT_EQ(panel->imageList()->GetImageCount(), images);
   EXPECT_FALSE(Truthy(grid1->GetProperty("expanded_pmp"))) << "a rebuild does not store the state";
 }
@@ -55,7 +55,7 @@ TEST_F(ExplorerTest, ARebuildKeepsTheNodesOfWhatStayedAndShowsWhatANewTreeWould)
   TarnObjectPtr form3 = Make("Form", "Form3", page);
   panel->Update_(controller->ObjectIndex());
   const std::string synced = Dump();
-  EXPECT_NE(synced.find("  Form2 {missing} +\n    Button1 (bs5) {red}\n"), std::string::npos) << synced;
+  EXPECT_NE(synced.find("  Form2 {missing} +\n    Button1 (bs5) {button}\n"), std::string::npos) << synced;
   EXPECT_NE(synced.find("  Code9 {missing}\n  Form3 {missing}\n"), std::string::npos) << synced;
   EXPECT_FALSE(NodeOf(label1).IsOk());
   EXPECT_EQ(NodeOf(page), pageNode);
@@ -246,12 +246,12 @@ TEST_F(ExplorerTest, SearchHighlightsMatchingLabelsRegardlessOfCase) {
   EXPECT_EQ(Dump(),
             "Project Properties and Global Code {missing} +\n"
             "  Form1 {missing} +\n"
-            "    Button1 (bs5) [bold] #0078D7 {red}\n"
-            "    Grid1 (jqw) {green} +\n"
+            "    Button1 (bs5) [bold] #0078D7 {button}\n"
+            "    Grid1 (jqw) {grid} +\n"
             "      Label1 {missing}\n"
             "      Label2 {missing}\n"
             "  Form2 {missing} +\n"
-            "    button2 (bs5) [bold] #0078D7 {red}\n"
+            "    button2 (bs5) [bold] #0078D7 {button}\n"
             "  includes/util.js {js}\n"
             "  lib {folder}\n"
             "  Code1 {missing}\n");
