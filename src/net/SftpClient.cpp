@@ -21,13 +21,16 @@ namespace kestrel {
 
 namespace {
 // The libssh functions this file calls.
-#define KESTREL_SSH_FUNCTIONS(X)                                                                                     \
-  X(ssh_new)                                                                                                         \
-  X(ssh_free) X(ssh_options_set) X(ssh_connect) X(ssh_disconnect) X(ssh_is_connected) X(ssh_session_is_known_server) \
-      X(ssh_get_error) X(ssh_pki_import_privkey_file) X(ssh_key_free) X(ssh_userauth_publickey)                      \
-          X(ssh_userauth_password) X(sftp_new) X(sftp_init) X(sftp_free) X(sftp_get_error) X(sftp_opendir)           \
-              X(sftp_readdir) X(sftp_dir_eof) X(sftp_closedir) X(sftp_attributes_free) X(sftp_stat) X(sftp_mkdir)    \
-                  X(sftp_unlink) X(sftp_rmdir) X(sftp_open) X(sftp_write) X(sftp_close)
+// clang-format off
+#define KESTREL_SSH_FUNCTIONS(X) \
+  X(ssh_new) X(ssh_free) X(ssh_options_set) X(ssh_connect) \
+  X(ssh_disconnect) X(ssh_is_connected) X(ssh_session_is_known_server) X(ssh_get_error) \
+  X(ssh_pki_import_privkey_file) X(ssh_key_free) X(ssh_userauth_publickey) X(ssh_userauth_password) \
+  X(sftp_new) X(sftp_init) X(sftp_free) X(sftp_get_error) \
+  X(sftp_opendir) X(sftp_readdir) X(sftp_dir_eof) X(sftp_closedir) \
+  X(sftp_attributes_free) X(sftp_stat) X(sftp_mkdir) X(sftp_unlink) \
+  X(sftp_rmdir) X(sftp_open) X(sftp_write) X(sftp_close)
+// clang-format on
 
 struct SshApi {
 #define X(fn) decltype(&::fn) fn = nullptr;

@@ -13,11 +13,14 @@ namespace kestrel {
 
 namespace {
 // The libcurl functions this file calls, without their curl_ prefix.
-#define KESTREL_CURL_FUNCTIONS(X)                                                                                   \
-  X(global_init)                                                                                                    \
-  X(easy_init) X(easy_reset) X(easy_cleanup) X(easy_setopt) X(easy_getinfo) X(easy_perform) X(easy_strerror)        \
-      X(slist_append) X(slist_free_all) X(mime_init) X(mime_addpart) X(mime_name) X(mime_filedata) X(mime_filename) \
-          X(mime_data) X(mime_type) X(mime_free)
+// clang-format off
+#define KESTREL_CURL_FUNCTIONS(X) \
+  X(global_init) X(easy_init) X(easy_reset) X(easy_cleanup) \
+  X(easy_setopt) X(easy_getinfo) X(easy_perform) X(easy_strerror) \
+  X(slist_append) X(slist_free_all) X(mime_init) X(mime_addpart) \
+  X(mime_name) X(mime_filedata) X(mime_filename) X(mime_data) \
+  X(mime_type) X(mime_free)
+// clang-format on
 
 struct CurlApi {
 #define X(name) decltype(&::curl_##name) name = nullptr;
