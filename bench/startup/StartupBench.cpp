@@ -166,13 +166,6 @@ double NodeFirstRoundTrip(const std::string& file) {
   return ms;
 }
 
-// "min / median / max" of the runs, in milliseconds.
-std::string Spread(std::vector<double> v) {
-  if (v.empty()) return "none";
-  std::sort(v.begin(), v.end());
-  return bench::Printf("%.0f / %.0f / %.0f ms", v.front(), v[v.size() / 2], v.back());
-}
-
 double StepAt(const Run& run, const std::string& marker) {
   for (const auto& [m, at] : run.steps)
     if (m == marker) return at;
@@ -241,8 +234,6 @@ int main(int argc, char** argv) {
   const double b = Median(bare), k = Median(ours);
   std::cout << Fmt("{} runs; medians: bare web-view frame {} ms, Kestrel with {} forms {} ms, ratio {}\n", runs, b,
                    forms, k, k / b);
-  std::cout << "min / median / max: bare frame " << Spread(bare) << "; Kestrel " << Spread(ours) << "; opening "
-            << Spread(opening) << "\n";
   std::cout << "Kestrel start-up, median arrival of each step's log line:\n";
   for (const auto& m : markers)
     if (steps.count(m)) std::cout << Fmt("  {} ms  {}\n", Median(steps[m]), m);

@@ -103,8 +103,6 @@ bool Kestrel::OnInit() {
 
 bool Kestrel::Start(const std::vector<std::string>& args) {
   shutDown_ = false;
-  startFailed_ = false;
-  frame_ = nullptr;  // an earlier start's window is the toolkit's to end
   CatchEndSignals();
   endSignalTimer_ = std::make_unique<wxTimer>();
   endSignalTimer_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
@@ -221,20 +219,24 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
     hotreload_server->start(2.0);
     App().hotreload_server = hotreload_server.get();
 
-    // 16 and 17: both children load while the main window is made and the
-    // project opens; their ports are taken when they come (TakePorts), and
-    // whatever needs one before waits for it (App().awaitPorts).
+    // 16 and 17 together: the tool service loads while the local static
+    // server starts, and its port is read after the server's. A failing
+    // server start ends the service's child with it.
     Log().Debug("Start-up: starting the local server");
-    node_port = App().node_port = -1;
-    pendingService_ = SpawnToolService(InstallPath({"node", "bin", TarnBuild::WIN ? "node.exe" : "node"}),
-                                       InstallPath({"node", "tarnserve.js"}), toolServiceLimit);
+    auto pendingService = SpawnToolService(InstallPath({"node", "bin", TarnBuild::WIN ? "node.exe" : "node"}),
+                                           InstallPath({"node", "tarnserve.js"}));
+
+    // 16. Local static server.
     local_server->firstLineLimit = staticServerLimit;
-    local_server->Launch(settings->staticPort);
+    auto [port, folder] = local_server->start(settings->staticPort);
+    if (port != settings->staticPort) settings->staticPort = 0;
     App().local_server = local_server.get();
-    // Each line has its own limit; another thread reads no child and gets the port as it stands.
-    App().awaitPorts = [this, gui = std::this_thread::get_id()] {
-      if (std::this_thread::get_id() == gui) TakePorts(std::chrono::hours(1));
-    };
+
+    // 17. Tool service.
+    ToolService service = AwaitToolService(std::move(pendingService), toolServiceLimit);
+    node = std::move(service.child);
+    node_port = service.port;
+    App().node_port = node_port;
 
     // 18. Update check; silent when it fails.
     Log().Debug("Start-up: update check");
@@ -292,9 +294,6 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
     InstallGaleCommands(*frame_, *controller);
     SetTopWindow(frame_);
     frame_->Show();
-    portsTimer_ = std::make_unique<wxTimer>();
-    portsTimer_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { TakePorts(std::chrono::milliseconds(0)); });
-    portsTimer_->Start(10);
     return true;
   } catch (const StartupAbort& abort) {
     exitCode_ = abort.exitCode;
@@ -303,9 +302,6 @@ bool Kestrel::Start(const std::vector<std::string>& args) {
     log::ExceptionLogger(std::current_exception());
     exitCode_ = 1;
   }
-  // A window made while the children loaded never shows.
-  delete frame_;
-  frame_ = nullptr;
   StopChildren();
   return false;
 }
@@ -386,48 +382,7 @@ bool Kestrel::ParseCommandLine(const std::vector<std::string>& args) {
   return true;
 }
 
-bool Kestrel::TakePorts(std::chrono::milliseconds wait) {
-  if (!pendingService_ && local_server && local_server->port() > 0) return true;
-  if (takingPorts_ || !local_server || !App().awaitPorts) return false;  // not started, or failed
-  takingPorts_ = true;
-  try {
-    if (local_server->port() <= 0)
-      if (auto served = local_server->TakePort(wait); served && served->first != settings->staticPort)
-        settings->staticPort = 0;
-    if (pendingService_ && TakeToolServicePort(*pendingService_, wait)) {
-      node = std::move(pendingService_->child);
-      node_port = pendingService_->port;
-      App().node_port = node_port;
-      pendingService_.reset();
-    }
-  } catch (...) {
-    takingPorts_ = false;
-    PortsFailed(std::current_exception());
-    return false;
-  }
-  takingPorts_ = false;
-  if (pendingService_ || local_server->port() <= 0) return false;
-  App().awaitPorts = nullptr;
-  if (portsTimer_) portsTimer_->Stop();
-  return true;
-}
-
-void Kestrel::PortsFailed(std::exception_ptr error) {
-  startFailed_ = true;
-  exitCode_ = 1;
-  StopChildren();
-  log::ExceptionLogger(error);  // below the release level the error dialog shows it
-  // Not inside the command that waited: the close asks about a changed
-  // project, then ends the loop.
-  CallAfter([this] {
-    if (auto* top = GetTopWindow()) top->Close(true);
-  });
-}
-
 void Kestrel::StopChildren() {
-  App().awaitPorts = nullptr;
-  if (portsTimer_) portsTimer_->Stop();
-  pendingService_.reset();  // a service whose port never came ends quietly
   if (local_server) {
     local_server->stop();
     Log().Debug("Shut-down: local server stopped");

@@ -3,16 +3,13 @@
 // after the event loop.
 #pragma once
 #include <chrono>
-#include <exception>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <wx/app.h>
 
-#include "app/ToolService.h"
 #include "net/UpdateCheck.h"
 
 class wxLocale;
@@ -46,10 +43,8 @@ class Kestrel : public wxApp {
   void MacOpenFile(const wxString& fileName);
   void MacReopenApp();
 
-  // What start-up asks the process to exit with when OnInit fails, or when
-  // the servers failed after the window was made (startFailed).
+  // What start-up asks the process to exit with when OnInit fails.
   int exitCode() const { return exitCode_; }
-  bool startFailed() const { return startFailed_; }
 
   std::shared_ptr<Settings> settings;
   std::unique_ptr<IDEController> controller;
@@ -77,12 +72,6 @@ class Kestrel : public wxApp {
   void SetLocale(int fromI18n);
   bool ParseCommandLine(const std::vector<std::string>& args);
   void StopChildren();
-  // The servers' ports, taken as they come while the window is made and the
-  // project opens; looks at most `wait` for each; true once both are known.
-  bool TakePorts(std::chrono::milliseconds wait);
-  // A server that did not start ends the program: the error goes the way of
-  // an uncaught one and the window closes.
-  void PortsFailed(std::exception_ptr error);
   void ReportUncaught(const std::string& details);
 
   std::unique_ptr<wxLocale> locale_;
@@ -91,10 +80,6 @@ class Kestrel : public wxApp {
   std::jthread leftovers_;  // removes the temporary folders of runs that ended without their shut-down
   wxSplashScreen* splash_ = nullptr;
   MainFrame* frame_ = nullptr;
-  std::optional<ToolService> pendingService_;  // until its port is taken
-  std::unique_ptr<wxTimer> portsTimer_;
-  bool takingPorts_ = false;
-  bool startFailed_ = false;
   int exitCode_ = 1;
   bool shutDown_ = false;
   int endSignalTicks_ = 0;  // timer ticks since an end signal was seen

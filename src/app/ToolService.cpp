@@ -19,33 +19,24 @@ std::optional<int> ParsePortLine(const std::string& line) {
   return static_cast<int>(*port);
 }
 
-ToolService SpawnToolService(const std::string& node, const std::string& script, std::chrono::milliseconds limit) {
+std::unique_ptr<ChildProcess> SpawnToolService(const std::string& node, const std::string& script) {
   log::GetLogger("Kestrel").Debug("Starting node...");
   ChildOptions o;
   o.argv = {node, script};
   o.pipeStdout = true;
-  ToolService s;
-  s.child = ChildProcess::Spawn(o);
-  s.due = std::chrono::steady_clock::now() + limit;
-  s.limit = limit;
-  return s;
+  return ChildProcess::Spawn(o);
 }
 
-bool TakeToolServicePort(ToolService& s, std::chrono::milliseconds wait) {
-  if (s.port > 0) return true;
-  try {
-    const std::optional<std::string> line = s.child->LineDueBy(s.due, s.limit, wait, "The tool service");
-    if (!line) return false;
-    auto port = ParsePortLine(*line);
-    if (!port) throw std::runtime_error(Fmt("The tool service answered \"{}\" instead of its port", *line));
-    s.port = *port;
-  } catch (...) {
-    s.child.reset();
-    throw;
-  }
+ToolService AwaitToolService(std::unique_ptr<ChildProcess> child, std::chrono::milliseconds limit) {
+  ToolService s;
+  s.child = std::move(child);
+  std::string line = s.child->RequireLine(limit, "The tool service");
+  auto port = ParsePortLine(line);
+  if (!port) throw std::runtime_error(Fmt("The tool service answered \"{}\" instead of its port", line));
+  s.port = *port;
   s.child->DrainInBackground();  // a stray later line must never block the service
   log::GetLogger("Kestrel").Debug(Fmt("Node started on port: {}", s.port));
-  return true;
+  return s;
 }
 
 }  // namespace kestrel

@@ -39,7 +39,6 @@ int main(int argc, char** argv) {
     rc = app->exitCode();
   } else {
     rc = app->OnRun();
-    if (app->startFailed()) rc = app->exitCode();
     app->Shutdown();
     app->OnExit();
   }

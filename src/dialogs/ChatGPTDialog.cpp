@@ -43,7 +43,7 @@ const ChatService& RunChatService() {
 }
 
 ChatGPTDialog::ChatGPTDialog(wxWindow* parent, IDEController& controller)
-    : ChatGPTDialog(parent, controller, RunChatService(), App().NodePort()) {}
+    : ChatGPTDialog(parent, controller, RunChatService(), App().node_port) {}
 
 ChatGPTDialog::ChatGPTDialog(wxWindow* parent, IDEController& controller_, const ChatService& service, int markdownPort)
     : wxDialog(parent, wxID_ANY, _("ChatGPT"), wxDefaultPosition, wxDefaultSize,

@@ -459,7 +459,7 @@ AdvancedPrefs::AdvancedPrefs(Settings&, wxWindow* parent) : wxPanel(parent) {
 
 Preferences::Preferences(wxWindow* parent, IDEController& controller, bool codeTab)
     : wxDialog(parent, wxID_ANY, _("Preferences"), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
-      localServer(App().StartedLocalServer()),
+      localServer(App().local_server),
       controller_(controller),
       settings_(*controller.GetSettings()),
       project_(controller.GetCurrent()) {

@@ -59,7 +59,7 @@ void CSSEditor::ViewJavascript() {
   }
   if (Language() == "BASIC") {
     try {
-      code = translator().translate(code, std::nullopt, std::nullopt, _controller->GetCurrent(), true);
+      code = translator_->translate(code, std::nullopt, std::nullopt, _controller->GetCurrent(), true);
     } catch (...) {
       ReportUserError(this, std::current_exception());  // the translator says why
       return;
@@ -75,7 +75,7 @@ void CSSEditor::ViewJavascript() {
 void CSSEditor::RunESLint() {
   std::string report;
   try {
-    report = translator().eslint(Text());
+    report = translator_->eslint(Text());
   } catch (...) {
     ReportUserError(this, std::current_exception());
     return;

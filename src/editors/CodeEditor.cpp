@@ -172,12 +172,8 @@ CodeEditor::CodeEditor(wxWindow* parent, IDEController* controller, Selection se
                  kind.property == "script" ? "CodeEditor" : "CSSEditor", embedded),
       property_(kind.property) {
   _parent = embedded ? embedded : this;
+  translator_ = std::make_unique<Translator>(App().node_port);
   Build(kind.ctrlLanguage.empty() ? Language() : kind.ctrlLanguage);
-}
-
-Translator& CodeEditor::translator() {
-  if (!translator_) translator_ = std::make_unique<Translator>(App().NodePort());
-  return *translator_;
 }
 
 CodeEditor::~CodeEditor() {
@@ -631,7 +627,7 @@ void CodeEditor::FormatCode() {
   if (language == "BASIC") {
     ctrl_->format_code();
   } else if (language == "JavaScript") {
-    const Json answer = translator().prettier(Text(), Json{{"tabWidth", INDENT_SPACES}});
+    const Json answer = translator_->prettier(Text(), Json{{"tabWidth", INDENT_SPACES}});
     const Json error = answer.value("error", Json());
     if (error.is_object() && !error.empty()) {
       if (_controller) _controller->SetStatusText(Str(error, "name") + " " + Str(error, "message"), 0);
@@ -650,7 +646,7 @@ void CodeEditor::ViewJavascript() {
   std::string code = ctrl_->RawRange(start, end);
   if (Language() == "BASIC") {
     try {
-      code = translator().translate(code, std::nullopt, std::nullopt, _controller->GetCurrent(), true,
+      code = translator_->translate(code, std::nullopt, std::nullopt, _controller->GetCurrent(), true,
                                     Json{{"tabWidth", _controller->GetSettings()->ide_codeIndent}});
     } catch (...) {
       ReportUserError(this, std::current_exception());  // the translator says why
@@ -697,7 +693,7 @@ void CodeEditor::RunESLint() {
   }
   std::string report;
   try {
-    report = translator().eslint(Text(), *config);
+    report = translator_->eslint(Text(), *config);
   } catch (...) {
     ReportUserError(this, std::current_exception());
     return;

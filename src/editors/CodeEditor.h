@@ -108,9 +108,6 @@ class CodeEditor : public BaseEditor {
   const std::string property_;
   CodeEditorCtrl* ctrl_ = nullptr;
   BaseEditor* _parent = nullptr;
-  // The tool service's client, made when first asked for: the service's
-  // port may still be on its way while the view is made.
-  Translator& translator();
   std::unique_ptr<Translator> translator_;
   std::vector<std::string> functionList_;
   std::map<std::string, int> functionLocations_;

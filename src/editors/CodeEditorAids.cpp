@@ -272,7 +272,7 @@ void CodeEditorCtrl::CheckSyntax(int line) {
   std::string message;
   if (!InFreeFormBlock(line)) {
     try {
-      message = translator().check_syntax(text, line, std::nullopt, controller.CurrentProject());
+      message = _translator->check_syntax(text, line, std::nullopt, controller.CurrentProject());
       _checkFailing = false;
     } catch (const TranslatorError& e) {
       // A line that does not translate: the translator's message is its error.

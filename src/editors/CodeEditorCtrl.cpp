@@ -116,6 +116,7 @@ CodeEditorCtrl::CodeEditorCtrl(wxWindow* parent, IDEController& c, const std::st
     }
   }
   SetLexer(LexerForLanguage(language));
+  _translator = std::make_unique<Translator>(App().node_port);
   IndicatorSetForeground(0, Colour(theme, "error"));
 
   SetEOLMode(wxSTC_EOL_LF);
@@ -192,11 +193,6 @@ CodeEditorCtrl::CodeEditorCtrl(wxWindow* parent, IDEController& c, const std::st
 }
 
 CodeEditorCtrl::~CodeEditorCtrl() = default;
-
-Translator& CodeEditorCtrl::translator() {
-  if (!_translator) _translator = std::make_unique<Translator>(App().NodePort());
-  return *_translator;
-}
 
 const Theme& CodeEditorCtrl::CurrentTheme() const {
   return CodeThemes().at(controller.GetSettings()->ide_codeReverse ? "Reverse" : "Default");

@@ -160,8 +160,6 @@ class CodeEditorCtrl : public wxStyledTextCtrl {
   std::string _language;
   bool _popup = false;
   std::string _face;
-  // Made when first asked for, as the code view's.
-  Translator& translator();
   std::unique_ptr<Translator> _translator;
   wxCursor _ibeam;
   wxCursor _whiteBeam;

@@ -271,7 +271,7 @@ void MainFrame::OnMenuRunStartInDesktopBrowserMenu() {
   SetStatusText(DeployLocation(), 1);
   CommitAndSave();
   SetStatusText(Translate("Deploying your project locally."), 0);
-  LocalServer* server = App().StartedLocalServer();
+  LocalServer* server = App().local_server;
   HotReloadServer* hot = App().hotreload_server;
   if (!server || !server->running() || server->port() <= 0) {
     // Nowhere to serve the page from: say so rather than deploy beside the program.

@@ -4,7 +4,6 @@
 #pragma once
 #include <chrono>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -34,12 +33,6 @@ class LocalServer {
   // to any free port when that one cannot be had. Answers the port served on
   // and the folder. Throws LocalServerError; nothing is left running then.
   std::pair<int, std::string> start(int port);
-  // The same in steps, so that other work goes on while Node.js loads:
-  // Launch starts the child on `port`; TakePort looks at most `wait` for
-  // the port it serves on and answers start's answer once it has come. A
-  // failing step throws LocalServerError and leaves nothing running.
-  void Launch(int port);
-  std::optional<std::pair<int, std::string>> TakePort(std::chrono::milliseconds wait);
   // Ends the child and deletes the folder with everything in it.
   void stop();
 
@@ -50,18 +43,11 @@ class LocalServer {
   std::chrono::milliseconds firstLineLimit{10000};
 
  private:
-  void Spawn(int port);
-  // The child's first line as a port, -1 for "X", nothing while it is due.
-  std::optional<int> ReadPort(std::chrono::milliseconds wait);
-  template <class Step>
-  auto Guarded(Step step) -> decltype(step());
+  int StartChild(int port);  // the first line as a port, or -1 for "X"
   std::string node_, script_;
   std::unique_ptr<ChildProcess> child_;
   SessionTempFolder folder_;
   std::atomic<int> port_{-1};
-  int asked_ = 0;
-  bool fellBack_ = false;  // the asked port was taken; now any port
-  std::chrono::steady_clock::time_point due_;
 };
 
 }  // namespace kestrel

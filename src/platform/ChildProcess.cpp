@@ -145,10 +145,10 @@ std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds time
       return line;
     }
     if (!out_) return std::nullopt;
-    // A time that has passed still looks once at what has arrived.
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
     pollfd p{out_.get(), POLLIN, 0};
-    int r = ::poll(&p, 1, static_cast<int>(std::max<long long>(0, left.count())));
+    int r = ::poll(&p, 1, static_cast<int>(left.count()));
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return std::nullopt;
     char buf[4096];
@@ -163,19 +163,9 @@ std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds time
 }
 
 std::string ChildProcess::RequireLine(std::chrono::milliseconds timeout, const std::string& what) {
-  return *LineDueBy(std::chrono::steady_clock::now() + timeout, timeout, timeout, what);
-}
-
-std::optional<std::string> ChildProcess::LineDueBy(std::chrono::steady_clock::time_point due,
-                                                   std::chrono::milliseconds limit, std::chrono::milliseconds wait,
-                                                   const std::string& what) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
-  const bool last = left <= wait;  // this look lasts until the line is due
-  if (auto line = ReadLine(std::clamp(left, std::chrono::milliseconds(0), wait))) return line;
+  if (auto line = ReadLine(timeout)) return *line;
   if (!out_) throw ChildProcessError(what + " ended its output before writing a line");
-  if (last || std::chrono::steady_clock::now() >= due)
-    throw ChildProcessError(what + " wrote no line within " + std::to_string(limit.count()) + " ms");
-  return std::nullopt;
+  throw ChildProcessError(what + " wrote no line within " + std::to_string(timeout.count()) + " ms");
 }
 
 std::string ChildProcess::ReadAll() {

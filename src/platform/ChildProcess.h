@@ -54,11 +54,6 @@ class ChildProcess {
   // As ReadLine, but a missing line is an error: ChildProcessError saying
   // whether `what` ended its output or stayed silent past the time limit.
   std::string RequireLine(std::chrono::milliseconds timeout, const std::string& what);
-  // A line due by `due`, looked for at most `wait`: nothing while it may
-  // still come; once `due` has passed, or the output ended, the error of
-  // RequireLine (`limit` being the time the child was given).
-  std::optional<std::string> LineDueBy(std::chrono::steady_clock::time_point due, std::chrono::milliseconds limit,
-                                       std::chrono::milliseconds wait, const std::string& what);
   // Standard output has ended (or was never piped); a partial last line may stay buffered.
   bool StdoutEnded() const { return !out_; }
   // Everything left on standard output (and standard error when piped), until both close.

@@ -16,7 +16,6 @@
 #include "app/Language.h"
 #include "platform/ChildProcess.h"
 #include "base/TarnBuild.h"
-#include "core/controller/AppContext.h"
 #include "core/config/CredentialStore.h"
 #include "core/config/Settings.h"
 #include "core/config/TarnConfig.h"
@@ -124,14 +123,12 @@ TEST_F(AppStart, StepsRunInOrderAndShutDownEndsEverything) {
   EXPECT_FALSE(capture.Contains("No splash image"));  // the built splash loads
   EXPECT_TRUE(app.controller->FtpActive());
   EXPECT_EQ(app.projectFile, (fs::current_path() / "shop.project").string());  // made absolute where it enters
-  EXPECT_EQ(App().NodePort(), 54321);                                          // blanks and the carriage return trimmed
-  EXPECT_EQ(app.node_port, 54321);
-  ASSERT_NE(App().StartedLocalServer(), nullptr);
+  EXPECT_EQ(app.node_port, 54321);                                             // blanks and the carriage return trimmed
+  ASSERT_NE(app.local_server, nullptr);
   EXPECT_GT(app.local_server->port(), 0);
   EXPECT_EQ(app.settings->staticPort, 0);
   EXPECT_NE(app.GetTopWindow(), nullptr);
   EXPECT_NE(dynamic_cast<MainFrame*>(app.GetTopWindow()), nullptr);
-  EXPECT_TRUE(app.GetTopWindow()->IsShown());
   EXPECT_EQ(app.GetTopWindow()->GetLabel(), "");  // no title before a project is current
   EXPECT_EQ(app.GetAppName(), "Kestrel");
   EXPECT_EQ(app.GetVendorName(), "Tarnsoft");
@@ -149,12 +146,10 @@ TEST_F(AppStart, StepsRunInOrderAndShutDownEndsEverything) {
                     IndexOf(lines, "hot-reload server"),
                     IndexOf(lines, "starting the local server"),
                     IndexOf(lines, "Starting node..."),
+                    IndexOf(lines, "Node started on port: 54321"),
                     IndexOf(lines, "update check"),
                     IndexOf(lines, "opening the main window")};
   for (size_t i = 0; i + 1 < std::size(order); ++i) EXPECT_LT(order[i], order[i + 1]) << i;
-  // The children load while the window is made: their ports come after, in either order.
-  EXPECT_GT(IndexOf(lines, "Local server on port"), order[std::size(order) - 1]);
-  EXPECT_GT(IndexOf(lines, "Node started on port: 54321"), order[std::size(order) - 1]);
   EXPECT_TRUE(capture.Contains("* Frozen: True"));
   EXPECT_TRUE(capture.Contains("* Native OpenSSL"));
   EXPECT_TRUE(capture.Contains("* SFTP-client libssh 0."));  // the library the deploy links
@@ -188,7 +183,7 @@ TEST_F(AppStart, StaticPortKeptOnlyWhenTheServerGotIt) {
     int stored = c.storedPort ? port.port : 0;
     Store("staticPort=" + std::to_string(stored) + "\n");
     ASSERT_TRUE(TheApp().Start({"kestrel"})) << c.name;
-    int served = App().StartedLocalServer()->port();
+    int served = TheApp().local_server->port();
     EXPECT_EQ(TheApp().settings->staticPort, c.kept ? stored : 0) << c.name;
     if (c.storedPort && !c.taken) {
       EXPECT_EQ(served, stored) << c.name;
@@ -204,9 +199,7 @@ TEST_F(AppStart, StaticPortKeptOnlyWhenTheServerGotIt) {
   }
 }
 
-// The window is made while the tool service loads; a service that fails
-// then ends the program as an uncaught error, and the window closes.
-TEST_F(AppStart, ToolServiceFailureEndsTheProgramAndStopsTheStaticServer) {
+TEST_F(AppStart, ToolServiceFailureEndsStartAndStopsTheStaticServer) {
   struct Case {
     const char* name;
     const char* script;
@@ -224,12 +217,8 @@ TEST_F(AppStart, ToolServiceFailureEndsTheProgramAndStopsTheStaticServer) {
     TarnBuild::OverrideForTest(b);
     Service(c.script);
     test::LogCapture capture;
-    ASSERT_TRUE(TheApp().Start({"kestrel"})) << c.name;
-    EXPECT_EQ(App().NodePort(), -1) << c.name;  // a user of the port waits for the failure
+    EXPECT_FALSE(TheApp().Start({"kestrel"})) << c.name;
     EXPECT_TRUE(capture.Contains("root - ERROR - An exception has occurred!")) << c.name;
-    EXPECT_TRUE(TheApp().startFailed()) << c.name;
-    EXPECT_EQ(TheApp().exitCode(), 1) << c.name;
-    test::PumpEvents();
     EXPECT_EQ(TheApp().GetTopWindow(), nullptr) << c.name;
     EXPECT_FALSE(TheApp().local_server->running()) << c.name;
     EXPECT_EQ(TheApp().node, nullptr) << c.name;
@@ -238,7 +227,6 @@ TEST_F(AppStart, ToolServiceFailureEndsTheProgramAndStopsTheStaticServer) {
       EXPECT_EQ(ModalAnswers::Get().shown[0].caption, "An unexpected error has occurred.");
       EXPECT_NE(ModalAnswers::Get().shown[0].text.find("contact support with the details.\n\n"), std::string::npos);
     }
-    TheApp().Shutdown();
   }
 }
 
@@ -246,34 +234,9 @@ TEST_F(AppStart, SilentToolServiceHitsTheTimeLimit) {
   Service("setInterval(() => {}, 1000);");
   TheApp().toolServiceLimit = std::chrono::milliseconds(500);
   test::LogCapture capture;
-  ASSERT_TRUE(TheApp().Start({"kestrel"}));
-  EXPECT_EQ(App().NodePort(), -1);
+  EXPECT_FALSE(TheApp().Start({"kestrel"}));
   TheApp().toolServiceLimit = std::chrono::seconds(30);
   EXPECT_TRUE(capture.Contains("wrote no line within 500 ms"));
-  EXPECT_TRUE(TheApp().startFailed());
-}
-
-// The window shows while the service is still loading; its port is taken
-// when it comes, and whoever needs it first waits for it.
-TEST_F(AppStart, TheWindowShowsBeforeTheToolServiceHasItsPort) {
-  const fs::path go = home.path() / "go";
-  Service(
-      "const fs = require('fs');\n"
-      "const t = setInterval(() => { if (fs.existsSync('" +
-      go.string() +
-      "')) {\n"
-      "  clearInterval(t); process.stdout.write('54321\\n'); setInterval(() => {}, 1000); } }, 5);\n");
-  ASSERT_TRUE(TheApp().Start({"kestrel"}));
-  ASSERT_NE(TheApp().GetTopWindow(), nullptr);
-  EXPECT_TRUE(TheApp().GetTopWindow()->IsShown());
-  EXPECT_EQ(TheApp().node_port, -1);
-  EXPECT_NE(App().awaitPorts, nullptr);
-  test::PumpEvents();  // the program goes on meanwhile
-  EXPECT_EQ(TheApp().node_port, -1);
-  home.Write("go", "");
-  EXPECT_EQ(App().NodePort(), 54321);
-  EXPECT_EQ(App().awaitPorts, nullptr);
-  EXPECT_FALSE(TheApp().startFailed());
 }
 
 TEST_F(AppStart, ErrorsEscapingTheMainLoopAreLoggedAndShownAtEveryLevel) {

@@ -196,16 +196,8 @@ TEST(LocalServer, TakenPortFallsBackAndLogs) {
   LocalServer first(Node(), Script());
   int taken = first.start(0).first;
   test::LogCapture capture;
-  // Step by step, as the program starts it: looked at without waiting until the port has come.
   LocalServer second(Node(), Script());
-  second.Launch(taken);
-  std::optional<std::pair<int, std::string>> served;
-  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-       !served && std::chrono::steady_clock::now() < end;)
-    served = second.TakePort(std::chrono::milliseconds(5));
-  ASSERT_TRUE(served);
-  auto [port, folder] = *served;
-  EXPECT_EQ(second.port(), port);
+  auto [port, folder] = second.start(taken);
   EXPECT_NE(port, taken);
   EXPECT_GT(port, 0);
   EXPECT_TRUE(capture.Contains("LocalServer - WARNING - Could not start the local server on port " +

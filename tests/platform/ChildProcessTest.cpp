@@ -50,26 +50,6 @@ TEST(ChildProcess, SilenceAndEndOfOutputAreTellApart) {
   EXPECT_EQ(ended->Wait(), 3);
 }
 
-// A first line on its way: looked for no longer than asked, nothing while it
-// is due, the line once written, the time-limit error once it is overdue.
-TEST(ChildProcess, LineDueByWaitsOnlyAsLongAsAsked) {
-  ChildOptions o;
-  o.argv = {"/bin/sh", "-c", "read go; echo 7; exec sleep 30"};
-  o.pipeStdin = true;
-  auto c = ChildProcess::Spawn(o);
-  const auto due = std::chrono::steady_clock::now() + 120s;
-  EXPECT_EQ(c->LineDueBy(due, 120s, 0ms, "the shell"), std::nullopt);
-  c->WriteStdin("go\n");
-  EXPECT_EQ(c->LineDueBy(due, 120s, 120s, "the shell"), "7");
-  try {
-    c->LineDueBy(std::chrono::steady_clock::now(), 5000ms, 0ms, "the shell");
-    FAIL();
-  } catch (const ChildProcessError& e) {
-    EXPECT_NE(std::string(e.what()).find("the shell wrote no line within 5000 ms"), std::string::npos) << e.what();
-  }
-  c->Terminate(500ms);
-}
-
 TEST(ChildProcess, MissingProgramAndSignals) {
   EXPECT_THROW(ChildProcess::Spawn({{"/nonexistent/program"}}), ChildProcessError);
   // As a group, so the shell's sleeping child goes too.

@@ -22,14 +22,4 @@ std::string AppContext::ProjectsFolder() const {
   return documents.parent_path().string();
 }
 
-int AppContext::NodePort() {
-  if (awaitPorts) awaitPorts();
-  return node_port;
-}
-
-LocalServer* AppContext::StartedLocalServer() {
-  if (awaitPorts) awaitPorts();
-  return local_server;
-}
-
 }  // namespace kestrel

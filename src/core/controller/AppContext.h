@@ -3,7 +3,6 @@
 // application object fills it; layers below the application read it here
 // because they cannot include the application's header.
 #pragma once
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,11 +21,6 @@ struct AppContext {
   LocalServer* local_server = nullptr;
   HotReloadServer* hotreload_server = nullptr;
   int node_port = -1;  // the tool service's loopback port
-  // Set while the servers start: waits until their ports are taken (or the
-  // start failed). Whatever needs a port goes through the two below.
-  std::function<void()> awaitPorts;
-  int NodePort();
-  LocalServer* StartedLocalServer();
 
   // Where new and unsaved projects are proposed: the folder that holds the
   // documents folder, or the home folder itself when the documents folder is

@@ -22,11 +22,10 @@ void GeneratorLink::SetProperty(TarnObject& object, const std::string& name, Jso
 // One client made for the tool service's port and kept for every later
 // generation; a new port (a restarted service) makes a new one.
 ServiceTranslator LazyServiceTranslator::Client() {
-  const int port = App().NodePort();
   std::lock_guard lock(m_);
-  if (!made_ || madeFor_ != port) {
-    made_ = std::make_shared<Translator>(port);
-    madeFor_ = port;
+  if (!made_ || madeFor_ != App().node_port) {
+    made_ = std::make_shared<Translator>(App().node_port);
+    madeFor_ = App().node_port;
   }
   return ServiceTranslator(made_);
 }

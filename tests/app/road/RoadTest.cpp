@@ -40,7 +40,6 @@
 #include "core/config/CredentialStore.h"
 #include "core/config/Settings.h"
 #include "core/config/TarnConfig.h"
-#include "core/controller/AppContext.h"
 #include "core/controller/IDECMessages.h"
 #include "core/controller/IDEController.h"
 #include "net/HotReloadServer.h"
@@ -398,8 +397,6 @@ TEST_F(RoadTest, Step1FirstStart) {
   ASSERT_TRUE(TheApp().Start({"kestrel"}));
   R().frame = dynamic_cast<MainFrame*>(TheApp().GetTopWindow());
   ASSERT_TRUE(R().frame);
-  // The service loads beside the window: its port, and so its child, come when it has started.
-  ASSERT_GT(App().NodePort(), 0);
   R().nodePid = TheApp().node->pid();
   ASSERT_TRUE(WaitFor([] { return Controller().GetCurrent() != nullptr; }, 60s)) << "no sample opened";
   choose.Stop();
