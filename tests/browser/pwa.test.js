@@ -73,7 +73,7 @@ async function until(what, probe) {
     if (v) return v;
     await new Promise((r) => setTimeout(r, 50));
   }
-  assert.fail(`timed out waiting for ${what}`);
+  assert.fail(`timed out waiting for ${typeof what === 'function' ? what() : what}`);
 }
 
 test('the generator fills the installed template: version, file list and title', () => {
@@ -169,13 +169,15 @@ test('over http the worker caches the listed files, serves them offline and foll
       .then((r) => r.installing || r.waiting || r.update()).catch(() => null));
     await update();
     let probes = 0;
-    const next = await until('only the new cache', async () => {
+    let seen = [];
+    const next = await until(() => `only the new cache (caches seen last: ${JSON.stringify(seen)})`, async () => {
       const c = await cached(page);
       const keys = Object.keys(c);
+      seen = keys;
       if (keys.length === 1 && keys[0].endsWith(' next')) return c;
       // The check the browser began itself after the reload may have read
       // the old script and taken this request's place: ask again now and then.
-      if (++probes % 20 === 0) await update();
+      if (++probes % 5 === 0) await update();
       return null;
     });
     assert.ok(Object.values(next)[0].includes('/code.js'));
